@@ -86,6 +86,7 @@ void ResetDocument() {
   main.VarInfoEqnList.clear();
   main.JCProcessed = false;
   main.Sparse.reset();
+  main.UseArrayTable = false;  // a document's $Arrays On is its own
 
   // The document's routines go, with those of the libraries it included;
   // those of the user's libraries stay (unless exiting), the ones the

@@ -122,6 +122,8 @@ class DocumentResetTest : public ::testing::Test {
     Write("point.txt", "y = 1.5*2\nz = 2.5\n");
     Write("unit_j.txt", "$Complex On j\nw = 2*j + 1\n");
     Write("unit_i.txt", "$Complex On\nw = 2*i + 1\n");
+    Write("arrays.txt", "$Arrays On\nx = 1\n");
+    Write("counts.txt", "B[1] = 2\nB[2] = B[1]*2\nn = NArrayRows('0')\n");
     Write("options.txt", "$INCLUDE 'received.prf'\nx = 1\n");
     Write("mine.txt",
           "a = sin(30)\nh = enthalpy(Water, T=50, P=100)\nz^3 + z = 10\n");
@@ -247,6 +249,7 @@ const PairCase kReceived[] = {
     {{"steps.txt", "NEW"}, "integral.txt", "y = 4.0000"},
     {{"comma.txt"}, "point.txt", "text y = 1.5*2"},
     {{"unit_j.txt"}, "unit_i.txt", "error 0"},
+    {{"arrays.txt", "NEW"}, "counts.txt", "n = 0"},
 };
 
 TEST_F(DocumentResetTest, AReceivedDocumentLeavesNothingForTheNextOne) {
