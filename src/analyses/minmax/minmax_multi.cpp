@@ -738,6 +738,382 @@ bool RidgeStepImproves(MinMaxRun& run, int& moves, int maxMoves, const std::func
   return false;
 }
 
+// The step of the optimality check along free variable i at value x: the
+// tolerance, but never below the square root of the rounding, since a gain
+// that Beats counts needs at least that step (a finer tolerance would make
+// every point look like an optimum).
+double CheckStep(const MinMaxRun& run, int i, double x) {
+  const double tolStep = ToleranceStep(run, i, x);
+  return std::max(tolStep, tolStep / run.rec.Tolerance * kSqrtRounding);
+}
+
+// Points the check solved from the best point, with their values: the kink
+// probe reads the steps along each variable from them instead of solving
+// them again.
+struct KnownValues {
+  std::vector<Vec> x;
+  Vec f;
+  void Add(const Vec& p, double y) {
+    x.push_back(p);
+    f.push_back(y);
+  }
+  const double* Find(const Vec& p) const {
+    for (size_t k = 0; k < x.size(); ++k)
+      if (x[k] == p) return &f[k];
+    return nullptr;
+  }
+};
+
+double Dot(const Vec& a, const Vec& b) {
+  double s = 0;
+  for (size_t j = 0; j < a.size(); ++j) s += a[j] * b[j];
+  return s;
+}
+
+// The weights v (summing to 1) of the points S of P whose combination lies
+// nearest the origin within their affine hull; false when the points are
+// affinely dependent to the rounding.
+bool AffineNearest(const std::vector<Vec>& P, const std::vector<size_t>& S, Vec& v) {
+  const size_t s = S.size(), m = s + 1;
+  // [P_S'P_S 1; 1' 0] [v; l] = [0; 1]
+  std::vector<Vec> A(m, Vec(m + 1, 0.0));
+  double scale = 0;
+  for (size_t a = 0; a < s; ++a) {
+    for (size_t b = 0; b < s; ++b) A[a][b] = Dot(P[S[a]], P[S[b]]);
+    scale = std::max(scale, A[a][a]);
+    A[a][s] = 1;
+    A[s][a] = 1;
+  }
+  A[s][m] = 1;
+  for (size_t c = 0; c < m; ++c) {
+    size_t piv = c;
+    for (size_t r = c + 1; r < m; ++r)
+      if (std::fabs(A[r][c]) > std::fabs(A[piv][c])) piv = r;
+    if (!(std::fabs(A[piv][c]) > 1e-13 * std::max(scale, 1e-300))) return false;
+    std::swap(A[c], A[piv]);
+    for (size_t r = 0; r < m; ++r) {
+      if (r == c || A[r][c] == 0) continue;
+      const double q = A[r][c] / A[c][c];
+      for (size_t k = c; k <= m; ++k) A[r][k] -= q * A[c][k];
+    }
+  }
+  v.assign(s, 0);
+  for (size_t a = 0; a < s; ++a) v[a] = A[a][m] / A[a][a];
+  return true;
+}
+
+// The point nearest the origin in the convex hull of the points P, by
+// Wolfe's algorithm: a corral of the points, its nearest point, and the
+// point of P farthest towards the origin from it added until none is.
+Vec NearestInHull(const std::vector<Vec>& P) {
+  size_t first = 0;
+  double scale = 0;
+  for (size_t j = 0; j < P.size(); ++j) {
+    scale = std::max(scale, Dot(P[j], P[j]));
+    if (Dot(P[j], P[j]) < Dot(P[first], P[first])) first = j;
+  }
+  std::vector<size_t> S{first};
+  Vec w{1.0};
+  Vec x = P[first];
+  auto combine = [&] {
+    std::fill(x.begin(), x.end(), 0.0);
+    for (size_t a = 0; a < S.size(); ++a)
+      for (size_t j = 0; j < x.size(); ++j) x[j] += w[a] * P[S[a]][j];
+  };
+  for (int major = 0; major < 100; ++major) {
+    size_t far = 0;
+    for (size_t j = 1; j < P.size(); ++j)
+      if (Dot(x, P[j]) < Dot(x, P[far])) far = j;
+    if (Dot(x, x) - Dot(x, P[far]) <= 1e-12 * scale) break;
+    if (std::find(S.begin(), S.end(), far) != S.end()) break;  // the rounding: no further progress
+    S.push_back(far);
+    w.push_back(0);
+    for (int minor = 0; minor < 100; ++minor) {
+      Vec v;
+      if (!AffineNearest(P, S, v)) return x;
+      if (std::all_of(v.begin(), v.end(), [](double c) { return c > 1e-14; })) {
+        w = v;
+        break;
+      }
+      // Towards the affine point as far as the weights stay at or above 0;
+      // the points whose weight reaches 0 leave the corral.
+      double theta = 1;
+      for (size_t a = 0; a < S.size(); ++a)
+        if (v[a] <= 1e-14 && w[a] - v[a] > 0) theta = std::min(theta, w[a] / (w[a] - v[a]));
+      for (size_t a = 0; a < S.size(); ++a) w[a] += theta * (v[a] - w[a]);
+      size_t keep = 0;
+      for (size_t a = 0; a < S.size(); ++a) {
+        if (w[a] <= 1e-14) continue;
+        S[keep] = S[a];
+        w[keep] = w[a];
+        ++keep;
+      }
+      if (keep == 0) {
+        S.assign(1, far);
+        w.assign(1, 1.0);
+        break;
+      }
+      S.resize(keep);
+      w.resize(keep);
+    }
+    double sum = 0;
+    for (const double c : w) sum += c;
+    for (double& c : w) c /= sum;
+    combine();
+  }
+  return x;
+}
+
+// Steps of t d from the best point, t doubling from t0 while each gains on
+// the best value it started from; answers whether one was taken.
+bool WalkWhileGaining(MinMaxRun& run, const Vec& d, double t0, int& moves, int maxMoves,
+                      const std::function<bool()>& out) {
+  bool took = false;
+  for (double t = t0; !out() && moves < maxMoves; t *= 2) {
+    Vec p = run.bestPoint;
+    for (int j = 0; j < run.n(); ++j) p[static_cast<size_t>(j)] = Clamp(run, j, p[static_cast<size_t>(j)] + t * d[static_cast<size_t>(j)]);
+    if (p == run.bestPoint) break;
+    const double f0 = run.bestValue;
+    const double y = EvaluateObjective(run, p);
+    if (run.trialFailed || ErrorState > 0 || !Beats(y, f0)) break;
+    took = true;
+    ++moves;
+  }
+  return took;
+}
+
+// A ridge along which two or more other variables must follow a step at
+// once: no step along one variable, nor along one with another following,
+// improves, though the objective falls along the ridge. Such a ridge is a
+// kink of the objective across each of those variables: a step of the
+// check's size each way raises it, and twice the step raises it about
+// twice as much, where about a smooth minimum it would rise four times as
+// much. Over the kinked variables alone, the way down along the ridge is
+// found as the steepest descent of a polyhedral function: the gradients
+// measured just beyond the best point along the way tried last (each a
+// side of a kink) gather, and the next way tried is against the least
+// combination of them; when no combination is left, the point is an
+// optimum across the kinks. A way that gains is walked while it gains and
+// kept (dir) for the next check: along a ridge it gains again. Smooth
+// objectives pay one solution per variable whose steps both rose; known
+// holds the steps the check took already. Answers whether it moved the best
+// point, counting its moves; it spends only the calls left.
+bool KinkRidgeStepImproves(MinMaxRun& run, const KnownValues& known, Vec& dir, int& moves, int maxMoves,
+                           const std::function<bool()>& out) {
+  const int n = run.n();
+  const Vec b = run.bestPoint;
+  const double f0 = run.bestValue;
+  bool failed = false;
+  auto value = [&](const Vec& p) {
+    if (const double* f = known.Find(p)) return *f;
+    const double y = EvaluateObjective(run, p);
+    if (run.trialFailed || ErrorState > 0) failed = true;
+    return y;
+  };
+  // Any point solved on the way that beats the best value moves it (the
+  // kinks' own places, below, beat it by design and are gathered first).
+  double reached = f0;
+  auto moved = [&] {
+    if (!Beats(run.bestValue, reached)) return false;
+    ++moves;
+    return true;
+  };
+  if (!dir.empty() && !out()) {
+    const Vec kept = dir;
+    dir.clear();
+    if (WalkWhileGaining(run, kept, 1, moves, maxMoves, out)) {
+      dir = kept;
+      return true;
+    }
+    if (moved()) return true;
+  }
+  // The point d from the best point, within the limits.
+  auto at = [&](const Vec& d) {
+    Vec p = b;
+    for (int j = 0; j < n; ++j) p[static_cast<size_t>(j)] = Clamp(run, j, b[static_cast<size_t>(j)] + d[static_cast<size_t>(j)]);
+    return p;
+  };
+  // The kinked variables, with their check steps and the slopes across in
+  // units of them. A variable at a limit has one side: its steps into the
+  // range serve.
+  std::vector<int> K;
+  Vec h, slope, w;
+  std::vector<bool> down, upward;  // whether the limits leave room either way
+  Vec toKinks(static_cast<size_t>(n), 0.0);
+  int onto = 0;
+  for (int i = 0; i < n && !out(); ++i) {
+    const size_t k = static_cast<size_t>(i);
+    double hi = CheckStep(run, i, b[k]);
+    // The point s steps along i from the best point; false beyond a limit.
+    auto along = [&](double s, Vec& p) {
+      p = b;
+      p[k] = b[k] + s * hi;
+      return p[k] != b[k] && Clamp(run, i, p[k]) == p[k];
+    };
+    Vec lo, up, twice, other;
+    bool hasLo = false, hasUp = false;
+    double flo = 0, fup = 0;
+    // A value about 0 (within the limits) takes the step of the tolerance
+    // of a small part of its range, which may move the objective by little
+    // more than its rounding: such a step grows until the objective shows
+    // it clearly.
+    const bool nearZero = ToleranceStep(run, i, b[k]) > run.rec.Tolerance * std::fabs(b[k]);
+    const double clear = 1e-6 * std::fabs(f0);
+    for (int grown = 0;; ++grown, hi *= 4) {
+      hasLo = along(-1, lo);
+      hasUp = along(1, up);
+      if (!hasLo && !hasUp) break;
+      flo = hasLo ? value(lo) : 0.0;
+      if (failed || out()) return moved();
+      if (moved()) return true;
+      fup = hasUp ? value(up) : 0.0;
+      if (failed || out()) return moved();
+      if (moved()) return true;
+      const bool flat = !(flo > f0 + clear) && !(fup > f0 + clear);
+      if (!nearZero || !hasLo || !hasUp || !flat || grown == 16) break;
+    }
+    if (!hasLo && !hasUp) continue;
+    if ((hasLo && !Beats(f0, flo)) || (hasUp && !Beats(f0, fup))) continue;
+    // Twice the step on the side that rose more: the best point may lie
+    // short of the kink by less than a step, and the step on the other side
+    // then crosses it part of the way. About a smooth minimum that side
+    // rises three to four times as much at twice the step.
+    const double sign = !hasLo || (hasUp && fup >= flo) ? 1.0 : -1.0;
+    const double f1 = sign > 0 ? fup : flo;
+    if (!along(2 * sign, twice)) continue;
+    const double f2 = value(twice);
+    if (moved()) return true;
+    if (failed || out()) return false;
+    if (!(f2 - f0 < 2.5 * (f1 - f0))) continue;
+    K.push_back(i);
+    h.push_back(hi);
+    down.push_back(hasLo);
+    upward.push_back(hasUp);
+    // Slope across and the unit in which the kink rises by 1.
+    const double rise = hasLo && hasUp ? (fup + flo) / 2 - f0 : f1 - f0;
+    slope.push_back((hasLo && hasUp ? (fup - flo) / 2 : sign * (f1 - f0)) / hi);
+    w.push_back(hi / rise);
+    // The kink itself, where the lines through the steps on either side
+    // meet: a best point off it by less than a step lies short of the
+    // ridge's floor, which the steps of the check pass over.
+    if (!hasLo || !hasUp || !along(-2 * sign, other)) continue;
+    const double fo = sign > 0 ? flo : fup;
+    const double f2o = value(other);
+    if (moved()) return true;
+    if (failed || out()) return false;
+    const double m1 = (f2 - f1) * sign, c1 = f1 - m1 * sign;
+    const double m2 = -(f2o - fo) * sign, c2 = fo + m2 * sign;
+    if (!(m1 != m2)) continue;
+    const double t = (c2 - c1) / (m1 - m2);
+    Vec p;
+    if (!(std::fabs(t) < 1) || !along(t, p)) continue;
+    const double fk = value(p);
+    if (failed || out()) break;
+    if (Beats(fk, f0)) {
+      toKinks[k] = p[k] - b[k];
+      ++onto;
+      reached = std::min(reached, run.bestValue);
+    }
+  }
+  // The places of the kinks each variable found, taken together: each
+  // variable's own puts the point onto its kink without moving the others
+  // off theirs. The best of them all is the best point.
+  if (reached < f0) {
+    if (onto > 1 && !out() && !failed) value(at(toKinks));
+    ++moves;
+    return true;
+  }
+  if (failed || out() || K.size() < 2) return false;
+  const size_t m = K.size();
+  // The way u over the kinked variables, in units in which each kink rises
+  // alike (a step of a variable near 0 is tiny beside the others'), as a
+  // step from the best point whose largest part is one check step.
+  auto step = [&](const Vec& u) {
+    double t = std::numeric_limits<double>::infinity();
+    for (size_t a = 0; a < m; ++a)
+      if (u[a] != 0) t = std::min(t, h[a] / std::fabs(u[a] * w[a]));
+    Vec d(static_cast<size_t>(n), 0.0);
+    if (!std::isfinite(t)) return d;
+    for (size_t a = 0; a < m; ++a) d[static_cast<size_t>(K[a])] = t * u[a] * w[a];
+    return d;
+  };
+  // The first way tried is against the slopes across the kinks.
+  std::vector<Vec> gradients;
+  Vec g(m);
+  for (size_t a = 0; a < m; ++a) g[a] = slope[a] * w[a];
+  for (size_t iter = 0; iter < 3 * m + 3 && !out(); ++iter) {
+    // A variable at a limit takes no part of the way out of the range.
+    Vec u(m);
+    for (size_t a = 0; a < m; ++a) {
+      u[a] = -g[a];
+      if ((u[a] < 0 && !down[a]) || (u[a] > 0 && !upward[a])) u[a] = 0;
+    }
+    const Vec d = step(u);
+    // What the way would gain at its first step: none beyond the rounding
+    // and the point is an optimum across the kinks.
+    double fall = 0;
+    for (size_t a = 0; a < m; ++a) fall -= g[a] / w[a] * d[static_cast<size_t>(K[a])];
+    if (!(fall > 1e-10 * std::fabs(f0))) break;
+    const Vec q = at(d);
+    if (q == b) break;
+    const double fq = value(q);
+    if (failed || out()) return moved();
+    if (Beats(fq, f0)) {
+      ++moves;
+      WalkWhileGaining(run, d, 2, moves, maxMoves, out);
+      dir = d;
+      return true;
+    }
+    // The gradient just beyond the best point along that way: a side of
+    // the kinks that the way crossed. It is taken a little aside of the
+    // point tried, by fractions of the step that follow no pattern, since
+    // that point can lie on a kink (one the way ran along), where
+    // differences are no gradient; its differences, far within that aside
+    // step (but some thousand units in the last place of each value), keep
+    // clear of the kinks. rho: the step's scale along each variable.
+    double largest = 0;
+    for (const double c : u) largest = std::max(largest, std::fabs(c));
+    double t = std::numeric_limits<double>::infinity();
+    for (size_t a = 0; a < m; ++a)
+      if (u[a] != 0) t = std::min(t, h[a] / std::fabs(u[a] * w[a]));
+    Vec dc = d, rho(m);
+    for (size_t a = 0; a < m; ++a) {
+      rho[a] = t * largest * w[a];
+      const double r = static_cast<double>(a + 1 + iter * m) * 0.6180339887498949;
+      dc[static_cast<size_t>(K[a])] += 1e-2 * rho[a] * (r - std::floor(r) - 0.5);
+    }
+    const Vec qc = at(dc);
+    const double fc = value(qc);
+    if (moved()) return true;
+    if (failed || out()) return false;
+    Vec gq(m);
+    for (size_t a = 0; a < m && !out() && !failed; ++a) {
+      const int i = K[a];
+      const size_t k = static_cast<size_t>(i);
+      const double eta = std::max(1e-5 * rho[a], 1e3 * std::numeric_limits<double>::epsilon() * std::fabs(qc[k]));
+      Vec r = qc;
+      r[k] = Clamp(run, i, qc[k] + eta);
+      if (r[k] == qc[k]) r[k] = Clamp(run, i, qc[k] - eta);
+      gq[a] = 0;
+      if (r[k] == qc[k]) continue;
+      const double fr = value(r);
+      if (moved()) return true;
+      gq[a] = (fr - fc) / (r[k] - qc[k]) * w[a];
+    }
+    if (failed || out()) return moved();
+    gradients.push_back(gq);
+    const Vec next = NearestInHull(gradients);
+    // The gradient gathered moved the nearest combination no further than
+    // the rounding of the differences does: it was a side known already,
+    // and the way tried stepped past the end of the ridge.
+    Vec change = next;
+    for (size_t a = 0; a < m; ++a) change[a] -= g[a];
+    if (gradients.size() > 1 && !(std::sqrt(Dot(change, change)) > 1e-6 * std::sqrt(Dot(g, g)))) break;
+    g = next;
+  }
+  return false;
+}
+
 }  // namespace
 
 double ImprovementNearBest(MinMaxRun& run, bool scaled) {
@@ -786,10 +1162,12 @@ double ImprovementNearBest(MinMaxRun& run, bool scaled) {
     auto out = [&] { return ErrorState > 0 || AbortFlag || CallBudgetSpent(run); };
     bool settled = false;
     double lastGain = 0;
+    Vec ridgeWay;
     for (int round = 0; round < 20 && !out(); ++round) {
       const double before = run.bestValue;
       int moves = 0;
-      if (!RidgeStepImproves(run, moves, 8, out)) {
+      if (!KinkRidgeStepImproves(run, KnownValues(), ridgeWay, moves, 8, out) &&
+          (out() || !RidgeStepImproves(run, moves, 8, out))) {
         settled = !out();
         break;
       }
@@ -897,19 +1275,20 @@ Check StepsFromBestImprove(MinMaxRun& run, int maxMoves) {
   const int n = run.n();
   int moves = 0;
   const std::function<bool()> out = [&] { return Stopped() || run.stopRequested || CallBudgetSpent(run); };
+  // The way along a ridge that gained last: tried first at the next round.
+  Vec ridgeWay;
   while (true) {
     bool improved = false;
+    KnownValues known;
     for (int i = 0; i < n && !out(); ++i) {
-      // A step of the tolerance, but never one below the square root of
-      // the rounding: a gain that Beats counts needs at least that step
-      // (a finer tolerance would make every point look like an optimum).
-      const double tolStep = ToleranceStep(run, i, run.bestPoint[static_cast<size_t>(i)]);
-      const double h = std::max(tolStep, tolStep / run.rec.Tolerance * kSqrtRounding);
+      const double h = CheckStep(run, i, run.bestPoint[static_cast<size_t>(i)]);
       // EvaluateObjective keeps a point that is better at all; only a gain
       // above the rounding counts as a move.
       const auto better = [&](const Vec& p, double f0) {
         const double y = EvaluateObjective(run, p);
-        return !run.trialFailed && ErrorState <= 0 && Beats(y, f0);
+        const bool solved = !run.trialFailed && ErrorState <= 0;
+        if (solved) known.Add(p, y);
+        return solved && Beats(y, f0);
       };
       if (StepAlongWhileGaining(run, i, h, moves, maxMoves, out, better)) improved = true;
     }
@@ -917,7 +1296,9 @@ Check StepsFromBestImprove(MinMaxRun& run, int maxMoves) {
     if (!improved) {
       // A ridge probe that the call limit cut short has not shown the point
       // to be an optimum: the search ends at the limit as it would anywhere.
-      improved = n > 1 && RidgeStepImproves(run, moves, maxMoves, out);
+      improved = n > 1 && KinkRidgeStepImproves(run, known, ridgeWay, moves, maxMoves, out);
+      if (out()) return Check::Interrupted;
+      if (!improved) improved = n > 1 && RidgeStepImproves(run, moves, maxMoves, out);
       if (out()) return Check::Interrupted;
       if (!improved) return Check::Optimum;
     }

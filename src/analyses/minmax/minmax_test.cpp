@@ -399,40 +399,57 @@ TEST_F(MinMaxTest, LocalSearchesFollowARidgeOrAValleyToItsEndOrSaySo) {
   // at the default tolerance: where a step of the tolerance along one
   // variable with the other following to its least value still gains, the
   // search goes on or says that it stopped short; a search that reports
-  // its optimum lies within the tolerance of the published one.
+  // its optimum lies within the tolerance of the published one. Along the
+  // ridges of three variables (optimum f = 2 at x = 1, y = 7, z = 4) a step
+  // of x gains only with y and z following at once (y alone gains nothing
+  // while z lags), whatever the weights of the two kinks.
   struct Case {
     const char* name;
     const char* text;
+    std::vector<std::string> free;
     double fmin, xmin;
   };
+  const char* ridge3 =
+      "$VarInfo x GUESS=3 LOWER=-10 UPPER=10\n$VarInfo y GUESS=3 LOWER=-20 UPPER=20\n"
+      "$VarInfo z GUESS=3 LOWER=-20 UPPER=20\n";
+  const std::string twoFollowers = std::string("f = (x-1)^2 + 50*abs(y-2*x-5) + 50*abs(z-y+3) + 2\n") + ridge3;
+  const std::string unequal = std::string("f = (x-1)^2 + 50*abs(y-2*x-5) + 70*abs(z-y+3) + 2\n") + ridge3;
   const Case cases[] = {
-      {"Rosenbrock", kRosenbrock, 0, 1},
+      {"Rosenbrock", kRosenbrock, {"x", "y"}, 0, 1},
       {"narrow valley",
        "f = (x - 1)^2 + 10000*(y - x - 5)^2 + 2\n$VarInfo x GUESS=3 LOWER=-10 UPPER=10\n"
        "$VarInfo y GUESS=3 LOWER=-10 UPPER=20\n",
-       2, 1},
+       {"x", "y"}, 2, 1},
       {"ridge",
        "f = (x - 1)^2 + 50*abs(y - x - 5) + 2\n$VarInfo x GUESS=3 LOWER=-10 UPPER=10\n"
        "$VarInfo y GUESS=3 LOWER=-10 UPPER=20\n",
-       2, 1},
+       {"x", "y"}, 2, 1},
+      {"ridge with two followers", twoFollowers.c_str(), {"x", "y", "z"}, 2, 1},
+      {"ridge with two followers of unequal kinks", unequal.c_str(), {"x", "y", "z"}, 2, 1},
   };
   for (const Case& c : cases)
-    for (const int method : {kMethodVariableMetric, kMethodConjugate}) {
+    for (const int method : {kMethodVariableMetric, kMethodConjugate, kMethodNelderMead}) {
       SCOPED_TRACE(std::string(c.name) + ", method " + std::to_string(method));
       alerts.answer = kModalNo;
-      const bool ok = Run(c.text, "f", {"x", "y"}, method, 1e-4, 5000);
+      const bool ok = Run(c.text, "f", c.free, method, 1e-4, 5000);
       alerts.answer = kModalYes;
       if (ok) {
         EXPECT_NEAR(Value("x"), c.xmin, 1e-3);
         EXPECT_NEAR(Value("f"), c.fmin, 1e-6);
       } else {
-        EXPECT_EQ(alerts.last_text.rfind("The search stopped short of an optimum", 0), 0u) << alerts.last_text;
+        EXPECT_TRUE(alerts.last_text.rfind("The search stopped short of an optimum", 0) == 0 ||
+                    alerts.last_text.rfind("An optimum with the specified tolerance was not found", 0) == 0)
+            << alerts.last_text;
         EXPECT_TRUE(LastMinMaxOutcome().solved);
       }
     }
-  // The variable metric search walks the ridge to its end.
-  ASSERT_TRUE(Run(cases[2].text, "f", {"x", "y"}, kMethodVariableMetric, 1e-4, 5000)) << alerts.last_text;
-  EXPECT_NEAR(Value("x"), 1, 1e-3);
+  // The variable metric search walks the ridges to their ends.
+  for (const Case* c : {&cases[2], &cases[3], &cases[4]}) {
+    SCOPED_TRACE(c->name);
+    ASSERT_TRUE(Run(c->text, "f", c->free, kMethodVariableMetric, 1e-4, 5000)) << alerts.last_text;
+    EXPECT_NEAR(Value("x"), 1, 1e-3);
+    EXPECT_NEAR(Value("f"), 2, 1e-6);
+  }
 }
 
 TEST_F(MinMaxTest, LimitsThatMoveWithTheFreeVariablesAreRefusedByName) {
