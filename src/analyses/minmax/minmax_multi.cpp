@@ -953,12 +953,14 @@ bool KinkRidgeStepImproves(MinMaxRun& run, const KnownValues& known, Vec& dir, i
     Vec lo, up, twice, other;
     bool hasLo = false, hasUp = false;
     double flo = 0, fup = 0;
-    // A value about 0 (within the limits) takes the step of the tolerance
-    // of a small part of its range, which may move the objective by little
-    // more than its rounding: such a step grows until the objective shows
-    // it clearly.
-    const bool nearZero = ToleranceStep(run, i, b[k]) > run.rec.Tolerance * std::fabs(b[k]);
-    const double clear = 1e-6 * std::fabs(f0);
+    // A value about 0 (within the limits) takes a step of the tolerance
+    // relative to it, or of a small part of its range, which may move the
+    // objective by little more than its rounding: such a step grows until
+    // the objective shows it clearly.
+    const double range = run.model.Upper(i) - run.model.Lower(i);
+    const bool nearZero = ToleranceStep(run, i, b[k]) > run.rec.Tolerance * std::fabs(b[k]) ||
+                          (std::isfinite(range) && std::fabs(b[k]) < 1e-3 * range);
+    const double clear = 1e-7 * std::fabs(f0);
     for (int grown = 0;; ++grown, hi *= 4) {
       hasLo = along(-1, lo);
       hasUp = along(1, up);
