@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # zor-cli minimize reports an optimum only where it is one: on a curved
 # valley against a limit, a one-variable cost of a diameter, a compressor's
-# intermediate pressures and a five-variable valley, each against its closed
+# intermediate pressures, a five-variable valley and a ridge that two
+# variables must follow at once, each against its closed
 # form; a search stopped by the call limit says so with status 1; an
 # objective that needs an implicit solution at every trial point solves as a
 # plain solution does.
@@ -59,6 +60,26 @@ optimum valley_variable_metric_converges f 0.04 1e-8 "$tmp/valley.txt" f x y --m
 optimum valley_variable_metric_y y 0.64 1e-4 "$tmp/valley.txt" f x y --method variable-metric
 
 # Nelder-Mead at its call limit says so, as the other methods do.
+
+# A ridge along which a step of x gains only with y and z following at
+# once: f = (x-1)^2 + 50|y - 2x - 5| + 50|z - y + 3| + 2 is least, 2, at
+# (1, 7, 4). Every local method reaches it or says that it stopped short;
+# the variable metric search gets there with calls enough.
+cat > "$tmp/ridge3.txt" <<'TXT'
+f = (x-1)^2 + 50*abs(y-2*x-5) + 50*abs(z-y+3) + 2
+$VarInfo x GUESS=3 LOWER=-10 UPPER=10
+$VarInfo y GUESS=3 LOWER=-20 UPPER=20
+$VarInfo z GUESS=3 LOWER=-20 UPPER=20
+TXT
+for m in conjugate variable-metric nelder-mead; do
+  rc=$(run "$tmp/ridge3.txt" f x y z --method $m --seed 0)
+  if [ "$rc" -eq 0 ]; then
+    near f 2 1e-6 && near x 1 1e-3 && ok "ridge3_$m" || bad "ridge3_$m" "reported f=$(value f) x=$(value x)"
+  else
+    grep -qE "not found within|stopped short" "$tmp/err" && ok "ridge3_$m" || bad "ridge3_$m" "rc=$rc $(cat "$tmp/err")"
+  fi
+done
+optimum ridge3_variable_metric_2000 f 2 1e-6 "$tmp/ridge3.txt" f x y z --method variable-metric --calls 2000
 
 # The cost of a diameter, D/D0 + (D0/D)^5/5, least at D = D0 = 0.000904: the
 # tolerance is relative to D, so golden section and the quadratic search

@@ -428,21 +428,22 @@ TEST_F(MinMaxTest, LocalSearchesFollowARidgeOrAValleyToItsEndOrSaySo) {
       {"ridge with two followers of unequal kinks", unequal.c_str(), {"x", "y", "z"}, 2, 1},
   };
   for (const Case& c : cases)
-    for (const int method : {kMethodVariableMetric, kMethodConjugate, kMethodNelderMead}) {
-      SCOPED_TRACE(std::string(c.name) + ", method " + std::to_string(method));
-      alerts.answer = kModalNo;
-      const bool ok = Run(c.text, "f", c.free, method, 1e-4, 5000);
-      alerts.answer = kModalYes;
-      if (ok) {
-        EXPECT_NEAR(Value("x"), c.xmin, 1e-3);
-        EXPECT_NEAR(Value("f"), c.fmin, 1e-6);
-      } else {
-        EXPECT_TRUE(alerts.last_text.rfind("The search stopped short of an optimum", 0) == 0 ||
-                    alerts.last_text.rfind("An optimum with the specified tolerance was not found", 0) == 0)
-            << alerts.last_text;
-        EXPECT_TRUE(LastMinMaxOutcome().solved);
+    for (const int method : {kMethodVariableMetric, kMethodConjugate, kMethodNelderMead})
+      for (const int32_t calls : {400, 5000}) {
+        SCOPED_TRACE(std::string(c.name) + ", method " + std::to_string(method) + ", calls " + std::to_string(calls));
+        alerts.answer = kModalNo;
+        const bool ok = Run(c.text, "f", c.free, method, 1e-4, calls);
+        alerts.answer = kModalYes;
+        if (ok) {
+          EXPECT_NEAR(Value("x"), c.xmin, 1e-3);
+          EXPECT_NEAR(Value("f"), c.fmin, 1e-6);
+        } else {
+          EXPECT_TRUE(alerts.last_text.rfind("The search stopped short of an optimum", 0) == 0 ||
+                      alerts.last_text.rfind("An optimum with the specified tolerance was not found", 0) == 0)
+              << alerts.last_text;
+          EXPECT_TRUE(LastMinMaxOutcome().solved);
+        }
       }
-    }
   // The variable metric search walks the ridges to their ends.
   for (const Case* c : {&cases[2], &cases[3], &cases[4]}) {
     SCOPED_TRACE(c->name);
