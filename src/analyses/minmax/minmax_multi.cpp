@@ -871,7 +871,10 @@ bool WalkWhileGaining(MinMaxRun& run, const Vec& d, double t0, int& moves, int m
   bool took = false;
   for (double t = t0; !out() && moves < maxMoves; t *= 2) {
     Vec p = run.bestPoint;
-    for (int j = 0; j < run.n(); ++j) p[static_cast<size_t>(j)] = Clamp(run, j, p[static_cast<size_t>(j)] + t * d[static_cast<size_t>(j)]);
+    for (int j = 0; j < run.n(); ++j) {
+      const size_t k = static_cast<size_t>(j);
+      p[k] = Clamp(run, j, p[k] + t * d[k]);
+    }
     if (p == run.bestPoint) break;
     const double f0 = run.bestValue;
     const double y = EvaluateObjective(run, p);
@@ -895,7 +898,8 @@ bool WalkWhileGaining(MinMaxRun& run, const Vec& d, double t0, int& moves, int m
 // combination of them; when no combination is left, the point is an
 // optimum across the kinks. A way that gains is walked while it gains and
 // kept (dir) for the next check: along a ridge it gains again. Smooth
-// objectives pay one solution per variable whose steps both rose; known
+// objectives pay one solution per variable whose steps both rose (a few
+// more where a value about 0 needs a larger step to show anything); known
 // holds the steps the check took already. Answers whether it moved the best
 // point, counting its moves; it spends only the calls left.
 bool KinkRidgeStepImproves(MinMaxRun& run, const KnownValues& known, Vec& dir, int& moves, int maxMoves,
@@ -930,7 +934,10 @@ bool KinkRidgeStepImproves(MinMaxRun& run, const KnownValues& known, Vec& dir, i
   // The point d from the best point, within the limits.
   auto at = [&](const Vec& d) {
     Vec p = b;
-    for (int j = 0; j < n; ++j) p[static_cast<size_t>(j)] = Clamp(run, j, b[static_cast<size_t>(j)] + d[static_cast<size_t>(j)]);
+    for (int j = 0; j < n; ++j) {
+      const size_t k = static_cast<size_t>(j);
+      p[k] = Clamp(run, j, b[k] + d[k]);
+    }
     return p;
   };
   // The kinked variables, with their check steps and the slopes across in

@@ -201,15 +201,17 @@ int GeneticSearch(MinMaxRun& run, const std::array<double, 12>& ctrl, std::vecto
 // optimum within the tolerance (genetic, DIRECT ended by its no-improvement
 // rule) try the points 1, 10 and 100 tolerances of each variable's range
 // away from it along each variable, and (over the variables' own values)
-// steps along one variable with another following it, walked while they
-// gain, which find the way along a ridge; answers by how much the best of
+// steps along one variable with another following it, or along a ridge
+// across several variables where the objective has a kink, walked while
+// they gain, which find the way along a ridge; answers by how much the best of
 // them beats the best value (0: none does), in minimisation form. scaled:
 // the genetic search's evaluations. The best point follows any better
 // point. The check stops at the call limit, which it then names in unmet.
 double ImprovementNearBest(MinMaxRun& run, bool scaled);
 // The local searches' test of the best point: steps of the tolerance from
-// it along each variable (and along one with another following it), taken
-// while they gain, moving the best point. True when it ends where no such
+// it along each variable (and along one with another following it, or with
+// all the variables across which the objective has a kink following at
+// once), taken while they gain, moving the best point. True when it ends where no such
 // step improves; false when the calls ran out, it was cancelled or it moved
 // far (200 steps).
 bool WalkToLocalOptimum(MinMaxRun& run);
