@@ -1,23 +1,26 @@
 // A Min/Max search in the windowed program against the same search in the
 // console, on one document: two free variables of an R134a state, water and
 // ten array elements of property calls, and a routine that warns at every
-// point; the Nelder-Mead search with its 400 calls, as a user runs it. The
-// window's figure is the Calculate menu's Min/Max (the dialog answered with
-// the stored settings), with the Solution, Arrays, Plot (a hot-wired plot of
-// the arrays), Diagram, Computational Flow and Warnings windows open and the
-// progress window shown, the windows let redraw afterwards; the console's
-// is the command zor-cli minimize runs, with the console's headless hosts.
-// Both compile, search and leave the solution at the optimum.
+// point. Three searches, as a user runs them: Nelder-Mead over the two
+// variables (about 280 calls), the variable-metric search over them (about
+// 110 calls) and over six variables, the two and four more of the same
+// document (about 400 calls). The window's figure is the Calculate menu's
+// Min/Max (the dialog answered with the stored settings), with the
+// Solution, Arrays, Plot (a hot-wired plot of the arrays), Diagram,
+// Computational Flow and Warnings windows open and the progress window in
+// use, the windows let redraw afterwards; the console's is the command
+// zor-cli minimize runs, with the console's headless hosts. Both compile the
+// text, search and leave the solution at the optimum.
 //
 // The counters: window_us_per_call and console_us_per_call (median of the
 // rounds: the time of the command over the calls of its search), the calls
 // of each (they start from the values the last search left, so they may
 // differ by a few), ratio = window / console per call and target_ratio.
-// What the window adds is a cost per command (its compile from the editor,
-// the progress window, the windows' redraw), not per call: a search of
-// fewer calls shows a larger ratio. Qt runs offscreen; the search polls the
-// screen once per 250 ms, and the same document driven through xdotool on
-// Xvfb gave the same times within their noise.
+// What the window adds is a cost per command (the Solution window and the
+// others drawn with the result), not per call: a search of fewer calls
+// shows a larger ratio. Qt runs offscreen; the search polls the screen once
+// per 250 ms, and the same document driven through xdotool on Xvfb gave the
+// same times within their noise.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -50,34 +53,49 @@ namespace {
 using namespace zor;
 using Clock = std::chrono::steady_clock;
 
-const char* kDocument =
-    "$UnitSystem SI C kPa kJ mass\n"
-    "FUNCTION w(x, k)\n"
-    "  CALL WARNING('x = XXXF6', x)\n"
-    "  w := x*k\n"
-    "END\n"
-    "h1 = Enthalpy(R134a, T=T1, P=P1)\n"
-    "s1 = Entropy(R134a, T=T1, P=P1)\n"
-    "v1 = Volume(R134a, T=T1, P=P1)\n"
-    "h2 = Enthalpy(Water, T=T1+40, P=P1+100)\n"
-    "DUPLICATE i=1,10\n"
-    "  TT[i] = T1 + 2*i\n"
-    "  hh[i] = Enthalpy(R134a, T=TT[i], P=P1)\n"
-    "END\n"
-    "g = w(T1, 1)\n"
-    "f = (h1 - 286.04)^2 + 1e4*(s1 - 1.05118)^2 + 1e3*(v1 - 0.0806287)^2 + h2/1e6 + "
-    "sum(hh[i], i=1,10)/1e6 + 0*g\n"
-    "$VarInfo T1 GUESS=30 LOWER=10 UPPER=80\n"
-    "$VarInfo P1 GUESS=250 LOWER=100 UPPER=600\n"
-    "$Arrays On\n";
+// The document: T1 and P1 free, and z1..z4 in the objective, free in the
+// six-variable search and set by an equation in the others.
+std::string Document(bool sixFree) {
+  std::string d =
+      "$UnitSystem SI C kPa kJ mass\n"
+      "FUNCTION w(x, k)\n"
+      "  CALL WARNING('x = XXXF6', x)\n"
+      "  w := x*k\n"
+      "END\n"
+      "h1 = Enthalpy(R134a, T=T1, P=P1)\n"
+      "s1 = Entropy(R134a, T=T1, P=P1)\n"
+      "v1 = Volume(R134a, T=T1, P=P1)\n"
+      "h2 = Enthalpy(Water, T=T1+40, P=P1+100)\n"
+      "DUPLICATE i=1,10\n"
+      "  TT[i] = T1 + 2*i\n"
+      "  hh[i] = Enthalpy(R134a, T=TT[i], P=P1)\n"
+      "END\n"
+      "g = w(T1, 1)\n"
+      "f = (h1 - 286.04)^2 + 1e4*(s1 - 1.05118)^2 + 1e3*(v1 - 0.0806287)^2 + h2/1e6 + "
+      "sum(hh[i], i=1,10)/1e6 + 0*g + (z1 - 1)^2 + (z2 - 2)^2 + (z3 - 3)^2 + (z4 - 4)^2\n"
+      "$VarInfo T1 GUESS=30 LOWER=10 UPPER=80\n"
+      "$VarInfo P1 GUESS=250 LOWER=100 UPPER=600\n";
+  for (int k = 1; k <= 4; ++k) {
+    const std::string z = "z" + std::to_string(k);
+    d += sixFree ? "$VarInfo " + z + " GUESS=0 LOWER=-10 UPPER=10\n" : z + " = " + std::to_string(k) + "\n";
+  }
+  return d + "$Arrays On\n";
+}
 
-MinimizeRequest Request() {
+struct SearchCase {
+  int method;
+  bool sixFree;
+};
+const SearchCase kCases[] = {{kMethodNelderMead, false}, {kMethodVariableMetric, false}, {kMethodVariableMetric, true}};
+
+MinimizeRequest Request(const SearchCase& c) {
   MinimizeRequest q;
   q.objective = "f";
   q.freeVariables = {"T1", "P1"};
-  q.method = kMethodNelderMead;
+  if (c.sixFree) q.freeVariables.insert(q.freeVariables.end(), {"z1", "z2", "z3", "z4"});
+  q.method = c.method;
   q.tolerance = 1e-9;
-  q.callLimit = 400;
+  q.callLimit = 1000;
   return q;
 }
 
@@ -99,8 +117,8 @@ struct ConsoleHosts {
   AlertHost* windowAlerts = &Alerts();
   WarningHost* windowWarnings = &Warnings();
   ProgressHost* windowProgress = &Progress();
-  ConsoleHosts() {
-    editor.SetText(kDocument);
+  explicit ConsoleHosts(const std::string& text) {
+    editor.SetText(text);
     InstallEditorHost(&editor);
     InstallAlertHost(&alerts);
     InstallWarningHost(&warnings);
@@ -124,6 +142,7 @@ void AddArraysPlot() {
   c.FirstRun = 1, c.LastRun = 10, c.HotWire = true, c.PlotAllRowsinTable = true;
   c.XScale = c.YScale = 1, c.PlotNo = 1, c.MinV = {0, 200}, c.MaxV = {150, 400};
   tab.Curves.push_back(c);
+  Plots().Tabs.clear();
   Plots().Tabs.push_back(tab);
 }
 
@@ -131,9 +150,12 @@ void BM_MinMaxWindowAgainstConsole(benchmark::State& state) {
   // The document typed into the Equations window and searched once, so that
   // every result window has something to show; then the windows opened.
   QPlainTextEdit* ed = g_screen->Equations().MainEditor();
+  const SearchCase& searchCase = kCases[state.range(0)];
+  const std::string text = Document(searchCase.sixFree);
+  const MinimizeRequest request = Request(searchCase);
   QTextCursor cursor(ed->document());
   cursor.select(QTextCursor::Document);
-  cursor.insertText(QString::fromUtf8(kDocument));
+  cursor.insertText(QString::fromStdString(text));
   QApplication::processEvents();
   HeadlessAlertHost alerts;
   InstallAlertHost(&alerts);
@@ -143,7 +165,7 @@ void BM_MinMaxWindowAgainstConsole(benchmark::State& state) {
   InstallProgressHost(&progress);
   // The dialog's OK with the settings the request stores.
   InstallAnalysesDialogs(nullptr);
-  if (!PrepareMinMax(Request())) {
+  if (!PrepareMinMax(request)) {
     state.SkipWithError(("the search could not start: " + alerts.last_text).c_str());
     return;
   }
@@ -164,9 +186,9 @@ void BM_MinMaxWindowAgainstConsole(benchmark::State& state) {
       windowCalls = LoadMinMaxRec().CallCount;
       double c = 0;
       {
-        ConsoleHosts hosts;
+        ConsoleHosts hosts(text);
         a = Clock::now();
-        if (!MinimizeCommand(Request())) {
+        if (!MinimizeCommand(request)) {
           state.SkipWithError(("the console's search failed: " + hosts.alerts.last_text).c_str());
           return;
         }
@@ -193,7 +215,14 @@ void BM_MinMaxWindowAgainstConsole(benchmark::State& state) {
   state.counters["ratio"] = Median(ratios);
   state.counters["target_ratio"] = 1.5;
 }
-BENCHMARK(BM_MinMaxWindowAgainstConsole)->Unit(benchmark::kMillisecond)->Iterations(1);
+// 0: Nelder-Mead over two variables; 1: variable metric over two; 2: over six.
+BENCHMARK(BM_MinMaxWindowAgainstConsole)
+    ->ArgName("search")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

@@ -148,6 +148,14 @@ TEST(DisplayRules, ProgressTexts) {
   EXPECT_FALSE(g.ShouldDraw(1100, false));
   EXPECT_TRUE(g.ShouldDraw(1150, true));
   EXPECT_TRUE(g.ShouldDraw(1500, false));
+  // The windows appear a tenth of a second into their run, then stay.
+  AppearGate a;
+  a.Start(1000);
+  EXPECT_FALSE(a.Due(1099, kAppearAfterMs));
+  EXPECT_TRUE(a.Due(1100, kAppearAfterMs));
+  EXPECT_TRUE(a.Due(1100, 1000000));
+  a.Start(2000);
+  EXPECT_FALSE(a.Appeared());
   PolledInput shift{PolledInputKind::KeyDown, PolledKey::Shift, false};
   PolledInput ctrl{PolledInputKind::KeyDown, PolledKey::Control, false};
   PolledInput key{PolledInputKind::KeyDown, PolledKey::Other, false};

@@ -1,6 +1,7 @@
 // What the Calculation Progress and Compiling windows show, without the
 // windows: the end-of-run summary, the elapsed-time text, the 250 ms redraw
-// gate and which pending input cancels a compilation.
+// gate, the delay before either appears and which pending input cancels a
+// compilation.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -32,6 +33,31 @@ class DrawGate {
  private:
   int64_t last_ = 0;
   bool drawn_ = false;
+};
+
+// The Calculation Progress and Compiling windows appear only once their run
+// has gone on for a tenth of a second: a compile or a calculation that ends
+// sooner neither shows nor draws them (showing and drawing a window cost more
+// than a short compile or search, and a window up for a few milliseconds is
+// only a flicker). Once it has appeared, a window stays up for the run.
+inline constexpr int64_t kAppearAfterMs = 100;
+class AppearGate {
+ public:
+  // The start of a run: its window has not appeared.
+  void Start(int64_t nowMs) {
+    start_ = nowMs;
+    appeared_ = false;
+  }
+  // Whether the window is up at nowMs: from delayMs after the start on.
+  bool Due(int64_t nowMs, int64_t delayMs) {
+    if (!appeared_) appeared_ = nowMs - start_ >= delayMs || start_ - nowMs >= delayMs;
+    return appeared_;
+  }
+  bool Appeared() const { return appeared_; }
+
+ private:
+  int64_t start_ = 0;
+  bool appeared_ = false;
 };
 
 // A pending press while the Compiling window shows: any key but a modifier,

@@ -440,10 +440,13 @@ TEST_F(ReaderTest, CancelStopsTheLoopSilently) {
     bool AbortRequested() override { return ++calls > 2; }
   } progress;
   InstallProgressHost(&progress);
-  // Every statement polls (a compile this short would otherwise poll once).
+  // Every statement polls (a compile this short would otherwise not poll:
+  // its window would not appear).
   CompilingWindow().RefreshMs = 0;
+  CompilingWindow().AppearAfterMs = 0;
   Compile("a = 1\nb = 2\nc = 3\nd = 4");
   CompilingWindow().RefreshMs = 100;
+  CompilingWindow().AppearAfterMs = kAppearAfterMs;
   InstallProgressHost(nullptr);
   EXPECT_LT(seen.size(), 4u);
   EXPECT_EQ(alerts.count, 0);

@@ -31,8 +31,13 @@ CompilingWindowModel& CompilingWindow() {
 void CompilingWindowModel::Update(int line) {
   if (RunHidden) return;
   Line = line;
+  bool up = appear_.Appeared();
+  if (!up && appear_.Due(MonotonicMs(), AppearAfterMs)) {
+    CompilingViewHost().ShowCompiling();
+    up = true;
+  }
   const auto now = std::chrono::steady_clock::now();
-  if (shownLine_ < 0 || now - shownAt_ >= std::chrono::milliseconds(RefreshMs)) {
+  if (up && (shownLine_ < 0 || now - shownAt_ >= std::chrono::milliseconds(RefreshMs))) {
     shownLine_ = line;
     shownAt_ = now;
     CompilingViewHost().ShowLine(line);

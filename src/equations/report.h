@@ -7,7 +7,9 @@
 #include <functional>
 #include <string>
 
+#include "core/abort.h"
 #include "core/host.h"
+#include "core/progress_model.h"
 
 namespace zor {
 
@@ -40,37 +42,45 @@ struct ReportSettings {
 };
 ReportSettings& ReportContext();
 
-// Model of the Compiling window: shown for the time of a compilation; each
-// statement updates the line and polls the user's wish to cancel.
-// The window that shows it is the installed CompilingView (core/host.h).
-// Drawing the line and polling the screen cost far more than compiling a
-// short statement, so both happen at most once per RefreshMs (the first line
-// and the last line always show).
+// Model of the Compiling window: up for the time of a compilation that goes
+// on past the appearance delay (AppearGate, core/progress_model.h: a short
+// compile never shows it); each statement then updates the line and polls
+// the user's wish to cancel. The window that shows it is the installed
+// CompilingView (core/host.h). Drawing the line and polling the screen cost
+// far more than compiling a short statement, so both happen at most once
+// per RefreshMs (the first line once the window is up, and the last line,
+// always show).
 struct CompilingWindowModel {
   bool ShowIt = false;
   bool Visible = false;
   int Line = 0;
   bool RunHidden = false;
   int RefreshMs = 100;
+  int AppearAfterMs = static_cast<int>(kAppearAfterMs);
   void Show() {
     ShowIt = true;
     Visible = true;
     shownLine_ = -1;
-    if (!RunHidden) CompilingViewHost().ShowCompiling();
+    appear_.Start(MonotonicMs());
+    if (!RunHidden && appear_.Due(MonotonicMs(), AppearAfterMs)) CompilingViewHost().ShowCompiling();
   }
   void Hide() {
-    if (Visible && !RunHidden && shownLine_ != Line) CompilingViewHost().ShowLine(Line);
+    if (Visible && !RunHidden && appear_.Appeared() && shownLine_ != Line) CompilingViewHost().ShowLine(Line);
     ShowIt = false;
     Visible = false;
     CompilingViewHost().HideCompiling();
   }
-  // Shows the line and polls for a cancel (Progress().AbortRequested()); a
-  // cancel sets AbortFlag, error 58 and forgets the block's last equation.
+  // Once the window is up: shows the line and polls for a cancel
+  // (Progress().AbortRequested()); a cancel sets AbortFlag, error 58 and
+  // forgets the block's last equation.
   void Update(int line);
+  // Whether the window of this compilation has appeared.
+  bool Appeared() const { return appear_.Appeared(); }
 
  private:
   int shownLine_ = -1;
   std::chrono::steady_clock::time_point shownAt_{};
+  AppearGate appear_;
 };
 CompilingWindowModel& CompilingWindow();
 

@@ -103,12 +103,16 @@ void TProgressDlg::FormActivate() {
   main.MaxRes = 0;
   main.MaxChange = 0;
   gate_.Reset();
+  appear_.Start(MonotonicMs());
   const bool grid = GridRows && !GridRows().empty();
   Grid->setVisible(grid);
   setWindowTitle("Calculation Progress");
 }
 
 void TProgressDlg::Draw() {
+  // A run that ends within the delay never shows the window; the summary
+  // (ShowIt) shows it whatever the time.
+  if (!ShowIt && !appear_.Due(MonotonicMs(), AppearAfterMs)) return;
   const int64_t now = AllDone ? EndTick : MonotonicMs();
   if (!gate_.ShouldDraw(now, ShowIt)) return;
   if (!isVisible()) show();

@@ -2,7 +2,9 @@
 // block and iteration being solved with the largest residual and variable
 // change, the integration variables in a grid, the elapsed time, an Abort
 // button, and at the end the summary with Continue. The calculation runs on
-// the interface thread and asks the window to redraw (at most every 250 ms).
+// the interface thread and asks the window to redraw (at most every 250 ms);
+// the window appears with the first redraw from AppearAfterMs after the
+// start of the run on (a shorter run never shows it), the summary at once.
 #pragma once
 #include <QDialog>
 #include <functional>
@@ -44,6 +46,7 @@ class TProgressDlg : public QDialog {
   QTimer* ProgressTimer;
   bool HitContinue = false, AllDone = false, ShowIt = false;
   int64_t StartTick = 0, EndTick = 0;
+  int AppearAfterMs = static_cast<int>(kAppearAfterMs);
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -52,6 +55,7 @@ class TProgressDlg : public QDialog {
 
  private:
   DrawGate gate_;
+  AppearGate appear_;
   bool clockStarted_ = false;
 };
 

@@ -102,8 +102,8 @@ void QtProgressHost::ShowProgress(std::string_view, double) {
     d->RestartClock();
     d->FormActivate();
     InputWatch().SetMode(InputWatchMode::Progress, d->Abort);
-    d->show();
   }
+  // Shows the window once the run has gone on for its delay.
   d->Draw();
 }
 
@@ -112,8 +112,11 @@ void QtProgressHost::HideProgress() {
   running_ = false;
   InputWatch().SetMode(InputWatchMode::Off, nullptr);
   // The end-of-run summary follows a run that ended well only: after an
-  // error or an abort the message that follows is the whole answer.
-  if (ErrorState <= 0 && !AbortFlag) dlg_->WaitEvent(WaitAtEnd && SummaryWaitsForContinue() ? 10000 : 0);
+  // error or an abort the message that follows is the whole answer. A
+  // summary that does not wait is not put up in a window that never
+  // appeared (a run shorter than its delay): nobody could read it.
+  const int waitMs = WaitAtEnd && SummaryWaitsForContinue() ? 10000 : 0;
+  if (ErrorState <= 0 && !AbortFlag && (waitMs > 0 || dlg_->isVisible())) dlg_->WaitEvent(waitMs);
   else dlg_->EndRun();
   dlg_->hide();
 }

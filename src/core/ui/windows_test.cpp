@@ -213,6 +213,7 @@ TEST(ProgressWindow, AbortButtonAndEscapeGiveMessage58) {
   QtProgressHost host;
   host.WaitAtEnd = false;
   InstallProgressHost(&host);
+  host.Window()->AppearAfterMs = 0;  // up at once, as in a run past its delay
   for (int way = 0; way < 2; ++way) {
     ResetAbortPolling();
     ErrorState = 0;
@@ -266,6 +267,52 @@ TEST(ProgressWindow, TheSummaryFollowsOnlyARunThatEndedWellAndIsNotTimed) {
   }
   ErrorState = 0;
   AbortFlag = false;
+  InstallProgressHost(nullptr);
+}
+
+// Counts the times a widget is shown.
+class ShowCounter : public QObject {
+ public:
+  explicit ShowCounter(QWidget* w) { w->installEventFilter(this); }
+  int shows = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Show) ++shows;
+    return false;
+  }
+};
+
+// A run that ends within its delay never shows the progress window: not
+// while it runs (its redraws and polls), nor at its end when the summary
+// does not wait for Continue (a macro's run); the busy cursor comes and
+// goes all the same. Past the delay the next redraw shows the window.
+TEST(ProgressWindow, ARunWithinItsDelayShowsNoWindow) {
+  QtProgressHost host;
+  host.WaitAtEnd = false;
+  InstallProgressHost(&host);
+  TProgressDlg* d = host.Window();
+  ShowCounter counter(d);
+  ErrorState = 0;
+  AbortFlag = false;
+  d->AppearAfterMs = 1000000;
+  host.ShowProgress("Calculation Progress", 0.0);
+  EXPECT_NE(QApplication::overrideCursor(), nullptr);
+  for (int i = 0; i < 3; ++i) {
+    host.ShowProgress("Calculation Progress", 0.5);
+    EXPECT_FALSE(host.AbortRequested());
+  }
+  host.HideProgress();
+  EXPECT_EQ(counter.shows, 0);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  d->AppearAfterMs = 0;
+  host.ShowProgress("Calculation Progress", 0.0);
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(counter.shows, 1);
+  host.HideProgress();
+  EXPECT_FALSE(d->isVisible());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   InstallProgressHost(nullptr);
 }
 
@@ -352,6 +399,7 @@ TEST(CompilingWindow, CountsLinesAndOnlyNonModifierKeysCancel) {
   InstallCompilingView(&view);
   ResetAbortPolling();
   ErrorState = 0;
+  model.AppearAfterMs = 0;  // a compile past its delay
   model.Show();
   ASSERT_TRUE(view.isVisible());
   // A long compile draws the first line, then at most one line per refresh
@@ -375,10 +423,54 @@ TEST(CompilingWindow, CountsLinesAndOnlyNonModifierKeysCancel) {
   model.Hide();
   EXPECT_FALSE(view.isVisible());
   model.RefreshMs = 100;
+  model.AppearAfterMs = kAppearAfterMs;
   InstallCompilingView(old);
   ErrorState = 0;
   AbortFlag = false;
   InstallProgressHost(nullptr);
+}
+
+// A compile that ends within the delay neither shows the Compiling window
+// nor polls the screen (a poll lets every window redraw); one that goes on
+// past it shows the line it has reached and polls from then on.
+TEST(CompilingWindow, ACompileWithinTheDelayShowsNothingAndDoesNotPoll) {
+  struct CountingView : CompilingView {
+    int shows = 0, lines = 0;
+    void ShowCompiling() override { ++shows; }
+    void ShowLine(int) override { ++lines; }
+  } view;
+  struct CountingPolls : ProgressHost {
+    int polls = 0;
+    bool AbortRequested() override {
+      ++polls;
+      return false;
+    }
+  } polls;
+  InstallProgressHost(&polls);
+  CompilingView* old = &CompilingViewHost();
+  InstallCompilingView(&view);
+  CompilingWindowModel& model = CompilingWindow();
+  ErrorState = 0;
+  AbortFlag = false;
+  model.AppearAfterMs = 1000000;
+  model.Show();
+  for (int line = 0; line <= 50; ++line) model.Update(line);
+  model.Hide();
+  EXPECT_EQ(view.shows, 0);
+  EXPECT_EQ(view.lines, 0);
+  EXPECT_EQ(polls.polls, 0);
+
+  model.AppearAfterMs = 0;
+  model.Show();
+  model.Update(7);
+  EXPECT_EQ(view.shows, 1);
+  EXPECT_EQ(view.lines, 1);
+  EXPECT_EQ(polls.polls, 1);
+  model.Hide();
+  model.AppearAfterMs = kAppearAfterMs;
+  InstallCompilingView(old);
+  InstallProgressHost(nullptr);
+  EXPECT_EQ(ErrorState, 0);
 }
 
 TEST(ScreenHelpers, EditNumbersLinksAndChildWindows) {

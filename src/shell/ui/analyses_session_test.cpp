@@ -179,6 +179,59 @@ TEST_F(AnalysesSession, MinMaxOnTheRankineCycleAsksToContinueOnceAtTheEnd) {
   EXPECT_TRUE(SaveScreenshot(frame.get(), "minmax_rankine_solution"));
 }
 
+// A search that ends within the progress window's delay, its summary not
+// waiting for Continue (as in a macro's run): the window never shows, and
+// the Solution window shows the optimum with Windows > Solution enabled. An
+// edit before the next Min/Max is compiled: the optimum moves with it.
+TEST_F(AnalysesSession, AShortMinMaxShowsNoProgressWindowAndTheOptimum) {
+  progress.WaitAtEnd = false;
+  TProgressDlg* window = progress.Window();
+  window->AppearAfterMs = 1000000;
+  int shows = 0;
+  struct ShowCounter : QObject {
+    int& n;
+    explicit ShowCounter(int& count) : n(count) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Show) ++n;
+      return false;
+    }
+  } counter(shows);
+  window->installEventFilter(&counter);
+  WhenModal([&](QWidget* w) {
+    auto* dlg = qobject_cast<TMinMaxDlg*>(w);
+    ASSERT_NE(dlg, nullptr);
+    ClickItem(dlg->ListBox1, "y");
+    ClickItem(dlg->ListBox2, "x");
+    QTest::mouseClick(dlg->MinimizeB, Qt::LeftButton);
+    QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
+  });
+  const char* text = "y = (x - a)^2 + 1\na = %d\n$VarInfo x GUESS=0 LOWER=-10 UPPER=10\n";
+  equations->EditorWidget()->setPlainText(QString::asprintf(text, 3));
+  frame->Action("MinMax")->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(SolutionAvailable()) << alerts.last_text;
+  EXPECT_NEAR(Var("x").Value, 3, 1e-3);
+  EXPECT_NEAR(Var("y").Value, 1, 1e-6);
+  EXPECT_TRUE(ChildWindows().IsShown(kSlotSolution));
+  EXPECT_TRUE(frame->Action("ShowSolution")->isEnabled());
+  EXPECT_EQ(shows, 0);
+  EXPECT_FALSE(window->isVisible());
+
+  equations->EditorWidget()->setPlainText(QString::asprintf(text, 5));
+  WhenModal([&](QWidget* w) {
+    auto* dlg = qobject_cast<TMinMaxDlg*>(w);
+    ASSERT_NE(dlg, nullptr);
+    QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
+  });
+  frame->Action("MinMax")->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(SolutionAvailable()) << alerts.last_text;
+  EXPECT_NEAR(Var("x").Value, 5, 1e-3);
+  EXPECT_TRUE(ChildWindows().IsShown(kSlotSolution));
+  EXPECT_EQ(shows, 0);
+  window->removeEventFilter(&counter);
+}
+
 TEST_F(AnalysesSession, UncertaintyPropagationShowsThePlusMinusListing) {
   equations->EditorWidget()->setPlainText(QString::fromUtf8(std::string(kRankine) + kHighPressure));
   frame->Action("CheckFormat")->trigger();

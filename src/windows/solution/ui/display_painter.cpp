@@ -30,16 +30,18 @@ QtTextMeasure::QtTextMeasure(const DisplayFontArray& fonts, const QPaintDevice* 
   sizeIndex_ = FormatInfo().SFontSizeNo;
 }
 
-int QtTextMeasure::TextWidth(int font, std::string_view text) const {
+const QFontMetrics& QtTextMeasure::Metrics(int font) const {
   if (font < 0 || font > 5) font = 0;
-  const QFontMetrics m(fonts_[static_cast<size_t>(font)], const_cast<QPaintDevice*>(device_));
-  return m.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  std::optional<QFontMetrics>& m = metrics_[static_cast<size_t>(font)];
+  if (!m) m.emplace(fonts_[static_cast<size_t>(font)], const_cast<QPaintDevice*>(device_));
+  return *m;
 }
 
-int QtTextMeasure::Ascent(int font) const {
-  if (font < 0 || font > 5) font = 0;
-  return QFontMetrics(fonts_[static_cast<size_t>(font)], const_cast<QPaintDevice*>(device_)).ascent();
+int QtTextMeasure::TextWidth(int font, std::string_view text) const {
+  return Metrics(font).horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
+
+int QtTextMeasure::Ascent(int font) const { return Metrics(font).ascent(); }
 
 namespace {
 QColor Rgb(uint32_t c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }

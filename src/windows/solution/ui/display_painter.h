@@ -3,8 +3,10 @@
 // page layout with the fonts it paints in.
 #pragma once
 #include <QFont>
+#include <QFontMetrics>
 #include <QPaintDevice>
 #include <array>
+#include <optional>
 
 #include "core/text_measure.h"
 #include "windows/solution/display_list.h"
@@ -31,9 +33,13 @@ class QtTextMeasure : public TextMeasure {
   int Ascent(int font) const;
 
  private:
+  // The metrics of each font on the device, made at the first use: a
+  // layout measures every name, value and unit of the page.
+  const QFontMetrics& Metrics(int font) const;
   DisplayFontArray fonts_;
   const QPaintDevice* device_;
   int height_ = 16, charWidth_ = 8, sizeIndex_ = 0;
+  mutable std::array<std::optional<QFontMetrics>, 6> metrics_;
 };
 
 // Paints the ops of lines [firstLine, lastLine] moved down by dy.
