@@ -2,10 +2,10 @@
 # zor-cli minimize reports an optimum only where it is one: on a curved
 # valley against a limit, a one-variable cost of a diameter, a compressor's
 # intermediate pressures, a five-variable valley and a ridge that two
-# variables must follow at once, each against its closed
-# form; a search stopped by the call limit says so with status 1; an
-# objective that needs an implicit solution at every trial point solves as a
-# plain solution does.
+# variables must follow at once (by the local searches and DIRECT), each
+# against its closed form; a search stopped by the call limit says so with
+# status 1; an objective that needs an implicit solution at every trial
+# point solves as a plain solution does.
 # usage: minimize_optimum.sh ZOR_CLI SOURCE_DIR
 set -u
 cli="$1"; tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
@@ -80,6 +80,13 @@ for m in conjugate variable-metric nelder-mead; do
   fi
 done
 optimum ridge3_variable_metric_2000 f 2 1e-6 "$tmp/ridge3.txt" f x y z --method variable-metric --calls 2000
+# DIRECT's boxes close in on a point of the ridge off its end (f = 3.56),
+# where they are small enough for the tolerance: the check of its best point
+# walks on to the optimum; at a limit too small for that walk the run says
+# that it stopped short.
+optimum ridge3_direct f 2 1e-6 "$tmp/ridge3.txt" f x y z --method direct --calls 2000
+near x 1 1e-3 && ok ridge3_direct_x || bad ridge3_direct_x "x=$(value x)"
+short ridge3_direct_limit "not found within" "$tmp/ridge3.txt" f x y z --method direct --calls 400
 
 # The cost of a diameter, D/D0 + (D0/D)^5/5, least at D = D0 = 0.000904: the
 # tolerance is relative to D, so golden section and the quadratic search

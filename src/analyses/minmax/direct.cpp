@@ -458,39 +458,83 @@ int Direct::Search() {
 
 }  // namespace
 
+namespace {
+
+bool Stopped() { return ErrorState > 0 || AbortFlag; }
+
+// Whichever way the search ended with a point that solved (its best box
+// small enough for the tolerance, no improvement over a fifth of its calls,
+// its iterations done, its calls spent), that point is an optimum only
+// where the check of the global searches passes: no neighbour 1, 10 or 100
+// tolerances of a variable's range away betters it by more than the
+// tolerance, and steps of the tolerance along each variable, along one with
+// another following it and along a ridge across kinked variables no longer
+// gain. The boxes close in on a point without looking along a ridge that
+// several variables must follow at once: the check walks on from it while
+// it gains, as long as calls are left. Calls that run out after it moved
+// the point by more than the tolerance since its neighbours last passed
+// (or before they could be tried) leave the run short, said so.
+void CheckBestPoint(MinMaxRun& run) {
+  // The division that would have passed the limit was not begun: the calls
+  // left are the check's.
+  const bool spent = ErrorState == kMsgOptimumNotWithinEvaluations;
+  if ((ErrorState > 0 && !spent) || AbortFlag || run.stopRequested || !run.unmet.empty() ||
+      !(run.bestValue < PenaltyCeiling()))
+    return;
+  if (spent) ClearError();
+  const double tol = run.rec.Tolerance;
+  const auto beyondTolerance = [&](double gain) { return gain > tol * std::max(std::fabs(run.bestValue), tol); };
+  const double ended = run.bestValue;
+  // The best value at the start of the last round whose neighbours showed
+  // none better by more than the tolerance (none once a later round's did).
+  double passed = PenaltyCeiling();
+  // Each round moves the best point (a neighbour better by more than the
+  // tolerance, or a walk of many steps) or ends the check; every round
+  // makes calls, so the limit ends it at the latest.
+  while (true) {
+    const double start = run.bestValue;
+    const double gain = ImprovementNearBest(run, false);
+    if (Stopped() || run.stopRequested) return;  // a cancel or an error ends the run as anywhere
+    // Neighbours that the limit kept from being tried leave the point
+    // unchecked (ImprovementNearBest then names the limit).
+    if (!run.unmet.empty()) break;
+    passed = beyondTolerance(gain) ? PenaltyCeiling() : start;
+    if (CallBudgetSpent(run)) break;
+    const bool settled = WalkToLocalOptimum(run);
+    if (settled && !beyondTolerance(gain)) return;
+    if (Stopped() || run.stopRequested) return;
+    if (CallBudgetSpent(run)) break;
+  }
+  // The calls ran out. Steps that had gained no more than the tolerance
+  // since the neighbours passed leave a point within the tolerance of the
+  // optimum they approached: it stands.
+  const bool stands = passed < PenaltyCeiling() && !beyondTolerance(passed - run.bestValue);
+  if (stands) return;
+  if (spent) {
+    run.unmet.clear();
+    SetError(kMsgOptimumNotWithinEvaluations);
+    return;
+  }
+  const double gained = ended - run.bestValue;
+  std::string text = CallLimitUnmet(run.callLimit);
+  if (gained > 0) {
+    char more[160];
+    std::snprintf(more, sizeof more,
+                  "  Steps from the point where the DIRECT search ended had improved it by %.4g when the calls ran "
+                  "out.",
+                  gained);
+    text += more;
+  }
+  run.unmet = run.note.empty() ? text : run.note + "  " + text;
+  run.note.clear();
+}
+
+}  // namespace
+
 int DirectSearch(MinMaxRun& run) {
   Direct d(run);
   const int status = d.Search();
-  // Ended by its no-improvement rule, the search has not shown its best
-  // point to be an optimum within the tolerance: its neighbours are tried.
-  if (status == 4 && !run.note.empty() && ErrorState <= 0 && !AbortFlag) {
-    const double gain = ImprovementNearBest(run, false);
-    if (run.unmet.empty() && gain > run.rec.Tolerance * std::max(std::fabs(run.bestValue), run.rec.Tolerance)) {
-      char text[120];
-      std::snprintf(text, sizeof text, "  A point next to the best one found is better by %.4g: ", gain);
-      run.unmet = run.note + text + "the optimum within the specified tolerance was not found.";
-      run.note.clear();
-    } else if (run.unmet.empty() && ErrorState <= 0 && !AbortFlag) {
-      // Those neighbours lie at fixed multiples of the tolerance: closer
-      // to the optimum than the boxes came, the tolerance's own steps walk
-      // on from the best point, as after the local searches. A walk that
-      // the calls end while it still gained more than the tolerance says
-      // that the tolerance was not met.
-      const double before = run.bestValue;
-      const bool settled = WalkToLocalOptimum(run);
-      const double walked = before - run.bestValue;
-      if (!settled && !AbortFlag &&
-          walked > run.rec.Tolerance * std::max(std::fabs(run.bestValue), run.rec.Tolerance)) {
-        char text[160];
-        std::snprintf(text, sizeof text,
-                      "  Steps of the tolerance from the best point found still improved it by %.4g when they "
-                      "ended: ",
-                      walked);
-        run.unmet = run.note + text + "the optimum within the specified tolerance was not found.";
-        run.note.clear();
-      }
-    }
-  }
+  if (status >= 0) CheckBestPoint(run);
   // The other variables hold the last trial solution: solve once more at the
   // best point (failure exits that wrote nothing back leave things as they are).
   if (status != -3 && status != -4 && status != -6 && ErrorState != kMsgDirectAlgorithmError)

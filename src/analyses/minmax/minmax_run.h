@@ -188,7 +188,10 @@ void VariableMetricSearch(MinMaxRun& run);
 void NelderMeadSearch(MinMaxRun& run);
 // DIRECT over the bounds' box; answers its status (negative: failed at
 // once with error 911, 1: budget spent (912), 2: iterations done or
-// cancelled, 4: converged or stagnant). Ends solved at the best point.
+// cancelled, 4: converged or stagnant). However it ended, its best point is
+// checked (ImprovementNearBest, then WalkToLocalOptimum, walked on while
+// they gain); a check that the calls cut short names the limit in unmet
+// (912 when DIRECT itself spent them). Ends solved at the best point.
 int DirectSearch(MinMaxRun& run);
 // The genetic search (maximises EvaluateScaledObjective). ctrl: the 12
 // control entries, negative for the default; u: the start point in the unit
@@ -198,9 +201,9 @@ int DirectSearch(MinMaxRun& run);
 // that would pass the call limit, saying so in run.unmet.
 int GeneticSearch(MinMaxRun& run, const std::array<double, 12>& ctrl, std::vector<double>& u, double& f);
 // The searches without a test of their own that their best point is an
-// optimum within the tolerance (genetic, DIRECT ended by its no-improvement
-// rule) try the points 1, 10 and 100 tolerances of each variable's range
-// away from it along each variable, and (over the variables' own values)
+// optimum within the tolerance (genetic, DIRECT however it ended) try the
+// points 1, 10 and 100 tolerances of each variable's range away from it
+// along each variable, and (over the variables' own values)
 // steps along one variable with another following it, or along a ridge
 // across several variables where the objective has a kink, walked while
 // they gain, which find the way along a ridge; answers by how much the best of

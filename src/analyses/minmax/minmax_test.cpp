@@ -1297,14 +1297,24 @@ TEST_F(MinMaxTest, DirectRefinesAroundALargeBestValue) {
   ASSERT_TRUE(Run(kCompressor, "W", {"P_a", "P_b", "P_c"}, kMethodDirect, 1e-4, 2000)) << alerts.last_text;
   EXPECT_NEAR(Value("W"), kCompressorMin, 444.7 * 1e-5);
   // Ended by its no-improvement rule, the search says so; when a neighbour
-  // of its best point is better (here along the limit x = 0.8) its best
-  // point is no optimum within the tolerance, and the run fails.
-  EXPECT_FALSE(Run(kBoundedRosenbrock, "f", {"x", "y"}, kMethodDirect, 1e-4, 2000));
+  // of its best point is better (here along the limit x = 0.8) the check
+  // walks on from it to the optimum on the limit.
+  ASSERT_TRUE(Run(kBoundedRosenbrock, "f", {"x", "y"}, kMethodDirect, 1e-4, 2000)) << alerts.last_text;
   EXPECT_EQ(alerts.last_text.rfind("The DIRECT search ended after ", 0), 0u) << alerts.last_text;
   EXPECT_NE(alerts.last_text.find("(a fifth of the limit)"), std::string::npos) << alerts.last_text;
-  EXPECT_NE(alerts.last_text.find("A point next to the best one found is better by"), std::string::npos);
-  EXPECT_NEAR(Value("f"), 0.04, 1e-4);
+  EXPECT_NEAR(Value("f"), 0.04, 1e-6);
+  EXPECT_NEAR(Value("x"), 0.8, 1e-9);
+  EXPECT_TRUE(LastMinMaxOutcome().valid);
+  // With too few calls left for that walk, the run says it stopped short.
+  alerts.answer = kModalNo;
+  EXPECT_FALSE(Run(kRosenbrock, "f", {"x", "y"}, kMethodDirect, 1e-4, 400));
+  alerts.answer = kModalYes;
+  EXPECT_EQ(alerts.last_text.rfind("The DIRECT search ended after ", 0), 0u) << alerts.last_text;
+  EXPECT_NE(alerts.last_text.find("An optimum with the specified tolerance was not found within 400 function calls"),
+            std::string::npos)
+      << alerts.last_text;
   EXPECT_FALSE(LastMinMaxOutcome().valid);
+  EXPECT_TRUE(LastMinMaxOutcome().solved);
   // Where no neighbour is better the run stands, with the note.
   ASSERT_TRUE(Run(kRosenbrock, "f", {"x", "y"}, kMethodDirect, 1e-4, 2000)) << alerts.last_text;
   EXPECT_EQ(alerts.last_kind, kAlertInformation);
@@ -1400,7 +1410,8 @@ TEST_F(MinMaxTest, ATighterToleranceTightensDirectsResultOrItSaysItCouldNot) {
       const bool ok = Run(c.text, "f", {"x", "y"}, kMethodDirect, tol, 400);
       alerts.answer = kModalYes;
       if (ok) EXPECT_LE(Value("f") - c.fmin, 10 * tol * std::fabs(c.fmin)) << alerts.last_text;
-      else EXPECT_NE(alerts.last_text.find("the optimum within the specified tolerance was not found"), std::string::npos)
+      else EXPECT_NE(alerts.last_text.find("An optimum with the specified tolerance was not found within 400"),
+                     std::string::npos)
           << alerts.last_text;
     }
 }
@@ -1514,6 +1525,70 @@ TEST(MinMaxEngines, DirectStopsOnCancelWithTheBestPointWrittenBack) {
   EXPECT_EQ(m.Value(1), run.bestPoint[1]);
   EXPECT_EQ(m.Objective(), run.bestValue);
   ResetAbortPolling();
+  ClearError();
+}
+
+// However DIRECT ends (its best box small enough for the tolerance, no
+// improvement over a fifth of its calls, its iterations done, its calls
+// spent), the point it reports as the optimum has passed the check of the
+// global searches; otherwise it says that it stopped short. Along the ridge
+// f = (x-1)^2 + 50|y - 2x - 5| + 50|z - y + 3| + 2 (least, 2, at x = 1,
+// y = 7, z = 4) the boxes close in on points from which only a step of x
+// with y and z following at once gains: the check walks on from there.
+TEST(MinMaxEngines, DirectReportsOnlyAnOptimumThatPassesTheCheckHoweverItEnds) {
+  enum class Way { BoxSize, NoImprovement, Iterations, CallLimit };
+  struct Case {
+    const char* name;
+    Way way;
+    double bound;  // every variable within -bound..bound
+    double tol;
+    int32_t calls;
+    uint16_t iterations;
+    bool optimum;  // reported as the optimum, or stopped short
+  };
+  const Case cases[] = {
+      {"box size", Way::BoxSize, 20, 1e-4, 2000, 65534, true},
+      {"box size, check cut by the calls", Way::BoxSize, 10, 1e-4, 600, 65534, false},
+      {"no improvement", Way::NoImprovement, 10, 1e-6, 2000, 65534, true},
+      {"iterations done", Way::Iterations, 20, 1e-4, 2000, 20, true},
+      {"call limit", Way::CallLimit, 20, 1e-4, 600, 65534, false},
+  };
+  auto ridge = [](const std::vector<double>& v) {
+    return (v[0] - 1) * (v[0] - 1) + 50 * std::fabs(v[1] - 2 * v[0] - 5) + 50 * std::fabs(v[2] - v[1] + 3) + 2;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearError();
+    MinMaxRec rec;
+    rec.MethodNo = kMethodDirect;
+    rec.Tolerance = c.tol;
+    rec.MaxCallsShort = c.iterations;
+    FunctionModel m(ridge, {3, 3, 3}, -c.bound, c.bound);
+    MinMaxRun run(rec, m);
+    run.callLimit = c.calls;
+    run.ResetBest();
+    const int status = DirectSearch(run);
+    const bool noImprovement = (run.note + run.unmet).rfind("The DIRECT search ended after ", 0) == 0;
+    const Way way = ErrorState == kMsgOptimumNotWithinEvaluations ? Way::CallLimit
+                    : status == 2                                 ? Way::Iterations
+                    : noImprovement                               ? Way::NoImprovement
+                                                                  : Way::BoxSize;
+    EXPECT_EQ(way, c.way) << "status " << status << ", " << run.note << run.unmet;
+    EXPECT_LE(rec.CallCount, c.calls);
+    // The point shown is the best one, solved.
+    EXPECT_EQ(m.Objective(), run.bestValue);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(m.Value(i), run.bestPoint[static_cast<size_t>(i)]);
+    const bool optimum = ErrorState <= 0 && run.unmet.empty();
+    EXPECT_EQ(optimum, c.optimum) << run.bestValue << " " << run.unmet;
+    if (optimum) {
+      EXPECT_LE(run.bestValue - 2, 2 * c.tol) << "reported as the optimum";
+    } else if (way != Way::CallLimit) {
+      EXPECT_NE(run.unmet.find("An optimum with the specified tolerance was not found within " +
+                               std::to_string(c.calls) + " function calls"),
+                std::string::npos)
+          << run.unmet;
+    }
+  }
   ClearError();
 }
 
