@@ -17,6 +17,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <utility>
 
@@ -35,6 +36,7 @@
 #include "core/prefs.h"
 #include "core/substances.h"
 #include "documents/constants_file.h"
+#include "documents/doc_io.h"
 #include "documents/doc_reset.h"
 #include "equations/compiler.h"
 #include "equations/directives.h"
@@ -43,6 +45,7 @@
 #include "shell/file_commands.h"
 #include "shell/program.h"
 #include "shell/solve_command.h"
+#include "shell/start_document.h"
 
 namespace zor {
 namespace {
@@ -279,6 +282,82 @@ TEST_F(DocumentResetTest, AReceivedDocumentLeavesNothingForTheNextOne) {
     Fresh();
     EXPECT_EQ(RunMacro(steps), macroAlone) << "macro: " << c.before.front() << " before " << c.after;
   }
+}
+
+// A document saved in any form, solved or not, opens again by every way a
+// document opens and solves as it did: its text as written, whatever decimal
+// convention the user, the previous document or the file's header is in, and
+// whatever convention the text states for itself with $KEYBOARD.
+TEST_F(DocumentResetTest, ASavedDocumentOpensEveryWayAndSolvesAsBefore) {
+  struct Case {
+    char user;  // the user's decimal separator
+    const char* name;
+    const char* text;
+    const char* other;  // a document in the other convention, opened before
+  };
+  Write("eu.txt", "$Keyboard EU\nx = 1,5*2\ny = max(1,5; 2)\n");
+  Write("us.txt", "$Keyboard US\nx = 1.5*2\ny = max(1.5, 2)\n");
+  // Written by a user of the decimal comma.
+  Write("plain_comma.txt", "{$DS,}x = 1,5*2\r\ny = max(1,5; 2)\r\n");
+  const Case cases[] = {
+      {'.', "eu.txt", "x = 1,5*2", "point.txt"},
+      {',', "us.txt", "x = 1.5*2", "eu.txt"},
+      {',', "plain_comma.txt", "x = 1,5*2", "us.txt"},
+      {'.', "point.txt", "y = 1.5*2", "eu.txt"},
+  };
+  auto user = [](char sep) {
+    if (sep == ',') SetDecimalCommaCharsets();
+    else SetDecimalPointCharsets();
+    KeepCharsetsAsUsers();
+    ResetDocument();
+  };
+  // The ways a document opens, each in a fresh process with the user's
+  // convention; what solving it then gives.
+  using Way = std::function<std::string(const std::string& copy, const Case& c)>;
+  const std::vector<std::pair<const char*, Way>> ways = {
+      {"File > Open", [&](const std::string& copy, const Case&) { return Run({copy}); }},
+      {"after another", [&](const std::string& copy, const Case& c) { return Run({c.other, copy}); }},
+      {"recent files",
+       [&](const std::string& copy, const Case&) {
+         Preferences().RecentFiles = {Path(copy)};
+         EXPECT_TRUE(OpenFileItem(0));
+         alerts.texts.clear();
+         Solve1Click();
+         return Outcome();
+       }},
+      {"command line",
+       [&](const std::string& copy, const Case&) {
+         StartupSwitches sw;
+         sw.DocumentFileName = Path(copy);
+         EXPECT_EQ(OpenStartupDocument(sw, dir), AbsolutePath(Path(copy)));
+         alerts.texts.clear();
+         Solve1Click();
+         return Outcome();
+       }},
+      {"macro OPEN", [&](const std::string& copy, const Case&) { return RunMacro({copy}); }},
+  };
+  for (const Case& c : cases)
+    for (const char* form : {".txt", ".zor", ".zoz", ".xpt"})
+      for (const bool solved : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + " saved as " + form + (solved ? " after solving" : " unsolved"));
+        Fresh();
+        user(c.user);
+        const std::string alone = Run({c.name});
+        ASSERT_NE(alone.find("error 0\n"), std::string::npos) << alone;
+        ASSERT_NE(alone.find(c.text), std::string::npos) << alone;
+        Fresh();
+        user(c.user);
+        answer = Path(c.name);
+        ASSERT_TRUE(Open1Click());
+        if (solved) Solve1Click();
+        const std::string copy = std::string("copy") + form;
+        ASSERT_TRUE(SaveDocument(Path(copy))) << alerts.texts.back();
+        for (const auto& [way, open] : ways) {
+          Fresh();
+          user(c.user);
+          EXPECT_EQ(open(copy, c), alone) << way;
+        }
+      }
 }
 
 TEST_F(DocumentResetTest, TheUsersStateIsWhatIsLeft) {
