@@ -46,6 +46,8 @@
 #include "shell/program.h"
 #include "shell/solve_command.h"
 #include "shell/start_document.h"
+#include "windows/solution/comp_flow.h"
+#include "windows/solution/residuals_listing.h"
 
 namespace zor {
 namespace {
@@ -358,6 +360,68 @@ TEST_F(DocumentResetTest, ASavedDocumentOpensEveryWayAndSolvesAsBefore) {
           EXPECT_EQ(open(copy, c), alone) << way;
         }
       }
+}
+
+// The Residuals window, its print, the Computational Flow tree and the blocks
+// the variables were found in of a document, solved or not, are the same
+// whatever document was open before it (one with equations solved while
+// compiling, solved or not, or the same document), and the same again after a
+// second solution.
+TEST_F(DocumentResetTest, TheResidualsOfADocumentDoNotDependOnThePreviousOne) {
+  Write("expr_a.txt", "B = 2*3\n");
+  Write("expr_b.txt", "w = 2*pi\nv = sin(1)\nu = 1 + w\n");
+  Write("assign.txt", "S = 5\n");
+  // Equations solved while compiling: two among the others, and one last.
+  Write("flow.txt", "T1 = 300\nP1 = 100\nh1 = 2*T1\ns1 = sin(P1)\nx + y = h1 + s1\nx - y = 1\n");
+  Write("flow1.txt", "T1 = 300\nx + y = h1\nx - y = 1\nh1 = 2*T1\n");
+  auto views = [] {
+    std::string o;
+    for (const bool forPrint : {false, true}) {
+      PrepareResidualsListing();
+      for (const ResidualLine& l : BuildResidualsListing(forPrint).lines) o += l.text + "\n";
+    }
+    for (const FlowRoot& r : BuildFlowTree().roots) {
+      o += "root " + r.text + "\n";
+      for (const FlowGroup& g : r.groups) {
+        o += " group " + g.text + "\n";
+        for (const FlowLine& l : g.lines) o += "  " + l.text + " " + std::to_string(l.state) + "\n";
+      }
+    }
+    // The block each variable was found in (the Debug window and the
+    // Solution window's marks read it).
+    for (int k = 1; k <= MainBlock().NVars(); ++k)
+      o += MainBlock().Var(k).Name + " in " + std::to_string(MainBlock().Var(k).DebugBlock) + "\n";
+    return o;
+  };
+  auto open = [&](const std::string& name, bool solve) {
+    if (name == "NEW") {
+      EXPECT_TRUE(New1Click());
+      return;
+    }
+    answer = Path(name);
+    EXPECT_TRUE(Open1Click()) << name;
+    if (solve) Solve1Click();
+    MarkDocumentSaved();
+  };
+  for (const char* after : {"flow.txt", "flow1.txt"})
+  for (const bool solved : {false, true}) {
+    Fresh();
+    open(after, solved);
+    const std::string alone = views();
+    ASSERT_NE(alone.find("h1=2*T1"), std::string::npos) << alone;
+    for (const char* before : {"expr_a.txt", "expr_b.txt", "assign.txt", "flow.txt", "flow1.txt", "NEW"})
+      for (const bool beforeSolved : {false, true}) {
+        SCOPED_TRACE(std::string(before) + (beforeSolved ? " solved" : "") + " before " + after +
+                     (solved ? " solved" : ""));
+        Fresh();
+        open(before, beforeSolved);
+        open(after, solved);
+        EXPECT_EQ(views(), alone);
+        if (!solved) continue;
+        Solve1Click();
+        EXPECT_EQ(views(), alone) << "solved again";
+      }
+  }
 }
 
 TEST_F(DocumentResetTest, TheUsersStateIsWhatIsLeft) {
