@@ -135,7 +135,9 @@ void AllowFolderOfFile(const std::string& file) {
 // command solves. The names it gives without a folder ($EXPORT, $INCLUDE,
 // lookup files) then name files beside it, wherever the command is run from.
 bool OpenSolvedFile(const std::string& file, const std::string& text, zor::ConsoleScreen& screen) {
-  if (zor::IsDocumentFile(file)) {
+  // A text that begins with the header the program writes is a document's
+  // text form: the reader takes its decimal convention from the header.
+  if (zor::IsDocumentFile(file) || text.rfind("{$DS", 0) == 0) {
     if (!zor::ReadDocumentFile(false, file)) return false;
   } else {
     screen.editor.SetText(text);

@@ -6,6 +6,7 @@
 
 #include "core/binio.h"
 #include "core/textutil.h"
+#include "documents/doc_io.h"
 #include "documents/doc_rtf.h"
 #include "equations/string_names.h"
 
@@ -244,6 +245,12 @@ void WriteVariables(ByteWriter& w, const std::vector<VariableRec>& vars, bool ol
     if (v.AutoSetUnits) v.Units.clear();
     WriteVariableRecord(w, v, oldFormat);
   }
+}
+
+// The convention the names of a document are read into: a text that states
+// its own is read as written, whatever convention is in effect.
+char NamesSeparator(const DocumentData& d, const DecodeOptions& opt) {
+  return StatedDecimalSeparator(d.Equations) ? d.FileDecimalSeparator : opt.CurrentDecimalSeparator;
 }
 
 bool ReadVariables(ByteReader& r, double V, const DocumentData& d, char currentSep,
@@ -1099,6 +1106,7 @@ bool ReadText(ByteReader& r, DocumentData& d, DecodeError& err) {
   }
   const size_t full = d.Equations.size();
   TakeDirectives(d.Equations, d);
+  TakeStatedDecimalSeparator(d);
   // The directives stand after the text; spans never reach into them.
   if (d.Equations.size() != full) {
     const int len = static_cast<int>(d.Equations.size());
@@ -1250,7 +1258,7 @@ bool DecodeBinaryDocument(const uint8_t* p, size_t n, DocumentData& d, DecodeErr
       }
     }
   }
-  if (!ReadVariables(r, V, d, opt.CurrentDecimalSeparator, d.MainVariables, err)) return false;
+  if (!ReadVariables(r, V, d, NamesSeparator(d, opt), d.MainVariables, err)) return false;
   auto stopHere = [&] {
     d.Incomplete = true;
     d.StringValues.assign(d.MainVariables.size() + 1, std::string());
@@ -1297,7 +1305,7 @@ bool DecodeBinaryDocument(const uint8_t* p, size_t n, DocumentData& d, DecodeErr
     d.Opaque.DiagramObjects.clear();
   }
   // 11.-13. subprograms (from 4.6), uncertainty (from 4.617), custom colours (from 5.042)
-  if (V >= 4.6 && !ReadSubprograms(r, V, d, opt.CurrentDecimalSeparator, d.Subprograms, err)) return false;
+  if (V >= 4.6 && !ReadSubprograms(r, V, d, NamesSeparator(d, opt), d.Subprograms, err)) return false;
   if (V >= 4.617 && !ReadUncertainty(r, V, d, err)) return false;
   if (V >= 5.042) {
     bool replaced = false;
@@ -1382,7 +1390,8 @@ bool DecodeLibraryDocument(const uint8_t* p, size_t n, DocumentData& d, DecodeEr
   int32_t len = r.I32();
   if (!r.ok() || len < 0 || static_cast<size_t>(len) > r.remaining()) return Fail(err, "bad library text length");
   d.Equations = Cp1252ToUtf8(UpToZero(r.Text(static_cast<size_t>(len))));
-  if (V > 4.6 && !ReadSubprograms(r, V, d, opt.CurrentDecimalSeparator, d.Subprograms, err)) return false;
+  TakeStatedDecimalSeparator(d);
+  if (V > 4.6 && !ReadSubprograms(r, V, d, NamesSeparator(d, opt), d.Subprograms, err)) return false;
   if (V >= 6.38 && !r.AtEnd() && !ReadRoutineParameters(r, V, d.RoutineParameters, err)) return false;
   return true;
 }

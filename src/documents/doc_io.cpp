@@ -291,7 +291,6 @@ bool SaveDocumentAt(const std::string& fileName, bool oldFormat, bool copy, bool
   }
   // A copy (a backup) is no step of the user's work to replay.
   if (!copy && Recorder().Recording()) Recorder().Record("SAVE " + fileName);
-  if (form != DocumentForm::Text) d.FileDecimalSeparator = DecimalSeparator;
   const std::vector<uint8_t> bytes = EncodeDocumentBytes(d, form, oldFormat, ZippedMemberName(target));
   std::string error;
   // What the reader would refuse is never written over the old file.
@@ -333,8 +332,12 @@ bool OpenDecoded(const uint8_t* p, size_t n, const std::string& e, bool merge, c
                  const std::string& path) {
   DocumentData d;
   std::string reason;
+  // A merged text joins the open document's convention; an opened one the
+  // user's, which the reset below puts back whatever the previous document
+  // set; a text that states its own is read as written.
+  const char separator = merge || ActiveRun().LoadingLibrary ? DecimalSeparator : UserDecimalSeparator();
   DecodeOptions opt;
-  opt.CurrentDecimalSeparator = DecimalSeparator;
+  opt.CurrentDecimalSeparator = separator;
   if (!ActiveRun().LoadingLibrary)
     opt.AcceptNewerVersion = [](const std::string& v) {
       SetPlaceholder(1, v);
@@ -351,10 +354,10 @@ bool OpenDecoded(const uint8_t* p, size_t n, const std::string& e, bool merge, c
     }
     return false;
   }
-  // A merged text joins the open document's convention; an opened one the
-  // user's, which the reset below puts back whatever the previous document set.
-  const char separator = merge || ActiveRun().LoadingLibrary ? DecimalSeparator : UserDecimalSeparator();
-  if (d.FileDecimalSeparator != separator) ConvertSeparators(d.Equations, d.FileDecimalSeparator, separator);
+  // The export form names no convention: its text is taken as written.
+  const char target =
+      StatedDecimalSeparator(d.Equations) || e == ".XPT" ? d.FileDecimalSeparator : separator;
+  if (d.FileDecimalSeparator != target) ConvertSeparators(d.Equations, d.FileDecimalSeparator, target);
   if (merge) {
     // The merged equations go in at the caret, in place of a selection.
     EditorHost& editor = Editor();

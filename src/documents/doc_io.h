@@ -51,6 +51,15 @@ void TakeDefaultSettings(DocumentData& d);
 std::vector<uint8_t> EncodeExportDocument(const DocumentData& d);
 bool DecodeExportDocument(const uint8_t* p, size_t n, DocumentData& d, std::string& reason);
 
+// The decimal convention an equations text states for itself with a
+// $KEYBOARD US or EU directive line (the last one; '.' or ','), 0 when it
+// states none. Such a text is written in that convention whatever convention
+// the program or a file header is in, and is compiled in it.
+char StatedDecimalSeparator(const std::string& text);
+// A document whose text states its convention is in that convention: its
+// FileDecimalSeparator becomes the stated one.
+void TakeStatedDecimalSeparator(DocumentData& d);
+
 // Converts an equations text written with fileSep as decimal separator to
 // the convention of curSep (decimal points, list and statement separators),
 // outside strings, comments and directive lines.

@@ -11,6 +11,7 @@
 #include "core/host.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
+#include "documents/doc_io.h"
 #include "documents/doc_reset.h"
 #include "equations/directives.h"
 #include "equations/compiler.h"
@@ -92,8 +93,11 @@ DocumentData CaptureDocument() {
   DocumentData d;
   d.Complex = MainBlock().doComplex || FormatInfo().doComplex;
   d.Usingj = FormatInfo().Usingj;
-  d.FileDecimalSeparator = DecimalSeparator;
   d.Equations = Editor().Text();
+  // The header names the convention the text is written in: the one the text
+  // states, else the one in effect.
+  d.FileDecimalSeparator = DecimalSeparator;
+  TakeStatedDecimalSeparator(d);
   d.Highlights = Editor().Highlights();
   d.Password = o.Password;
   d.NoUnitCheck = NoUnitCheckList();

@@ -20,6 +20,7 @@
 #include "equations/directives.h"
 #include "equations/modules.h"
 #include "equations/routines.h"
+#include "equations/solver_service.h"
 #include "tables/table_model.h"
 
 namespace zor {
@@ -82,6 +83,7 @@ void ResetDocument() {
   ClearBlockVariables(main);
   main.Equations.clear();
   main.LastEqnHndl = nullptr;
+  if (SolverServices() != nullptr) SolverServices()->ForgetSolvedWhileCompiling();
   main.NEqnIntegralVars = 0;
   main.StartPos = 0;
   main.VarInfoEqnList.clear();

@@ -168,6 +168,7 @@ bool DecodeTextDocument(const uint8_t* p, size_t n, DocumentData& d) {
   }
   d.Equations = TextFromFile(t);
   TakeDirectives(d.Equations, d);
+  TakeStatedDecimalSeparator(d);
   return true;
 }
 
@@ -307,6 +308,7 @@ bool DecodeExportDocument(const uint8_t* p, size_t n, DocumentData& d, std::stri
   if (z != std::string::npos) eq.resize(z);
   d.Equations = TextFromFile(eq);
   TakeDirectives(d.Equations, d);
+  TakeStatedDecimalSeparator(d);
   long long nv = 0;
   if (!nextInt(nv, 0, kMaxVariables)) return bad("variable count");
   for (long long k = 0; k < nv; ++k) {
@@ -407,6 +409,56 @@ bool DecodeExportDocument(const uint8_t* p, size_t n, DocumentData& d, std::stri
 }
 
 // ---- Decimal conventions ----
+
+char StatedDecimalSeparator(const std::string& s) {
+  char stated = 0;
+  bool dq = false, sq = false;
+  int braces = 0;
+  bool lineStart = true;
+  for (size_t i = 0; i < s.size() && s[i] != '\0'; ++i) {
+    const char c = s[i];
+    if (braces > 0) {
+      if (c == '{') ++braces;
+      else if (c == '}') --braces;
+      continue;
+    }
+    if (dq) {
+      if (c == '"') dq = false;
+      continue;
+    }
+    if (sq) {
+      if (c == '\'') sq = false;
+      continue;
+    }
+    if (c == '\r' || c == '\n') {
+      lineStart = true;
+      continue;
+    }
+    if (lineStart && (c == ' ' || c == '\t')) continue;
+    const bool atStart = lineStart;
+    lineStart = false;
+    if (c == '{') ++braces;
+    else if (c == '"') dq = true;
+    else if (c == '\'') sq = true;
+    if (!atStart || c != '$') continue;
+    // A directive line: "$KEYBOARD" then, after blanks, US or EU (any case).
+    std::string u;
+    size_t k = i + 1;
+    for (; k < s.size() && u.size() < 8 && std::isalpha(static_cast<unsigned char>(s[k])); ++k)
+      u += static_cast<char>(std::toupper(static_cast<unsigned char>(s[k])));
+    if (u != "KEYBOARD") continue;
+    while (k < s.size() && (s[k] == ' ' || s[k] == '\t')) ++k;
+    std::string w;
+    for (; k < s.size() && w.size() < 2; ++k) w += static_cast<char>(std::toupper(static_cast<unsigned char>(s[k])));
+    if (w == "US") stated = '.';
+    else if (w == "EU") stated = ',';
+  }
+  return stated;
+}
+
+void TakeStatedDecimalSeparator(DocumentData& d) {
+  if (const char stated = StatedDecimalSeparator(d.Equations)) d.FileDecimalSeparator = stated;
+}
 
 void ConvertSeparators(std::string& s, char fileSep, char curSep) {
   if (fileSep == curSep) return;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <random>
 
+#include "core/charsets.h"
 #include "core/document_state.h"
 #include "core/handles.h"
 #include "core/macro_recorder.h"
@@ -249,6 +250,43 @@ TEST_F(DocumentTest, TextFormCarriesTheSeparatorAndConvertsIt) {
                              '2', ')', ' ', '{', '1', ',', '5', '}'});
   ASSERT_TRUE(ReadDocumentFile(false, Path("c.txt")));
   EXPECT_EQ(Editor().Text(), "a = f(1.5, 2) {1,5}");
+}
+
+// A text states its convention with a $KEYBOARD directive line; one in a
+// comment or a string states nothing, and the last one counts.
+TEST(StatedDecimalSeparator, TheDirectiveLinesOfTheTextNameIt) {
+  const struct {
+    const char* text;
+    char stated;
+  } cases[] = {
+      {"x = 1.5", 0},
+      {"$Keyboard EU\r\nx = 1,5", ','},
+      {"  $keyboard   eu\nx = 1,5", ','},
+      {"x = 1.5\r\n$KEYBOARD US", '.'},
+      {"$Keyboard EU\r\n$Keyboard US", '.'},
+      {"$Keyboard XX", 0},
+      {"{$Keyboard EU}\r\nx = 1.5", 0},
+      {"{ a\r\n$Keyboard EU }\r\nx = 1.5", 0},
+      {"\"note\r\n$Keyboard EU\"\r\nx = 1.5", 0},
+      {"x = 1; $Keyboard EU", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StatedDecimalSeparator(c.text), c.stated) << c.text;
+}
+
+// A document that states its convention is written and read in it, whatever
+// convention is in effect when it is saved or opened.
+TEST_F(DocumentTest, ATextThatStatesItsConventionIsWrittenAndReadInIt) {
+  editor.SetText("$Keyboard EU\nx = max(1,5; 2)");
+  ASSERT_EQ(DecimalSeparator, '.');
+  ASSERT_TRUE(SaveDocument(Path("eu.txt")));
+  const auto bytes = ReadBytes(Path("eu.txt"));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "{$DS,}");
+  for (const char* name : {"eu.txt", "eu.zor"}) {
+    ASSERT_TRUE(SaveDocument(Path(name)));
+    ResetDocument();
+    ASSERT_TRUE(ReadDocumentFile(false, Path(name)));
+    EXPECT_EQ(Editor().Text(), "$Keyboard EU\nx = max(1,5; 2)") << name;
+  }
 }
 
 TEST_F(DocumentTest, ExportFormLimitsAndOldIndependentCount) {

@@ -124,6 +124,7 @@ void ResetForRun(bool nested) {
   if (!nested) ForgetRoutineCalls();
   if (!nested) CheckLookupFilesAgain();
   if (!nested) {
+    if (SolverServices() != nullptr) SolverServices()->ForgetSolvedWhileCompiling();
     // The equations of the last compilation are offered for reuse.
     ClearEquationPool();
     PruneOldEquations(MainBlock().Equations);

@@ -21,6 +21,9 @@ class SolverService {
   virtual SolveReport Solve() { return {}; }
   // Solves a Main-block equation with one unknown as soon as it is compiled.
   virtual void SolveWhileCompiling(EquationRec& /*e*/) {}
+  // A compilation starts afresh, or the document is emptied: the numbering
+  // of the equations solved while compiling starts again.
+  virtual void ForgetSolvedWhileCompiling() {}
   // The pass over the equations with a single unknown (first: a new solution
   // starts, the failed block of the last one is forgotten).
   virtual void SolveSingleUnknownEquations(bool /*first*/) {}

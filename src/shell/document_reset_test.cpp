@@ -17,6 +17,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <utility>
 
@@ -35,6 +36,7 @@
 #include "core/prefs.h"
 #include "core/substances.h"
 #include "documents/constants_file.h"
+#include "documents/doc_io.h"
 #include "documents/doc_reset.h"
 #include "equations/compiler.h"
 #include "equations/directives.h"
@@ -43,6 +45,9 @@
 #include "shell/file_commands.h"
 #include "shell/program.h"
 #include "shell/solve_command.h"
+#include "shell/start_document.h"
+#include "windows/solution/comp_flow.h"
+#include "windows/solution/residuals_listing.h"
 
 namespace zor {
 namespace {
@@ -278,6 +283,144 @@ TEST_F(DocumentResetTest, AReceivedDocumentLeavesNothingForTheNextOne) {
     const std::string macroAlone = RunMacro({c.after});
     Fresh();
     EXPECT_EQ(RunMacro(steps), macroAlone) << "macro: " << c.before.front() << " before " << c.after;
+  }
+}
+
+// A document saved in any form, solved or not, opens again by every way a
+// document opens and solves as it did: its text as written, whatever decimal
+// convention the user, the previous document or the file's header is in, and
+// whatever convention the text states for itself with $KEYBOARD.
+TEST_F(DocumentResetTest, ASavedDocumentOpensEveryWayAndSolvesAsBefore) {
+  struct Case {
+    char user;  // the user's decimal separator
+    const char* name;
+    const char* text;
+    const char* other;  // a document in the other convention, opened before
+  };
+  Write("eu.txt", "$Keyboard EU\nx = 1,5*2\ny = max(1,5; 2)\n");
+  Write("us.txt", "$Keyboard US\nx = 1.5*2\ny = max(1.5, 2)\n");
+  // Written by a user of the decimal comma.
+  Write("plain_comma.txt", "{$DS,}x = 1,5*2\r\ny = max(1,5; 2)\r\n");
+  const Case cases[] = {
+      {'.', "eu.txt", "x = 1,5*2", "point.txt"},
+      {',', "us.txt", "x = 1.5*2", "eu.txt"},
+      {',', "plain_comma.txt", "x = 1,5*2", "us.txt"},
+      {'.', "point.txt", "y = 1.5*2", "eu.txt"},
+  };
+  auto user = [](char sep) {
+    if (sep == ',') SetDecimalCommaCharsets();
+    else SetDecimalPointCharsets();
+    KeepCharsetsAsUsers();
+    ResetDocument();
+  };
+  // The ways a document opens, each in a fresh process with the user's
+  // convention; what solving it then gives.
+  using Way = std::function<std::string(const std::string& copy, const Case& c)>;
+  const std::vector<std::pair<const char*, Way>> ways = {
+      {"File > Open", [&](const std::string& copy, const Case&) { return Run({copy}); }},
+      {"after another", [&](const std::string& copy, const Case& c) { return Run({c.other, copy}); }},
+      {"recent files",
+       [&](const std::string& copy, const Case&) {
+         Preferences().RecentFiles = {Path(copy)};
+         EXPECT_TRUE(OpenFileItem(0));
+         alerts.texts.clear();
+         Solve1Click();
+         return Outcome();
+       }},
+      {"command line",
+       [&](const std::string& copy, const Case&) {
+         StartupSwitches sw;
+         sw.DocumentFileName = Path(copy);
+         EXPECT_EQ(OpenStartupDocument(sw, dir), AbsolutePath(Path(copy)));
+         alerts.texts.clear();
+         Solve1Click();
+         return Outcome();
+       }},
+      {"macro OPEN", [&](const std::string& copy, const Case&) { return RunMacro({copy}); }},
+  };
+  for (const Case& c : cases)
+    for (const char* form : {".txt", ".zor", ".zoz", ".xpt"})
+      for (const bool solved : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + " saved as " + form + (solved ? " after solving" : " unsolved"));
+        Fresh();
+        user(c.user);
+        const std::string alone = Run({c.name});
+        ASSERT_NE(alone.find("error 0\n"), std::string::npos) << alone;
+        ASSERT_NE(alone.find(c.text), std::string::npos) << alone;
+        Fresh();
+        user(c.user);
+        answer = Path(c.name);
+        ASSERT_TRUE(Open1Click());
+        if (solved) Solve1Click();
+        const std::string copy = std::string("copy") + form;
+        ASSERT_TRUE(SaveDocument(Path(copy))) << alerts.texts.back();
+        for (const auto& [way, open] : ways) {
+          Fresh();
+          user(c.user);
+          EXPECT_EQ(open(copy, c), alone) << way;
+        }
+      }
+}
+
+// The Residuals window, its print, the Computational Flow tree and the blocks
+// the variables were found in of a document, solved or not, are the same
+// whatever document was open before it (one with equations solved while
+// compiling, solved or not, or the same document), and the same again after a
+// second solution.
+TEST_F(DocumentResetTest, TheResidualsOfADocumentDoNotDependOnThePreviousOne) {
+  Write("expr_a.txt", "B = 2*3\n");
+  Write("expr_b.txt", "w = 2*pi\nv = sin(1)\nu = 1 + w\n");
+  Write("assign.txt", "S = 5\n");
+  // Equations solved while compiling: two among the others, and one last.
+  Write("flow.txt", "T1 = 300\nP1 = 100\nh1 = 2*T1\ns1 = sin(P1)\nx + y = h1 + s1\nx - y = 1\n");
+  Write("flow1.txt", "T1 = 300\nx + y = h1\nx - y = 1\nh1 = 2*T1\n");
+  auto views = [] {
+    std::string o;
+    for (const bool forPrint : {false, true}) {
+      PrepareResidualsListing();
+      for (const ResidualLine& l : BuildResidualsListing(forPrint).lines) o += l.text + "\n";
+    }
+    for (const FlowRoot& r : BuildFlowTree().roots) {
+      o += "root " + r.text + "\n";
+      for (const FlowGroup& g : r.groups) {
+        o += " group " + g.text + "\n";
+        for (const FlowLine& l : g.lines) o += "  " + l.text + " " + std::to_string(l.state) + "\n";
+      }
+    }
+    // The block each variable was found in (the Debug window and the
+    // Solution window's marks read it).
+    for (int k = 1; k <= MainBlock().NVars(); ++k)
+      o += MainBlock().Var(k).Name + " in " + std::to_string(MainBlock().Var(k).DebugBlock) + "\n";
+    return o;
+  };
+  auto open = [&](const std::string& name, bool solve) {
+    if (name == "NEW") {
+      EXPECT_TRUE(New1Click());
+      return;
+    }
+    answer = Path(name);
+    EXPECT_TRUE(Open1Click()) << name;
+    if (solve) Solve1Click();
+    MarkDocumentSaved();
+  };
+  for (const char* after : {"flow.txt", "flow1.txt"})
+  for (const bool solved : {false, true}) {
+    Fresh();
+    open(after, solved);
+    const std::string alone = views();
+    ASSERT_NE(alone.find("h1=2*T1"), std::string::npos) << alone;
+    for (const char* before : {"expr_a.txt", "expr_b.txt", "assign.txt", "flow.txt", "flow1.txt", "NEW"})
+      for (const bool beforeSolved : {false, true}) {
+        SCOPED_TRACE(std::string(before) + (beforeSolved ? " solved" : "") + " before " + after +
+                     (solved ? " solved" : ""));
+        Fresh();
+        open(before, beforeSolved);
+        open(after, solved);
+        EXPECT_EQ(views(), alone);
+        if (!solved) continue;
+        Solve1Click();
+        EXPECT_EQ(views(), alone) << "solved again";
+      }
   }
 }
 

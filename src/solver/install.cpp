@@ -15,6 +15,7 @@ class SolverServiceImpl final : public SolverService {
  public:
   SolveReport Solve() override { return SolveCommand(); }
   void SolveWhileCompiling(EquationRec& e) override;
+  void ForgetSolvedWhileCompiling() override;
   void SolveSingleUnknownEquations(bool first) override { SolveSingleUnknownPass(first); }
   void StartCalculationClock(double s) override { zor::StartCalculationClock(s); }
   void ClearRandomValueCache() override { zor::ClearRandomValueCache(); }
@@ -24,7 +25,10 @@ SolverServiceImpl g_impl;
 
 // Next free negative block number of the current set, for equations solved
 // while compiling. Equations are added one at a time, so the scan goes on from
-// where the previous call stopped (a full rescan for another set).
+// where the previous call stopped (a full rescan for another set). It holds
+// for one compilation: each one, and the document's reset, forget it, so that
+// no number of another compilation or document is taken over (the Residuals
+// listing and the flow tree follow the negative numbers from -1 without gap).
 struct NegativeBlockCache {
   const BlockRec* set = nullptr;
   size_t scanned = 0;
@@ -44,6 +48,8 @@ int NextNegativeBlock() {
   }
   return c.lowest;
 }
+
+void SolverServiceImpl::ForgetSolvedWhileCompiling() { g_negCache = NegativeBlockCache{}; }
 
 void SolverServiceImpl::SolveWhileCompiling(EquationRec& e) {
   int next = NextNegativeBlock();
