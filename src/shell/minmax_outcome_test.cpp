@@ -142,11 +142,16 @@ class MinMaxOutcomeTest : public ::testing::Test {
     };
   }
 
-  // The window's failure is the last box it showed: the command's message.
-  void ExpectShownInWindow(const Caller& c) {
+  // The command's message is told whole: the window's failure is the last
+  // box it showed, a macro stops with it.
+  void ExpectOutcomeTold(const Caller& c) {
+    const std::string& message = LastSolveReport().message;
+    if (std::string(c.name).rfind("macro", 0) == 0) {
+      EXPECT_EQ(LastMacroStop().message, message);
+    }
     if (!c.window) return;
     ASSERT_FALSE(alerts.texts.empty()) << "no message box";
-    EXPECT_EQ(alerts.texts.back(), LastSolveReport().message);
+    EXPECT_EQ(alerts.texts.back(), message);
   }
 
   TextBufferEditor editor;
@@ -185,7 +190,7 @@ TEST_F(MinMaxOutcomeTest, ASearchThatEndsShortHasOneOutcomeThroughEveryCaller) {
       EXPECT_TRUE(r.available);
       EXPECT_NE(r.error, 0);
       EXPECT_NE(r.message.find(s.says), std::string::npos) << r.message;
-      ExpectShownInWindow(c);
+      ExpectOutcomeTold(c);
       if (c.table) {
         // Every run keeps its best point, the later runs too.
         ASSERT_EQ(table->NR, 3);
@@ -272,7 +277,7 @@ TEST_F(MinMaxOutcomeTest, ASearchWhoseTrialPointsAllFailIsAFailureThroughEveryCa
           if (!c.table) {
             for (const std::string& shown : alerts.texts) EXPECT_NE(shown, LoadMessage(kMsgOptimumNotFound));
           }
-          ExpectShownInWindow(c);
+          ExpectOutcomeTold(c);
           if (refused) {
             EXPECT_NE(r.message.find("needs at least"), std::string::npos) << r.message;
             continue;
