@@ -163,6 +163,11 @@ done
 (cd "$tmp" && "$cli" minimize bowl2.zor y x z --table T --calls 2000 >"$tmp/out" 2>"$tmp/err"); rc=$?
 [ "$rc" -eq 1 ] && grep -q '^1,[0-9.]*,[0-9.]*,2$' "$tmp/out" && grep -q '^3,,,$' "$tmp/out" &&
   ok table_failed_run_printed || bad table_failed_run_printed "rc=$rc $(cat "$tmp/out" "$tmp/err")"
+# A tolerance of 0 is taken as the finest one.
+out=$("$cli" minimize "$tmp/branin.txt" f x y --method variable-metric --tol 0 --calls 2000 --csv 2>"$tmp/err"); rc=$?
+f=$(grep '^f,' <<<"$out" | cut -d, -f2)
+[ "$rc" -eq 0 ] && awk -v f="$f" 'BEGIN { d = f - 0.397887357729738; exit !(d < 1e-9 && d > -1e-9) }' &&
+  ok tolerance_zero || bad tolerance_zero "rc=$rc $out $(cat "$tmp/err")"
 # The genetic search makes its generations at the document's limit (400).
 out=$("$cli" minimize "$tmp/branin.txt" f x y --method genetic --seed 0 --csv 2>"$tmp/err"); rc=$?
 [ "$rc" -eq 0 ] && head -1 <<<"$out" | grep -q '  4[0-9][0-9][0-9] iterations:  Genetic method (32 individuals, 128 generations)$' &&
