@@ -283,6 +283,8 @@ TEST_F(MinMaxOutcomeTest, ASearchWhoseTrialPointsAllFailIsAFailureThroughEveryCa
             continue;
           }
           EXPECT_NE(r.message.find("could not be solved at any trial point"), std::string::npos) << r.message;
+          // A table names the run once, in front of the run's message.
+          EXPECT_EQ(r.message.find(", Call "), std::string::npos) << r.message;
           EXPECT_NE(r.message.find("A square root of a negative number"), std::string::npos) << r.message;
           if (c.table) {
             EXPECT_EQ(r.message.rfind("One or more errors occurred in runs 3 ", 0), 0u) << r.message;
