@@ -44,6 +44,7 @@ class CornerSolver final : public TableSolveService {
     rq.LastRun = last;
     rq.StopOnError = o.StopOnError;
     rq.UpdateGuessValues = o.UpdateGuessValues;
+    rq.FromDialog = true;
     BeginTableCommandWarnings();
     zor::SolveTable(rq);
     ShowTableCommandWarnings();

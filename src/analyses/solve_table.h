@@ -34,8 +34,13 @@ struct SolveTableRequest {
   bool UncertaintyTableMode = false;  // one propagation per run (uncertainty.h)
   bool MinMaxTableMode = false;       // one optimisation per run (minmax/minmax.h)
   bool DiagramAnimating = false;      // pace the runs through the animation host
-  // The Solve Table dialog is open (its summaries go to the warnings list
-  // when more than one table is solved); SelectedTableCount tables chosen.
+  // A command of the window started the runs (the Solve Table, Min/Max
+  // Table and Uncertainty Table dialogs, the table's corner arrow): the
+  // summary of failed runs is shown in a message box, as a failure of the
+  // command, except that the Solve Table dialog lists it in the warnings
+  // when more than one table is solved (SelectedTableCount tables chosen)
+  // and the runs go on after errors. Other callers (console, macro) report
+  // the outcome themselves.
   bool FromDialog = false;
   int SelectedTableCount = 1;
   // Name put in front of run messages ("Table 2, Run 4: "); "" for "Run 4: ".

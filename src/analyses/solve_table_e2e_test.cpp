@@ -156,12 +156,17 @@ TEST_F(SolveTableTest, ColumnVariableSetByAnEquationNamesItAndTheRun) {
 
 TEST_F(SolveTableTest, RunsThatGoOnAfterErrorsListEachReasonAndTheSummaryNamesTheFirst) {
   MakeTable("y = 2*x\nx = 3", {"x", "y"}, 3, {{1, 2, 3}});
+  const std::string summary =
+      "One or more errors occurred in runs 1 2 3  of Table 1.  Run 1: x is previously set to a value in "
+      "the Equations window or the Diagram window.";
   SolveFromTheDialog();
-  EXPECT_EQ(alerts.last_text,
-            "One or more errors occurred in runs 1 2 3  of Table 1.  Run 1: x is previously set to a value in "
-            "the Equations window or the Diagram window.");
+  EXPECT_EQ(alerts.last_text, summary);
   for (const char* run : {"Run 1: x is previously set", "Run 2: x is previously set", "Run 3: x is previously set"})
     EXPECT_TRUE(HasWarning(run)) << run;
+  // The table window's corner arrow shows the failure as the dialog does.
+  alerts.last_text.clear();
+  TableSolver().SolveRuns(1, 3);
+  EXPECT_EQ(alerts.last_text, summary);
 }
 
 TEST_F(SolveTableTest, EveryRowEqualsAnIndependentSolveWhenTheInputPatternChanges) {

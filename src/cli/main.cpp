@@ -242,19 +242,24 @@ bool ParseRuns(const std::string& s, int& a, int& b) {
   const long x = std::strtol(s.c_str(), &end, 10);
   if (end != s.c_str() + dots) return false;
   const long y = std::strtol(s.c_str() + dots + 2, &end, 10);
-  if (*end != '\0' || x < 1 || y < x || y > 100000000) return false;
+  // Whether the range lies within the table is known once it is open.
+  if (*end != '\0' || x < -100000000 || x > 100000000 || y < -100000000 || y > 100000000) return false;
   a = static_cast<int>(x);
   b = static_cast<int>(y);
   return true;
 }
 
-// --runs names rows of the table: a range reaching past its last row is an
-// error here (the Solve Table dialog clamps it instead). False with the
-// message printed.
-bool RunsExist(const zor::TableRec* t, int lastRun) {
+// --runs names rows of the table, the first to the last: a range that is
+// not within its rows is an error here (the Solve Table dialog clamps it
+// instead). False with the message printed.
+bool RunsExist(const zor::TableRec* t, int firstRun, int lastRun) {
   const int rows = t != nullptr ? t->NR : 0;
-  if (lastRun <= rows) return true;
-  std::fprintf(stderr, "The Parametric table has %d run(s); there is no run %d.\n", rows, lastRun);
+  if (firstRun >= 1 && firstRun <= lastRun && lastRun <= rows) return true;
+  if (firstRun >= 1 && firstRun <= lastRun)
+    std::fprintf(stderr, "The Parametric table has %d run(s); there is no run %d.\n", rows, lastRun);
+  else
+    std::fprintf(stderr, "--runs %d..%d is no range of runs of the Parametric table %s: its runs are 1..%d.\n",
+                 firstRun, lastRun, t != nullptr ? t->Name.c_str() : "", rows);
   return false;
 }
 
@@ -304,12 +309,14 @@ int RunAnalysis(const std::string& cmd, int argc, char** argv, zor::ProgramScree
   zor::SolveTableRequest rq;
   std::vector<std::string> calc;
   std::vector<zor::MeasuredSpec> meas;
+  bool runsGiven = false;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
     if (cmd == "solvetable" && a == "--table" && more) table = argv[++i];
     else if (cmd == "solvetable" && a == "--runs" && more) {
       if (!ParseRuns(argv[++i], rq.FirstRun, rq.LastRun)) return Usage();
+      runsGiven = true;
     } else if (cmd == "solvetable" && a == "--backwards") rq.SolveBackwards = true;
     else if (cmd == "solvetable" && a == "--stop-on-error") rq.StopOnError = true;
     else if (cmd == "solvetable" && a == "--update-guesses") rq.UpdateGuessValues = true;
@@ -344,7 +351,7 @@ int RunAnalysis(const std::string& cmd, int argc, char** argv, zor::ProgramScree
       }
       zor::SelectTable(zor::kTableParametric, id);
     }
-    if (rq.LastRun > 0 && !RunsExist(zor::ParametricTable(), rq.LastRun)) {
+    if (runsGiven && !RunsExist(zor::ParametricTable(), rq.FirstRun, rq.LastRun)) {
       noRuns = true;
       return;
     }
@@ -385,7 +392,7 @@ bool ParseNumber(const char* text, double& v) {
 int Minimize(int argc, char** argv, zor::ProgramScreen* pictures) {
   zor::MinimizeRequest q;
   std::string file, table;
-  bool csv = false;
+  bool csv = false, runsGiven = false;
   std::vector<std::string> names;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
@@ -402,7 +409,8 @@ int Minimize(int argc, char** argv, zor::ProgramScreen* pictures) {
     } else if (a == "--calls" && more && ParseNumber(argv[i + 1], v) && v >= 1 && v <= 2e9) {
       q.callLimit = static_cast<int32_t>(v);
       ++i;
-    } else if (a == "--tol" && more && ParseNumber(argv[i + 1], v) && v > 0) {
+    } else if (a == "--tol" && more && ParseNumber(argv[i + 1], v) && v >= 0) {
+      // 0 (or any tolerance below the finest) is taken as the finest.
       q.tolerance = v;
       ++i;
     } else if (a == "--seed" && more && ParseNumber(argv[i + 1], v) && v >= 0 && v <= 4294967295.0) {
@@ -414,7 +422,7 @@ int Minimize(int argc, char** argv, zor::ProgramScreen* pictures) {
       q.table = true;
     } else if (a == "--runs" && more) {
       if (!ParseRuns(argv[++i], q.firstRun, q.lastRun)) return Usage();
-      q.table = true;
+      q.table = runsGiven = true;
     } else if (!a.empty() && a[0] == '-') return Usage();
     else if (file.empty()) file = a;
     else names.push_back(a);
@@ -437,7 +445,7 @@ int Minimize(int argc, char** argv, zor::ProgramScreen* pictures) {
       }
       zor::SelectTable(zor::kTableParametric, id);
     }
-    if (q.table && q.lastRun > 0 && !RunsExist(zor::ParametricTable(), q.lastRun)) {
+    if (runsGiven && !RunsExist(zor::ParametricTable(), q.firstRun, q.lastRun)) {
       noRuns = true;
       return;
     }

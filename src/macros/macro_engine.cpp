@@ -705,7 +705,7 @@ void SetMacroError(const std::string& text) {
   // The first error stands with its own text: a later one must not put its
   // words under the first one's id.
   if (ErrorState > 0) return;
-  StoredMessageText = Cut(text, 255);
+  StoredMessageText = text;
   SetError(kMsgStoredText);
   MacroLogLine(text);
 }
@@ -739,7 +739,7 @@ void RunMacroCalculation(const std::function<void()>& calculate) {
     SetError(kMsgCancelled);
     return;
   }
-  StoredMessageText = Cut(r.message, 255);
+  StoredMessageText = r.message;
   ErrorState = kMsgStoredText;
 }
 
@@ -813,7 +813,7 @@ void ExecuteMacroCommand(std::string statement, MacroCommandContext& ctx) {
       ctx.handled = true;
       Run().endsPastOnError = true;
       if (ErrorState <= 0) {
-        StoredMessageText = Cut("The argument " + f.text + " is not an integer in: " + Trim(written), 255);
+        StoredMessageText = "The argument " + f.text + " is not an integer in: " + Trim(written);
         SetError(kMsgStoredText);
       }
     }
@@ -821,7 +821,7 @@ void ExecuteMacroCommand(std::string statement, MacroCommandContext& ctx) {
   // A routine that showed its failure leaves only the cancel mark: the
   // statement fails with the failure it showed, not as cancelled.
   if (ErrorState == kMsgCancelled && ShownErrorCount() != shownBefore && !LastShownErrorText().empty()) {
-    StoredMessageText = Cut(LastShownErrorText(), 255);
+    StoredMessageText = LastShownErrorText();
     ErrorState = kMsgStoredText;
   }
 }
@@ -1029,7 +1029,7 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
   const bool logKept = named || !ActiveRun().DocumentMacro ||
                        WriteAllowedWithoutAsking(path, ActiveRun().DocumentMacroOwner);
   if (!badLogName.empty()) {
-    StoredMessageText = Cut("The macro log name " + badLogName + " does not end at its closing quote: the macro was not run.", 255);
+    StoredMessageText = "The macro log name " + badLogName + " does not end at its closing quote: the macro was not run.";
     SetError(kMsgStoredText);
   } else if (logWanted && logMayBeWritten && logKept) {
     if (PathExists(path) && !IsRegularFile(path)) {
@@ -1041,17 +1041,17 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
       StoredMessageText = "The macro log " + logName + " is a file with other names (a hard link): the macro was not run.";
       SetError(kMsgStoredText);
     } else if (LogWouldOverwriteMacro(path, st.macroPath)) {
-      StoredMessageText = Cut("The macro log " + logName + " would overwrite a macro file: the macro was not run.", 255);
+      StoredMessageText = "The macro log " + logName + " would overwrite a macro file: the macro was not run.";
       SetError(kMsgStoredText);
     } else if (LogWouldOverwriteDocument(path)) {
-      StoredMessageText = Cut("The macro log " + logName + " would overwrite a document: the macro was not run.", 255);
+      StoredMessageText = "The macro log " + logName + " would overwrite a document: the macro was not run.";
       SetError(kMsgStoredText);
     } else if (WriteLogText(path, "Starting execution of " + source + " at: " + NowText() + "\r\n", true)) {
       routes.MacroLogFile = path;
       routes.MacroLogOn = true;
     } else {
       // The run goes on without its log, and says so.
-      Alert(Cut("The macro log " + path + " could not be created: the macro runs without a log.", 255),
+      Alert("The macro log " + path + " could not be created: the macro runs without a log.",
             kAlertWarning, false);
     }
   }
@@ -1088,7 +1088,7 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
     }
   }
   if (ErrorState > 0) {
-    StoredMessageText = Cut(LoadMessage(ErrorState), 255);
+    StoredMessageText = LoadMessage(ErrorState);
     Report(LastMacroLineRead());
   }
   if (!routes.MacroLogFile.empty()) {

@@ -169,7 +169,7 @@ void FailNotStarted(const std::string& line) {
   if (ErrorState != 0) return;
   const std::vector<std::string> argv = SplitCommandLine(line);
   StoredMessageText =
-      ("RUN: the program " + (argv.empty() ? line : argv.front()) + " could not be started.").substr(0, 255);
+      "RUN: the program " + (argv.empty() ? line : argv.front()) + " could not be started.";
   SetError(kMsgStoredText);
 }
 

@@ -76,7 +76,7 @@ constexpr int kMaxStopIterations = 32760;
 
 // Fails the statement with its own message.
 void Refuse(const std::string& text) {
-  StoredMessageText = text.substr(0, 255);
+  StoredMessageText = text;
   SetError(kMsgStoredText);
 }
 

@@ -364,9 +364,11 @@ void MinMaxTable1Click() {
   if (!BeginMinMaxRun(w)) return;
   {
     const CalculationScope running;
+    BeginTableCommandWarnings();
     if (!MinMaxTableWithDialog()) return;  // a compile error has been shown
   }
   WarnAboutTableRunUnits();
+  ShowTableCommandWarnings();
   EndTableCommand();
 }
 
@@ -455,7 +457,10 @@ void UncertaintyPropagationTable1Click() {
       runs.FirstRun = choice->FirstRun;
       runs.LastRun = choice->LastRun;
       runs.UncertaintyTableMode = true;
+      runs.FromDialog = true;
+      BeginTableCommandWarnings();
       SolveTable(runs);
+      ShowTableCommandWarnings();
     }
   }
   EndTableCommand();

@@ -37,6 +37,16 @@ const char* kBowl =
     "y = (x - a)^2 + (z - 1)^2 + 1\n"
     "$VarInfo x GUESS=0 LOWER=-10 UPPER=10\n$VarInfo z GUESS=0 LOWER=-10 UPPER=10\n";
 
+// The message boxes a command showed, in order.
+class RecordingAlerts : public HeadlessAlertHost {
+ public:
+  int ShowMessage(const std::string& text, int kind, int helpContext) override {
+    texts.push_back(text);
+    return HeadlessAlertHost::ShowMessage(text, kind, helpContext);
+  }
+  std::vector<std::string> texts;
+};
+
 class MinMaxOutcomeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -86,11 +96,13 @@ class MinMaxOutcomeTest : public ::testing::Test {
 
   // Every way a search is started: the console, alone and as a table, the
   // macro lines, the Min/Max dialog and the Min/Max Table dialog. Each
-  // answers whether the command succeeded.
+  // answers whether the command succeeded; the window's commands show a
+  // failure in a message box.
   struct Caller {
     const char* name;
     bool table;
     std::function<bool()> run;
+    bool window = false;
   };
   static std::vector<Caller> EveryCaller(const std::string& objective, const std::vector<std::string>& free,
                                          const std::string& rows) {
@@ -119,17 +131,31 @@ class MinMaxOutcomeTest : public ::testing::Test {
          [] {
            MinMax1Click();
            return LastSolveReport().error == 0;
-         }},
+         },
+         true},
         {"Min/Max Table", true,
          [] {
            MinMaxTable1Click();
            return LastSolveReport().error == 0;
-         }},
+         },
+         true},
     };
   }
 
+  // The command's message is told whole: the window's failure is the last
+  // box it showed, a macro stops with it.
+  void ExpectOutcomeTold(const Caller& c) {
+    const std::string& message = LastSolveReport().message;
+    if (std::string(c.name).rfind("macro", 0) == 0) {
+      EXPECT_EQ(LastMacroStop().message, message);
+    }
+    if (!c.window) return;
+    ASSERT_FALSE(alerts.texts.empty()) << "no message box";
+    EXPECT_EQ(alerts.texts.back(), message);
+  }
+
   TextBufferEditor editor;
-  HeadlessAlertHost alerts;
+  RecordingAlerts alerts;
   CollectingWarningHost warnings;
   HeadlessChildWindows windows;
   TableRec* table = nullptr;
@@ -152,6 +178,7 @@ TEST_F(MinMaxOutcomeTest, ASearchThatEndsShortHasOneOutcomeThroughEveryCaller) {
       ResetAllTables();
       Open(s.method, s.calls, c.table);
       alerts.answer = kModalNo;
+      alerts.texts.clear();
       warnings.items.clear();
       // The genetic search keeps to a limit given for the command.
       const GivenCallLimitScope given(s.method == kMethodGenetic);
@@ -163,6 +190,7 @@ TEST_F(MinMaxOutcomeTest, ASearchThatEndsShortHasOneOutcomeThroughEveryCaller) {
       EXPECT_TRUE(r.available);
       EXPECT_NE(r.error, 0);
       EXPECT_NE(r.message.find(s.says), std::string::npos) << r.message;
+      ExpectOutcomeTold(c);
       if (c.table) {
         // Every run keeps its best point, the later runs too.
         ASSERT_EQ(table->NR, 3);
@@ -184,7 +212,9 @@ TEST_F(MinMaxOutcomeTest, ASearchThatEndsShortHasOneOutcomeThroughEveryCaller) {
         EXPECT_LT(Value("y"), 3);
         EXPECT_TRUE(SolutionAvailable());
         EXPECT_TRUE(MinMaxEndedShort());
-        if (c.name == std::string("dialog")) EXPECT_EQ(windows.Caption(kSlotSolution), kBestPointCaption);
+        if (c.name == std::string("dialog")) {
+          EXPECT_EQ(windows.Caption(kSlotSolution), kBestPointCaption);
+        }
       }
     }
 }
@@ -195,12 +225,13 @@ TEST_F(MinMaxOutcomeTest, ASearchWhoseTrialPointsAllFailIsAFailureThroughEveryCa
   // at a call limit too small for it (the doubling refused). Alone (a = 3)
   // the command fails with the solve's message; in a table (a = 1, 2, 3)
   // run 3 is listed failed with its row empty, and runs 1 and 2 keep their
-  // points.
+  // points. More calls are not offered to a search none of whose points
+  // solved, and the window shows the failure in a message box.
   const std::vector<std::vector<std::string>> frees = {{"x"}, {"x", "z"}};
   for (const auto& free : frees)
     for (const int method :
          {kMethodConjugate, kMethodVariableMetric, kMethodNelderMead, kMethodDirect, kMethodGenetic})
-      for (const int32_t calls : {10, 400}) {
+      for (const int32_t calls : {7, 10, 400}) {
         // Below its first population and one generation the genetic search
         // refuses to start, which fails the command too, with its own message.
         const bool refused = method == kMethodGenetic && free.size() > 1 && calls < 65;
@@ -234,6 +265,7 @@ TEST_F(MinMaxOutcomeTest, ASearchWhoseTrialPointsAllFailIsAFailureThroughEveryCa
           TableRuns().FirstRun = 1;
           TableRuns().LastRun = 3;
           alerts.answer = kModalNo;
+          alerts.texts.clear();
           const GivenCallLimitScope given(true);
           const bool ok = c.run();
           alerts.answer = 0;
@@ -241,11 +273,18 @@ TEST_F(MinMaxOutcomeTest, ASearchWhoseTrialPointsAllFailIsAFailureThroughEveryCa
           EXPECT_FALSE(AbortFlag);
           const SolveReport& r = LastSolveReport();
           EXPECT_NE(r.error, 0);
+          // (A table's runs 1 and 2 solve: those may be asked.)
+          if (!c.table) {
+            for (const std::string& shown : alerts.texts) EXPECT_NE(shown, LoadMessage(kMsgOptimumNotFound));
+          }
+          ExpectOutcomeTold(c);
           if (refused) {
             EXPECT_NE(r.message.find("needs at least"), std::string::npos) << r.message;
             continue;
           }
           EXPECT_NE(r.message.find("could not be solved at any trial point"), std::string::npos) << r.message;
+          // A table names the run once, in front of the run's message.
+          EXPECT_EQ(r.message.find(", Call "), std::string::npos) << r.message;
           EXPECT_NE(r.message.find("A square root of a negative number"), std::string::npos) << r.message;
           if (c.table) {
             EXPECT_EQ(r.message.rfind("One or more errors occurred in runs 3 ", 0), 0u) << r.message;

@@ -39,6 +39,16 @@ for runs in 7..9 5..7; do
   [ "$rc" -eq 1 ] && [ ! -s "$tmp/out" ] && grep -qF "The Parametric table has 6 run(s); there is no run ${runs#*..}." "$tmp/err" \
     && ok "runs $runs" || bad "runs $runs: status $rc, stderr: $(cat "$tmp/err")"
 done
+# A range that starts before run 1 or ends before it starts names the
+# table's runs, for Solve Table and a table of searches alike.
+for runs in 0..6 4..2; do
+  for cmd in "solvetable $doc" "minimize $doc x y"; do
+    $cli $cmd --runs "$runs" > "$tmp/out" 2> "$tmp/err"; rc=$?
+    [ "$rc" -eq 1 ] && [ ! -s "$tmp/out" ] && grep -qF -- "--runs $runs is no range of runs of the Parametric table " "$tmp/err" \
+      && grep -qF ": its runs are 1..6." "$tmp/err" && ok "${cmd%% *} runs $runs" \
+      || bad "${cmd%% *} runs $runs: status $rc, stderr: $(cat "$tmp/err")"
+  done
+done
 "$cli" solvetable "$doc" --runs 6..6 > "$tmp/out" 2> "$tmp/err"; rc=$?
 [ "$rc" -eq 0 ] && [ -n "$(sed -n 7p "$tmp/out" | cut -d, -f2)" ] && ok "runs 6..6" || bad "runs 6..6: $rc $(cat "$tmp/err")"
 

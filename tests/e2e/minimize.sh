@@ -163,6 +163,33 @@ done
 (cd "$tmp" && "$cli" minimize bowl2.zor y x z --table T --calls 2000 >"$tmp/out" 2>"$tmp/err"); rc=$?
 [ "$rc" -eq 1 ] && grep -q '^1,[0-9.]*,[0-9.]*,2$' "$tmp/out" && grep -q '^3,,,$' "$tmp/out" &&
   ok table_failed_run_printed || bad table_failed_run_printed "rc=$rc $(cat "$tmp/out" "$tmp/err")"
+# A table stopped by a failed run names the run once.
+(cd "$tmp" && "$cli" minimize bowl2.zor y x z --table T --calls 2000 --stop-if-error >"$tmp/out" 2>"$tmp/err"); rc=$?
+[ "$rc" -eq 1 ] && grep -q '^Run 3: Call [0-9]*: A square root' "$tmp/err" && ! grep -q 'Run 3: Run 3' "$tmp/err" &&
+  ok table_stop_names_run_once || bad table_stop_names_run_once "rc=$rc $(cat "$tmp/err")"
+# One search, one outcome: DIRECT that ends without improvement and then
+# runs out of calls in the check of its best point says both in one message.
+cat > "$tmp/rosen4.txt" <<'TXT'
+k=0
+q=1
+f = (a - 1)^2 + (b-1)^2 + (c-1)^2 + (d-1)^2 + k*(100*(b - a^2)^2 + 100*(c - b^2)^2 + 100*(d - c^2)^2) + sqrt(q)
+$VarInfo a GUESS=-1.2 LOWER=-3 UPPER=3
+$VarInfo b GUESS=1 LOWER=-3 UPPER=3
+$VarInfo c GUESS=-1.2 LOWER=-3 UPPER=3
+$VarInfo d GUESS=1 LOWER=-3 UPPER=3
+TXT
+"$cli" minimize "$tmp/rosen4.txt" f a b c d --method direct --calls 60 >"$tmp/out" 2>"$tmp/err"; rc=$?
+[ "$rc" -eq 1 ] && [ "$(wc -l < "$tmp/err")" -eq 1 ] && grep -q '^The DIRECT search ended after .*not found within 60 function calls' "$tmp/err" &&
+  ok direct_one_outcome || bad direct_one_outcome "rc=$rc $(cat "$tmp/err")"
+# A genetic search cut after one generation says so in the singular.
+out=$("$cli" minimize "$tmp/branin.txt" f x y --method genetic --seed 0 --calls 70 --csv 2>"$tmp/err"); rc=$?
+[ "$rc" -eq 1 ] && head -1 <<<"$out" | grep -q '(32 individuals, 1 generation)$' &&
+  ok genetic_one_generation || bad genetic_one_generation "rc=$rc $out $(cat "$tmp/err")"
+# A tolerance of 0 is taken as the finest one.
+out=$("$cli" minimize "$tmp/branin.txt" f x y --method variable-metric --tol 0 --calls 2000 --csv 2>"$tmp/err"); rc=$?
+f=$(grep '^f,' <<<"$out" | cut -d, -f2)
+[ "$rc" -eq 0 ] && awk -v f="$f" 'BEGIN { d = f - 0.397887357729738; exit !(d < 1e-9 && d > -1e-9) }' &&
+  ok tolerance_zero || bad tolerance_zero "rc=$rc $out $(cat "$tmp/err")"
 # The genetic search makes its generations at the document's limit (400).
 out=$("$cli" minimize "$tmp/branin.txt" f x y --method genetic --seed 0 --csv 2>"$tmp/err"); rc=$?
 [ "$rc" -eq 0 ] && head -1 <<<"$out" | grep -q '  4[0-9][0-9][0-9] iterations:  Genetic method (32 individuals, 128 generations)$' &&

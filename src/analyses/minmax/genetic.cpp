@@ -260,7 +260,8 @@ int Genetic::Search(std::vector<double>& x, double& f) {
     if (static_cast<int64_t>(run_.rec.CallCount) + perGeneration > run_.callLimit) {
       run_.unmet = "The genetic search reached the limit of " + std::to_string(run_.callLimit) +
                    " function calls after " + std::to_string(done) + " of its " + std::to_string(ngen_) +
-                   " generations: the values are those of the fittest point found.";
+                   (ngen_ == 1 ? " generation" : " generations") +
+                   ": the values are those of the fittest point found.";
       break;
     }
     run_.generationNo = g;

@@ -434,6 +434,7 @@ SolveTableRequest MinMaxDialogModel::TableRequest() const {
   rq.SolveBackwards = Backwards;
   rq.StopOnError = StopIfError;
   rq.MinMaxTableMode = true;
+  rq.FromDialog = true;
   return rq;
 }
 

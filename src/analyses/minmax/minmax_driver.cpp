@@ -620,6 +620,12 @@ void RunMinMax(int lastRun) {
   // solutions took the count past the limit).
   g_outcome.unmet = g_outcome.solved ? run.unmet : std::string();
   g_outcome.note = g_outcome.solved ? run.note : std::string();
+  // One search, one outcome: why it ended by a rule of its own goes in
+  // front of why its best point is no optimum.
+  if (!g_outcome.unmet.empty() && !g_outcome.note.empty()) {
+    g_outcome.unmet = g_outcome.note + "  " + g_outcome.unmet;
+    g_outcome.note.clear();
+  }
   g_outcome.valid = g_outcome.solved && g_outcome.unmet.empty() &&
                     (genetic || rec.CallCount <= run.callLimit || run.stopRequested);
   if (tableRun > 0 && g_outcome.solved && !g_outcome.unmet.empty())

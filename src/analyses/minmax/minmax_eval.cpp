@@ -95,9 +95,6 @@ void LogBest(MinMaxRun& run) {
   run.log->Line(s + Tail(run));
 }
 
-// The first five characters of a number's text.
-std::string Short5(long n) { return std::to_string(n).substr(0, 5); }
-
 // The failed point's penalty in minimisation form: above the best value and
 // finite even while no best value exists.
 double Penalty(double best, double factor) {
@@ -162,8 +159,8 @@ void SolveAtTrialPoint(MinMaxRun& run) {
     if (dot != std::string::npos) text.erase(dot + 1);
   }
   if (ErrorState == kMsgCancelled) run.stopRequested = true;
-  text = "Call " + Short5(run.rec.CallCount) + ": " + text;
-  if (run.tableRun > 0) text = "Run " + Short5(run.tableRun) + ", " + text;
+  // (A table puts its run in front of whatever a run reports.)
+  text = "Call " + std::to_string(run.rec.CallCount) + ": " + text;
   run.lastFailure = text;
   // The calculation time of the stop criteria is spent: every later trial
   // would fail at once, so the search ends here with that message.
@@ -197,7 +194,7 @@ bool RefuseNaNPoint(MinMaxRun& run, const double* x, int n) {
   run.solvedAt.clear();
   run.trialFailed = true;
   ++run.failedCalls;
-  run.lastFailure = "Call " + Short5(run.rec.CallCount) + ": a coordinate of the trial point is not a number.";
+  run.lastFailure = "Call " + std::to_string(run.rec.CallCount) + ": a coordinate of the trial point is not a number.";
   return true;
 }
 

@@ -1191,7 +1191,10 @@ namespace {
 
 void AskDoubleCallLimit(MinMaxRun& run) {
   // A calculate button without confirmations keeps the stored call limit.
-  const bool yes = ActiveRun().SkipCalcConfirms ? false
+  // A search none of whose trial points solved has nothing to go on from:
+  // more calls are not offered, and it ends as one with none found.
+  const bool anySolved = run.bestValue < PenaltyCeiling();
+  const bool yes = !anySolved || ActiveRun().SkipCalcConfirms ? false
                    : run.askDouble != nullptr
                        ? run.askDouble()
                        : Alert(LoadMessage(kMsgOptimumNotFound), kAlertInformationYesNo, false) == kModalYes;
@@ -1472,8 +1475,11 @@ void SearchOptimum(MinMaxRun& run) {
         run.engineStatus = DirectSearch(run);
         // Its budget spent, DIRECT still shows the best point it solved,
         // as any search that the call limit ends.
-        if (ErrorState == kMsgOptimumNotWithinEvaluations && run.bestValue < PenaltyCeiling()) {
-          run.unmet = LoadMessage(kMsgOptimumNotWithinEvaluations) + "  The values are those of the best point found.";
+        // With no point solved its budget was spent on failures: the
+        // error goes, and the search ends as any whose every point failed.
+        if (ErrorState == kMsgOptimumNotWithinEvaluations) {
+          if (run.bestValue < PenaltyCeiling())
+            run.unmet = LoadMessage(kMsgOptimumNotWithinEvaluations) + "  The values are those of the best point found.";
           ClearError();
         }
         break;

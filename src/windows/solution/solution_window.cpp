@@ -478,7 +478,7 @@ std::string MinMaxSummaryLine(const MinMaxSummary& mm) {
     case 2: s += one ? " Quadratic Approximations method" : " Variable Metric method"; break;
     case 3:
       s += "  Genetic method (" + std::to_string(mm.individuals) + " individuals, " +
-           std::to_string(mm.generations) + " generations)";
+           std::to_string(mm.generations) + (mm.generations == 1 ? " generation)" : " generations)");
       break;
     case 4: s += "  Nelder-Mead method"; break;
     case 5: s += "  DIRECT method"; break;
