@@ -230,6 +230,19 @@ TEST_F(PrintingTest, NoJobLeavesItsFileOrPageRangeToTheNext) {
   printer.setOutputFileName(QString());
   InstallMacroPrintService(nullptr);
   InstallFileDialogHost(nullptr);
+  // A job's copies are its own; the printer's (Print Setup's) come back.
+  QPrinter setUp(QPrinter::HighResolution);
+  setUp.setOutputFormat(QPrinter::PdfFormat);
+  setUp.setOutputFileName(Path("copies.pdf"));
+  setUp.setCopyCount(2);
+  {
+    QtPrinterSurface surface(setUp);
+    LinePrinter lp(surface);
+    ASSERT_TRUE(lp.BeginPrintJob("copies", 3));
+    EXPECT_EQ(setUp.copyCount(), 3);
+    lp.EndPrintJob();
+  }
+  EXPECT_EQ(setUp.copyCount(), 2);
   if (QStandardPaths::findExecutable("pdfinfo").isEmpty()) GTEST_SKIP() << "poppler-utils missing";
   EXPECT_EQ(PdfPages(Path("diag.pdf")), 1);
   EXPECT_TRUE(PdfPageText(Path("diag.pdf"), 1).contains("Page 2"));

@@ -283,8 +283,17 @@ PrinterJobFile::~PrinterJobFile() {
 
 QtPrinterSurface::QtPrinterSurface(QPrinter& printer) : QtPrintSurface(&printer), printer_(printer) {}
 
+QtPrinterSurface::~QtPrinterSurface() { Close(); }
+
+void QtPrinterSurface::Close() {
+  QtPrintSurface::Close();
+  if (heldCopies_ > 0) printer_.setCopyCount(heldCopies_);
+  heldCopies_ = 0;
+}
+
 bool QtPrinterSurface::Prepare(const std::string& title, int copies) {
   printer_.setDocName(QString::fromStdString(title));
+  if (heldCopies_ == 0) heldCopies_ = std::max(1, printer_.copyCount());
   printer_.setCopyCount(std::max(1, copies));
   printer_.setColorMode(FormatInfo().PrintColor ? QPrinter::Color : QPrinter::GrayScale);
   return printer_.isValid();

@@ -172,15 +172,20 @@ std::unique_ptr<PrintSurface> DocumentPrintSurface(QPrinter& printer, const std:
 
 // A printer (not owned): a CUPS printer, a PDF-file printer or the printer
 // of a print preview.
+// The job's number of copies is its own: the printer's (Print Setup's) is
+// back when the job closes.
 class QtPrinterSurface : public QtPrintSurface {
  public:
   explicit QtPrinterSurface(QPrinter& printer);
+  ~QtPrinterSurface() override;
+  void Close() override;
 
  protected:
   bool Prepare(const std::string& title, int copies) override;
 
  private:
   QPrinter& printer_;
+  int heldCopies_ = 0;  // the printer's copies while a job holds its own; 0 none
 };
 
 // The program's printer, chosen by Print Setup (the system's default printer
