@@ -100,6 +100,10 @@ class LazyMacroPrinting : public MacroPrintService {
   bool SelectPrinter(const std::string&) override { return false; }
   void SetLandscape(bool on) override { landscape = on; }
   std::string JobFile() const override { return path; }
+  // Once loaded, the module's service stands in this one's place.
+  std::pair<int, int> JobPages() const override {
+    return &MacroPrinting() == this ? std::pair{0, 0} : MacroPrinting().JobPages();
+  }
   bool DiagramPicture(std::vector<uint8_t>& png, std::string& reason) override {
     return Load(reason) && MacroPrinting().DiagramPicture(png, reason);
   }

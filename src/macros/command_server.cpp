@@ -16,6 +16,7 @@
 #include "core/textutil.h"
 #include "macros/macro_engine.h"
 #include "macros/macro_file_commands.h"
+#include "macros/macro_print_commands.h"
 #include "windows/solution/solution_window.h"
 
 namespace zor {
@@ -77,6 +78,8 @@ bool CommandServer::Statements(const std::string& line) {
   ExecuteMacroLine(line, ctx);
   // An IF's branch runs now, not at the start of some later macro.
   if (ErrorState == 0) RunQueuedMacroStatements(ctx);
+  // The line is a run of its own: what it printed is in its file now.
+  MacroPrinting().EndRun();
   return NoError();
 }
 

@@ -22,6 +22,7 @@
 #include "documents/doc_io.h"
 #include "macros/command_server.h"
 #include "macros/macro_engine.h"
+#include "macros/macro_print_commands.h"
 #include "shell/program.h"
 
 namespace zor {
@@ -91,6 +92,28 @@ TEST_F(CommandServerTest, StatementsInBracketsRunAsOneMacroLine) {
   EXPECT_EQ(Value("Z"), 4);
   EXPECT_EQ(Value("W"), 1);
   EXPECT_EQ(server.HandleCommand("[]"), kCommandError);
+}
+
+// A printer that counts the ends of runs, where a run's PDF file is written.
+class RunEndCounter : public MacroPrintService {
+ public:
+  bool EndRun() override {
+    ++ends;
+    return true;
+  }
+  int ends = 0;
+};
+
+// Each command is a run of its own: what a bracketed line or a played macro
+// printed is in its file when the answer comes, not at some later run's end.
+TEST_F(CommandServerTest, EachCommandEndsItsPrintRun) {
+  RunEndCounter printing;
+  InstallMacroPrintService(&printing);
+  EXPECT_EQ(server.HandleCommand("[x=3]"), kCommandDone);
+  EXPECT_EQ(printing.ends, 1);
+  EXPECT_EQ(server.HandleCommand("PLAY " + Write("p.zmf", "w=1\n")), kCommandDone);
+  EXPECT_EQ(printing.ends, 2);
+  InstallMacroPrintService(nullptr);
 }
 
 TEST_F(CommandServerTest, WordsFilesAndTheBusyGuard) {

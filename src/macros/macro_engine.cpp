@@ -1087,6 +1087,9 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
       }
     }
   }
+  // The run's print jobs are in their file once it ends; a file that cannot
+  // be written is the run's error.
+  MacroPrinting().EndRun();
   if (ErrorState > 0) {
     StoredMessageText = LoadMessage(ErrorState);
     Report(LastMacroLineRead());

@@ -94,7 +94,7 @@ class PrintRun {
   bool Window(int windowNo, int item, const char* word) {
     if (PrintableWindow* w = PrintableWindowAt(windowNo)) {
       w->Print(lp_, item, PrintContext{});
-      lp_.AdvancePrintLines(1);
+      lp_.BlankLine();
     }
     words_ += word;
     return ErrorState == 0;
@@ -114,11 +114,11 @@ class PrintRun {
     PrintableWindow* w = PrintableWindowAt(windowNo);
     if (w != nullptr) {
       // A table never starts in the last seven lines of a page.
-      lp_.AdvancePrintLines(1);
+      lp_.BlankLine();
       const int page = lp_.PageNo();
       while (lp_.LineNo() >= lp_.LinesPerPage() - 7 && lp_.PageNo() == page) lp_.AdvancePrintLines(1);
       w->Print(lp_, id - 1, PrintContext{});
-      lp_.AdvancePrintLines(1);
+      lp_.BlankLine();
     }
     words_ += word;
     return ErrorState == 0;
@@ -152,7 +152,7 @@ class PrintRun {
     RefreshHotWiredCurves(*Plots().Tab(n));
     if (w != nullptr) {
       w->Print(lp_, n - 1, PrintContext{});
-      lp_.AdvancePrintLines(1);
+      lp_.BlankLine();
     }
     words_ += " PLOT" + std::to_string(n);
     return ErrorState == 0;
@@ -205,7 +205,13 @@ void MacroPrintCommand(std::string& upper, MacroCommandContext& ctx) {
   }
   PrintFontNo = heldFont;
   LogMacroStatement("Printing" + words, ctx);
-  if (const std::string file = service.JobFile(); !file.empty()) LogMacroStatement("Printed to the PDF file " + file, ctx);
+  if (const std::string file = service.JobFile(); !file.empty()) {
+    const auto [first, last] = service.JobPages();
+    std::string pages;
+    if (first > 0 && last > first) pages = ", pages " + std::to_string(first) + " to " + std::to_string(last);
+    else if (first > 0) pages = ", page " + std::to_string(first);
+    LogMacroStatement("Printed to the PDF file " + file + pages + " (the file is written when the macro ends)", ctx);
+  }
 }
 
 void MacroPrintSetupCommand(std::string& upper, MacroCommandContext& ctx) {

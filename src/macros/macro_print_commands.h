@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "macros/macro_engine.h"
@@ -42,6 +43,15 @@ class MacroPrintService {
   virtual bool DiagramPicture(std::vector<uint8_t>& png, std::string& reason);
   // The file the last job opened writes (a PDF file), "" for a printer.
   virtual std::string JobFile() const { return {}; }
+  // The pages of that file the last job printed (first, last), counted over
+  // every job of the run; {0, 0} when not known. The jobs of one run go to
+  // one file, one after the other, as a printer gives them: the file is
+  // written when the run ends (EndRun).
+  virtual std::pair<int, int> JobPages() const { return {0, 0}; }
+  // The end of a macro run, on every way out: writes the file its jobs
+  // printed to (false, with the error state set, when it cannot). The next
+  // run's jobs start a file anew.
+  virtual bool EndRun() { return true; }
   // The settings PRINTSETUP changes (the printer, its file, orientation and
   // copies), kept: the answer puts them back. A macro a document started
   // changes them for its run only.

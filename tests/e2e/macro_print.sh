@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # PRINT in a console macro run writes a PDF file: beside the macro under its
-# name by default, or the file --print-pdf names. A PRINT that stops with an
+# name by default, or the file --print-pdf names; every job of the run in it. A PRINT that stops with an
 # error still ends its job, so the file is complete.
 # usage: macro_print.sh ZOR_CLI SOURCE_DIR
 set -u
@@ -58,6 +58,37 @@ if [ -f "$tmp/both.pdf" ]; then
 else
   bad "PRINT FOR RES wrote no file"
 fi
+
+# Every PRINT of a run survives: the jobs follow each other in the run's one
+# file, each from the document open when it ran, and the log says which pages
+# each job printed. A later run's file holds that run's jobs only.
+printf 'Pump_work = 3\n' > "$tmp/m/second.txt"
+cat > "$tmp/m/jobs.zmf" <<'ZMF'
+LOGFILENAME='jobs.log'
+SOLVE
+PRINT SOL
+PRINT EQU
+OPEN 'second.txt'
+PRINT EQU
+ZMF
+(cd "$tmp" && timeout 120 "$cli" macro m/jobs.zmf eq.txt) > "$tmp/out" 2> "$tmp/err"; st=$?
+[ $st -eq 0 ] && ok "three PRINTs in one run" || bad "status $st: $(cat "$tmp/err")"
+if [ -f "$tmp/m/jobs.pdf" ]; then
+  pages=$(pdfinfo "$tmp/m/jobs.pdf" 2>/dev/null | awk '/^Pages:/ {print $2}')
+  [ "$pages" = 3 ] && ok "one page for each job" || bad "jobs.pdf has $pages pages"
+  p1=$(pdftotext -f 1 -l 1 "$tmp/m/jobs.pdf" - 2>/dev/null); p2=$(pdftotext -f 2 -l 2 "$tmp/m/jobs.pdf" - 2>/dev/null)
+  p3=$(pdftotext -f 3 -l 3 "$tmp/m/jobs.pdf" - 2>/dev/null)
+  grep -q "SOLUTION" <<<"$p1" && grep -q "Height = Tank_volume / 0.5" <<<"$p2" && grep -q "Pump_work = 3" <<<"$p3" \
+    && ok "the jobs in their order, each from its own document" || bad "pages: [$p1] [$p2] [$p3]"
+  grep -q "Printed to the PDF file .*jobs.pdf, page 3 " "$tmp/m/jobs.log" && ok "the log names each job's pages" \
+    || bad "log: $(cat "$tmp/m/jobs.log")"
+else
+  bad "no jobs.pdf: $(ls "$tmp/m")"
+fi
+printf 'PRINT EQU\n' > "$tmp/m/jobs.zmf"
+(cd "$tmp" && timeout 120 "$cli" macro m/jobs.zmf eq.txt) > "$tmp/out" 2> "$tmp/err"
+pages=$(pdfinfo "$tmp/m/jobs.pdf" 2>/dev/null | awk '/^Pages:/ {print $2}')
+[ "$pages" = 1 ] && ok "the next run's file holds its own job only" || bad "after a second run: $pages pages"
 
 echo "$pass passed, $fail failed"
 [ $fail -eq 0 ]

@@ -75,8 +75,14 @@ bool PrintDiagramWindow(LinePrinter& lp, int windowNo, bool justThisDiagram) {
   PaintDiagram(p, m, windowNo, o);
   p.restore();
 
-  if (fit.linesUsed <= page.linesPerPage - 8) lp.AdvancePrintLines(fit.linesUsed);
-  else if (!justThisDiagram) lp.NewPrintPage();
+  if (fit.linesUsed <= page.linesPerPage - 8) {
+    lp.AdvancePrintLines(fit.linesUsed);
+  } else if (!justThisDiagram && lp.LineNo() < lp.LinesPerPage() - 3) {
+    // The page is full: left at its last line, so that the next line
+    // printed starts a new page and nothing after the Diagram leaves none
+    // empty.
+    lp.AdvancePrintLines(lp.LinesPerPage() - 3 - lp.LineNo());
+  }
   return true;
 }
 

@@ -193,24 +193,24 @@ TEST_F(DocumentWritesTest, NoWriterWritesOutsideThroughLinksChainsOrAnotherCurre
          ResetDiagram(TheDiagram());
          return ErrorState;
        }},
-      {"macro PRINT into the printer's file", "printed.pdf", false,
+      {"macro PRINT into its own file, whatever file the printer has", "PRINTED.pdf", true,
        [this](const std::string&) {
-         // The file the user last printed to stays the printer's.
          SharedPrinter().setOutputFileName(QString::fromStdString((outside / "victim.pdf").string()));
          const int error = RunDocumentMacro("PRINTED", "PRINT EQUATIONS\n");
          SharedPrinter().setOutputFileName(QString());
          return error;
        }},
-      {"the Diagram's Print button into the printer's file", "button.pdf", false,
-       [this](const std::string&) {
-         SharedPrinter().setOutputFileName(QString::fromStdString((outside / "victim.pdf").string()));
+      {"the Diagram's Print button into the file the user names", "button.pdf", true,
+       [this](const std::string& name) {
+         files.answer = [this, name](const FileDialogRequest&) { return (doc / name).string(); };
          ClearError();
+         const PrinterJobFile file(SharedPrinter());
+         if (file.Cancelled()) return ErrorState;
          if (std::unique_ptr<PrintSurface> surface = DocumentPrintSurface(SharedPrinter(), "")) {
            LinePrinter lp(*surface);
            if (lp.BeginPrintJob("Diagram", 1)) lp.DrawText(kPrintFontNormal, lp.LeftMargin(), lp.Y(), "diagram");
            lp.EndPrintJob();
          }
-         SharedPrinter().setOutputFileName(QString());
          return ErrorState;
        }},
       {"the web form's description", "prog.DLY", false,

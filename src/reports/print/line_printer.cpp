@@ -163,6 +163,7 @@ bool LinePrinter::BeginPrintJob(const std::string& title, int copies) {
   SetupPageMetrics();
   pageNo_ = 0;
   PrintPageHeader();
+  bodyUsed_ = false;
   return jobActive_;
 }
 
@@ -202,6 +203,7 @@ void LinePrinter::AdvancePrintLines(int n) {
     NewPrintPage();
     lineNo_ += n;
   }
+  bodyUsed_ = true;
 }
 
 void LinePrinter::NewPrintPage() {
@@ -218,12 +220,17 @@ void LinePrinter::NewPrintPage() {
   lineNo_ = 1;
   PrintPageHeader();
   AdvancePrintLines(1);
+  bodyUsed_ = false;
+}
+
+void LinePrinter::BlankLine() {
+  if (!jobActive_ || !bodyUsed_) return;
+  if (lineNo_ + 1 <= linesPerPage_ - 3) ++lineNo_;
 }
 
 void LinePrinter::PrintPageHeader() {
   ++pageNo_;
-  const PrintChoicesRec& c = PrintChoices();
-  pageInRange_ = c.AllPages || RangeSelects(pageNo_, c.PageRange);
+  pageInRange_ = RangeSelects(pageNo_, pageRange_);
   // Pages outside the range are laid out like the others (so that a page
   // number means the same page whatever the range) but not emitted.
   if (pageInRange_) {

@@ -93,10 +93,25 @@ class LinePrinter {
   // page header. False when the surface did not start: no job is open.
   bool BeginPrintJob(const std::string& title, int copies);
   // Moves on n lines; when the line passes LinesPerPage() - 3 a new page
-  // starts and the pending line comes n lines below its header.
+  // starts and the pending line comes n lines below its header. The page's
+  // body is in use from then on: the caller draws on the line it moved to
+  // (a routine that drew with the painter alone says so with n = 0).
   void AdvancePrintLines(int n);
+  // The blank line between two windows: none at the top of a page, where
+  // there is nothing to keep apart, and none on a page's last line (the next
+  // line printed starts a new page; nothing printed after leaves no empty
+  // page).
+  void BlankLine();
   // Ends the current page and starts the next one with its header.
   void NewPrintPage();
+  // Whether the current page holds nothing below its header yet (blank
+  // lines aside). A window that starts on a page of its own starts here
+  // without a new page.
+  bool AtPageTop() const { return jobActive_ && !bodyUsed_; }
+  // The pages this job emits: a page-range text ("1,3 6-9"); empty for every
+  // page, as a job starts. The range is the job's own: the next job prints
+  // every page unless it is given one.
+  void SetPageRange(const std::string& range) { pageRange_ = range; }
   // Ends the job: the last page is emitted (when in range) and the surface
   // closed.
   void EndPrintJob();
@@ -140,12 +155,13 @@ class LinePrinter {
   void PrintPageHeader();
 
   PrintSurface& surface_;
-  std::string jobTitle_, dateTime_;
+  std::string jobTitle_, dateTime_, pageRange_;
   bool jobActive_ = false, aborted_ = false, pageInRange_ = true, sheetUsed_ = false, ownsFontNo_ = false;
   int pageWidth_ = 0, pageHeight_ = 0, ppi_ = 96, leftMargin_ = 0, rightMargin_ = 0;
   int lineHeight_ = 0, textHeight_ = 0, charWidth_ = 1, charsPerLine_ = 0, linesPerPage_ = 0;
   int fixedLinesPerPage_ = 0;
   int lineNo_ = 0, pageNo_ = 0;
+  bool bodyUsed_ = false;  // something is printed below the page's header
 };
 
 // The job that is running now (nullptr when none): drawing code of the

@@ -155,10 +155,9 @@ TEST_F(LinePrinterTest, PrintFontsFollowTheOptions) {
 }
 
 TEST_F(LinePrinterTest, PageRangeEmitsOnlyItsPages) {
-  PrintChoices().AllPages = false;
-  PrintChoices().PageRange = "2";
   RecordingSurface s;
   LinePrinter lp(s);
+  lp.SetPageRange("2");
   PrintLines(lp, 53 + 52 + 10);
   ASSERT_EQ(s.pages.size(), 3u);
   const auto sheets = s.Sheets();

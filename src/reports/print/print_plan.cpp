@@ -313,6 +313,9 @@ bool PrintDialogModel::Print(PrintSurface& surface, const std::function<bool()>&
   aborted = false;
 
   LinePrinter lp(surface);
+  // The range is this job's: the dialog shows it again next time, no other
+  // job prints by it.
+  lp.SetPageRange(c.PageRange);
   if (!lp.BeginPrintJob(PrintJobTitle(), copies)) return false;
   std::string words;
   bool printedBefore = false, diagramLast = false;
@@ -330,8 +333,10 @@ bool PrintDialogModel::Print(PrintSurface& surface, const std::function<bool()>&
     ChoiceOf(b.windowNo) = 1;
     PrintableWindow* w = PrintableWindowAt(b.windowNo);
     if (w == nullptr) continue;
+    // One page break between two windows: none on a page that holds nothing
+    // yet (the window before filled its own).
     if (printedBefore && pageBreaks) {
-      lp.NewPrintPage();
+      if (!lp.AtPageTop()) lp.NewPrintPage();
       diagramLast = false;
     }
     printedBefore = true;
@@ -347,28 +352,28 @@ bool PrintDialogModel::Print(PrintSurface& surface, const std::function<bool()>&
         bool printed = false;
         if (w->ItemMarked(0)) {
           w->Print(lp, 0, d);
-          lp.AdvancePrintLines(1);
+          lp.BlankLine();
           printed = diagramLast = true;
         }
         for (int i = 1; i < w->ItemCount() && !stopNow() && !lp.Stopped(); ++i) {
           if (!w->ItemMarked(i)) continue;
           if (printed) lp.NewPrintPage();
           w->Print(lp, i, d);
-          lp.AdvancePrintLines(1);
+          lp.BlankLine();
           printed = diagramLast = true;
         }
         words += " Diag";
         break;
       }
       case kPrintEquations:
-        if (diagramLast && FormatInfo().PrintExactly == 4 && !lineNumbers) lp.NewPrintPage();
+        if (diagramLast && FormatInfo().PrintExactly == 4 && !lineNumbers && !lp.AtPageTop()) lp.NewPrintPage();
         w->Print(lp, -1, ctx);
-        lp.AdvancePrintLines(1);
+        lp.BlankLine();
         words += " Equ";
         break;
       case kPrintFormatted:
         w->Print(lp, -1, ctx);
-        lp.AdvancePrintLines(1);
+        lp.BlankLine();
         words += " For";
         break;
       case kPrintSolution: {
@@ -384,7 +389,7 @@ bool PrintDialogModel::Print(PrintSurface& surface, const std::function<bool()>&
       }
       case kPrintResiduals:
         w->Print(lp, -1, ctx);
-        lp.AdvancePrintLines(1);
+        lp.BlankLine();
         words += " Res";
         break;
       case kPrintPlots: {
@@ -393,21 +398,21 @@ bool PrintDialogModel::Print(PrintSurface& surface, const std::function<bool()>&
           if (!w->ItemMarked(i)) continue;
           w->SetCurrentItem(i);
           w->Print(lp, i, ctx);
-          lp.AdvancePrintLines(1);
+          lp.BlankLine();
           words += " PLOT" + std::to_string(i + 1);
         }
         if (hold >= 0) w->SetCurrentItem(hold);
         break;
       }
       case kPrintReport:
-        lp.AdvancePrintLines(1);
+        lp.BlankLine();
         w->Print(lp, -1, ctx);
         break;
       default: {  // tables
         if (!w->Exists()) break;
         for (int i = 0; i < w->ItemCount() && !stopNow() && !lp.Stopped(); ++i) {
           if (!w->ItemMarked(i)) continue;
-          lp.AdvancePrintLines(1);
+          lp.BlankLine();
           // A table never starts in the last seven lines of a page.
           const int page = lp.PageNo();
           while (lp.LineNo() >= lp.LinesPerPage() - 7 && lp.PageNo() == page) lp.AdvancePrintLines(1);

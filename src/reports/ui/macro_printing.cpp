@@ -53,34 +53,55 @@ bool DiagramPng(std::vector<uint8_t>& png, std::string& reason) {
   return true;
 }
 
+// The PDF file of a macro run's jobs: made by the run's first job that
+// prints into a file, each later job's pages after the earlier ones, written
+// when the run ends.
+class RunPdfFile {
+ public:
+  // The surface of the next job on the file at path (a new file when the
+  // run's file so far is another one).
+  std::unique_ptr<PrintSurface> NextJob(const std::string& path, bool followLink, const QPageLayout& layout) {
+    if (book_ != nullptr && book_->Path().toStdString() != path) End();
+    if (book_ == nullptr) book_ = std::make_unique<PdfJobBook>(QString::fromStdString(path), followLink);
+    firstPage_ = book_->Pages() + 1;
+    return book_->NextJob(layout);
+  }
+  std::pair<int, int> LastJobPages() const {
+    if (book_ == nullptr || book_->Pages() < firstPage_) return {0, 0};
+    return {firstPage_, book_->Pages()};
+  }
+  bool End() {
+    if (book_ == nullptr) return true;
+    const bool written = book_->Finish();
+    book_.reset();
+    return written;
+  }
+
+ private:
+  std::unique_ptr<PdfJobBook> book_;
+  int firstPage_ = 0;
+};
+
 class ProgramMacroPrinting : public MacroPrintService {
  public:
   bool Available() const override { return true; }
   std::unique_ptr<PrintSurface> OpenJobSurface(std::string&) override {
     QPrinter& printer = SharedPrinter();
     jobFile_.clear();
-    // Without a printer on the system the job goes to a PDF file; a macro
-    // asks nobody for its name: the macro's own, with ".pdf", in the macro's
-    // working folder, judged as every file a macro writes.
-    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()) {
-      const std::string macro = RunningMacroName().empty() ? std::string("ZORMacro") : RunningMacroName();
-      const std::optional<std::string> target = MacroWriteTarget(StripExtension(FileNamePart(macro)) + ".pdf");
-      if (!target) return nullptr;
-      jobFile_ = *target;
-      auto pdf = std::make_unique<QtPdfSurface>(QString::fromStdString(*target), false);
-      pdf->Writer().setPageLayout(printer.pageLayout());
-      return pdf;
-    }
-    // A document's macro prints into the printer's file (the one the user
-    // last printed to) only as that document may write it.
-    if (ActiveRun().DocumentMacro) {
-      std::unique_ptr<PrintSurface> surface = DocumentPrintSurface(printer, ActiveRun().DocumentMacroOwner);
-      if (surface != nullptr && !printer.outputFileName().isEmpty()) jobFile_ = printer.outputFileName().toStdString();
-      return surface;
-    }
-    return std::make_unique<QtPrinterSurface>(printer);
+    if (printer.outputFormat() != QPrinter::PdfFormat) return std::make_unique<QtPrinterSurface>(printer);
+    // Without a printer on the system the job goes to a PDF file of the
+    // macro's own, whatever file a print before it went to: the macro's name
+    // with ".pdf", in the macro's working folder, judged as every file a
+    // macro writes (a document's macro as that document's directives).
+    const std::string macro = RunningMacroName().empty() ? std::string("ZORMacro") : RunningMacroName();
+    const std::optional<std::string> target = MacroWriteTarget(StripExtension(FileNamePart(macro)) + ".pdf");
+    if (!target) return nullptr;
+    jobFile_ = *target;
+    return file_.NextJob(*target, false, printer.pageLayout());
   }
   std::string JobFile() const override { return jobFile_; }
+  std::pair<int, int> JobPages() const override { return jobFile_.empty() ? std::pair{0, 0} : file_.LastJobPages(); }
+  bool EndRun() override { return file_.End(); }
   bool SelectPrinter(const std::string& upperName) override {
     for (const QString& name : QPrinterInfo::availablePrinterNames())
       if (name.toUpper().toStdString() == upperName) return SelectPrinterByName(name);
@@ -119,6 +140,7 @@ class ProgramMacroPrinting : public MacroPrintService {
 
  private:
   std::string jobFile_;
+  RunPdfFile file_;
 };
 
 // ---- Print routines of a run without windows ----
@@ -209,14 +231,16 @@ class ConsoleMacroPrinting : public MacroPrintService {
       return nullptr;
     }
     RegisterConsolePrintRoutines();
-    auto pdf = std::make_unique<QtPdfSurface>(QString::fromStdString(path));
-    pdf->Writer().setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    return pdf;
+    QPageLayout layout = PdfJobBook::DefaultLayout();
+    layout.setOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    return file_.NextJob(path, true, layout);
   }
   // There are no printers: every name leaves the PDF file, the default.
   bool SelectPrinter(const std::string&) override { return false; }
   void SetLandscape(bool on) override { landscape = on; }
   std::string JobFile() const override { return path; }
+  std::pair<int, int> JobPages() const override { return file_.LastJobPages(); }
+  bool EndRun() override { return file_.End(); }
   bool DiagramPicture(std::vector<uint8_t>& png, std::string& reason) override {
     if (!StartQt()) {
       reason = "Qt could not start";
@@ -234,6 +258,7 @@ class ConsoleMacroPrinting : public MacroPrintService {
     static QGuiApplication* app = new QGuiApplication(*argc, argv);
     return app != nullptr;
   }
+  RunPdfFile file_;
 };
 
 // The installed services live as long as the process.

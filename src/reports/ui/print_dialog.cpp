@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,13 +16,13 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "app/child_windows.h"
 #include "app/commands.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/print_options.h"
-#include "equations/save_dialogs.h"
 #include "reports/print/ui/print_surfaces.h"
 #include "reports/ui/macro_printing.h"
 
@@ -306,16 +305,12 @@ TPrintDlg::JobResult TPrintDlg::RunJob(bool previewing) {
     return JobResult::Printed;
   }
   QPrinter* printer = printerForTest != nullptr ? printerForTest : &SharedPrinter();
-  if (printer->outputFormat() == QPrinter::PdfFormat && printerForTest == nullptr) {
-    // No printer on this system: the job goes to a PDF file.
-    QString file = QFileDialog::getSaveFileName(this, "Print to PDF file", printer->outputFileName(),
-                                                "PDF files (*.pdf)");
-    if (file.isEmpty()) return JobResult::Cancelled;
-    if (!file.endsWith(".pdf", Qt::CaseInsensitive)) file += ".pdf";
-    // A name in the document's folder is judged as the document's write.
-    file = QString::fromStdString(JudgedSaveName(file.toStdString()));
-    if (file.isEmpty()) return JobResult::Cancelled;
-    printer->setOutputFileName(file);
+  // No printer on this system (or a file chosen in the printer dialog): the
+  // job goes to a PDF file the user names now, for this job only.
+  std::optional<PrinterJobFile> file;
+  if (printerForTest == nullptr) {
+    file.emplace(*printer);
+    if (file->Cancelled()) return JobResult::Cancelled;
   }
   TPrintProgressDlg progress(this);
   progress.show();

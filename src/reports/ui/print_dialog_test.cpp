@@ -25,7 +25,11 @@
 #include "core/host.h"
 #include "core/options.h"
 #include "core/print_options.h"
+#include "macros/install.h"
+#include "macros/macro_engine.h"
+#include "macros/macro_print_commands.h"
 #include "reports/print/print_plan.h"
+#include "reports/ui/macro_printing.h"
 #include "reports/ui/print_dialog.h"
 #include "reports/print/ui/print_surfaces.h"
 #include "core/ui/screenshot.h"
@@ -105,9 +109,10 @@ class PrintingTest : public ::testing::Test {
 };
 
 // A job of n numbered lines on a PDF file.
-void PrintLinesToPdf(const QString& path, int n) {
+void PrintLinesToPdf(const QString& path, int n, const std::string& range = {}) {
   QtPdfSurface pdf(path);
   LinePrinter lp(pdf);
+  lp.SetPageRange(range);
   lp.SetHeaderDateTime("12/13/26 03:04:05");
   ASSERT_TRUE(lp.BeginPrintJob("pump.zor", 1));
   for (int i = 1; i <= n; ++i) {
@@ -134,10 +139,8 @@ TEST_F(PrintingTest, ThreePagePdfHasAHeaderOnEachPage) {
 }
 
 TEST_F(PrintingTest, PageRangeTwoGivesOnePage) {
-  PrintChoices().AllPages = false;
-  PrintChoices().PageRange = "2";
   const QString pdf = Path("range.pdf");
-  PrintLinesToPdf(pdf, 130);
+  PrintLinesToPdf(pdf, 130, "2");
   if (QStandardPaths::findExecutable("pdfinfo").isEmpty()) GTEST_SKIP() << "poppler-utils missing";
   ASSERT_EQ(PdfPages(pdf), 1);
   const QString text = PdfPageText(pdf, 1);
@@ -181,6 +184,73 @@ TEST_F(PrintingTest, DialogShowsGrayedBoxesAndPrintsToPdf) {
   EXPECT_TRUE(text.contains("TableT2 line 3"));
   EXPECT_FALSE(text.contains("TableT1"));
   EXPECT_TRUE(text.contains("PlotPump line 1"));
+}
+
+// What one print job chooses ends with it: the Print dialog's file and page
+// range are that job's, and a macro's PRINT jobs go, all of them, to the
+// macro's own file, whatever file the printer was given before.
+TEST_F(PrintingTest, NoJobLeavesItsFileOrPageRangeToTheNext) {
+  Add(kPrintEquations, "Equations").visible = true;
+  windows.back()->lines = 80;  // two pages
+  ScriptedFileDialogHost files;
+  files.answer = [this](const FileDialogRequest&) { return Path("diag.pdf").toStdString(); };
+  InstallFileDialogHost(&files);
+  QPrinter& printer = SharedPrinter();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString());
+  {
+    TPrintDlg dlg;
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    dlg.PagesButton()->setChecked(true);
+    dlg.PageRangeEdit()->setText("2");
+    dlg.PrintButton()->click();
+  }
+  EXPECT_EQ(files.count, 1);
+  EXPECT_TRUE(printer.outputFileName().isEmpty()) << printer.outputFileName().toStdString();
+  QFile diag(Path("diag.pdf"));
+  ASSERT_TRUE(diag.open(QIODevice::ReadOnly));
+  const QByteArray printed = diag.readAll();
+  diag.close();
+
+  // A file the printer holds all the same (one chosen in the printer's own
+  // dialog) is not a macro's either.
+  printer.setOutputFileName(Path("diag.pdf"));
+  InstallMacroEngine();
+  InstallProgramMacroPrinting();
+  QFile macro(Path("job.zmf"));
+  ASSERT_TRUE(macro.open(QIODevice::WriteOnly));
+  macro.write("PRINT EQU\nPRINT EQU\n");
+  macro.close();
+  RunMacro(Path("job.zmf").toStdString());
+  EXPECT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+  EXPECT_EQ(files.count, 1);
+  ASSERT_TRUE(diag.open(QIODevice::ReadOnly));
+  EXPECT_EQ(diag.readAll(), printed);
+  printer.setOutputFileName(QString());
+  InstallMacroPrintService(nullptr);
+  InstallFileDialogHost(nullptr);
+  // A job's copies are its own; the printer's (Print Setup's) come back.
+  QPrinter setUp(QPrinter::HighResolution);
+  setUp.setOutputFormat(QPrinter::PdfFormat);
+  setUp.setOutputFileName(Path("copies.pdf"));
+  setUp.setCopyCount(2);
+  {
+    QtPrinterSurface surface(setUp);
+    LinePrinter lp(surface);
+    ASSERT_TRUE(lp.BeginPrintJob("copies", 3));
+    EXPECT_EQ(setUp.copyCount(), 3);
+    lp.EndPrintJob();
+  }
+  EXPECT_EQ(setUp.copyCount(), 2);
+  if (QStandardPaths::findExecutable("pdfinfo").isEmpty()) GTEST_SKIP() << "poppler-utils missing";
+  EXPECT_EQ(PdfPages(Path("diag.pdf")), 1);
+  EXPECT_TRUE(PdfPageText(Path("diag.pdf"), 1).contains("Page 2"));
+  // Both jobs, every page of each.
+  ASSERT_EQ(PdfPages(Path("job.pdf")), 4);
+  EXPECT_TRUE(PdfPageText(Path("job.pdf"), 1).contains("Equations line 1\n"));
+  EXPECT_TRUE(PdfPageText(Path("job.pdf"), 3).contains("Equations line 1\n"));
+  EXPECT_TRUE(PdfPageText(Path("job.pdf"), 4).contains("Equations line 80"));
 }
 
 TEST_F(PrintingTest, BadPageRangeKeepsTheDialogOpenAndPrinterFailureIsReported) {

@@ -777,7 +777,9 @@ struct PagedReport {
 
 void TReportForm::PrintInJob(LinePrinter& lp) {
   Refresh();
-  if (lp.LineNo() > 5) lp.NewPrintPage();
+  // The report starts at the top of a page: a new one unless nothing is on
+  // this one yet (a page break before the report has just made it).
+  if (!lp.AtPageTop()) lp.NewPrintPage();
   auto* surface = dynamic_cast<QtPrintSurface*>(&lp.Surface());
   if (surface == nullptr) return;
   const double dpi = std::max(1, lp.PrintPPI());
@@ -793,7 +795,10 @@ void TReportForm::PrintInJob(LinePrinter& lp) {
   // The lines after the report continue below it.
   const int target = std::max(5, static_cast<int>(std::lround((top + report.LastBottom()) / (top + height) *
                                                                lp.LinesPerPage())));
-  if (target > lp.LineNo() && target < lp.LinesPerPage() - 3) lp.AdvancePrintLines(target - lp.LineNo());
+  // A full last page is left at its last line: the next line printed starts
+  // a new page, and nothing printed after the report leaves no empty page.
+  const int line = std::min(target, lp.LinesPerPage() - 3);
+  lp.AdvancePrintLines(std::max(0, line - lp.LineNo()));
 }
 
 void TReportForm::PrintOnDevice(QPagedPaintDevice& device) {

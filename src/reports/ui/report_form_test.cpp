@@ -280,6 +280,99 @@ TEST_F(ReportWindowTest, PrintingInsideAJobAndToPdf) {
   QFile::remove(path);
 }
 
+// A window of the Print dialog that prints a few lines of text, or (full)
+// fills its page as a large Diagram does, leaving the page at its last line.
+class SectionWindow : public PrintableWindow {
+ public:
+  SectionWindow(std::string name, bool items, bool full) : name_(std::move(name)), items_(items), full_(full) {}
+  bool Exists() const override { return true; }
+  bool HasContent() const override { return true; }
+  int ItemCount() const override { return items_ ? 1 : 0; }
+  bool ItemMarked(int) const override { return true; }
+  void Print(LinePrinter& lp, int, const PrintContext&) override {
+    for (int i = 1; i <= 3; ++i) {
+      lp.AdvancePrintLines(1);
+      lp.DrawText(kPrintFontNormal, lp.LeftMargin(), lp.Y(), name_ + " line " + std::to_string(i));
+    }
+    if (full_ && lp.LineNo() < lp.LinesPerPage() - 3) lp.AdvancePrintLines(lp.LinesPerPage() - 3 - lp.LineNo());
+  }
+
+ private:
+  std::string name_;
+  bool items_, full_;
+};
+
+class ReportPrintingWindow : public PrintableWindow {
+ public:
+  explicit ReportPrintingWindow(TReportForm* form) : form_(form) {}
+  bool HasContent() const override { return true; }
+  void Print(LinePrinter& lp, int, const PrintContext&) override { form_->PrintInJob(lp); }
+
+ private:
+  TReportForm* form_;
+};
+
+// With "Page breaks" every chosen window starts on a page of its own and no
+// page is empty (a header alone), whichever windows are chosen: a page break
+// before the Report, or after a window that filled its page, is one new page.
+TEST_F(ReportWindowTest, PageBreaksGiveEachWindowOnePageAndNoEmptyPage) {
+  if (QProcess::execute("sh", {"-c", "command -v pdftotext >/dev/null"}) != 0) GTEST_SKIP() << "no pdftotext";
+  RichCharFormat f;
+  f.face = "Arial";
+  f.halfPoints = 24;
+  TheReport().text.paragraphs.resize(1);
+  TheReport().text.paragraphs[0].runs.push_back({"Report text", f, std::nullopt});
+  form->ShowReport();
+  struct Section {
+    int windowNo;
+    const char* text;  // on its page
+    std::shared_ptr<PrintableWindow> window;
+  };
+  const std::vector<Section> sections = {
+      {kPrintDiagram, "Diagram line", std::make_shared<SectionWindow>("Diagram", true, true)},
+      {kPrintEquations, "Equations line", std::make_shared<SectionWindow>("Equations", false, false)},
+      {kPrintParametric, "Table line", std::make_shared<SectionWindow>("Table", true, false)},
+      {kPrintPlots, "Plot line", std::make_shared<SectionWindow>("Plot", true, true)},
+      {kPrintReport, "Report text", std::make_shared<ReportPrintingWindow>(form)},
+      {kPrintIntegral, "Integral line", std::make_shared<SectionWindow>("Integral", true, false)},
+  };
+  for (const Section& s : sections) RegisterPrintableWindow(s.windowNo, s.window.get());
+  const QString path = QDir::temp().filePath("zor_page_breaks.pdf");
+  for (unsigned set = 1; set < (1u << sections.size()); ++set) {
+    PrintDialogModel print;
+    print.pageBreaks = true;
+    std::vector<const Section*> chosen;
+    std::string names;
+    for (size_t i = 0; i < sections.size(); ++i) {
+      PrintBox* b = print.Box(sections[i].windowNo);
+      ASSERT_NE(b, nullptr);
+      b->enabled = true;
+      b->state = (set >> i) & 1u ? BoxState::Checked : BoxState::Unchecked;
+      if (b->state == BoxState::Checked) {
+        chosen.push_back(&sections[i]);
+        names += std::string(" ") + sections[i].text;
+      }
+    }
+    SCOPED_TRACE(names);
+    {
+      QtPdfSurface pdf(path);
+      ASSERT_TRUE(print.Print(pdf, {}, nullptr));
+    }
+    QProcess p;
+    p.start("pdftotext", {"-layout", path, "-"});
+    p.waitForFinished();
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split('\f');
+    if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.removeLast();
+    EXPECT_EQ(pages.size(), static_cast<int>(chosen.size()));
+    if (pages.size() != static_cast<int>(chosen.size())) continue;
+    for (size_t i = 0; i < chosen.size(); ++i)
+      EXPECT_TRUE(pages[static_cast<int>(i)].contains(chosen[i]->text)) << "page " << i + 1 << ":\n"
+                                                                        << pages[static_cast<int>(i)].toStdString();
+  }
+  for (const Section& s : sections) RegisterPrintableWindow(s.windowNo, nullptr);
+  QFile::remove(path);
+}
+
 TEST_F(ReportWindowTest, ExportThenImportByDroppingTheFile) {
   Fixture();
   const QString path = QDir::temp().filePath("zor_report_export.rtf");

@@ -49,11 +49,15 @@ class ProgramDiagramButtonHost : public DiagramButtonHost {
   void ShowPlot(int tab, int diagramWindowNo) override { ShowPlotFromDiagram(tab, diagramWindowNo); }
   void Calculate(int action, int table, bool skip) override { DiagramCalcButtonSolve(action, table, skip); }
   void PrintDiagram(int windowNo) override {
+    // A printer that prints into a file prints into the one the user names
+    // now, for this print only.
+    const PrinterJobFile file(SharedPrinter());
+    if (file.Cancelled()) return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     DiagramPrintOutcome outcome = DiagramPrintOutcome::Printed;
     {
-      // The button is the document's: a printer that prints into a file
-      // writes it only where the document may write.
+      // The button is the document's: that file is written only where the
+      // document may write.
       const std::unique_ptr<PrintSurface> surface = DocumentPrintSurface(SharedPrinter(), OpenDocumentPathOfNames());
       if (surface == nullptr) {
         QGuiApplication::restoreOverrideCursor();

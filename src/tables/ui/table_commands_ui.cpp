@@ -390,6 +390,8 @@ QMenu* BuildTableMenu(TTableForm* f, const TableMenuState& m, QWidget* parent) {
     add(menu, "AlterValues1", "Alter Values", [f, col] { RunAlterValues(f, col); })->setEnabled(m.alterValues && Commands().IsEnabled("AlterValues"));
     menu->addSeparator();
     add(menu, "PrintSelection1", "Print Selection", [f] {
+      const PrinterJobFile file(SharedPrinter());
+      if (file.Cancelled()) return;
       QtPrinterSurface surface(SharedPrinter());
       if (!PrintTableSelection(f, surface)) Alert(LoadMessage(kMsgPrinterException), kAlertError, true);
     });

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QLocale>
+#include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -17,7 +18,10 @@
 #include "core/message_ids.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "core/textutil.h"
 #include "core/write_access.h"
+#include "core/host.h"
+#include "equations/save_dialogs.h"
 #include "core/ui/fonts.h"
 
 namespace zor {
@@ -32,26 +36,34 @@ int FontIndex(int fontNo) { return std::clamp(fontNo, 1, kPrintFontCount) - 1; }
 
 QtPrintSurface::QtPrintSurface(QPagedPaintDevice* device) : device_(device) {}
 
+QtPrintSurface::QtPrintSurface(QPagedPaintDevice* device, QPainter& lasting)
+    : device_(device), painter_(&lasting), lasting_(true) {}
+
 QtPrintSurface::~QtPrintSurface() {
   if (scratchPainter_) scratchPainter_->end();
-  if (painter_.isActive()) painter_.end();
+  if (ownPainter_.isActive()) ownPainter_.end();
 }
 
 QPaintDevice* QtPrintSurface::Device() const { return device_; }
 
 bool QtPrintSurface::Open(const std::string& title, int copies) {
   if (device_ == nullptr || !Prepare(title, copies)) return false;
-  if (!painter_.begin(device_)) return false;
+  if (lasting_ && painter_->isActive()) {
+    // A later job of the same device: on a page of its own.
+    if (!device_->newPage()) return false;
+  } else if (!painter_->begin(device_)) {
+    return false;
+  }
   color_ = FormatInfo().PrintColor;
   shown_ = true;
   // Pages outside the range are drawn here and thrown away.
   scratch_ = QImage(16, 16, QImage::Format_ARGB32_Premultiplied);
   scratchPainter_ = std::make_unique<QPainter>(&scratch_);
-  painter_.setPen(Qt::black);
+  painter_->setPen(Qt::black);
   return true;
 }
 
-QPainter& QtPrintSurface::Painter() { return shown_ || !scratchPainter_ ? painter_ : *scratchPainter_; }
+QPainter& QtPrintSurface::Painter() { return shown_ || !scratchPainter_ ? *painter_ : *scratchPainter_; }
 
 const QFont& QtPrintSurface::Font(int fontNo) const { return fonts_[FontIndex(fontNo)]; }
 
@@ -75,7 +87,7 @@ void QtPrintSurface::SetPrintFonts(const PrintFontSpec& spec) {
   fonts_[4].setFamily(InstalledFamily("Symbol"));
   fonts_[5] = small;
   fonts_[5].setFamily(InstalledFamily("Symbol"));
-  painter_.setFont(fonts_[0]);
+  painter_->setFont(fonts_[0]);
 }
 
 PrintFontMetrics QtPrintSurface::Metrics(int fontNo) const {
@@ -104,13 +116,14 @@ void QtPrintSurface::DrawText(int fontNo, int x, int y, const std::string& utf8)
 }
 
 void QtPrintSurface::NewSheet() {
-  if (painter_.isActive()) device_->newPage();
+  if (painter_->isActive()) device_->newPage();
 }
 
 void QtPrintSurface::Close() {
   if (scratchPainter_) scratchPainter_->end();
   scratchPainter_.reset();
-  if (painter_.isActive()) painter_.end();
+  // A lasting painter is ended by its owner.
+  if (!lasting_ && painter_->isActive()) painter_->end();
 }
 
 // ---- PDF ----
@@ -158,12 +171,129 @@ std::unique_ptr<PrintSurface> DocumentPrintSurface(QPrinter& printer, const std:
   return pdf;
 }
 
+// ---- Several jobs into one PDF file ----
+
+class PdfJobBook::JobSurface : public QtPrintSurface {
+ public:
+  JobSurface(PdfJobBook& book) : QtPrintSurface(book.pdf_.get(), book.painter_), book_(book) {}
+  bool Open(const std::string& title, int copies) override {
+    if (book_.finished_ || !QtPrintSurface::Open(title, copies)) return false;
+    ++book_.pages_;
+    return true;
+  }
+  void NewSheet() override {
+    QtPrintSurface::NewSheet();
+    ++book_.pages_;
+  }
+
+ protected:
+  bool Prepare(const std::string& title, int) override {
+    // The file's title is its first job's.
+    if (book_.pages_ == 0) book_.pdf_->setTitle(QString::fromStdString(title));
+    return true;
+  }
+
+ private:
+  PdfJobBook& book_;
+};
+
+PdfJobBook::PdfJobBook(const QString& path, bool followLink)
+    : buffer_(std::make_unique<QBuffer>(&bytes_)), path_(path), followLink_(followLink) {
+  buffer_->open(QIODevice::WriteOnly);
+  pdf_ = std::make_unique<QPdfWriter>(buffer_.get());
+  pdf_->setResolution(300);
+  pdf_->setPageLayout(DefaultLayout());
+  pdf_->setCreator("ZOR");
+}
+
+PdfJobBook::~PdfJobBook() {
+  if (painter_.isActive()) painter_.end();
+}
+
+QPageLayout PdfJobBook::DefaultLayout() {
+  return QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0.25, 0.25, 0.25, 0.25),
+                     QPageLayout::Inch);
+}
+
+std::unique_ptr<QtPrintSurface> PdfJobBook::NextJob(const QPageLayout& layout) {
+  // Taken by the next page: the first one, or the one the job starts on.
+  pdf_->setPageLayout(layout);
+  return std::make_unique<JobSurface>(*this);
+}
+
+bool PdfJobBook::Finish() {
+  if (finished_) return true;
+  finished_ = true;
+  if (!painter_.isActive()) return true;  // no job started: no file
+  painter_.end();
+  AtomicWriteOptions options;
+  options.FollowLink = followLink_;
+  const std::string path = path_.toStdString();
+  if (WriteFileAtomic(path, std::string_view(bytes_.constData(), static_cast<size_t>(bytes_.size())), nullptr,
+                      options))
+    return true;
+  // An error that stopped the run first keeps its message.
+  if (ErrorState == 0) {
+    SetPlaceholder(1, path);
+    SetError(kMsgCannotWrite);
+  }
+  return false;
+}
+
+// ---- The file of one job on a printer that prints into a file ----
+
+namespace {
+// The file the last job went to: the next save dialog's suggestion.
+QString& LastJobFile() {
+  static QString file;
+  return file;
+}
+}  // namespace
+
+PrinterJobFile::PrinterJobFile(QPrinter& printer) : printer_(printer) {
+  if (printer_.outputFormat() != QPrinter::PdfFormat) return;
+  FileDialogRequest r;
+  r.Save = true;
+  r.Title = "Print to PDF file";
+  r.Filter = "PDF files (*.pdf)|*.pdf";
+  r.DefaultExt = "pdf";
+  const QString suggested = printer_.outputFileName().isEmpty() ? LastJobFile() : printer_.outputFileName();
+  if (!suggested.isEmpty()) {
+    r.InitialFolder = FolderPart(suggested.toStdString());
+    r.InitialFile = FileNamePart(suggested.toStdString());
+  }
+  std::string file = FileDialogs().Ask(r).Path;
+  if (!file.empty() && LowerCase(FileExtension(file)) != ".pdf") file += ".pdf";
+  // A name in the document's folder is judged as the document's write.
+  if (!file.empty()) file = JudgedSaveName(file);
+  if (file.empty()) {
+    cancelled_ = true;
+    return;
+  }
+  file_ = file;
+  LastJobFile() = QString::fromStdString(file);
+  printer_.setOutputFileName(LastJobFile());
+}
+
+PrinterJobFile::~PrinterJobFile() {
+  if (!file_.empty()) printer_.setOutputFileName(QString());
+}
+
 // ---- Printer ----
 
 QtPrinterSurface::QtPrinterSurface(QPrinter& printer) : QtPrintSurface(&printer), printer_(printer) {}
 
+QtPrinterSurface::~QtPrinterSurface() { Close(); }
+
+void QtPrinterSurface::Close() {
+  QtPrintSurface::Close();
+  if (heldCopies_ > 0) printer_.setCopyCount(heldCopies_);
+  heldCopies_ = 0;
+}
+
 bool QtPrinterSurface::Prepare(const std::string& title, int copies) {
   printer_.setDocName(QString::fromStdString(title));
+  if (heldCopies_ == 0) heldCopies_ = std::max(1, printer_.copyCount());
   printer_.setCopyCount(std::max(1, copies));
   printer_.setColorMode(FormatInfo().PrintColor ? QPrinter::Color : QPrinter::GrayScale);
   return printer_.isValid();

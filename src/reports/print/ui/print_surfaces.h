@@ -23,6 +23,7 @@
 #include "reports/print/line_printer.h"
 
 class QBuffer;
+class QPageLayout;
 class QPagedPaintDevice;
 class QPdfWriter;
 class QPrinter;
@@ -55,12 +56,18 @@ class QtPrintSurface : public PrintSurface {
 
  protected:
   explicit QtPrintSurface(QPagedPaintDevice* device);
+  // A surface whose painter outlives the job (a PdfJobBook's): a job that
+  // finds it painting already starts on a new page of the device, and the
+  // end of the job leaves it painting.
+  QtPrintSurface(QPagedPaintDevice* device, QPainter& lasting);
   // The device-specific start (title, copies); false when it cannot start.
   virtual bool Prepare(const std::string& title, int copies) = 0;
   QPagedPaintDevice* device_;
 
  private:
-  QPainter painter_;
+  QPainter ownPainter_;
+  QPainter* painter_ = &ownPainter_;
+  bool lasting_ = false;
   QImage scratch_;
   std::unique_ptr<QPainter> scratchPainter_;
   std::array<QFont, kPrintFontCount> fonts_;
@@ -90,17 +97,95 @@ class QtPdfSurface : public QtPrintSurface {
   bool opened_ = false;
 };
 
+// Several jobs into one PDF file, one after the other, as a printer gives
+// them: each job's pages follow the pages of the jobs before it. The pages
+// are made in memory and the file written whole by Finish (replacing what is
+// at path; a link there is followed only with followLink).
+//
+//   PdfJobBook book("/tmp/run.pdf", true);
+//   { auto s = book.NextJob(PdfJobBook::DefaultLayout()); LinePrinter lp(*s); ... }
+//   { auto s = book.NextJob(layout); ... }          // starts on a new page
+//   book.Finish();
+class PdfJobBook {
+ public:
+  PdfJobBook(const QString& path, bool followLink);
+  ~PdfJobBook();
+  // Letter paper, quarter-inch margins, portrait.
+  static QPageLayout DefaultLayout();
+  // The surface of the next job (its pages laid out with layout); it lives
+  // no longer than the book.
+  std::unique_ptr<QtPrintSurface> NextJob(const QPageLayout& layout);
+  const QString& Path() const { return path_; }
+  // Pages emitted so far by every job.
+  int Pages() const { return pages_; }
+  // Writes the file (nothing when no job started); false, with the error
+  // state set (message 105), when it cannot be written. Later jobs are
+  // refused.
+  bool Finish();
+
+ private:
+  class JobSurface;
+  QByteArray bytes_;
+  std::unique_ptr<QBuffer> buffer_;
+  std::unique_ptr<QPdfWriter> pdf_;
+  QPainter painter_;
+  QString path_;
+  bool followLink_ = true;
+  bool finished_ = false;
+  int pages_ = 0;
+};
+
+// The file of one job on a printer that prints into a file (the system has
+// no printer, or the user chose a file in the printer dialog): asked for in
+// a save dialog (suggesting the last one chosen) and set on the printer for
+// this job only. The printer forgets it when the job is over, so that no
+// later job (a macro's, a window's Print Selection) writes over the file a
+// job before it made. A printer that prints on paper is left as it is.
+//
+//   PrinterJobFile file(SharedPrinter());
+//   if (file.Cancelled()) return;
+//   QtPrinterSurface surface(SharedPrinter()); ...
+class PrinterJobFile {
+ public:
+  explicit PrinterJobFile(QPrinter& printer);
+  ~PrinterJobFile();
+  PrinterJobFile(const PrinterJobFile&) = delete;
+  PrinterJobFile& operator=(const PrinterJobFile&) = delete;
+  // True when the printer prints into a file and no file was chosen.
+  bool Cancelled() const { return cancelled_; }
+  // The chosen file ("" for a printer that prints on paper).
+  const std::string& File() const { return file_; }
+
+ private:
+  QPrinter& printer_;
+  std::string file_;
+  bool cancelled_ = false;
+};
+
+// The surface of a print made on a document's behalf (a Diagram button) on
+// printer. A printer that prints into a file (the one PrinterJobFile set for
+// this job) writes that file only as the document may write it: judged by the
+// write gateway for the document at documentPath (DocumentWriteTarget, which
+// asks in the window) and written exactly where it lands, never through a
+// link. nullptr when refused (the error state says why).
+std::unique_ptr<PrintSurface> DocumentPrintSurface(QPrinter& printer, const std::string& documentPath);
+
 // A printer (not owned): a CUPS printer, a PDF-file printer or the printer
 // of a print preview.
+// The job's number of copies is its own: the printer's (Print Setup's) is
+// back when the job closes.
 class QtPrinterSurface : public QtPrintSurface {
  public:
   explicit QtPrinterSurface(QPrinter& printer);
+  ~QtPrinterSurface() override;
+  void Close() override;
 
  protected:
   bool Prepare(const std::string& title, int copies) override;
 
  private:
   QPrinter& printer_;
+  int heldCopies_ = 0;  // the printer's copies while a job holds its own; 0 none
 };
 
 // The program's printer, chosen by Print Setup (the system's default printer
@@ -110,14 +195,6 @@ QPrinter& SharedPrinter();
 bool SelectPrinterByName(const QString& name);
 // The name shown for the shared printer ("PDF file" when it writes a file).
 QString SharedPrinterName();
-// The surface of a print made on a document's behalf (a Diagram button, a
-// macro the document started) on printer. A printer that prints into a file
-// (the file the user last printed to stays its name) writes that file only
-// as the document may write it: judged by the write gateway for the document
-// at documentPath (DocumentWriteTarget, which asks in the window) and written
-// exactly where it lands, never through a link. nullptr when refused (the
-// error state says why).
-std::unique_ptr<PrintSurface> DocumentPrintSurface(QPrinter& printer, const std::string& documentPath);
 
 // The header clock of the program: the system's short date and long time.
 void InstallQtHeaderClock();

@@ -151,7 +151,7 @@ void TEquationForm::Print(LinePrinter& lp, bool lineNumbers) {
     const int pages = std::max(1, doc->pageCount());
     // The print rectangle is a whole page's: a page that already holds the
     // print of another window is not drawn over.
-    if (lp.Y() > rect.top()) lp.NewPrintPage();
+    if (lp.Y() > rect.top() && !lp.AtPageTop()) lp.NewPrintPage();
     for (int i = 0; i < pages && !lp.Stopped(); ++i) {
       if (i > 0) lp.NewPrintPage();
       QPainter& p = surface->Painter();
@@ -164,11 +164,10 @@ void TEquationForm::Print(LinePrinter& lp, bool lineNumbers) {
     // the print rectangle's top plus the height used on the last page.
     const double used = doc->size().height() - (pages - 1) * rect.height();
     const int line = static_cast<int>(std::ceil((rect.top() + used) / std::max(1, lp.LineHeight())));
-    if (line > lp.LinesPerPage() - 3) {
-      lp.NewPrintPage();  // the last page is full to the lines the printer leaves free
-    } else if (line > lp.LineNo()) {
-      lp.AdvancePrintLines(line - lp.LineNo());
-    }
+    // A full last page is left at its last line: the next line printed
+    // starts a new page, and nothing printed after leaves no empty page.
+    const int to = std::min(line, lp.LinesPerPage() - 3);
+    lp.AdvancePrintLines(std::max(0, to - lp.LineNo()));
     return;
   }
   SyncSelectionFrom(TheEditor());
@@ -234,6 +233,8 @@ void RegisterEquationsWindowCommands(TEquationForm* form) {
            }});
   reg.Add({"PrintSelection", "Print Selection", "", exists, [f] {
              if (!f) return;
+             const PrinterJobFile file(SharedPrinter());
+             if (file.Cancelled()) return;
              QtPrinterSurface printer(SharedPrinter());
              f->PrintSelection(printer);
            }});

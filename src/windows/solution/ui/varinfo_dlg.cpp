@@ -633,6 +633,8 @@ void TVarInfoDlg::PrintBtnClick() {
     Refresh();
     return;
   }
+  const PrinterJobFile file(SharedPrinter());
+  if (file.Cancelled()) return;
   QtPrinterSurface printer(SharedPrinter());
   LinePrinter lp(printer);
   if (lp.BeginPrintJob(PrintJobTitle(), 1)) {
