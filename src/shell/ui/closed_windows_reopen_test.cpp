@@ -137,7 +137,7 @@ TEST_F(ClosedWindowsReopen, EveryWindowClosedByItsCloseBoxComesBackByItsCommand)
     EXPECT_TRUE(Offered(k.command));
     Trigger(k.command);
     EXPECT_TRUE(Visible(k.slot));
-    // Closed twice over: the close box again, then the Windows menu's way.
+    // A second close and show go the same way.
     CloseBox(k.slot);
     Trigger(k.command);
     EXPECT_TRUE(Visible(k.slot));
