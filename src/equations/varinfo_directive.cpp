@@ -251,6 +251,52 @@ void AddVarInfoFile(const std::string& path) {
   for (const std::string& n : IncludeFiles().VariableInfoNames(path)) NoteVarInfoName(n);
 }
 
+namespace {
+
+std::vector<RunVariableLimits>& HeldLimits() {
+  static std::vector<RunVariableLimits> held;
+  return held;
+}
+
+// The held limits on the Main variables they name; they are no longer the
+// text's, so an error in them is not shown at a $VarInfo line.
+void ApplyHeldLimits() {
+  BlockRec& m = MainBlock();
+  auto byName = [&](const std::string& n) { return static_cast<int16_t>(n.empty() ? 0 : VariableIndexByName(m, n)); };
+  for (const RunVariableLimits& h : HeldLimits()) {
+    const int k = VariableIndexByName(m, h.name);
+    if (k < 1) continue;
+    VariableRec& v = m.Var(k);
+    v.Guess = h.guess;
+    v.Lower = h.lower;
+    v.Upper = h.upper;
+    v.GuessVarNo = byName(h.guessVar);
+    v.LowerVarNo = byName(h.lowerVar);
+    v.UpperVarNo = byName(h.upperVar);
+    LimitPlaces().erase({m.UCName, v.UCName});
+  }
+}
+
+}  // namespace
+
+std::vector<RunVariableLimits> CurrentVariableLimits(const std::vector<int>& varNos) {
+  const BlockRec& m = MainBlock();
+  auto name = [&](int k) { return k >= 1 && k <= m.NVars() ? m.Var(k).Name : std::string(); };
+  std::vector<RunVariableLimits> limits;
+  for (int k : varNos) {
+    if (k < 1 || k > m.NVars()) continue;
+    const VariableRec& v = m.Var(k);
+    limits.push_back({v.Name, v.Guess, v.Lower, v.Upper, name(v.GuessVarNo), name(v.LowerVarNo), name(v.UpperVarNo)});
+  }
+  return limits;
+}
+
+HeldVariableLimits::HeldVariableLimits(std::vector<RunVariableLimits> limits) : before_(std::move(limits)) {
+  HeldLimits().swap(before_);
+}
+
+HeldVariableLimits::~HeldVariableLimits() { HeldLimits().swap(before_); }
+
 void ReadVariableInfoComment(int first) {
   BlockRec* held = &CurrentBlock();
   BlockList& list = Blocks();
@@ -293,6 +339,7 @@ void ReadVariableInfoComment(int first) {
     }
   }
   SetCurrentBlock(held == &MainBlock() ? nullptr : held);
+  if (ErrorState <= 0) ApplyHeldLimits();
   // What the entries gave the variables of modules and their callers reaches
   // the variables the module calls added to the Main program.
   if (ErrorState <= 0) TransferModuleGuessesAndLimits();

@@ -49,4 +49,32 @@ void CollectVarInfoNames(const std::string& text);
 void NoteVarInfoName(const std::string& args);
 bool HasVarInfoUnknown(const EquationRec& e);
 
+// The guess and limits of a Main variable as a run was given them by the
+// user (the Min/Max dialogs' Bounds button): a guess or limit that another
+// variable gives is held by that variable's name.
+struct RunVariableLimits {
+  std::string name;
+  double guess = 0, lower = 0, upper = 0;
+  std::string guessVar, lowerVar, upperVar;  // "" none
+};
+// The guesses and limits Main variables varNos have now.
+std::vector<RunVariableLimits> CurrentVariableLimits(const std::vector<int>& varNos);
+// While it lives, the limits it holds stand over the text's $VarInfo lines:
+// ReadVariableInfoComment applies them after the entries, so that every
+// compile of the run (each table run compiles and reads the entries again)
+// keeps what the user set. The limits held before come back when it ends.
+//
+//   const HeldVariableLimits held(dialog.BoundsEdits);
+//   RunMinMaxTable(runs);
+class HeldVariableLimits {
+ public:
+  explicit HeldVariableLimits(std::vector<RunVariableLimits> limits);
+  ~HeldVariableLimits();
+  HeldVariableLimits(const HeldVariableLimits&) = delete;
+  HeldVariableLimits& operator=(const HeldVariableLimits&) = delete;
+
+ private:
+  std::vector<RunVariableLimits> before_;
+};
+
 }  // namespace zor

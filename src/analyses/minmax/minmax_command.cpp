@@ -58,6 +58,7 @@ void MinMaxWithDialog() {
       m.Cancel();
       return;
     }
+    const HeldVariableLimits bounds(m.BoundsEdits);
     CheckAllGuessLimits();
     const GivenCallLimitScope given(m.CallLimitGiven || CallLimitGiven());
     if (ErrorState <= 0) RunMinMax(0);
@@ -107,6 +108,9 @@ bool MinMaxTableWithDialog() {
   DisposeUncertainty(*ParametricTable());
   ActiveRun().OutsideErrorsSilent = !runs->StopOnError;
   const GivenCallLimitScope given(dialog.CallLimitGiven || CallLimitGiven());
+  // The runs compile and read the text's $VarInfo lines again: the bounds
+  // the user set in the dialog stand over them, as they do for Min/Max.
+  const HeldVariableLimits bounds(dialog.BoundsEdits);
   RunMinMaxTable(*runs);
   return true;
 }

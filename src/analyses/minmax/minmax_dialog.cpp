@@ -320,6 +320,8 @@ bool MinMaxDialogModel::EditBounds() {
   for (;;) {
     ClearError();
     if (!VarInfoDialog().Open(caller)) return true;
+    for (int k : chosen)
+      if (std::find(boundsEdited_.begin(), boundsEdited_.end(), k) == boundsEdited_.end()) boundsEdited_.push_back(k);
     for (int k : chosen) {
       CheckGuessLimits(k, false);
       if (ErrorState > 0) break;
@@ -354,7 +356,7 @@ bool MinMaxDialogModel::Ok() {
   if (Method == 3) {
     int v = 0;
     // A limit typed before the genetic method was chosen binds its run.
-    if (Trim(MaxCalls) != Trim(shownMaxCalls_)) {
+    if (MaxCallsEdited || Trim(MaxCalls) != Trim(shownMaxCalls_)) {
       if (!ParseInt(MaxCalls, v)) return reject(Field::MaxCalls);
       rec.CallLimit = v;
       rec.MaxCallsShort = static_cast<uint16_t>(std::clamp(v, 0, 65534));
@@ -408,6 +410,7 @@ bool MinMaxDialogModel::Ok() {
     if (Alert(LoadMessage(kMsgIndependentBoundsNeeded), kAlertInformationYesNo, true) == kModalYes) EditBounds();
     return false;
   }
+  BoundsEdits = CurrentVariableLimits(boundsEdited_);
   MinMaxShowArrayVariables() = ShowArrays1;
   MinMaxLogModeSetting() = LogState;
   MinMaxLogFileName() = LogFile;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "analyses/solve_table.h"
+#include "equations/varinfo_directive.h"
 
 namespace zor {
 
@@ -58,9 +59,13 @@ class MinMaxDialogModel {
   std::string FreeLabel() const { return Degrees > 1 ? "independent variables" : "independent variable"; }
 
   std::string MaxCalls = "200", Tolerance = "1.000E-04";
+  // Set by the view when the user types into the call limit field,
+  // whatever the text then is.
+  bool MaxCallsEdited = false;
   // Set by Ok(): the call limit binds the run. Always for the local
   // searches and DIRECT; for the genetic search, whose field is hidden,
-  // when a limit was typed (the text differs from the one shown at first).
+  // when a limit was typed (the field edited, or its text differs from the
+  // one shown at first).
   bool CallLimitGiven = false;
   bool StopIfError = false;
   // Genetic settings: slider positions, or the typed values when the edit
@@ -101,6 +106,10 @@ class MinMaxDialogModel {
   // Opens the bounds editor for the chosen free variables until their
   // guesses fit their limits; false when nothing is chosen.
   bool EditBounds();
+  // Set by Ok(): the guesses and limits of the variables the bounds editor
+  // changed, as the run is to have them (the command holds them over the
+  // text's $VarInfo lines while it runs).
+  std::vector<RunVariableLimits> BoundsEdits;
 
   // The macro line that repeats the command (what Ok() records).
   std::string MacroLine() const;
@@ -111,6 +120,7 @@ class MinMaxDialogModel {
   void FillList2(const std::vector<int>& keep);
   std::vector<int> ChosenFree() const;
   std::string shownMaxCalls_;
+  std::vector<int> boundsEdited_;  // variables the bounds editor changed
   bool CheckBounds();
 };
 

@@ -12,6 +12,16 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QTextCursor>
+#include <functional>
+#include <memory>
+#include <string>
 
 #include "analyses/solve_table.h"
 #include "analyses/ui/analysis_dialogs.h"
@@ -20,6 +30,22 @@
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
 #include "core/ui/screenshot.h"
+#include "analyses/minmax/minmax.h"
+#include "analyses/minmax/minmax_rec.h"
+#include "analyses/minmax/ui/minmax_dialog_view.h"
+#include "app/commands.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "core/ui/when_modal.h"
+#include "diagram/diagram_model.h"
+#include "equations/driver.h"
+#include "shell/program.h"
+#include "shell/ui/main_frame.h"
+#include "shell/ui/program_screen.h"
+#include "windows/equations/ui/equations_window.h"
+#include "windows/solution/ui/varinfo_dlg.h"
+#include "windows/solution/varinfo.h"
 
 namespace zor {
 namespace {
@@ -150,6 +176,168 @@ TEST_F(AnalysisDialogsTest, UncertaintyDialogsListTheVariablesAndKeepARejectedEn
   EXPECT_TRUE(tdlg.SpinFirst->isVisibleTo(&tdlg));
   EXPECT_EQ(tdlg.ListBox2->count(), 1);
   ShowAndSaveScreenshot(&tdlg, "uncertainty_table");
+}
+
+// What the user types into the Min/Max dialogs reaches the run: bounds set
+// with the Bounds button bind the search of Min/Max (F4) and of every run of
+// Min/Max Table (F5) over the $VarInfo lines of the text, and a call limit
+// typed for the genetic search binds it even when the same number stood in
+// the field already. Driven through the windowed program's menu commands.
+
+void ClickItem(QListWidget* list, const QString& text) {
+  const auto found = list->findItems(text, Qt::MatchExactly);
+  ASSERT_EQ(found.size(), 1) << text.toStdString();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
+}
+
+void TypeInto(QLineEdit* edit, const QString& text) {
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClicks(edit, text);
+}
+
+class MinMaxDialogEdits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    screen = std::make_unique<WindowedScreen>("ZOR");
+    ProgramSetup setup;
+    setup.Screen = screen.get();
+    StartProgram(setup);
+    InstallAlertHost(&alerts);
+    alerts.answer = kModalNo;  // a question to go on with more calls
+    screen->Frame().resize(1000, 700);
+    screen->Frame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen->Frame()));
+  }
+  void TearDown() override {
+    InstallAlertHost(nullptr);
+    screen.reset();
+    ResetDiagram(TheDiagram());
+    ResetProgramState();
+  }
+  void SetText(const char* text) {
+    QPlainTextEdit* ed = screen->Equations().MainEditor();
+    QTextCursor c(ed->document());
+    c.select(QTextCursor::Document);
+    c.insertText(text);
+    QApplication::processEvents();
+  }
+  // The menu command (F4, F5) with `act` run on its dialog.
+  void RunCommand(const char* id, std::function<void(TMinMaxDlg*)> act) {
+    screen->Frame().UpdateNow();
+    QAction* a = screen->Frame().Action(id);
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->isEnabled()) << id;
+    bool opened = false;
+    WhenModal([&](QWidget* w) {
+      auto* dlg = qobject_cast<TMinMaxDlg*>(w);
+      ASSERT_NE(dlg, nullptr);
+      opened = true;
+      act(dlg);
+    });
+    a->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(opened) << alerts.last_text;
+  }
+  double Value(const char* name) { return MainBlock().Var(VariableIndexByName(MainBlock(), name)).Value; }
+
+  HeadlessAlertHost alerts;
+  std::unique_ptr<WindowedScreen> screen;
+};
+
+// The Bounds button, then the upper limit of x typed into its row of the
+// Variable Information dialog, then OK in both dialogs.
+void SetUpperByBoundsButton(TMinMaxDlg* dlg, const char* upper) {
+  bool edited = false;
+  WhenModal([&](QWidget* w) {
+    auto* vi = qobject_cast<TVarInfoDlg*>(w);
+    ASSERT_NE(vi, nullptr);
+    QTableView* grid = vi->Grid();
+    int row = -1;
+    for (int r = 0; r < vi->Session().Rows(); ++r)
+      if (vi->Session().Cell(r, kVarInfoName).text == "x") row = r;
+    ASSERT_GE(row, 0);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(row, kVarInfoUpper));
+    QTest::keyClick(grid, upper[0]);  // the first key opens the cell editor with it
+    auto* editor = grid->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, upper + 1);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    edited = true;
+    vi->findChild<QPushButton*>("OKBtn")->click();
+  });
+  QTest::mouseClick(dlg->BoundsB, Qt::LeftButton);
+  EXPECT_TRUE(edited);
+  QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
+}
+
+TEST_F(MinMaxDialogEdits, BoundsSetWithTheBoundsButtonBindMinMaxAndEveryTableRun) {
+  // Unbounded, the optimum is x = a (x = 1 for Min/Max); $VarInfo allows x
+  // up to 0.5 and the Bounds button narrows that to 0.2.
+  SetText("f = (x - 1)^2\n$VarInfo x GUESS=0 LOWER=-1 UPPER=0.5\n");
+  RunCommand("MinMax", [](TMinMaxDlg* dlg) {
+    ClickItem(dlg->ListBox1, "f");
+    ClickItem(dlg->ListBox2, "x");
+    SetUpperByBoundsButton(dlg, "0.2");
+  });
+  EXPECT_NEAR(Value("x"), 0.2, 1e-4) << alerts.last_text;
+
+
+  SetText("f = (x - a)^2\n$VarInfo x GUESS=0 LOWER=-1 UPPER=0.5\n");
+  CompileOnly = true;
+  CompileEquations(false, false);
+  CompileOnly = false;
+  ASSERT_EQ(ErrorState, 0);
+  TableRec* t = NewParametricTable(3, {VariableIndexByName(MainBlock(), "a"), VariableIndexByName(MainBlock(), "x"),
+                                       VariableIndexByName(MainBlock(), "f")},
+                                   "Table 1");
+  ASSERT_NE(t, nullptr);
+  for (int r = 1; r <= 3; ++r) t->SetCell(r, 1, r, true);
+  TableRuns().FirstRun = 1;
+  TableRuns().LastRun = 3;
+  RunCommand("MinMaxTable", [](TMinMaxDlg* dlg) {
+    ClickItem(dlg->ListBox1, "f");
+    ASSERT_EQ(dlg->ListBox2->selectedItems().size(), 1);  // x, as the last run chose it
+    SetUpperByBoundsButton(dlg, "0.2");
+  });
+  t = ParametricTable();
+  ASSERT_NE(t, nullptr);
+  for (int r = 1; r <= 3; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_NEAR(t->Cell(r, 2), 0.2, 1e-4) << alerts.last_text;
+    EXPECT_NEAR(t->Cell(r, 3), (0.2 - r) * (0.2 - r), 1e-3);
+  }
+  // The $VarInfo line stands for the next run that is not given other bounds.
+  RunCommand("MinMaxTable", [](TMinMaxDlg* dlg) { QTest::mouseClick(dlg->OKBtn, Qt::LeftButton); });
+  for (int r = 1; r <= 3; ++r) EXPECT_NEAR(ParametricTable()->Cell(r, 2), 0.5, 1e-4) << r;
+}
+
+TEST_F(MinMaxDialogEdits, ACallLimitRetypedForTheGeneticSearchBindsIt) {
+  SetText(
+      "f = (4 - 2.1*x^2 + x^4/3)*x^2 + x*y + (-4 + 4*y^2)*y^2\n"
+      "$VarInfo x GUESS=1 LOWER=-3 UPPER=3\n$VarInfo y GUESS=1 LOWER=-2 UPPER=2\n");
+  // A run with a limit of 100 calls leaves 100 in the field.
+  RunCommand("MinMax", [](TMinMaxDlg* dlg) {
+    ClickItem(dlg->ListBox1, "f");
+    ClickItem(dlg->ListBox2, "x");
+    ClickItem(dlg->ListBox2, "y");
+    QTest::mouseClick(dlg->Algorithm[0], Qt::LeftButton);
+    TypeInto(dlg->MaxItV, "100");
+    QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
+  });
+  // The same number typed again, then the genetic method.
+  RunCommand("MinMax", [](TMinMaxDlg* dlg) {
+    EXPECT_EQ(dlg->MaxItV->text(), "100");
+    TypeInto(dlg->MaxItV, "100");
+    QTest::mouseClick(dlg->Algorithm[2], Qt::LeftButton);
+    QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
+  });
+  EXPECT_EQ(LoadMinMaxRec().MethodNo, kMethodGenetic);
+  EXPECT_GT(LoadMinMaxRec().CallCount, 0);
+  EXPECT_LE(LoadMinMaxRec().CallCount, 100) << alerts.last_text;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -222,8 +223,40 @@ ZorMainWindow::~ZorMainWindow() {
   if (g_main == this) g_main = nullptr;
 }
 
+namespace {
+
+// A click on a frame's close box (or its menu's Close, Ctrl+F4) closes the
+// frame. A child window is made once and lives for the whole run, so that
+// close only hides it, as HideFromMainWindow does when the program closes
+// it: the window hears the close first (its own handling, which hides it),
+// and one without handling of its own is hidden here. The window keeps its
+// slot, and the command that shows it shows it again. A frame made to be
+// freed on close (the Macro window's) closes as usual.
+class FrameCloseHides : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::Close) return false;
+    auto* sub = qobject_cast<QMdiSubWindow*>(watched);
+    auto* form = sub != nullptr ? qobject_cast<TGForm*>(sub->widget()) : nullptr;
+    if (form == nullptr || sub->testAttribute(Qt::WA_DeleteOnClose)) return false;
+    QCloseEvent ask;
+    QCoreApplication::sendEvent(form, &ask);
+    if (ask.isAccepted()) form->HideFromMainWindow();
+    e->ignore();
+    return true;
+  }
+};
+
+}  // namespace
+
 QMdiSubWindow* ZorMainWindow::AddChild(TGForm* w, int slot) {
   QMdiSubWindow* sub = area_->addSubWindow(w);
+  // The frame Qt makes is freed on close, and the window with it.
+  sub->setAttribute(Qt::WA_DeleteOnClose, false);
+  sub->installEventFilter(new FrameCloseHides(sub));
   w->frame_ = sub;
   if (slot >= 0 && slot < kLoopedWindowSlots) WindowTable()[static_cast<size_t>(slot)] = w;
   if (w->HelpContext == 0 && slot >= 0) w->HelpContext = SlotHelpContext(slot + 1);

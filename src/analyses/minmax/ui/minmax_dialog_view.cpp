@@ -229,6 +229,7 @@ TMinMaxDlg::TMinMaxDlg(MinMaxDialogModel& m, QWidget* parent) : TDlgForm(parent)
     LogFileCB->setText(Q(m_.LogCaption()));
   });
   connect(BoundsB, &QPushButton::clicked, this, [this] { m_.EditBounds(); });
+  connect(MaxItV, &QLineEdit::textEdited, this, [this] { m_.MaxCallsEdited = true; });
   connect(OKBtn, &QPushButton::clicked, this, &TMinMaxDlg::OKBtnClick);
   connect(CancelBtn, &QPushButton::clicked, this, [this] {
     m_.Cancel();
