@@ -27,6 +27,7 @@
 #include "analyses/ui/analysis_dialogs.h"
 #include "app/child_windows.h"
 #include "equations/compile_state.h"
+#include "shell/ui/windowed_program_test_fixture.h"
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
 #include "core/ui/screenshot.h"
@@ -197,31 +198,11 @@ void TypeInto(QLineEdit* edit, const QString& text) {
   QTest::keyClicks(edit, text);
 }
 
-class MinMaxDialogEdits : public ::testing::Test {
+class MinMaxDialogEdits : public testing_support::WindowedProgramTest {
  protected:
   void SetUp() override {
-    screen = std::make_unique<WindowedScreen>("ZOR");
-    ProgramSetup setup;
-    setup.Screen = screen.get();
-    StartProgram(setup);
-    InstallAlertHost(&alerts);
+    WindowedProgramTest::SetUp();
     alerts.answer = kModalNo;  // a question to go on with more calls
-    screen->Frame().resize(1000, 700);
-    screen->Frame().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen->Frame()));
-  }
-  void TearDown() override {
-    InstallAlertHost(nullptr);
-    screen.reset();
-    ResetDiagram(TheDiagram());
-    ResetProgramState();
-  }
-  void SetText(const char* text) {
-    QPlainTextEdit* ed = screen->Equations().MainEditor();
-    QTextCursor c(ed->document());
-    c.select(QTextCursor::Document);
-    c.insertText(text);
-    QApplication::processEvents();
   }
   // The menu command (F4, F5) with `act` run on its dialog.
   void RunCommand(const char* id, std::function<void(TMinMaxDlg*)> act) {
@@ -241,9 +222,6 @@ class MinMaxDialogEdits : public ::testing::Test {
     EXPECT_TRUE(opened) << alerts.last_text;
   }
   double Value(const char* name) { return MainBlock().Var(VariableIndexByName(MainBlock(), name)).Value; }
-
-  HeadlessAlertHost alerts;
-  std::unique_ptr<WindowedScreen> screen;
 };
 
 // The Bounds button, then the upper limit of x typed into its row of the

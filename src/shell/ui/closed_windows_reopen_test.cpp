@@ -27,6 +27,7 @@
 #include "shell/program.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/program_screen.h"
+#include "shell/ui/windowed_program_test_fixture.h"
 #include "tables/table_model.h"
 #include "windows/equations/ui/equations_window.h"
 
@@ -44,30 +45,15 @@ const char* kDocument =
     "$IntegralTable t:0.5, z\n"
     "z = Integral(2, t, 0, 1)\n";
 
-class ClosedWindowsReopen : public ::testing::Test {
+class ClosedWindowsReopen : public testing_support::WindowedProgramTest {
  protected:
   void SetUp() override {
-    screen = std::make_unique<WindowedScreen>("ZOR");
-    ProgramSetup setup;
-    setup.Screen = screen.get();
-    StartProgram(setup);
-    InstallAlertHost(&alerts);
-    screen->Frame().resize(1000, 700);
-    screen->Frame().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen->Frame()));
+    WindowedProgramTest::SetUp();
+    if (HasFatalFailure()) return;
     SetText(kDocument);
   }
-  void TearDown() override {
-    InstallAlertHost(nullptr);
-    screen.reset();
-    ResetDiagram(TheDiagram());
-    ResetProgramState();
-  }
   void SetText(const char* text) {
-    QPlainTextEdit* ed = screen->Equations().MainEditor();
-    QTextCursor c(ed->document());
-    c.select(QTextCursor::Document);
-    c.insertText(text);
+    WindowedProgramTest::SetText(text);
     Settle();
   }
   static void Settle() {
@@ -103,9 +89,6 @@ class ClosedWindowsReopen : public ::testing::Test {
     TGForm* f = screen->Frame().Children().Form(slot);
     return f != nullptr && ChildWindows().IsShown(slot) && f->Frame() != nullptr && f->Frame()->isVisible();
   }
-
-  HeadlessAlertHost alerts;
-  std::unique_ptr<WindowedScreen> screen;
 };
 
 TEST_F(ClosedWindowsReopen, EveryWindowClosedByItsCloseBoxComesBackByItsCommand) {

@@ -26,6 +26,7 @@
 #include "shell/program.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/program_screen.h"
+#include "shell/ui/windowed_program_test_fixture.h"
 #include "tables/table_model.h"
 #include "tables/ui/table_form.h"
 
@@ -48,28 +49,11 @@ std::string FirstDifference(const std::vector<char>& a, const std::vector<char>&
   return s;
 }
 
-class EditingDialogsOkTest : public ::testing::Test {
+class EditingDialogsOkTest : public testing_support::WindowedProgramTest {
  protected:
-  void SetUp() override {
-    screen = std::make_unique<WindowedScreen>("ZOR");
-    ProgramSetup setup;
-    setup.Screen = screen.get();
-    StartProgram(setup);
-    InstallAlertHost(&alerts);
-    screen->Frame().resize(1000, 700);
-    screen->Frame().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen->Frame()));
-  }
-  void TearDown() override {
-    InstallAlertHost(nullptr);
-    screen.reset();
-    ResetProgramState();
-  }
   std::string Path(const std::string& name) const {
     return (std::filesystem::path(::testing::TempDir()) / ("editing_ok_" + name)).string();
   }
-  std::unique_ptr<WindowedScreen> screen;
-  HeadlessAlertHost alerts;
 };
 
 TEST_F(EditingDialogsOkTest, OkWithoutAChangeKeepsTheDocumentByteForByte) {

@@ -26,29 +26,21 @@
 #include "shell/program.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/program_screen.h"
+#include "shell/ui/windowed_program_test_fixture.h"
 #include "tables/table_model.h"
 
 namespace zor {
 namespace {
 
-class ReopenSessionTest : public ::testing::Test {
+class ReopenSessionTest : public testing_support::WindowedProgramTest {
  protected:
   void SetUp() override {
-    screen = std::make_unique<WindowedScreen>("ZOR");
-    ProgramSetup setup;
-    setup.Screen = screen.get();
-    StartProgram(setup);
-    InstallAlertHost(&alerts);
+    WindowedProgramTest::SetUp();
     InstallFileDialogHost(&files);
-    screen->Frame().resize(1000, 700);
-    screen->Frame().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen->Frame()));
   }
   void TearDown() override {
     InstallFileDialogHost(nullptr);
-    InstallAlertHost(nullptr);
-    screen.reset();
-    ResetProgramState();
+    WindowedProgramTest::TearDown();
   }
   static double Value(const char* name) {
     const int k = VariableIndexByName(MainBlock(), name);
@@ -63,8 +55,6 @@ class ReopenSessionTest : public ::testing::Test {
     return ok;
   }
 
-  std::unique_ptr<WindowedScreen> screen;
-  HeadlessAlertHost alerts;
   ScriptedFileDialogHost files;
 };
 

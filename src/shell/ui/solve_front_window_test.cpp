@@ -28,6 +28,7 @@
 #include "shell/program.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/program_screen.h"
+#include "shell/ui/windowed_program_test_fixture.h"
 #include "tables/table_model.h"
 #include "windows/equations/ui/equations_window.h"
 
@@ -45,28 +46,12 @@ const char* kDocument =
     "$IntegralTable t:0.5, z\n"
     "z = Integral(2, t, 0, 1)\n";
 
-class SolveFrontWindow : public ::testing::Test {
+class SolveFrontWindow : public testing_support::WindowedProgramTest {
  protected:
   void SetUp() override {
-    screen = std::make_unique<WindowedScreen>("ZOR");
-    ProgramSetup setup;
-    setup.Screen = screen.get();
-    StartProgram(setup);
-    InstallAlertHost(&alerts);
-    screen->Frame().resize(1000, 700);
-    screen->Frame().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen->Frame()));
-    QPlainTextEdit* ed = screen->Equations().MainEditor();
-    QTextCursor c(ed->document());
-    c.select(QTextCursor::Document);
-    c.insertText(kDocument);
-    QApplication::processEvents();
-  }
-  void TearDown() override {
-    InstallAlertHost(nullptr);
-    screen.reset();
-    ResetDiagram(TheDiagram());
-    ResetProgramState();
+    WindowedProgramTest::SetUp();
+    if (HasFatalFailure()) return;
+    SetText(kDocument);
   }
   static void Show(int slot) {
     ChildWindows().ShowChild(slot);
@@ -91,9 +76,6 @@ class SolveFrontWindow : public ::testing::Test {
       if ((*it)->isVisible()) return screen->Frame().Children().SlotOf((*it)->widget());
     return 0;
   }
-
-  HeadlessAlertHost alerts;
-  std::unique_ptr<WindowedScreen> screen;
 };
 
 TEST_F(SolveFrontWindow, TheSolutionWindowIsInFrontAfterF2WhateverWindowWasActive) {

@@ -50,6 +50,7 @@
 #include "shell/program.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/program_screen.h"
+#include "shell/ui/windowed_program_test_fixture.h"
 #include "tables/table_model.h"
 #include "windows/equations/ui/equations_window.h"
 
@@ -66,25 +67,8 @@ const char* kDocument =
     "END\n"
     "$Arrays On\n";
 
-class ViewsFollowSolution : public ::testing::Test {
+class ViewsFollowSolution : public testing_support::WindowedProgramTest {
  protected:
-  void SetUp() override {
-    screen = std::make_unique<WindowedScreen>("ZOR");
-    ProgramSetup setup;
-    setup.Screen = screen.get();
-    StartProgram(setup);
-    InstallAlertHost(&alerts);
-    screen->Frame().resize(1000, 700);
-    screen->Frame().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen->Frame()));
-  }
-  void TearDown() override {
-    InstallAlertHost(nullptr);
-    screen.reset();
-    ResetDiagram(TheDiagram());
-    DiagramEdit() = DiagramEditBox{};
-    ResetProgramState();
-  }
   static int Var(const char* name) { return VariableIndexByName(MainBlock(), name); }
   static double Value(const char* name) { return Var(name) > 0 ? MainBlock().Var(Var(name)).Value : -1; }
 
@@ -215,8 +199,6 @@ class ViewsFollowSolution : public ::testing::Test {
     }
   }
 
-  std::unique_ptr<WindowedScreen> screen;
-  HeadlessAlertHost alerts;
 };
 
 // An edit before Solve: the result windows close at once; Solve brings them
