@@ -61,6 +61,10 @@ PolledKey KeyOf(int k) {
 
 bool InputWatcher::eventFilter(QObject* o, QEvent* e) {
   if (mode_ == InputWatchMode::Off) return false;
+  // A key a menu item or tool button carries (F2 for Solve) reaches its
+  // action as a shortcut, never as a press: it is dropped, so that no
+  // command starts inside the compile or run that is going on.
+  if (e->type() == QEvent::Shortcut) return true;
   PolledInput in;
   if (e->type() == QEvent::KeyPress) {
     in.kind = PolledInputKind::KeyDown;

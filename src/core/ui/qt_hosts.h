@@ -22,7 +22,8 @@ class TCompiling;
 enum class InputWatchMode { Off, Progress, Compiling };
 
 // Looks at pending key and mouse presses while long work runs (installed on
-// the application); the presses it examines are consumed.
+// the application); the presses it examines are consumed, and the keys of
+// the program's commands (shortcuts) are dropped.
 class InputWatcher : public QObject {
   Q_OBJECT
  public:

@@ -1,7 +1,8 @@
 // The main window as a user meets it: its child windows in the window table,
 // Solve from the tool bar, the coalesced update of the commands, the narrow
-// screen, AutoSave, the placement file, the multiple-copy warning and the key
-// filter. Screenshots of the main window and of the warning are saved.
+// screen, AutoSave, the placement file, the multiple-copy warning, the key
+// filter and an error box closed with Return. Screenshots of the main window
+// and of the warning are saved.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -45,6 +46,8 @@
 #include "core/host.h"
 #include "core/options.h"
 #include "core/ui/alert_window.h"
+#include "core/ui/compiling_window.h"
+#include "core/ui/qt_hosts.h"
 #include "core/write_access.h"
 #include "core/ui/warnings_window.h"
 #include "core/warning_list.h"
@@ -329,6 +332,107 @@ TEST_F(MainFrameTest, CheckUnitsListsTheUnitProblems) {
   frame->Children().ReleaseChild(kSlotDebug);
   QApplication::processEvents();
   InstallDebugWindowHost(nullptr);
+}
+
+// An error box closed with its key gives the keyboard back to the main
+// window: the command's key runs the command again once the error is mended.
+// Each command stops on a syntax error with the same box.
+TEST_F(MainFrameTest, AnErrorBoxClosedWithReturnLeavesTheCommandKeysWorking) {
+  auto frame = MakeFrame();
+  ShellKeyFilter keys;
+  qApp->installEventFilter(&keys);
+  QtAlertHost boxes;
+  boxes.Parent = frame.get();
+  InstallAlertHost(&boxes);
+  frame->show();
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  ChildWindows().ShowChild(kSlotEquations);
+  ChildWindows().BringToFront(kSlotEquations);
+  QPlainTextEdit* edit = equations->EditorWidget();
+  struct Case {
+    const char* command;
+    Qt::Key key;
+  };
+  const Case cases[] = {{"Solve", Qt::Key_F2}, {"CheckUnits", Qt::Key_F8}};
+  int boxesShown = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    ForgetSolution();
+    EquationsCompiled = false;
+    int runs = 0;
+    QAction* action = frame->Action(c.command);
+    ASSERT_NE(action, nullptr);
+    const auto counted = QObject::connect(action, &QAction::triggered, [&runs] { ++runs; });
+    edit->setPlainText("x = 2\ny = x + 1\n+\n");
+    edit->setFocus();
+    QApplication::processEvents();
+    boxesShown = 0;
+    WhenModal([&](QWidget* box) {
+      ++boxesShown;
+      QTest::keyClick(box->focusWidget() != nullptr ? box->focusWidget() : box, Qt::Key_Return);
+    });
+    QTest::keyClick(edit, c.key);
+    EXPECT_EQ(boxesShown, 1);
+    // The box is gone; the platform hands the keyboard on after it.
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, 2000);
+    QTest::qWait(50);
+    edit->setPlainText("x = 2\ny = x + 1\n");
+    EXPECT_EQ(QApplication::activeWindow(), frame.get());
+    QTest::keyClick(edit, c.key);
+    QApplication::processEvents();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(boxesShown, 1);  // no second error
+    if (std::string(c.command) == "Solve") {
+      EXPECT_TRUE(SolutionAvailable());
+    }
+    QObject::disconnect(counted);
+    ClearError();
+  }
+  InstallAlertHost(&alerts);
+  qApp->removeEventFilter(&keys);
+}
+
+// While a compile (the Compiling window) or a run (the progress window)
+// goes on, a command's key starts nothing inside it; once it has ended the
+// key works again.
+TEST_F(MainFrameTest, CommandKeysWaitForTheCompileOrRunGoingOn) {
+  auto frame = MakeFrame();
+  frame->show();
+  ChildWindows().ShowChild(kSlotEquations);
+  ChildWindows().BringToFront(kSlotEquations);
+  QPlainTextEdit* edit = equations->EditorWidget();
+  edit->setPlainText("x = 2\ny = x + 1\n");
+  int runs = 0;
+  QObject::connect(frame->Action("Solve"), &QAction::triggered, [&runs] { ++runs; });
+  auto pressF2 = [&] {
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_F2);
+    QApplication::processEvents();
+  };
+  TCompiling compiling(frame.get());
+  const std::function<void()> starts[] = {[&] { compiling.ShowCompiling(); },
+                                          [] { InputWatch().SetMode(InputWatchMode::Progress, nullptr); }};
+  const std::function<void()> ends[] = {[&] { compiling.HideCompiling(); },
+                                        [] { InputWatch().SetMode(InputWatchMode::Off, nullptr); }};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "compiling" : "running");
+    ForgetSolution();
+    runs = 0;
+    starts[i]();
+    pressF2();
+    EXPECT_EQ(runs, 0);
+    EXPECT_FALSE(SolutionAvailable());
+    ends[i]();
+    InputWatch().TakeRequest();
+    AbortFlag = false;
+    ClearError();
+    pressF2();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(SolutionAvailable());
+  }
 }
 
 TEST(WarnMultCopy, ShowsTheQuestionAndAnswersWithTheCheckBox) {
