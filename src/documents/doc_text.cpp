@@ -12,6 +12,7 @@
 #include "core/textutil.h"
 #include "documents/doc_binary.h"
 #include "documents/doc_io.h"
+#include "equations/text_regions.h"
 #include "tables/table_model.h"
 
 namespace zor {
@@ -412,36 +413,10 @@ bool DecodeExportDocument(const uint8_t* p, size_t n, DocumentData& d, std::stri
 
 char StatedDecimalSeparator(const std::string& s) {
   char stated = 0;
-  bool dq = false, sq = false;
-  int braces = 0;
-  bool lineStart = true;
-  for (size_t i = 0; i < s.size() && s[i] != '\0'; ++i) {
-    const char c = s[i];
-    if (braces > 0) {
-      if (c == '{') ++braces;
-      else if (c == '}') --braces;
-      continue;
-    }
-    if (dq) {
-      if (c == '"') dq = false;
-      continue;
-    }
-    if (sq) {
-      if (c == '\'') sq = false;
-      continue;
-    }
-    if (c == '\r' || c == '\n') {
-      lineStart = true;
-      continue;
-    }
-    if (lineStart && (c == ' ' || c == '\t')) continue;
-    const bool atStart = lineStart;
-    lineStart = false;
-    if (c == '{') ++braces;
-    else if (c == '"') dq = true;
-    else if (c == '\'') sq = true;
-    if (!atStart || c != '$') continue;
-    // A directive line: "$KEYBOARD" then, after blanks, US or EU (any case).
+  const TextRegions regions = ScanTextRegions(s);
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (!regions.LineCodeStart[i] || s[i] != '$') continue;
+    // A directive: "$KEYBOARD" then, after blanks, US or EU (any case).
     std::string u;
     size_t k = i + 1;
     for (; k < s.size() && u.size() < 8 && std::isalpha(static_cast<unsigned char>(s[k])); ++k)
@@ -466,8 +441,9 @@ void ConvertSeparators(std::string& s, char fileSep, char curSep) {
   const std::string before1 = toComma ? "0123456789(" : "0123456789(=";
   const std::string before2 = "=+-*/^};: ";
   const std::string after = "0123456789E";
-  bool dq = false, sq = false, directive = false, afterIntegralTable = false;
-  int braces = 0, parens = 0;
+  const TextRegions regions = ScanTextRegions(s);
+  bool directive = false, afterIntegralTable = false;
+  int parens = 0;
   size_t lineStart = 0;
   for (size_t i = 0; i < s.size(); ++i) {
     char c = s[i];
@@ -477,29 +453,12 @@ void ConvertSeparators(std::string& s, char fileSep, char curSep) {
       if (c == '\r') directive = false;
       continue;
     }
-    if (braces > 0) {
-      if (c == '{') ++braces;
-      else if (c == '}') --braces;
-      continue;
-    }
-    if (dq) {
-      if (c == '"') dq = false;
-      continue;
-    }
-    if (sq) {
-      if (c == '\'') sq = false;
-      continue;
-    }
-    switch (c) {
-      case '{': ++braces; continue;
-      case '"': dq = true; continue;
-      case '\'': sq = true; continue;
-      case '(': ++parens; break;
-      case ')': if (parens > 0) --parens; break;
-      default: break;
-    }
+    // Comments and quoted text are kept as written.
+    if (regions.Part[i] != TextPart::Code) continue;
+    if (c == '(') ++parens;
+    else if (c == ')' && parens > 0) --parens;
     if (c == '$') {
-      const bool lineStartHere = i == 0 || s[i - 1] == '\r' || s[i - 1] == '\n' || s[i - 1] == '[';
+      const bool lineStartHere = regions.LineCodeStart[i] || (i > 0 && s[i - 1] == '[');
       std::string word;
       for (size_t k = i + 1; k < s.size() && std::isalpha(static_cast<unsigned char>(s[k])) && word.size() < 20; ++k)
         word += static_cast<char>(std::toupper(static_cast<unsigned char>(s[k])));

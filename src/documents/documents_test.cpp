@@ -269,6 +269,18 @@ TEST(StatedDecimalSeparator, TheDirectiveLinesOfTheTextNameIt) {
       {"{ a\r\n$Keyboard EU }\r\nx = 1.5", 0},
       {"\"note\r\n$Keyboard EU\"\r\nx = 1.5", 0},
       {"x = 1; $Keyboard EU", 0},
+      // "//" lines are comments to their end, quote marks and braces too.
+      {"// it's\n$Keyboard EU\nx = 1,5\n// that's it", ','},
+      {"// 3\" pipe\r\n$Keyboard EU", ','},
+      {"  // see {note\n$Keyboard EU\n// end} here", ','},
+      {"x = 1; // it's\n$Keyboard EU", ','},
+      {"// $Keyboard EU", 0},
+      {"{c} // it's\n$Keyboard EU", ','},
+      // A directive after comments on its line.
+      {"{c} $Keyboard EU\nx = 1,5", ','},
+      {"\"c\" $Keyboard EU", ','},
+      {"{a\n b} $Keyboard EU", ','},
+      {"'{' $Keyboard EU", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(StatedDecimalSeparator(c.text), c.stated) << c.text;
 }

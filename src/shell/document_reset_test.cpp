@@ -301,11 +301,22 @@ TEST_F(DocumentResetTest, ASavedDocumentOpensEveryWayAndSolvesAsBefore) {
   Write("us.txt", "$Keyboard US\nx = 1.5*2\ny = max(1.5, 2)\n");
   // Written by a user of the decimal comma.
   Write("plain_comma.txt", "{$DS,}x = 1,5*2\r\ny = max(1,5; 2)\r\n");
+  // Quote marks and braces in "//" lines, comments before the directive.
+  Write("apos.txt", "// it's\n$Keyboard EU\nx = 1,5*2\n// that's it\ny = max(1,5; 2)\n");
+  Write("dq.txt", "// 3\" pipe\n$Keyboard EU\nx = 1,5*2\n// 4\" pipe\ny = max(1,5; 2)\n");
+  Write("brace.txt", "// see {note\n$Keyboard EU\nx = 1,5*2\n// end} here\ny = max(1,5; 2)\n");
+  Write("cpre.txt", "{c} $Keyboard EU\nx = 1,5*2\ny = max(1,5; 2)\n");
+  Write("qpre.txt", "\"c\" $Keyboard EU\nx = 1,5*2\ny = max(1,5; 2)\n");
   const Case cases[] = {
       {'.', "eu.txt", "x = 1,5*2", "point.txt"},
       {',', "us.txt", "x = 1.5*2", "eu.txt"},
       {',', "plain_comma.txt", "x = 1,5*2", "us.txt"},
       {'.', "point.txt", "y = 1.5*2", "eu.txt"},
+      {'.', "apos.txt", "x = 1,5*2", "point.txt"},
+      {'.', "dq.txt", "x = 1,5*2", "point.txt"},
+      {'.', "brace.txt", "x = 1,5*2", "point.txt"},
+      {'.', "cpre.txt", "x = 1,5*2", "point.txt"},
+      {'.', "qpre.txt", "x = 1,5*2", "point.txt"},
   };
   auto user = [](char sep) {
     if (sep == ',') SetDecimalCommaCharsets();
