@@ -307,6 +307,9 @@ TEST_F(DocumentResetTest, ASavedDocumentOpensEveryWayAndSolvesAsBefore) {
   Write("brace.txt", "// see {note\n$Keyboard EU\nx = 1,5*2\n// end} here\ny = max(1,5; 2)\n");
   Write("cpre.txt", "{c} $Keyboard EU\nx = 1,5*2\ny = max(1,5; 2)\n");
   Write("qpre.txt", "\"c\" $Keyboard EU\nx = 1,5*2\ny = max(1,5; 2)\n");
+  // The convention stated by an included file, not by the text.
+  Write("inc_eu.txt", "$Keyboard EU\n");
+  Write("inc.txt", "$INCLUDE 'inc_eu.txt'\nx = 1,5*2\ny = max(1,5; 2)\n");
   const Case cases[] = {
       {'.', "eu.txt", "x = 1,5*2", "point.txt"},
       {',', "us.txt", "x = 1.5*2", "eu.txt"},
@@ -317,6 +320,8 @@ TEST_F(DocumentResetTest, ASavedDocumentOpensEveryWayAndSolvesAsBefore) {
       {'.', "brace.txt", "x = 1,5*2", "point.txt"},
       {'.', "cpre.txt", "x = 1,5*2", "point.txt"},
       {'.', "qpre.txt", "x = 1,5*2", "point.txt"},
+      {'.', "inc.txt", "x = 1,5*2", "point.txt"},
+      {',', "inc.txt", "x = 1,5*2", "us.txt"},
   };
   auto user = [](char sep) {
     if (sep == ',') SetDecimalCommaCharsets();
