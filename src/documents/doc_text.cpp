@@ -411,12 +411,22 @@ bool DecodeExportDocument(const uint8_t* p, size_t n, DocumentData& d, std::stri
 
 // ---- Decimal conventions ----
 
-char StatedDecimalSeparator(const std::string& s) {
-  char stated = 0;
+namespace {
+
+// A $KEYBOARD US or EU directive of a text: from its "$" to its line's end,
+// and the convention it names.
+struct KeyboardDirective {
+  size_t from, to;
+  char separator;
+};
+
+// The $KEYBOARD directives of a text in text order: "$KEYBOARD" (any case)
+// beginning a line's statement text, then after blanks US or EU.
+std::vector<KeyboardDirective> KeyboardDirectives(const std::string& s) {
+  std::vector<KeyboardDirective> found;
   const TextRegions regions = ScanTextRegions(s);
   for (size_t i = 0; i < s.size(); ++i) {
     if (!regions.LineCodeStart[i] || s[i] != '$') continue;
-    // A directive: "$KEYBOARD" then, after blanks, US or EU (any case).
     std::string u;
     size_t k = i + 1;
     for (; k < s.size() && u.size() < 8 && std::isalpha(static_cast<unsigned char>(s[k])); ++k)
@@ -425,10 +435,23 @@ char StatedDecimalSeparator(const std::string& s) {
     while (k < s.size() && (s[k] == ' ' || s[k] == '\t')) ++k;
     std::string w;
     for (; k < s.size() && w.size() < 2; ++k) w += static_cast<char>(std::toupper(static_cast<unsigned char>(s[k])));
-    if (w == "US") stated = '.';
-    else if (w == "EU") stated = ',';
+    if (w != "US" && w != "EU") continue;
+    const size_t end = std::min(s.find_first_of("\r\n", i), s.size());
+    found.push_back({i, end, w == "US" ? '.' : ','});
   }
-  return stated;
+  return found;
+}
+
+}  // namespace
+
+char StatedDecimalSeparator(const std::string& s) {
+  const std::vector<KeyboardDirective> found = KeyboardDirectives(s);
+  return found.empty() ? 0 : found.back().separator;
+}
+
+void RemoveKeyboardDirectives(std::string& s) {
+  const std::vector<KeyboardDirective> found = KeyboardDirectives(s);
+  for (auto it = found.rbegin(); it != found.rend(); ++it) s.erase(it->from, it->to - it->from);
 }
 
 void TakeStatedDecimalSeparator(DocumentData& d) {
@@ -450,7 +473,7 @@ void ConvertSeparators(std::string& s, char fileSep, char curSep) {
     if (c == '\0') break;
     if (c == '\r' || c == '\n') lineStart = i + 1;
     if (directive) {
-      if (c == '\r') directive = false;
+      if (c == '\r' || c == '\n') directive = false;
       continue;
     }
     // Comments and quoted text are kept as written.

@@ -285,6 +285,29 @@ TEST(StatedDecimalSeparator, TheDirectiveLinesOfTheTextNameIt) {
   for (const auto& c : cases) EXPECT_EQ(StatedDecimalSeparator(c.text), c.stated) << c.text;
 }
 
+// Converting a text from the decimal comma to the point changes statement
+// text only: comments ("//" lines too), quoted text and directive lines stay
+// as written, whatever line breaks the text has.
+TEST(ConvertSeparators, OnlyStatementTextChanges) {
+  const struct {
+    const char *from, *to;
+  } cases[] = {
+      {"x = 1,5", "x = 1.5"},
+      {"$INCLUDE 'a,b'\nx = 1,5", "$INCLUDE 'a,b'\nx = 1.5"},
+      {"$INCLUDE 'a,b'\r\nx = 1,5", "$INCLUDE 'a,b'\r\nx = 1.5"},
+      {"// it's 1,5\nx = 1,5\n// that's 2,5", "// it's 1,5\nx = 1.5\n// that's 2,5"},
+      {"// 3\" 1,5\nx = 1,5", "// 3\" 1,5\nx = 1.5"},
+      {"// {1,5\nx = max(1,5; 2)", "// {1,5\nx = max(1.5, 2)"},
+      {"s$ = 'it''s 1,5'\nx = 1,5", "s$ = 'it''s 1,5'\nx = 1.5"},
+      {"{1,5\n 2,5} x = 1,5", "{1,5\n 2,5} x = 1.5"},
+  };
+  for (const auto& c : cases) {
+    std::string t = c.from;
+    ConvertSeparators(t, ',', '.');
+    EXPECT_EQ(t, c.to) << c.from;
+  }
+}
+
 // A document that states its convention is written and read in it, whatever
 // convention is in effect when it is saved or opened.
 TEST_F(DocumentTest, ATextThatStatesItsConventionIsWrittenAndReadInIt) {
