@@ -163,9 +163,11 @@ bool DecodeTextDocument(const uint8_t* p, size_t n, DocumentData& d) {
   std::string t(reinterpret_cast<const char*>(p), n);
   size_t z = t.find('\0');
   if (z != std::string::npos) t.resize(z);
-  if (t.rfind("{$DS", 0) == 0 && t.size() >= 6) {
-    if (t[4] == ',') d.FileDecimalSeparator = ',';
-    t.erase(0, 6);
+  // Only a whole header is one; anything else is text.
+  const TextFormHeader header = ReadTextFormHeader(t);
+  if (header.separator) {
+    d.FileDecimalSeparator = header.separator;
+    t.erase(0, header.length);
   }
   d.Equations = TextFromFile(t);
   TakeDirectives(d.Equations, d);

@@ -285,6 +285,32 @@ TEST(StatedDecimalSeparator, TheDirectiveLinesOfTheTextNameIt) {
   for (const auto& c : cases) EXPECT_EQ(StatedDecimalSeparator(c.text), c.stated) << c.text;
 }
 
+// The text form's header is read only when it is whole; a byte-order mark
+// before it is passed over.
+TEST(DecodeTextDocument, TheHeaderIsReadOnlyWhenWhole) {
+  const struct {
+    const char* bytes;
+    const char* text;
+    char separator;
+  } cases[] = {
+      {"{$DS,}x = 1,5", "x = 1,5", ','},
+      {"{$DS.}x = 1.5", "x = 1.5", '.'},
+      {"{$DS}x = 2", "{$DS}x = 2", '.'},
+      {"{$DS,garbage}x = 2", "{$DS,garbage}x = 2", '.'},
+      {"{$DS,", "{$DS,", '.'},
+      {"\xEF\xBB\xBF{$DS,}x = 1,5", "x = 1,5", ','},
+      {"\xEF\xBB\xBFx = 1.5", "x = 1.5", '.'},
+      {"{$ds,}x = 1,5", "x = 1,5", ','},
+  };
+  for (const auto& c : cases) {
+    const std::string b = c.bytes;
+    DocumentData d;
+    ASSERT_TRUE(DecodeTextDocument(reinterpret_cast<const uint8_t*>(b.data()), b.size(), d)) << b;
+    EXPECT_EQ(d.Equations, c.text) << b;
+    EXPECT_EQ(d.FileDecimalSeparator, c.separator) << b;
+  }
+}
+
 // Converting a text from the decimal comma to the point changes statement
 // text only: comments ("//" lines too), quoted text and directive lines stay
 // as written, whatever line breaks the text has.
