@@ -137,7 +137,7 @@ void AllowFolderOfFile(const std::string& file) {
 bool OpenSolvedFile(const std::string& file, const std::string& text, zor::ConsoleScreen& screen) {
   // A text that begins with the header the program writes is a document's
   // text form: the reader takes its decimal convention from the header.
-  if (zor::IsDocumentFile(file) || text.rfind("{$DS", 0) == 0) {
+  if (zor::IsDocumentFile(file) || zor::ReadTextFormHeader(text).separator) {
     if (!zor::ReadDocumentFile(false, file)) return false;
   } else {
     screen.editor.SetText(text);

@@ -183,6 +183,15 @@ std::string TextFromFile(std::string_view bytes) {
   return IsValidUtf8(bytes) ? std::string(bytes) : Cp1252ToUtf8(bytes);
 }
 
+TextFormHeader ReadTextFormHeader(std::string_view text) {
+  const std::size_t mark = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  const std::string_view h = text.substr(mark, 6);
+  if (h.size() < 6 || h[0] != '{' || h[1] != '$' || (h[2] != 'D' && h[2] != 'd') || (h[3] != 'S' && h[3] != 's') ||
+      h[5] != '}')
+    return {};
+  return {mark + 6, h[4] == ',' ? ',' : '.'};
+}
+
 std::string CutUtf8(std::string_view s, std::size_t maxBytes) {
   if (s.size() <= maxBytes) return std::string(s);
   size_t cut = maxBytes;

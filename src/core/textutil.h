@@ -69,6 +69,15 @@ std::string JoinLines(const std::vector<std::string>& lines, std::string_view se
 // Text read from a file: kept when it is valid UTF-8, else taken for the
 // Windows code page 1252 and converted.
 std::string TextFromFile(std::string_view bytes);
+// The header a document's text form begins with: "{$DS" (any case), the
+// decimal separator and "}", after a UTF-8 byte-order mark if there is one.
+// length: the bytes of the mark and the header; separator: ',' or '.' (any
+// other character names the point), 0 when the text has no whole header.
+struct TextFormHeader {
+  std::size_t length = 0;
+  char separator = 0;
+};
+TextFormHeader ReadTextFormHeader(std::string_view text);
 // The first maxBytes bytes of UTF-8 text s, backed off so that no character
 // is split.
 std::string CutUtf8(std::string_view s, std::size_t maxBytes);

@@ -355,9 +355,16 @@ bool OpenDecoded(const uint8_t* p, size_t n, const std::string& e, bool merge, c
     return false;
   }
   // The export form names no convention: its text is taken as written.
-  const char target =
-      StatedDecimalSeparator(d.Equations) || e == ".XPT" ? d.FileDecimalSeparator : separator;
+  char target = StatedDecimalSeparator(d.Equations) || e == ".XPT" ? d.FileDecimalSeparator : separator;
+  // A merged text joins the convention of the text it goes into, the one
+  // that text states or else the one in effect, and its own statement of a
+  // convention is left out (it would switch the whole document).
+  if (merge && e != ".XPT") {
+    const char into = StatedDecimalSeparator(Editor().Text());
+    target = into ? into : separator;
+  }
   if (d.FileDecimalSeparator != target) ConvertSeparators(d.Equations, d.FileDecimalSeparator, target);
+  if (merge) RemoveKeyboardDirectives(d.Equations);
   if (merge) {
     // The merged equations go in at the caret, in place of a selection.
     EditorHost& editor = Editor();

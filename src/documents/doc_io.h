@@ -56,6 +56,9 @@ bool DecodeExportDocument(const uint8_t* p, size_t n, DocumentData& d, std::stri
 // states none. Such a text is written in that convention whatever convention
 // the program or a file header is in, and is compiled in it.
 char StatedDecimalSeparator(const std::string& text);
+// Takes the $KEYBOARD US and EU directives out of a text (each from its "$"
+// to its line's end): a text merged into another joins that one's convention.
+void RemoveKeyboardDirectives(std::string& text);
 // A document whose text states its convention is in that convention: its
 // FileDecimalSeparator becomes the stated one.
 void TakeStatedDecimalSeparator(DocumentData& d);

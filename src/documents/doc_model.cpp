@@ -94,9 +94,12 @@ DocumentData CaptureDocument() {
   d.Complex = MainBlock().doComplex || FormatInfo().doComplex;
   d.Usingj = FormatInfo().Usingj;
   d.Equations = Editor().Text();
-  // The header names the convention the text is written in: the one the text
-  // states, else the one in effect.
-  d.FileDecimalSeparator = DecimalSeparator;
+  // The header names the convention the text is read back in: the one the
+  // text states, else the user's, which is the one a text that states none
+  // is opened in. (Not the one in effect: a file the text includes may have
+  // switched it, and the reader would then convert the text away from the
+  // convention the include puts back.)
+  d.FileDecimalSeparator = UserDecimalSeparator();
   TakeStatedDecimalSeparator(d);
   d.Highlights = Editor().Highlights();
   d.Password = o.Password;

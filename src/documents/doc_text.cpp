@@ -12,6 +12,7 @@
 #include "core/textutil.h"
 #include "documents/doc_binary.h"
 #include "documents/doc_io.h"
+#include "equations/text_regions.h"
 #include "tables/table_model.h"
 
 namespace zor {
@@ -162,9 +163,11 @@ bool DecodeTextDocument(const uint8_t* p, size_t n, DocumentData& d) {
   std::string t(reinterpret_cast<const char*>(p), n);
   size_t z = t.find('\0');
   if (z != std::string::npos) t.resize(z);
-  if (t.rfind("{$DS", 0) == 0 && t.size() >= 6) {
-    if (t[4] == ',') d.FileDecimalSeparator = ',';
-    t.erase(0, 6);
+  // Only a whole header is one; anything else is text.
+  const TextFormHeader header = ReadTextFormHeader(t);
+  if (header.separator) {
+    d.FileDecimalSeparator = header.separator;
+    t.erase(0, header.length);
   }
   d.Equations = TextFromFile(t);
   TakeDirectives(d.Equations, d);
@@ -410,38 +413,22 @@ bool DecodeExportDocument(const uint8_t* p, size_t n, DocumentData& d, std::stri
 
 // ---- Decimal conventions ----
 
-char StatedDecimalSeparator(const std::string& s) {
-  char stated = 0;
-  bool dq = false, sq = false;
-  int braces = 0;
-  bool lineStart = true;
-  for (size_t i = 0; i < s.size() && s[i] != '\0'; ++i) {
-    const char c = s[i];
-    if (braces > 0) {
-      if (c == '{') ++braces;
-      else if (c == '}') --braces;
-      continue;
-    }
-    if (dq) {
-      if (c == '"') dq = false;
-      continue;
-    }
-    if (sq) {
-      if (c == '\'') sq = false;
-      continue;
-    }
-    if (c == '\r' || c == '\n') {
-      lineStart = true;
-      continue;
-    }
-    if (lineStart && (c == ' ' || c == '\t')) continue;
-    const bool atStart = lineStart;
-    lineStart = false;
-    if (c == '{') ++braces;
-    else if (c == '"') dq = true;
-    else if (c == '\'') sq = true;
-    if (!atStart || c != '$') continue;
-    // A directive line: "$KEYBOARD" then, after blanks, US or EU (any case).
+namespace {
+
+// A $KEYBOARD US or EU directive of a text: from its "$" to its line's end,
+// and the convention it names.
+struct KeyboardDirective {
+  size_t from, to;
+  char separator;
+};
+
+// The $KEYBOARD directives of a text in text order: "$KEYBOARD" (any case)
+// beginning a line's statement text, then after blanks US or EU.
+std::vector<KeyboardDirective> KeyboardDirectives(const std::string& s) {
+  std::vector<KeyboardDirective> found;
+  const TextRegions regions = ScanTextRegions(s);
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (!regions.LineCodeStart[i] || s[i] != '$') continue;
     std::string u;
     size_t k = i + 1;
     for (; k < s.size() && u.size() < 8 && std::isalpha(static_cast<unsigned char>(s[k])); ++k)
@@ -450,10 +437,23 @@ char StatedDecimalSeparator(const std::string& s) {
     while (k < s.size() && (s[k] == ' ' || s[k] == '\t')) ++k;
     std::string w;
     for (; k < s.size() && w.size() < 2; ++k) w += static_cast<char>(std::toupper(static_cast<unsigned char>(s[k])));
-    if (w == "US") stated = '.';
-    else if (w == "EU") stated = ',';
+    if (w != "US" && w != "EU") continue;
+    const size_t end = std::min(s.find_first_of("\r\n", i), s.size());
+    found.push_back({i, end, w == "US" ? '.' : ','});
   }
-  return stated;
+  return found;
+}
+
+}  // namespace
+
+char StatedDecimalSeparator(const std::string& s) {
+  const std::vector<KeyboardDirective> found = KeyboardDirectives(s);
+  return found.empty() ? 0 : found.back().separator;
+}
+
+void RemoveKeyboardDirectives(std::string& s) {
+  const std::vector<KeyboardDirective> found = KeyboardDirectives(s);
+  for (auto it = found.rbegin(); it != found.rend(); ++it) s.erase(it->from, it->to - it->from);
 }
 
 void TakeStatedDecimalSeparator(DocumentData& d) {
@@ -466,40 +466,24 @@ void ConvertSeparators(std::string& s, char fileSep, char curSep) {
   const std::string before1 = toComma ? "0123456789(" : "0123456789(=";
   const std::string before2 = "=+-*/^};: ";
   const std::string after = "0123456789E";
-  bool dq = false, sq = false, directive = false, afterIntegralTable = false;
-  int braces = 0, parens = 0;
+  const TextRegions regions = ScanTextRegions(s);
+  bool directive = false, afterIntegralTable = false;
+  int parens = 0;
   size_t lineStart = 0;
   for (size_t i = 0; i < s.size(); ++i) {
     char c = s[i];
     if (c == '\0') break;
     if (c == '\r' || c == '\n') lineStart = i + 1;
     if (directive) {
-      if (c == '\r') directive = false;
+      if (c == '\r' || c == '\n') directive = false;
       continue;
     }
-    if (braces > 0) {
-      if (c == '{') ++braces;
-      else if (c == '}') --braces;
-      continue;
-    }
-    if (dq) {
-      if (c == '"') dq = false;
-      continue;
-    }
-    if (sq) {
-      if (c == '\'') sq = false;
-      continue;
-    }
-    switch (c) {
-      case '{': ++braces; continue;
-      case '"': dq = true; continue;
-      case '\'': sq = true; continue;
-      case '(': ++parens; break;
-      case ')': if (parens > 0) --parens; break;
-      default: break;
-    }
+    // Comments and quoted text are kept as written.
+    if (regions.Part[i] != TextPart::Code) continue;
+    if (c == '(') ++parens;
+    else if (c == ')' && parens > 0) --parens;
     if (c == '$') {
-      const bool lineStartHere = i == 0 || s[i - 1] == '\r' || s[i - 1] == '\n' || s[i - 1] == '[';
+      const bool lineStartHere = regions.LineCodeStart[i] || (i > 0 && s[i - 1] == '[');
       std::string word;
       for (size_t k = i + 1; k < s.size() && std::isalpha(static_cast<unsigned char>(s[k])) && word.size() < 20; ++k)
         word += static_cast<char>(std::toupper(static_cast<unsigned char>(s[k])));

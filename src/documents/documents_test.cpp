@@ -269,8 +269,69 @@ TEST(StatedDecimalSeparator, TheDirectiveLinesOfTheTextNameIt) {
       {"{ a\r\n$Keyboard EU }\r\nx = 1.5", 0},
       {"\"note\r\n$Keyboard EU\"\r\nx = 1.5", 0},
       {"x = 1; $Keyboard EU", 0},
+      // "//" lines are comments to their end, quote marks and braces too.
+      {"// it's\n$Keyboard EU\nx = 1,5\n// that's it", ','},
+      {"// 3\" pipe\r\n$Keyboard EU", ','},
+      {"  // see {note\n$Keyboard EU\n// end} here", ','},
+      {"x = 1; // it's\n$Keyboard EU", ','},
+      {"// $Keyboard EU", 0},
+      {"{c} // it's\n$Keyboard EU", ','},
+      // A directive after comments on its line.
+      {"{c} $Keyboard EU\nx = 1,5", ','},
+      {"\"c\" $Keyboard EU", ','},
+      {"{a\n b} $Keyboard EU", ','},
+      {"'{' $Keyboard EU", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(StatedDecimalSeparator(c.text), c.stated) << c.text;
+}
+
+// The text form's header is read only when it is whole; a byte-order mark
+// before it is passed over.
+TEST(DecodeTextDocument, TheHeaderIsReadOnlyWhenWhole) {
+  const struct {
+    const char* bytes;
+    const char* text;
+    char separator;
+  } cases[] = {
+      {"{$DS,}x = 1,5", "x = 1,5", ','},
+      {"{$DS.}x = 1.5", "x = 1.5", '.'},
+      {"{$DS}x = 2", "{$DS}x = 2", '.'},
+      {"{$DS,garbage}x = 2", "{$DS,garbage}x = 2", '.'},
+      {"{$DS,", "{$DS,", '.'},
+      {"\xEF\xBB\xBF{$DS,}x = 1,5", "x = 1,5", ','},
+      {"\xEF\xBB\xBFx = 1.5", "x = 1.5", '.'},
+      {"{$ds,}x = 1,5", "x = 1,5", ','},
+  };
+  for (const auto& c : cases) {
+    const std::string b = c.bytes;
+    DocumentData d;
+    ASSERT_TRUE(DecodeTextDocument(reinterpret_cast<const uint8_t*>(b.data()), b.size(), d)) << b;
+    EXPECT_EQ(d.Equations, c.text) << b;
+    EXPECT_EQ(d.FileDecimalSeparator, c.separator) << b;
+  }
+}
+
+// Converting a text from the decimal comma to the point changes statement
+// text only: comments ("//" lines too), quoted text and directive lines stay
+// as written, whatever line breaks the text has.
+TEST(ConvertSeparators, OnlyStatementTextChanges) {
+  const struct {
+    const char *from, *to;
+  } cases[] = {
+      {"x = 1,5", "x = 1.5"},
+      {"$INCLUDE 'a,b'\nx = 1,5", "$INCLUDE 'a,b'\nx = 1.5"},
+      {"$INCLUDE 'a,b'\r\nx = 1,5", "$INCLUDE 'a,b'\r\nx = 1.5"},
+      {"// it's 1,5\nx = 1,5\n// that's 2,5", "// it's 1,5\nx = 1.5\n// that's 2,5"},
+      {"// 3\" 1,5\nx = 1,5", "// 3\" 1,5\nx = 1.5"},
+      {"// {1,5\nx = max(1,5; 2)", "// {1,5\nx = max(1.5, 2)"},
+      {"s$ = 'it''s 1,5'\nx = 1,5", "s$ = 'it''s 1,5'\nx = 1.5"},
+      {"{1,5\n 2,5} x = 1,5", "{1,5\n 2,5} x = 1.5"},
+  };
+  for (const auto& c : cases) {
+    std::string t = c.from;
+    ConvertSeparators(t, ',', '.');
+    EXPECT_EQ(t, c.to) << c.from;
+  }
 }
 
 // A document that states its convention is written and read in it, whatever

@@ -148,9 +148,9 @@ void IncludeTextFile(const std::string& path) {
   if (!lines.empty()) {
     std::string first = lines[0];
     next = 1;
-    if (UpperCase(first.substr(0, 4)) == "{$DS" && first.size() >= 5) {
-      fileDecimal = first[4];
-      first = first.size() > 6 ? first.substr(6) : std::string();
+    if (const TextFormHeader header = ReadTextFormHeader(first); header.separator) {
+      fileDecimal = header.separator;
+      first.erase(0, header.length);
       // The statements after the header are written in the file's notation
       // as well.
       if (fileDecimal != DecimalSeparator) ConvertDecimalNotation(first, fileDecimal, DecimalSeparator);

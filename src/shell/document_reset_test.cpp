@@ -301,11 +301,28 @@ TEST_F(DocumentResetTest, ASavedDocumentOpensEveryWayAndSolvesAsBefore) {
   Write("us.txt", "$Keyboard US\nx = 1.5*2\ny = max(1.5, 2)\n");
   // Written by a user of the decimal comma.
   Write("plain_comma.txt", "{$DS,}x = 1,5*2\r\ny = max(1,5; 2)\r\n");
+  // Quote marks and braces in "//" lines, comments before the directive.
+  Write("apos.txt", "// it's\n$Keyboard EU\nx = 1,5*2\n// that's it\ny = max(1,5; 2)\n");
+  Write("dq.txt", "// 3\" pipe\n$Keyboard EU\nx = 1,5*2\n// 4\" pipe\ny = max(1,5; 2)\n");
+  Write("brace.txt", "// see {note\n$Keyboard EU\nx = 1,5*2\n// end} here\ny = max(1,5; 2)\n");
+  Write("cpre.txt", "{c} $Keyboard EU\nx = 1,5*2\ny = max(1,5; 2)\n");
+  Write("qpre.txt", "\"c\" $Keyboard EU\nx = 1,5*2\ny = max(1,5; 2)\n");
+  // The convention stated by an included file, not by the text.
+  Write("inc_eu.txt", "$Keyboard EU\n");
+  Write("inc.txt", "$INCLUDE 'inc_eu.txt'\nx = 1,5*2\ny = max(1,5; 2)\n");
+  Write("inc_comma.txt", "{$DS,}$INCLUDE 'inc_eu.txt'\nx = 1,5*2\ny = max(1,5; 2)\n");
   const Case cases[] = {
       {'.', "eu.txt", "x = 1,5*2", "point.txt"},
       {',', "us.txt", "x = 1.5*2", "eu.txt"},
       {',', "plain_comma.txt", "x = 1,5*2", "us.txt"},
       {'.', "point.txt", "y = 1.5*2", "eu.txt"},
+      {'.', "apos.txt", "x = 1,5*2", "point.txt"},
+      {'.', "dq.txt", "x = 1,5*2", "point.txt"},
+      {'.', "brace.txt", "x = 1,5*2", "point.txt"},
+      {'.', "cpre.txt", "x = 1,5*2", "point.txt"},
+      {'.', "qpre.txt", "x = 1,5*2", "point.txt"},
+      {'.', "inc.txt", "x = 1,5*2", "point.txt"},
+      {',', "inc_comma.txt", "x = 1,5*2", "us.txt"},
   };
   auto user = [](char sep) {
     if (sep == ',') SetDecimalCommaCharsets();
@@ -360,6 +377,39 @@ TEST_F(DocumentResetTest, ASavedDocumentOpensEveryWayAndSolvesAsBefore) {
           EXPECT_EQ(open(copy, c), alone) << way;
         }
       }
+}
+
+// A merged text joins the convention of the document it goes into, whatever
+// convention it states; its own statement is left out, so the document's
+// equations still read as they did.
+TEST_F(DocumentResetTest, AMergedTextJoinsTheOpenDocumentsConvention) {
+  Write("eu.txt", "$Keyboard EU\nx = 1,5*2\ny = max(1,5; 2)\n");
+  Write("us.txt", "$Keyboard US\nx = 1.5*2\ny = max(1.5, 2)\n");
+  Write("pt.txt", "z = max(2.5, 1)\n");
+  Write("eu_z.txt", "$Keyboard EU\nz = max(2,5; 1)\n");
+  const struct {
+    const char *open, *merged;
+    int caret;
+    const char* text;  // the merged document's text
+  } cases[] = {
+      {"pt.txt", "eu.txt", 0, "\nx = 1.5*2\ny = max(1.5, 2)\nz = max(2.5, 1)\n"},
+      {"pt.txt", "eu.txt", 16, "z = max(2.5, 1)\n\nx = 1.5*2\ny = max(1.5, 2)\n"},
+      {"eu_z.txt", "us.txt", 30, "$Keyboard EU\nz = max(2,5; 1)\n\nx = 1,5*2\ny = max(1,5; 2)\n"},
+      {"eu_z.txt", "eu.txt", 30, "$Keyboard EU\nz = max(2,5; 1)\n\nx = 1,5*2\ny = max(1,5; 2)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.merged) + " into " + c.open);
+    Fresh();
+    RunMacroText("merge",
+                 "OPEN '" + Path(c.open) + "'\nMERGE '" + Path(c.merged) + "'  /" + std::to_string(c.caret) + "\nSOLVE\n",
+                 dir);
+    std::string text = editor.Text();
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    EXPECT_EQ(text, c.text);
+    const std::string o = Outcome();
+    EXPECT_EQ(o.find("alert"), std::string::npos) << o;
+    for (const char* v : {"x = 3 []", "y = 2 []", "z = 2.5 []"}) EXPECT_NE(o.find(v), std::string::npos) << o;
+  }
 }
 
 // The Residuals window, its print, the Computational Flow tree and the blocks

@@ -221,7 +221,7 @@ void TAddHelpDlg::ShowListing() {
   } else if (text.size() > kLimit) {
     text.resize(kLimit);
   }
-  if (text.find("{$DS") != std::string::npos && text.size() > 6) text.erase(0, 6);
+  if (const TextFormHeader header = ReadTextFormHeader(text); header.separator) text.erase(0, header.length);
   HelpMemo->setPlainText(QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
   const QString target = QString::fromStdString(CSearchFor).toUpper();
   if (!target.isEmpty()) {
