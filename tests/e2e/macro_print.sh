@@ -90,5 +90,13 @@ printf 'PRINT EQU\n' > "$tmp/m/jobs.zmf"
 pages=$(pdfinfo "$tmp/m/jobs.pdf" 2>/dev/null | awk '/^Pages:/ {print $2}')
 [ "$pages" = 1 ] && ok "the next run's file holds its own job only" || bad "after a second run: $pages pages"
 
+# A Min/Max that found its optimum leaves a solution, as a Solve does: the
+# Solution prints after MINIMIZE as it does after Min/Max in the window.
+printf 'f = (x-1)^2 + (y+2)^2 + 3\n$VarInfo x GUESS=0 LOWER=-5 UPPER=5\n$VarInfo y GUESS=0 LOWER=-5 UPPER=5\n' > "$tmp/mm.txt"
+printf 'MINIMIZE f x y\nPRINT SOL\n' > "$tmp/m/mm.zmf"
+(cd "$tmp" && timeout 120 "$cli" macro m/mm.zmf mm.txt) > "$tmp/out" 2> "$tmp/err"; st=$?
+[ $st -eq 0 ] && grep -q "SOLUTION" <(pdftotext "$tmp/m/mm.pdf" - 2>/dev/null) \
+  && ok "the Solution prints after MINIMIZE" || bad "status $st: $(cat "$tmp/err")"
+
 echo "$pass passed, $fail failed"
 [ $fail -eq 0 ]

@@ -907,7 +907,7 @@ bool MinimizeCommand(const MinimizeRequest& q) {
     ShowCommandFailure(o.unmet);
     return false;
   }
-  RecordAnalysisReport(SolutionAvailable(), 0);
+  RecordAnalysisReport(o.valid, 0);
   return true;
 }
 
