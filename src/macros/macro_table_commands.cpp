@@ -154,7 +154,15 @@ void MacroNewTableCommand(std::string& statement, MacroCommandContext& ctx) {
     if (k < 1) break;
     columns.push_back(k);
   }
-  if (!columns.empty()) CreateParametricTable(count, name, columns);
+  if (columns.empty()) return;
+  // A table of the same name is replaced at its place: the statements that
+  // follow name the new one, and a macro run twice leaves one tab.
+  const int old = ExistingName(kTableParametric, name);
+  TableRec* made = CreateParametricTable(count, name, columns);
+  if (made != nullptr && old > 0) {
+    DeleteTable(kTableParametric, old);
+    MoveTable(kTableParametric, made->ID, old);
+  }
 }
 
 void MacroAlterValuesCommand(std::string& statement, MacroCommandContext& ctx) {

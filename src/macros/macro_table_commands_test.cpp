@@ -148,6 +148,14 @@ TEST_F(MacroTableTest, NewTableAlterValuesAndSaveTable) {
   EXPECT_NE(LoadMessage(kMsgStoredText).find("10000000 rows"), std::string::npos) << LoadMessage(kMsgStoredText);
   EXPECT_EQ(Parametric("Huge"), nullptr);
   EXPECT_EQ(TableCount(kTableParametric), tables);
+  // A name already in use (in any case) replaces that table at its place.
+  const int placeOfC = ExistingName(kTableParametric, "C");
+  ASSERT_GT(placeOfC, 0);
+  ASSERT_EQ(Run("NEWTABLE 'c' Runs=4 X Y"), 0);
+  EXPECT_EQ(TableCount(kTableParametric), tables);
+  EXPECT_EQ(ExistingName(kTableParametric, "C"), placeOfC);
+  EXPECT_EQ(TableByID(kTableParametric, placeOfC)->NR, 4);
+  EXPECT_EQ(TableByID(kTableParametric, placeOfC)->ColumnCount(), 2);
 }
 
 TEST_F(MacroTableTest, AlterValuesModes) {

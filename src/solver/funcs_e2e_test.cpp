@@ -303,12 +303,13 @@ TEST_F(FuncsSolve, FunctionErrorsReachTheUser) {
   Solve("y = BesselJ(1)");
   EXPECT_EQ(alerts.last_text.rfind("The besselj function should have 2 argument(s).", 0), 0u)
       << alerts.last_text;
-  EXPECT_NE(Solve("y = GAMMA_(-2)"), 0);
-  // The pole raises the division-by-zero fault; the residual's later
-  // arithmetic on the infinity also raises the invalid-operation fault, which
-  // the residual check reports first.
-  EXPECT_TRUE(alerts.last_text == LoadMessage(kMsgDivisionException) || alerts.last_text == LoadMessage(kMsgInvalidOperation))
-      << alerts.last_text;
+  // A pole raises the division-by-zero fault; the residual's later
+  // arithmetic on the infinity also raises the invalid-operation fault, but
+  // the division is what went wrong.
+  for (const char* pole : {"y = GAMMA_(-2)", "y = GAMMA_(0)", "y = 2*GAMMA_(-1) + 1"}) {
+    EXPECT_NE(Solve(pole), 0) << pole;
+    EXPECT_EQ(alerts.last_text, LoadMessage(kMsgDivisionException)) << pole;
+  }
   EXPECT_NE(Solve("x = real(2)"), 0);
   EXPECT_EQ(alerts.last_text.rfind("Real, imag, magnitude", 0), 0u) << alerts.last_text;
 }

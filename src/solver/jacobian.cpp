@@ -27,15 +27,15 @@ double SafeResidual(EquationRec& eqn) {
   if (f != 0 || !std::isfinite(r)) {
     std::feclearexcept(kFaults);
     if (ErrorState <= 0) {
-      // An overflow comes first: the infinity it makes turns into an invalid
-      // operation further on (a residual of infinity less infinity), which
-      // is not what went wrong.
+      // An overflow or a division by zero comes first: the infinity it makes
+      // turns into an invalid operation further on (a residual of infinity
+      // less infinity), which is not what went wrong.
       if (f & FE_OVERFLOW) {
         SetError(kMsgOverflowException);
-      } else if (f & FE_INVALID) {
-        SetError(kMsgInvalidOperation);
       } else if (f & FE_DIVBYZERO) {
         SetError(kMsgDivisionException);
+      } else if (f & FE_INVALID) {
+        SetError(kMsgInvalidOperation);
       } else {
         SetError(std::isnan(r) ? kMsgInvalidOperation : kMsgOverflowException);
       }

@@ -152,10 +152,10 @@ void TSolveTableDlg::OKBtnClick() {
   m_.SolveBackwards = BackwardsCB->isChecked();
   m_.ShowUnitWarnings = ShowUnitWarningsCB->isChecked();
   m_.UseDiagramInput = UseDiagramW->isChecked();
-  hide();
+  // The dialog stays up while the model asks its questions: hiding a modal
+  // dialog ends its exec(), and a No to a question must leave it open.
   plan_ = m_.Ok();
   if (plan_) accept();
-  else show();
 }
 
 // ---- Measured uncertainties -------------------------------------------------------

@@ -38,6 +38,7 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "core/options.h"
 #include "core/ui/when_modal.h"
 #include "diagram/diagram_model.h"
 #include "equations/driver.h"
@@ -105,6 +106,36 @@ TEST_F(AnalysisDialogsTest, SolveTableDialogSolvesTheChosenTables) {
   EXPECT_EQ(dlg.Plan()->Tables, (std::vector<int>{1, 2}));
   SolveChosenTables(*dlg.Plan());
   EXPECT_DOUBLE_EQ(TableByID(kTableParametric, 2)->Cell(4, 2), 16);
+}
+
+// A run variable out of the table's rows asks whether to go on with the
+// default run: No leaves the dialog open for another choice, Yes runs.
+TEST_F(AnalysisDialogsTest, NoToTheRunVariableQuestionKeepsTheSolveTableDialogOpen) {
+  ASSERT_EQ(Compile("y = x^2\nn = 0"), 0);
+  Table("Table 1", 5);
+  FormatInfo().ShowWarnings = true;
+  SolveTableDialogModel m;
+  m.Activate();
+  TSolveTableDlg dlg(m);
+  bool openAfterNo = false, acceptedAfterYes = false;
+  WhenModalDialog([&](QDialog*) {
+    dlg.FirstRunVar->setCurrentIndex(1);
+    const int n = dlg.FirstVarList->findText("n");
+    ASSERT_GE(n, 0);
+    dlg.FirstVarList->setCurrentIndex(n);
+    alerts.answer = kModalNo;
+    dlg.OKBtnClick();
+    QApplication::processEvents();
+    openAfterNo = dlg.isVisible() && !dlg.Plan().has_value();
+    alerts.answer = kModalYes;
+    dlg.OKBtnClick();
+    acceptedAfterYes = dlg.Plan().has_value();
+    if (dlg.isVisible()) dlg.reject();
+  });
+  dlg.exec();
+  EXPECT_TRUE(openAfterNo);
+  EXPECT_TRUE(acceptedAfterYes);
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }
 
 TEST_F(AnalysisDialogsTest, UseInputFromDiagramIsOfferedWhenTheDiagramHoldsAnInput) {

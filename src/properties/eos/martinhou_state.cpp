@@ -1087,6 +1087,12 @@ void FreonState(int SubstanceNo, bool Checking, bool isBlend, double MW, double 
   ConvertToEnglish(B, b, MW);
   // A negative absolute temperature (143) or pressure (144) stops here, and
   // so does a pressure of zero: no solver is given a state it cannot have.
+  // Given with an enthalpy or an entropy, a pressure below zero is most
+  // likely an iterate of the solver: the message suggests a lower limit.
+  if (ErrorState == kMsgNegativePressure && A == 2 && (B == 3 || B == 5)) {
+    ClearError();
+    SetError(kMsgPressureNotPositive);
+  }
   if (ErrorState <= 0 && ((A == 2 && !(a > 0)) || (B == 2 && !(b > 0)))) SetError(kMsgPressureNotPositive);
   if (ErrorState > 0) {
     FreonResult[12] = FreonPhaseWordIndex("undefined");

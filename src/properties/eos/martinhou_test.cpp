@@ -408,6 +408,8 @@ TEST_F(MartinHouTest, ArgumentAndRangeErrors) {
       {1, 500, 2, 0, 3, 357},       // pressure of zero
       {1, -5, 2, 10, 3, 143},       // negative absolute temperature
       {1, 500, 2, -10, 3, 144},     // negative pressure
+      {2, -10, 3, 50, 5, 357},      // negative pressure with an enthalpy
+      {2, -10, 5, 0.2, 3, 357},     // negative pressure with an entropy
   };
   for (const Case& k : cases) {
     ClearError();

@@ -37,6 +37,10 @@ constexpr int kMaxItemText = 30;
 bool IsPiConstant(double x) { return x == kPi12Digits || x == std::numbers::pi; }
 // Numbers above this stand for string constants (number - base - 1).
 constexpr int kStringConstBase = 216005;
+// The seed argument the compiler adds to Random and RandG written without one.
+constexpr double kNoRandomSeed = 99999;
+// The number an operand list stands for (a constant's text), or false.
+bool OperandNumber(const ItemList& l, double& v);
 
 bool Formatted() { return FormatInfo().ShowSubscripts; }
 
@@ -850,12 +854,31 @@ void Typesetter::Step(Run& r) {
         break;
       }
       case tok::ThreeArg: {
-        static const char* kNames[] = {"COPY$", "ConvertTemp", "RANDOM", "RGB", "RANDG"};
+        static const char* kNames[] = {"COPY$", "ConvertTemp", "Random", "RGB", "RandG"};
         int code = 0;
         if (!TakeSubCode(r, 3, code)) break;
         if (code < 1 || code > 5) {
           SetError(kMsgSyntaxMissingOperator);
           break;
+        }
+        if (code == 2) {
+          // ConvertTemp: the scales compile to their string numbers.
+          for (size_t k = r.st.size() >= 3 ? r.st.size() - 3 : r.st.size(); k + 1 < r.st.size(); ++k) {
+            double v = 0;
+            if (!OperandNumber(r.st[k], v) || v <= kStringConstBase) continue;
+            ItemList l{NewItem(StringByIndex(static_cast<int>(v) - kStringConstBase - 1), FontSize, 0)};
+            ShiftV(l, r.lineTop);
+            r.st[k] = std::move(l);
+          }
+        }
+        if ((code == 3 || code == 5) && !r.st.empty()) {
+          // Random and RandG: the seed 99999 stands for none written.
+          double seed = 0;
+          if (OperandNumber(r.st.back(), seed) && seed == kNoRandomSeed) {
+            r.st.pop_back();
+            MultiArgFunction(r, kNames[code - 1], 2, true);
+            break;
+          }
         }
         MultiArgFunction(r, kNames[code - 1], 3, true);
         break;

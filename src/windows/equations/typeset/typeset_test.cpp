@@ -373,6 +373,25 @@ TEST_F(Typeset, CallErrorAndWarningLines) {
 
 // The table functions, with their operands in the order the compiler leaves
 // them (which is not the order in which they are written).
+// Arguments the compiler turns into codes show as they were written.
+TEST_F(Typeset, CodedArgumentsShowAsWritten) {
+  const GoldenCase cases[] = {
+      {"T = ConvertTemp(C, F, 100)", 0, "'T' '  =  ' 'ConvertTemp'/1 '(' 'C' ', ' 'F' ', ' '100' ')'"},
+      {"T = ConvertTemp('K', 'C', 300)", 0, "'T' '  =  ' 'ConvertTemp'/1 '(' 'K' ', ' 'C' ', ' '300' ')'"},
+      {"r = Random(0, 5)", 0, "'r' '  =  ' 'Random'/1 '(' '0' ', ' '5' ')'"},
+      {"r = Random(0, 5, 7)", 0, "'r' '  =  ' 'Random'/1 '(' '0' ', ' '5' ', ' '7' ')'"},
+      {"r = RandG(1, 2)", 0, "'r' '  =  ' 'RandG'/1 '(' '1' ', ' '2' ')'"},
+  };
+  for (const GoldenCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    ResetBlocks();
+    std::optional<ItemList> items = LayoutFirst(c.text, c.index);
+    EXPECT_EQ(ErrorState, 0) << Tokens(*last);
+    ASSERT_TRUE(items.has_value());
+    EXPECT_EQ(Describe(*items), c.items) << Tokens(*last);
+  }
+}
+
 TEST_F(Typeset, TableFunctions) {
   const GoldenCase cases[] = {
       {"y = lookup('L', 2, 'B')", 0, "'y' '  =  ' 'Lookup'/1 '(' ''L'' ', ' '2' ', ' ''B'' ')'"},
