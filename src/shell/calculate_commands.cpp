@@ -207,6 +207,7 @@ void CheckFormat1Click() {
 
 bool HasUnitErrors() {
   if (!UnitWarningsWanted()) return false;
+  const UnitCheckPassScope pass;
   BlockRec* heldBlock = &CurrentBlock();
   const int heldRoutine = CurrentRoutineNo;
   bool found = false;

@@ -38,6 +38,27 @@ grep -q 'q=eps\*sigma#\*A\*(T_s^4-T_sur^4)' "$tmp/cli.verdict" && ok "the equati
   || bad "the equation is not named: $(cat "$tmp/cli.err")"
 grep -q '^Variables without units: .*\bcp\b' "$tmp/cli.verdict" && ok "the variable without units" \
   || bad "cp is not listed: $(cat "$tmp/cli.err")"
+# The copies of a DUPLICATE line are judged each by its own units: those whose
+# variable is in kg are named, their twins in m are not.
+cat > "$tmp/copies.txt" <<'EQ'
+v = 3 [m/s]
+DUPLICATE i = 1, 5
+  t[i] = i [s]
+  d[i] = v*t[i]
+END
+$VarInfo d[1] UNITS=m
+$VarInfo d[2] UNITS=m
+$VarInfo d[3] UNITS=kg
+$VarInfo d[4] UNITS=m
+$VarInfo d[5] UNITS=kg
+EQ
+HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" "$cli" solve "$tmp/copies.txt" > /dev/null 2> "$tmp/copies.err"
+verdict "$tmp/copies.err" > "$tmp/copies.verdict"
+grep -q '^2 potential unit problems were detected\.$' "$tmp/copies.verdict" && ok "two copies with a problem" \
+  || bad "not two problems: $(cat "$tmp/copies.err")"
+if grep -q '^d\[3\]=v\*t\[3\]$' "$tmp/copies.verdict" && grep -q '^d\[5\]=v\*t\[5\]$' "$tmp/copies.verdict" &&
+  ! grep -q '^d\[[124]\]=' "$tmp/copies.verdict"; then ok "the copies in kg are named, the others not"
+else bad "copies named: $(cat "$tmp/copies.verdict")"; fi
 # Consistent equations say nothing.
 printf 'A = 2 [m^2]\nT_s = 373.15 [K]\nq = sigma#*A*T_s^4\n' > "$tmp/fine.txt"
 HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" "$cli" solve "$tmp/fine.txt" > /dev/null 2> "$tmp/fine.err"

@@ -98,20 +98,11 @@ std::string WithoutDegreeSign(std::string s) {
   return s;
 }
 
-// Number texts made during a pass over a block, by the bits of the value
-// (the copies of a DUPLICATE line carry the same constants); empty and
-// unused outside a pass, in which the number format does not change.
+// Number texts made during a pass of the check (UnitCheckPassScope), by the
+// bits of the value (the copies of a DUPLICATE line carry the same
+// constants); empty and unused outside a pass.
 std::unordered_map<std::uint64_t, std::string> g_num4Memo;
 int g_num4MemoDepth = 0;
-
-struct Num4MemoScope {
-  Num4MemoScope() { ++g_num4MemoDepth; }
-  ~Num4MemoScope() {
-    if (--g_num4MemoDepth == 0) g_num4Memo.clear();
-  }
-  Num4MemoScope(const Num4MemoScope&) = delete;
-  Num4MemoScope& operator=(const Num4MemoScope&) = delete;
-};
 
 // Number text of the unit check: automatic style with 4 significant digits.
 std::string Num4(double x) {
@@ -2060,7 +2051,37 @@ std::string PlainCheckKey(const EquationRec& e, PlainKeyScratch& scratch) {
   return key;
 }
 
+// What a pass of the check (UnitCheckPassScope) remembers: the keys of the
+// equations that passed plainly, each followed by its block's address.
+struct UnitCheckPass {
+  int depth = 0;
+  std::unordered_set<std::string> passed;
+  PlainKeyScratch scratch;
+};
+UnitCheckPass g_pass;
+
+// The key an equation of the current block is passed by in a pass; empty
+// outside a pass and for an equation the key does not cover.
+std::string PassKey(const EquationRec& e, int routineNo) {
+  if (g_pass.depth == 0 || routineNo != 0 || ErrorState != 0) return {};
+  std::string key = PlainCheckKey(e, g_pass.scratch);
+  if (key.empty()) return key;
+  const BlockRec* block = &CurrentBlock();
+  key.append(reinterpret_cast<const char*>(&block), sizeof block);
+  return key;
+}
+
 }  // namespace
+
+UnitCheckPassScope::UnitCheckPassScope() {
+  ++g_pass.depth;
+  ++g_num4MemoDepth;
+}
+
+UnitCheckPassScope::~UnitCheckPassScope() {
+  if (--g_num4MemoDepth == 0) g_num4Memo.clear();
+  if (--g_pass.depth == 0) g_pass.passed.clear();
+}
 
 std::vector<int> VariablesWithoutUnitsBesideUnits(const EquationRec& e) {
   const BlockRec& b = CurrentBlock();
@@ -2114,6 +2135,8 @@ void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
     return;
   }
   if (!WorthChecking(*eqn, routineNo)) return;
+  std::string key = fix ? std::string() : PassKey(*eqn, routineNo);
+  if (!key.empty() && g_pass.passed.contains(key)) return;
   for (auto& p : eqn->PropFuncs) {
     if (p && p->CodeCharNo < 0) p->CodeCharNo = -p->CodeCharNo;
   }
@@ -2128,9 +2151,11 @@ void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
   CurrentEquation = eqn;
   c.Walk();
   CurrentEquation = savedCurrent;
-  if (c.stop) return;
-  if (c.n != 1 && ErrorState <= 0) SetError(kMsgSyntaxMissingOperator);
-  if (ErrorState == kMsgStackFull && c.overflowClearable) ClearError();
+  if (!c.stop) {
+    if (c.n != 1 && ErrorState <= 0) SetError(kMsgSyntaxMissingOperator);
+    if (ErrorState == kMsgStackFull && c.overflowClearable) ClearError();
+  }
+  if (!key.empty() && ErrorState == 0 && c.plain) g_pass.passed.insert(std::move(key));
 }
 
 int RecheckEquationUnits(EquationRec& eqn, int routineNo) {
@@ -2143,33 +2168,16 @@ int RecheckEquationUnits(EquationRec& eqn, int routineNo) {
 }
 
 int CheckBlockUnits(BlockRec& block, int routineNo) {
-  // The copies of one DUPLICATE line carry the same unit texts: parse each once.
-  const UnitParseMemoScope memo;
-  const Num4MemoScope numberTexts;
+  const UnitCheckPassScope pass;
   BlockRec* saved = &CurrentBlock();
   SetCurrentBlock(&block);
-  // The keys of equations whose check found nothing and changed nothing: an
-  // equation with one of them is passed as its first was.
-  std::unordered_set<std::string> passed;
-  PlainKeyScratch scratch;
   int problems = 0;
   for (auto& e : block.Equations) {
     if (!e) continue;
     ClearError();
-    const bool checkable = routineNo == 0 && e->EType != RealImagType::imagPart && e->DoCheckUnits &&
-                           !e->isDiagramEqn && !e->isVarInfoEqn;
-    std::string key = checkable ? PlainCheckKey(*e, scratch) : std::string();
-    if (!key.empty() && passed.contains(key)) {
-      MessageHelpContext = 0;
-      CurrentRoutineNo = routineNo;
-      e->UnitsOK = 0;
-      continue;
-    }
     CheckUnits(e.get(), 0, routineNo, false);
     e->UnitsOK = static_cast<int16_t>(ErrorState > 0 ? ErrorState : 0);
     if (ErrorState > 0) ++problems;
-    if (!key.empty() && ErrorState == 0 && g_lastCheck.plain && g_lastCheck.eqn == e.get())
-      passed.insert(std::move(key));
   }
   ClearError();
   SetCurrentBlock(saved == &MainBlock() ? nullptr : saved);
@@ -2216,9 +2224,7 @@ CompileUnitChecks g_compileChecks;
 void InstallUnitCheck() { InstallUnitCheckService(&g_compileChecks); }
 
 void ReportUnitProblems() {
-  // The copies of one DUPLICATE line carry the same unit texts: parse each once.
-  const UnitParseMemoScope memo;
-  const Num4MemoScope numberTexts;
+  const UnitCheckPassScope pass;
   const int pending = ErrorState;
   for (const auto& e : MainBlock().Equations) {
     if (!e || e->UnitsOK <= 0 || !e->DoCheckUnits) continue;

@@ -11,6 +11,7 @@
 
 #include "core/message_ids.h"
 #include "core/model.h"
+#include "units/unitexpr.h"
 #include "units/unitlib.h"
 
 namespace zor {
@@ -112,6 +113,25 @@ void InstallUnitCheckTables(UnitCheckTables* t);  // nullptr: the default
 // editor. On return ErrorState 0 means nothing was found. Callers clear the
 // error state before each call.
 void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix);
+
+// While one lives, CheckUnits remembers what repeats over the equations of a
+// pass (the copies of a DUPLICATE line): each unit text is parsed once and
+// each number written out once, and an equation of numbers, variables and
+// arithmetic is passed at once when an earlier one of the same block, with
+// the same operators, units and exponent values, passed without a message
+// and without changing anything. The number format, the unit library and
+// the values of variables in exponents must not change while it lives but
+// through the check itself. Scopes nest; the outermost one forgets.
+class UnitCheckPassScope {
+ public:
+  UnitCheckPassScope();
+  ~UnitCheckPassScope();
+  UnitCheckPassScope(const UnitCheckPassScope&) = delete;
+  UnitCheckPassScope& operator=(const UnitCheckPassScope&) = delete;
+
+ private:
+  UnitParseMemoScope parsed_;
+};
 
 // The check of one equation for a window that shows its verdict: checked
 // with a clear error state, the verdict (0 consistent, else the id the check

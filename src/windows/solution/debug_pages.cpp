@@ -553,6 +553,7 @@ std::vector<std::string> VariablesWithoutUnits(BlockRec& b) {
 }
 
 void BuildCheckUnitsPage(DebugPage& p) {
+  const UnitCheckPassScope pass;
   PageWriter w(p);
   BlockRec* held = &CurrentBlock();
   SetCurrentBlock(nullptr);

@@ -38,6 +38,7 @@ bool IsArrayElementName(const std::string& name) { return !name.empty() && name.
 
 // Checks the equations still marked unchecked and counts those with problems.
 int CountUnitProblems(std::vector<std::unique_ptr<EquationRec>>& eqns, int routineNo, bool dropModuleCalls) {
+  const UnitCheckPassScope pass;
   const int savedError = ErrorState;
   const std::string savedText = StoredMessageText;
   std::string savedPh[5];
