@@ -753,6 +753,69 @@ TEST_F(MinMaxTest, ASearchEndsWhenTheCalculationTimeIsSpent) {
   EXPECT_LE(Calls(), 3);
 }
 
+TEST_F(MinMaxTest, ACancelDuringATrialSolutionEndsEverySearchAsACancel) {
+  // Every trial point integrates finely: the cancel, asked for at the
+  // second look at the user's input, lands inside a trial point's solution
+  // and cuts its integral short, which leaves a value below every true one.
+  // Each method, and a table of searches, ends as cancelled: the command
+  // fails with the cancel's message, with no optimum and no solution.
+  struct CancelAtSecondPoll : ProgressHost {
+    int polls = 0;
+    bool AbortRequested() override { return ++polls == 2; }
+  } progress;
+  const std::string text =
+      "f = Integral((t - x)^2 + (t - y)^2 + 1, t, 0, 1, 1e-5)\n"
+      "$VarInfo x GUESS=0.2 LOWER=0 UPPER=1\n$VarInfo y GUESS=0.9 LOWER=0 UPPER=1\n";
+  struct Case {
+    int method;
+    bool one, table;
+  };
+  const Case cases[] = {{kMethodConjugate, true, false},  {kMethodVariableMetric, true, false},
+                        {kMethodConjugate, false, false}, {kMethodVariableMetric, false, false},
+                        {kMethodNelderMead, false, false}, {kMethodGenetic, false, false},
+                        {kMethodDirect, false, false},    {kMethodVariableMetric, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("method " + std::to_string(c.method) + (c.one ? ", one variable" : "") + (c.table ? ", table" : ""));
+    SeedRandom(1);
+    ClearError();
+    alerts.last_text.clear();
+    const CancellableRun cancellable;  // as the console's and the window's commands run
+    progress.polls = 0;
+    InstallProgressHost(&progress);
+    bool ok;
+    if (c.table) {
+      editor.SetText(text);
+      CompileOnly = true;
+      CompileEquations(false, false);
+      CompileOnly = false;
+      ASSERT_EQ(ErrorState, 0);
+      const BlockRec& m = MainBlock();
+      TableRec* t = NewParametricTable(
+          3, {VariableIndexByName(m, "y"), VariableIndexByName(m, "x"), VariableIndexByName(m, "f")}, "Table 1");
+      for (int r = 1; r <= 3; ++r) t->SetCell(r, 1, 0.1 * r, true);
+      MinimizeRequest q = Request("f", {"x"});
+      q.method = c.method;
+      q.callLimit = 100000;
+      q.table = true;
+      ok = MinimizeCommand(q);
+    } else {
+      ok = Run(text + (c.one ? "y = 0.7\n" : ""), "f",
+               c.one ? std::vector<std::string>{"x"} : std::vector<std::string>{"x", "y"}, c.method, 1e-4, 100000);
+    }
+    InstallProgressHost(nullptr);
+    EXPECT_GE(progress.polls, 2);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(LastMinMaxOutcome().solved);
+    EXPECT_FALSE(LastMinMaxOutcome().valid);
+    if (!c.table) {
+      EXPECT_EQ(ErrorState, kMsgCancelled);
+      EXPECT_EQ(alerts.last_text, LoadMessage(kMsgCancelled));
+    }
+    ResetAbortPolling();
+  }
+  ClearError();
+}
+
 TEST_F(MinMaxTest, EachTrialPointHasTheTimeOfTheStopCriteria) {
   // The search's progress window is drawn when it starts (and after each
   // generation of the genetic search); here every drawing finds the time
