@@ -143,6 +143,21 @@ for m in golden conjugate; do
   optimum "compressor_${m}_400" W "$wmin" 5e-6 "$tmp/compressor.txt" W P_a P_b P_c --method $m
 done
 
+# The genetic search's fittest point is walked on while steps gain: at
+# these seeds and tolerances its neighbours gained less than the tolerance
+# while the walk on from them gains several tolerances. It reports the
+# optimum within its tolerance or says that it fell short.
+for st in "4 3e-5" "4 1e-5" "1 1e-6" "0 1e-6"; do
+  set -- $st
+  rc=$(run "$tmp/compressor.txt" W P_a P_b P_c --method genetic --seed $1 --tol $2)
+  name="compressor_genetic_seed$1_tol$2"
+  if [ "$rc" -eq 0 ]; then
+    near W "$wmin" "$(awk -v t="$2" -v w="$wmin" 'BEGIN { print t*w }')" && ok "$name" || bad "$name" "exit 0 at W=$(value W)"
+  else
+    grep -qE "not found within|did not meet" "$tmp/err" && ok "$name" || bad "$name" "rc=$rc $(cat "$tmp/err")"
+  fi
+done
+
 # Rosenbrock's function of five variables from (1.3, 0.7, 0.8, 1.9, 1.2):
 # the variable metric search reaches (1, 1, 1, 1, 1) within 600 calls, its
 # test of the point (steps along each variable, and along each with each
@@ -180,7 +195,7 @@ $VarInfo a GUESS=40 LOWER=0 UPPER=100
 $VarInfo b GUESS=0 LOWER=-10 UPPER=10
 $VarInfo c GUESS=0 LOWER=-5 UPPER=5
 TXT
-for guess in "40 0 0" "60 5 -2" "45 -3 1" "55 2 -0.3"; do
+for guess in "40 0 0" "60 5 -2" "62 -6.4 -3.5" "60 -2.2 1.5"; do
   set -- $guess
   sed -e "s/a GUESS=40/a GUESS=$1/" -e "s/b GUESS=0/b GUESS=$2/" -e "s/c GUESS=0/c GUESS=$3/" "$tmp/pump.txt" >"$tmp/pumpg.txt"
   for m in variable-metric conjugate nelder-mead direct genetic; do

@@ -1338,13 +1338,11 @@ void SearchGenetic(MinMaxRun& run) {
     flip();
     for (int i = 0; i < n; ++i) u[static_cast<size_t>(i)] = scaled(i, run.bestPoint[static_cast<size_t>(i)]);
   }
-  {
-    // The fittest point was solved and counted already: a check that spent
-    // the calls still leaves the solution at it.
-    std::optional<ResolvingBestScope> again;
-    if (run.rec.CallCount >= run.callLimit) again.emplace(run);
-    EvaluateScaledObjective(run, u);
-  }
+  // The fittest point was solved and counted already: a check that spent
+  // the calls still leaves the solution at it.
+  std::optional<ResolvingBestScope> again;
+  if (run.rec.CallCount >= run.callLimit) again.emplace(run);
+  EvaluateScaledObjective(run, u);
   if (run.trialFailed) {
     FormatInfoRec& fi = FormatInfo();
     const bool held = fi.ShowWarnings;

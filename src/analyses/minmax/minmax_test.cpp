@@ -1256,7 +1256,7 @@ TEST(MinMaxEngines, FailedFirstPointGetsAFinitePenaltyThatNeverWins) {
   EXPECT_EQ(rec.CallCount, 3);
 }
 
-TEST(MinMaxEngines, NelderMeadStopsOnCancelAndEndsAtItsBestPoint) {
+TEST(MinMaxEngines, NelderMeadStopsOnCancelAndTakesNoPointSolvedUnderIt) {
   ClearError();
   SeedRandom(0);
   MinMaxRec rec;
@@ -1269,13 +1269,13 @@ TEST(MinMaxEngines, NelderMeadStopsOnCancelAndEndsAtItsBestPoint) {
   AbortFlag = true;  // cancelled before the first pass
   NelderMeadSearch(run);
   EXPECT_EQ(ErrorState, kMsgCancelled);
+  EXPECT_TRUE(run.stopRequested);
   ResetAbortPolling();
   ClearError();
-  // The start simplex, one pass, and the closing solution at the best point.
-  EXPECT_LT(rec.CallCount, 10);
-  EXPECT_EQ(m.Value(0), run.bestPoint[0]);
-  EXPECT_EQ(m.Value(1), run.bestPoint[1]);
-  EXPECT_EQ(m.Objective(), run.bestValue);
+  // A solution made while the cancel stands is cut short where it is a
+  // real one: its value is no trial point's, and the search ends at once.
+  EXPECT_LE(rec.CallCount, 2);
+  EXPECT_GE(run.bestValue, PenaltyCeiling());
 
   // Uncancelled it converges.
   FunctionModel m2(sphere, {3, 3}, -5, 5);
@@ -1409,10 +1409,11 @@ TEST_F(MinMaxTest, GlobalSearchesReachPublishedOptima) {
     EXPECT_TRUE(LastMinMaxOutcome().valid);
     if (c.method == kMethodGenetic) {
       // The first population, 128 generations of 32 children and the elite,
-      // the search's closing evaluation, the check of the fittest point's
-      // neighbours (at most twelve) and the driver's solution.
+      // the search's closing evaluation, the check of the fittest point
+      // (its neighbours, then the steps walked while they gain, within the
+      // 400 calls of the stored limit) and the driver's solution.
       EXPECT_GE(Calls(), 32 + 128 * 33 + 1 + 1);
-      EXPECT_LE(Calls(), 32 + 128 * 33 + 1 + 12 + 1);
+      EXPECT_LE(Calls(), 32 + 128 * 33 + 400);
       const std::string h = MinMaxHeading();
       EXPECT_NE(h.find("  Genetic method (32 individuals, 128 generations)"), std::string::npos) << h;
     } else {
