@@ -303,6 +303,16 @@ bool WritePostRunFiles() {
   return zor::ErrorState <= 0;
 }
 
+// A Ctrl-C ends every command as failed: status 1, with the message of a
+// cancel on standard error once, whether or not the command's own report
+// said it (a table's runs end without a report of their own).
+int EndOfCommand(const zor::ConsoleScreen& screen, int status) {
+  if (zor::ConsoleInterruptCount() == 0 && !zor::CancelRequested()) return status;
+  const std::string text = zor::LoadMessage(zor::kMsgCancelled);
+  if (screen.alerts.lastError != text) std::fprintf(stderr, "%s\n", text.c_str());
+  return 1;
+}
+
 // solvetable and uncertainty.
 int RunAnalysis(const std::string& cmd, int argc, char** argv, zor::ProgramScreen* pictures) {
   std::string file, table;
@@ -370,16 +380,16 @@ int RunAnalysis(const std::string& cmd, int argc, char** argv, zor::ProgramScree
     if (ok && cmd == "solvetable") ok = WritePostRunFiles();
   });
   screen.warnings.Flush();
-  if (!ran || noRuns) return 1;
+  if (!ran || noRuns) return EndOfCommand(screen, 1);
   if (cmd == "solvetable") {
     if (const zor::TableRec* t = zor::ParametricTable()) PrintTable(*t);
-  } else if (ok) {
+  } else if (ok && EndOfCommand(screen, 0) == 0) {
     for (int k : zor::Uncertainties().CalcVars) {
       const zor::VariableRec& v = zor::MainBlock().Var(k);
       std::printf("%s,%s,%s\n", CsvField(v.Name).c_str(), Num(v.Value).c_str(), Num(v.Uncertainty).c_str());
     }
   }
-  return ok ? 0 : 1;
+  return EndOfCommand(screen, ok ? 0 : 1);
 }
 
 bool ParseNumber(const char* text, double& v) {
@@ -455,18 +465,20 @@ int Minimize(int argc, char** argv, zor::ProgramScreen* pictures) {
     if (done && q.table) done = WritePostRunFiles();
   });
   screen.warnings.Flush();
-  if (!ran) return 1;
+  if (!ran) return EndOfCommand(screen, 1);
   if (q.table) {
     // As solvetable: the table whatever its runs did, a failed run's row
     // empty, a run that ended short with its best point (said in the
     // warnings); status 1 when any run failed or ended short.
-    if (noRuns) return 1;
+    if (noRuns) return EndOfCommand(screen, 1);
     if (const zor::TableRec* t = zor::ParametricTable()) PrintTable(*t);
-    return done ? 0 : 1;
+    return EndOfCommand(screen, done ? 0 : 1);
   }
   // A search that ended short of its tolerance (the call limit, a population
   // that did not settle) still shows the best point it found, with status 1.
+  // A cancelled one shows no point.
   const zor::MinMaxOutcome& o = zor::LastMinMaxOutcome();
+  if (EndOfCommand(screen, 0) != 0) return 1;
   if (!done && !(o.solved && !o.unmet.empty())) return 1;
   std::printf("%s\n", zor::MinMaxHeading().c_str());
   PrintSolution(csv);
@@ -510,7 +522,7 @@ int PlotPicture(int argc, char** argv, zor::ProgramScreen* pictures) {
     status = 0;
   });
   screen.warnings.Flush();
-  return ran ? status : 1;
+  return EndOfCommand(screen, ran ? status : 1);
 }
 
 // zor-cli macro: runs a macro file unattended (messages go to its log); the

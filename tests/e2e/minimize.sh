@@ -34,7 +34,7 @@ printf 'y = (x-3)^2 + (z-1)^2\n' > "$tmp/nolimits.txt"
 [ "$rc" -eq 1 ] && grep -qF "The lower and upper limits of x must be set to search with the DIRECT algorithm" "$tmp/err" &&
   [ ! -s "$tmp/out" ] && ok direct_no_limits || bad direct_no_limits "status $rc, $(cat "$tmp/out" "$tmp/err")"
 out=$("$cli" minimize "$tmp/branin.txt" f x y --method genetic --seed 0 --calls 5000 --csv 2>"$tmp/err")
-head -1 <<<"$out" | grep -q '^Minimization of f(x,y)  42[0-9][0-9] iterations:  Genetic method (32 individuals, 128 generations)$' && ok genetic_heading || bad genetic_heading "$out"
+head -1 <<<"$out" | grep -q '^Minimization of f(x,y)  4[2-4][0-9][0-9] iterations:  Genetic method (32 individuals, 128 generations)$' && ok genetic_heading || bad genetic_heading "$out"
 f=$(grep '^f,' <<<"$out" | cut -d, -f2)
 awk -v f="$f" 'BEGIN { d = f - 0.397887357729738; exit !(d < 1e-3 && d > -1e-3) }' && ok genetic || bad genetic "f=$f"
 "$cli" minimize "$tmp/branin.txt" f x >/dev/null 2>"$tmp/err" && bad one_free "status 0" || {

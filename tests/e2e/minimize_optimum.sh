@@ -143,6 +143,21 @@ for m in golden conjugate; do
   optimum "compressor_${m}_400" W "$wmin" 5e-6 "$tmp/compressor.txt" W P_a P_b P_c --method $m
 done
 
+# The genetic search's fittest point is walked on while steps gain: at
+# these seeds and tolerances its neighbours gained less than the tolerance
+# while the walk on from them gains several tolerances. It reports the
+# optimum within its tolerance or says that it fell short.
+for st in "4 3e-5" "4 1e-5" "1 1e-6" "0 1e-6"; do
+  set -- $st
+  rc=$(run "$tmp/compressor.txt" W P_a P_b P_c --method genetic --seed $1 --tol $2)
+  name="compressor_genetic_seed$1_tol$2"
+  if [ "$rc" -eq 0 ]; then
+    near W "$wmin" "$(awk -v t="$2" -v w="$wmin" 'BEGIN { print t*w }')" && ok "$name" || bad "$name" "exit 0 at W=$(value W)"
+  else
+    grep -qE "not found within|did not meet" "$tmp/err" && ok "$name" || bad "$name" "rc=$rc $(cat "$tmp/err")"
+  fi
+done
+
 # Rosenbrock's function of five variables from (1.3, 0.7, 0.8, 1.9, 1.2):
 # the variable metric search reaches (1, 1, 1, 1, 1) within 600 calls, its
 # test of the point (steps along each variable, and along each with each
@@ -161,6 +176,40 @@ near x5 1 2e-4 && ok rosenbrock5_x5 || bad rosenbrock5_x5 "x5=$(value x5)"
 # Nelder-Mead at its call limit says so, as the other methods do.
 short nelder_mead_limit "An optimum with the specified tolerance was not found within 100 function calls" \
   "$tmp/rosen5.txt" f x1 x2 x3 x4 x5 --method nelder-mead --calls 100 --seed 0
+
+# A least-absolute-deviations fit of a pump curve H = a + b Q + c Q^2: a
+# convex objective made of kinks only, least (SAD = 8.346667) at
+# a = 51.9333, b = 1.63, c = -0.62333, where three residuals are 0. A point
+# where two of them are 0 lies on a ridge along which a, b and c must move
+# together. Every local method, from the document's guesses and from
+# others, reaches the optimum or says that it stopped short; none claims a
+# point of the ridge short of it.
+cat > "$tmp/pump.txt" <<'TXT'
+Q[1..9] = [0, 1, 2, 3, 4, 5, 6, 7, 8]
+H[1..9] = [52.3, 52.7, 52.7, 50.7, 48.6, 44.5, 42.9, 32.8, 21.6]
+DUPLICATE i=1,9
+r[i] = abs(H[i] - (a + b*Q[i] + c*Q[i]^2))
+END
+SAD = sum(r[i], i=1, 9)
+$VarInfo a GUESS=40 LOWER=0 UPPER=100
+$VarInfo b GUESS=0 LOWER=-10 UPPER=10
+$VarInfo c GUESS=0 LOWER=-5 UPPER=5
+TXT
+for guess in "40 0 0" "60 5 -2" "62 -6.4 -3.5" "60 -2.2 1.5"; do
+  set -- $guess
+  sed -e "s/a GUESS=40/a GUESS=$1/" -e "s/b GUESS=0/b GUESS=$2/" -e "s/c GUESS=0/c GUESS=$3/" "$tmp/pump.txt" >"$tmp/pumpg.txt"
+  for m in variable-metric conjugate nelder-mead direct genetic; do
+    for calls in 400 800 5000; do
+      name="pump_${m}_${calls}_${1}_${2}_${3}"
+      rc=$(run "$tmp/pumpg.txt" SAD a b c --method $m --calls $calls --seed 2)
+      if [ "$rc" -eq 0 ]; then
+        near SAD 8.346667 1e-3 && ok "$name" || bad "$name" "exit 0 at SAD=$(value SAD) b=$(value b)"
+      else
+        grep -qE "not found within|stopped short|did not meet|reached the limit" "$tmp/err" && ok "$name" || bad "$name" "rc=$rc $(cat "$tmp/err")"
+      fi
+    done
+  done
+done
 
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

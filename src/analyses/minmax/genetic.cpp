@@ -53,7 +53,9 @@ class Genetic {
   void Mutate(std::vector<int>& ch) const;
   void Insert(const Point& child);
   void AdjustRate();
-  double Fitness(const Point& p) { return EvaluateScaledObjective(run_, p); }
+  // After a cancel the generation in progress solves nothing more: its
+  // points count as the least fit, and the search ends with it.
+  double Fitness(const Point& p) { return run_.stopRequested ? -PenaltyCeiling() : EvaluateScaledObjective(run_, p); }
 
   MinMaxRun& run_;
   int n_;

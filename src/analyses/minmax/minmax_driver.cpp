@@ -597,10 +597,17 @@ void RunMinMax(int lastRun) {
     }
   }
   releaseWarnings();
-  // A cancel ends the command (a table's runs with it). A refused doubling
-  // ends this search short at its best point, as any search that ran out of
-  // calls: no cancel, and a table goes on to its next run.
-  if (run.stopRequested && !run.callLimitRefused) AbortFlag = true;
+  // A cancel ends the command (a table's runs with it) as a failure with its
+  // own message, however the search noticed it (a poll between trial
+  // points, a solution it cut short, the closing solution at the best
+  // point): the point it leaves is no optimum, nor a solution to show. A
+  // refused doubling ends this search short at its best point, as any
+  // search that ran out of calls: no cancel, and a table goes on to its
+  // next run.
+  if (AbortFlag || CancelRequested() || (run.stopRequested && !run.callLimitRefused)) {
+    AbortFlag = true;
+    ErrorState = kMsgCancelled;
+  }
   calls = rec.CallCount;
   ActiveRun().MinMaxCallCount = calls;
   if (tableRun < 1) Progress().HideProgress();

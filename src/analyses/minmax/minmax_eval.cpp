@@ -151,6 +151,18 @@ void SolveAtTrialPoint(MinMaxRun& run) {
     ++run.rec.CallCount;
   }
   run.model.Solve();
+  // A cancel the solution noticed ends the search, whether or not it left
+  // its error: a loop it cut short (an integral's steps, an iteration)
+  // leaves values that are no solution, so the point is no trial point
+  // that failed, to be passed over, nor one whose value counts. The error
+  // stays for every caller: a cancel is never cleared as a point's failure.
+  if (AbortFlag || ErrorState == kMsgCancelled || CancelRequested()) {
+    AbortFlag = true;
+    run.stopRequested = true;
+    run.trialFailed = true;
+    ErrorState = kMsgCancelled;
+    return;
+  }
   if (ErrorState <= 0) return;
   std::string text = ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState);
   if (ErrorState == kMsgNoConvergenceInBlock) {
@@ -158,7 +170,6 @@ void SolveAtTrialPoint(MinMaxRun& run) {
     const size_t dot = text.find('.');
     if (dot != std::string::npos) text.erase(dot + 1);
   }
-  if (ErrorState == kMsgCancelled) run.stopRequested = true;
   // (A table puts its run in front of whatever a run reports.)
   text = "Call " + std::to_string(run.rec.CallCount) + ": " + text;
   run.lastFailure = text;
@@ -174,7 +185,7 @@ void SolveAtTrialPoint(MinMaxRun& run) {
   } else {
     Progress().HideProgress();
     StoredMessageText = text;
-    if (!run.stopRequested) ErrorState = kMsgStoredText;
+    ErrorState = kMsgStoredText;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <cmath>
 #include <vector>
@@ -946,6 +947,12 @@ bool KinkRidgeStepImproves(MinMaxRun& run, const KnownValues& known, Vec& dir, i
   std::vector<int> K;
   Vec h, slope, w;
   std::vector<bool> down, upward;  // whether the limits leave room either way
+  struct Maybe {
+    int i;
+    double h, slope, w;
+    bool down, upward;
+  };
+  std::vector<Maybe> maybe;  // variables whose both steps rose, but not as a lone kink
   Vec toKinks(static_cast<size_t>(n), 0.0);
   int onto = 0;
   for (int i = 0; i < n && !out(); ++i) {
@@ -993,14 +1000,23 @@ bool KinkRidgeStepImproves(MinMaxRun& run, const KnownValues& known, Vec& dir, i
     const double f2 = value(twice);
     if (moved()) return true;
     if (failed || out()) return false;
-    if (!(f2 - f0 < 2.5 * (f1 - f0))) continue;
+    // Slope across and the unit in which the kink rises by 1.
+    const double rise = hasLo && hasUp ? (fup + flo) / 2 - f0 : f1 - f0;
+    const double across = (hasLo && hasUp ? (fup - flo) / 2 : sign * (f1 - f0)) / hi;
+    if (!(f2 - f0 < 2.5 * (f1 - f0))) {
+      // Rising more than that at twice the step: a smooth minimum, or a
+      // kink with a second one within two steps (where several kinks meet,
+      // as at the corners of a fit of least absolute deviations). Such a
+      // variable joins the way along the ridge when the kinked ones alone
+      // find none.
+      maybe.push_back({i, hi, across, hi / rise, hasLo, hasUp});
+      continue;
+    }
     K.push_back(i);
     h.push_back(hi);
     down.push_back(hasLo);
     upward.push_back(hasUp);
-    // Slope across and the unit in which the kink rises by 1.
-    const double rise = hasLo && hasUp ? (fup + flo) / 2 - f0 : f1 - f0;
-    slope.push_back((hasLo && hasUp ? (fup - flo) / 2 : sign * (f1 - f0)) / hi);
+    slope.push_back(across);
     w.push_back(hi / rise);
     // The kink itself, where the lines through the steps on either side
     // meet: a best point off it by less than a step lies short of the
@@ -1032,93 +1048,114 @@ bool KinkRidgeStepImproves(MinMaxRun& run, const KnownValues& known, Vec& dir, i
     ++moves;
     return true;
   }
-  if (failed || out() || K.size() < 2) return false;
-  const size_t m = K.size();
-  // The way u over the kinked variables, in units in which each kink rises
-  // alike (a step of a variable near 0 is tiny beside the others'), as a
-  // step from the best point whose largest part is one check step.
-  auto step = [&](const Vec& u) {
-    double t = std::numeric_limits<double>::infinity();
-    for (size_t a = 0; a < m; ++a)
-      if (u[a] != 0) t = std::min(t, h[a] / std::fabs(u[a] * w[a]));
-    Vec d(static_cast<size_t>(n), 0.0);
-    if (!std::isfinite(t)) return d;
-    for (size_t a = 0; a < m; ++a) d[static_cast<size_t>(K[a])] = t * u[a] * w[a];
-    return d;
-  };
-  // The first way tried is against the slopes across the kinks.
-  std::vector<Vec> gradients;
-  Vec g(m);
-  for (size_t a = 0; a < m; ++a) g[a] = slope[a] * w[a];
-  for (size_t iter = 0; iter < 3 * m + 3 && !out(); ++iter) {
-    // A variable at a limit takes no part of the way out of the range.
-    Vec u(m);
-    for (size_t a = 0; a < m; ++a) {
-      u[a] = -g[a];
-      if ((u[a] < 0 && !down[a]) || (u[a] > 0 && !upward[a])) u[a] = 0;
+  if (failed || out()) return false;
+  // The kinked variables first; where they find no way down (or are fewer
+  // than two), once more with the others whose both steps rose, when one of
+  // them has a kink with room on both sides.
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      // Only about a kink with room on both sides: a variable against its
+      // limit rises like a kink on its one side about a smooth optimum too.
+      bool twoSided = false;
+      for (size_t a = 0; a < K.size(); ++a) twoSided = twoSided || (down[a] && upward[a]);
+      if (maybe.empty() || !twoSided || failed || out()) break;
+      for (const Maybe& v : maybe) {
+        K.push_back(v.i);
+        h.push_back(v.h);
+        slope.push_back(v.slope);
+        w.push_back(v.w);
+        down.push_back(v.down);
+        upward.push_back(v.upward);
+      }
     }
-    const Vec d = step(u);
-    // What the way would gain at its first step: none beyond the rounding
-    // and the point is an optimum across the kinks.
-    double fall = 0;
-    for (size_t a = 0; a < m; ++a) fall -= g[a] / w[a] * d[static_cast<size_t>(K[a])];
-    if (!(fall > 1e-10 * std::fabs(f0))) break;
-    const Vec q = at(d);
-    if (q == b) break;
-    const double fq = value(q);
-    if (failed || out()) return moved();
-    if (Beats(fq, f0)) {
-      ++moves;
-      WalkWhileGaining(run, d, 2, moves, maxMoves, out);
-      dir = d;
-      return true;
-    }
-    // The gradient just beyond the best point along that way: a side of
-    // the kinks that the way crossed. It is taken a little aside of the
-    // point tried, by fractions of the step that follow no pattern, since
-    // that point can lie on a kink (one the way ran along), where
-    // differences are no gradient; its differences, far within that aside
-    // step (but some thousand units in the last place of each value), keep
-    // clear of the kinks. rho: the step's scale along each variable.
-    double largest = 0;
-    for (const double c : u) largest = std::max(largest, std::fabs(c));
-    double t = std::numeric_limits<double>::infinity();
-    for (size_t a = 0; a < m; ++a)
-      if (u[a] != 0) t = std::min(t, h[a] / std::fabs(u[a] * w[a]));
-    Vec dc = d, rho(m);
-    for (size_t a = 0; a < m; ++a) {
-      rho[a] = t * largest * w[a];
-      const double r = static_cast<double>(a + 1 + iter * m) * 0.6180339887498949;
-      dc[static_cast<size_t>(K[a])] += 1e-2 * rho[a] * (r - std::floor(r) - 0.5);
-    }
-    const Vec qc = at(dc);
-    const double fc = value(qc);
-    if (moved()) return true;
-    if (failed || out()) return false;
-    Vec gq(m);
-    for (size_t a = 0; a < m && !out() && !failed; ++a) {
-      const int i = K[a];
-      const size_t k = static_cast<size_t>(i);
-      const double eta = std::max(1e-5 * rho[a], 1e3 * std::numeric_limits<double>::epsilon() * std::fabs(qc[k]));
-      Vec r = qc;
-      r[k] = Clamp(run, i, qc[k] + eta);
-      if (r[k] == qc[k]) r[k] = Clamp(run, i, qc[k] - eta);
-      gq[a] = 0;
-      if (r[k] == qc[k]) continue;
-      const double fr = value(r);
+    if (K.size() < 2) continue;
+    const size_t m = K.size();
+    // The way u over the kinked variables, in units in which each kink rises
+    // alike (a step of a variable near 0 is tiny beside the others'), as a
+    // step from the best point whose largest part is one check step.
+    auto step = [&](const Vec& u) {
+      double t = std::numeric_limits<double>::infinity();
+      for (size_t a = 0; a < m; ++a)
+        if (u[a] != 0) t = std::min(t, h[a] / std::fabs(u[a] * w[a]));
+      Vec d(static_cast<size_t>(n), 0.0);
+      if (!std::isfinite(t)) return d;
+      for (size_t a = 0; a < m; ++a) d[static_cast<size_t>(K[a])] = t * u[a] * w[a];
+      return d;
+    };
+    // The first way tried is against the slopes across the kinks.
+    std::vector<Vec> gradients;
+    Vec g(m);
+    for (size_t a = 0; a < m; ++a) g[a] = slope[a] * w[a];
+    for (size_t iter = 0; iter < 3 * m + 3 && !out(); ++iter) {
+      // A variable at a limit takes no part of the way out of the range.
+      Vec u(m);
+      for (size_t a = 0; a < m; ++a) {
+        u[a] = -g[a];
+        if ((u[a] < 0 && !down[a]) || (u[a] > 0 && !upward[a])) u[a] = 0;
+      }
+      const Vec d = step(u);
+      // What the way would gain at its first step: none beyond the rounding
+      // and the point is an optimum across the kinks.
+      double fall = 0;
+      for (size_t a = 0; a < m; ++a) fall -= g[a] / w[a] * d[static_cast<size_t>(K[a])];
+      if (!(fall > 1e-10 * std::fabs(f0))) break;
+      const Vec q = at(d);
+      if (q == b) break;
+      const double fq = value(q);
+      if (failed || out()) return moved();
+      if (Beats(fq, f0)) {
+        ++moves;
+        WalkWhileGaining(run, d, 2, moves, maxMoves, out);
+        dir = d;
+        return true;
+      }
+      // The gradient just beyond the best point along that way: a side of
+      // the kinks that the way crossed. It is taken a little aside of the
+      // point tried, by fractions of the step that follow no pattern, since
+      // that point can lie on a kink (one the way ran along), where
+      // differences are no gradient; its differences, far within that aside
+      // step (but some thousand units in the last place of each value), keep
+      // clear of the kinks. rho: the step's scale along each variable.
+      double largest = 0;
+      for (const double c : u) largest = std::max(largest, std::fabs(c));
+      double t = std::numeric_limits<double>::infinity();
+      for (size_t a = 0; a < m; ++a)
+        if (u[a] != 0) t = std::min(t, h[a] / std::fabs(u[a] * w[a]));
+      Vec dc = d, rho(m);
+      for (size_t a = 0; a < m; ++a) {
+        rho[a] = t * largest * w[a];
+        const double r = static_cast<double>(a + 1 + iter * m) * 0.6180339887498949;
+        dc[static_cast<size_t>(K[a])] += 1e-2 * rho[a] * (r - std::floor(r) - 0.5);
+      }
+      const Vec qc = at(dc);
+      const double fc = value(qc);
       if (moved()) return true;
-      gq[a] = (fr - fc) / (r[k] - qc[k]) * w[a];
+      if (failed || out()) return false;
+      Vec gq(m);
+      for (size_t a = 0; a < m && !out() && !failed; ++a) {
+        const int i = K[a];
+        const size_t k = static_cast<size_t>(i);
+        const double eta = std::max(1e-5 * rho[a], 1e3 * std::numeric_limits<double>::epsilon() * std::fabs(qc[k]));
+        Vec r = qc;
+        r[k] = Clamp(run, i, qc[k] + eta);
+        if (r[k] == qc[k]) r[k] = Clamp(run, i, qc[k] - eta);
+        gq[a] = 0;
+        if (r[k] == qc[k]) continue;
+        const double fr = value(r);
+        if (moved()) return true;
+        gq[a] = (fr - fc) / (r[k] - qc[k]) * w[a];
+      }
+      if (failed || out()) return moved();
+      gradients.push_back(gq);
+      const Vec next = NearestInHull(gradients);
+      // The gradient gathered moved the nearest combination no further than
+      // the rounding of the differences does: it was a side known already,
+      // and the way tried stepped past the end of the ridge.
+      Vec change = next;
+      for (size_t a = 0; a < m; ++a) change[a] -= g[a];
+      if (gradients.size() > 1 && !(std::sqrt(Dot(change, change)) > 1e-6 * std::sqrt(Dot(g, g)))) break;
+      g = next;
     }
-    if (failed || out()) return moved();
-    gradients.push_back(gq);
-    const Vec next = NearestInHull(gradients);
-    // The gradient gathered moved the nearest combination no further than
-    // the rounding of the differences does: it was a side known already,
-    // and the way tried stepped past the end of the ridge.
-    Vec change = next;
-    for (size_t a = 0; a < m; ++a) change[a] -= g[a];
-    if (gradients.size() > 1 && !(std::sqrt(Dot(change, change)) > 1e-6 * std::sqrt(Dot(g, g)))) break;
-    g = next;
   }
   return false;
 }
@@ -1249,18 +1286,62 @@ void SearchGenetic(MinMaxRun& run) {
       run.solvedAt.clear();
     };
     flip();
-    const double gain = ImprovementNearBest(run, false);
-    flip();
-    if (run.unmet.empty() && gain > run.rec.Tolerance * std::max(std::fabs(run.bestValue), run.rec.Tolerance)) {
+    const double tol = run.rec.Tolerance;
+    const auto beyondTolerance = [&](double gain) { return gain > tol * std::max(std::fabs(run.bestValue), tol); };
+    // The neighbours first: one better by more than the tolerance shows
+    // that the population had not settled. Otherwise the steps of the local
+    // searches' check are walked from the best point while they gain (a
+    // neighbour that gained less than the tolerance is where they start,
+    // not where they end), and the neighbours are tried again wherever the
+    // walk ends far away. Calls that run out while the steps still gained
+    // more than the tolerance since the neighbours last passed leave the
+    // search short, said so.
+    const double fittest = run.bestValue;
+    double passed = PenaltyCeiling();
+    bool settled = false;
+    while (run.unmet.empty() && !Stopped() && !run.stopRequested) {
+      const double start = run.bestValue;
+      const double gain = ImprovementNearBest(run, false);
+      // Neighbours that the calls left no room for after a walk: the
+      // point stands or falls by what the walk gained since they passed.
+      if (!run.unmet.empty() && passed < PenaltyCeiling()) run.unmet.clear();
+      if (!run.unmet.empty() || Stopped() || run.stopRequested || CallBudgetSpent(run)) break;
+      if (beyondTolerance(gain)) {
+        char text[300];
+        std::snprintf(text, sizeof text,
+                      "The genetic search did not meet the specified tolerance: a point next to the fittest one "
+                      "found is better by %.4g.  More individuals or generations may reach the optimum.",
+                      gain);
+        run.unmet = text;
+        break;
+      }
+      passed = start;
+      if (CallBudgetSpent(run)) break;
+      if (WalkToLocalOptimum(run)) {
+        settled = true;
+        break;
+      }
+      if (Stopped() || run.stopRequested || CallBudgetSpent(run)) break;
+    }
+    // A step that the limit kept from being solved ends the walk: the rule
+    // below judges the point, not the limit's error.
+    if (ErrorState == kMsgCallLimitReached) ClearError();
+    if (!settled && run.unmet.empty() && !Stopped() && !run.stopRequested && passed < PenaltyCeiling() &&
+        beyondTolerance(passed - run.bestValue)) {
       char text[300];
       std::snprintf(text, sizeof text,
-                    "The genetic search did not meet the specified tolerance: a point next to the fittest one "
-                    "found is better by %.4g.  More individuals or generations may reach the optimum.",
-                    gain);
-      run.unmet = text;
+                    "  Steps from the fittest point of the genetic search had improved it by %.4g when the calls "
+                    "ran out.",
+                    fittest - run.bestValue);
+      run.unmet = CallLimitUnmet(run.callLimit) + text;
     }
+    flip();
     for (int i = 0; i < n; ++i) u[static_cast<size_t>(i)] = scaled(i, run.bestPoint[static_cast<size_t>(i)]);
   }
+  // The fittest point was solved and counted already: a check that spent
+  // the calls still leaves the solution at it.
+  std::optional<ResolvingBestScope> again;
+  if (run.rec.CallCount >= run.callLimit) again.emplace(run);
   EvaluateScaledObjective(run, u);
   if (run.trialFailed) {
     FormatInfoRec& fi = FormatInfo();

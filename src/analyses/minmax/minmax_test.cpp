@@ -753,6 +753,69 @@ TEST_F(MinMaxTest, ASearchEndsWhenTheCalculationTimeIsSpent) {
   EXPECT_LE(Calls(), 3);
 }
 
+TEST_F(MinMaxTest, ACancelDuringATrialSolutionEndsEverySearchAsACancel) {
+  // Every trial point integrates finely: the cancel, asked for at the
+  // second look at the user's input, lands inside a trial point's solution
+  // and cuts its integral short, which leaves a value below every true one.
+  // Each method, and a table of searches, ends as cancelled: the command
+  // fails with the cancel's message, with no optimum and no solution.
+  struct CancelAtSecondPoll : ProgressHost {
+    int polls = 0;
+    bool AbortRequested() override { return ++polls == 2; }
+  } progress;
+  const std::string text =
+      "f = Integral((t - x)^2 + (t - y)^2 + 1, t, 0, 1, 1e-5)\n"
+      "$VarInfo x GUESS=0.2 LOWER=0 UPPER=1\n$VarInfo y GUESS=0.9 LOWER=0 UPPER=1\n";
+  struct Case {
+    int method;
+    bool one, table;
+  };
+  const Case cases[] = {{kMethodConjugate, true, false},  {kMethodVariableMetric, true, false},
+                        {kMethodConjugate, false, false}, {kMethodVariableMetric, false, false},
+                        {kMethodNelderMead, false, false}, {kMethodGenetic, false, false},
+                        {kMethodDirect, false, false},    {kMethodVariableMetric, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("method " + std::to_string(c.method) + (c.one ? ", one variable" : "") + (c.table ? ", table" : ""));
+    SeedRandom(1);
+    ClearError();
+    alerts.last_text.clear();
+    const CancellableRun cancellable;  // as the console's and the window's commands run
+    progress.polls = 0;
+    InstallProgressHost(&progress);
+    bool ok;
+    if (c.table) {
+      editor.SetText(text);
+      CompileOnly = true;
+      CompileEquations(false, false);
+      CompileOnly = false;
+      ASSERT_EQ(ErrorState, 0);
+      const BlockRec& m = MainBlock();
+      TableRec* t = NewParametricTable(
+          3, {VariableIndexByName(m, "y"), VariableIndexByName(m, "x"), VariableIndexByName(m, "f")}, "Table 1");
+      for (int r = 1; r <= 3; ++r) t->SetCell(r, 1, 0.1 * r, true);
+      MinimizeRequest q = Request("f", {"x"});
+      q.method = c.method;
+      q.callLimit = 100000;
+      q.table = true;
+      ok = MinimizeCommand(q);
+    } else {
+      ok = Run(text + (c.one ? "y = 0.7\n" : ""), "f",
+               c.one ? std::vector<std::string>{"x"} : std::vector<std::string>{"x", "y"}, c.method, 1e-4, 100000);
+    }
+    InstallProgressHost(nullptr);
+    EXPECT_GE(progress.polls, 2);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(LastMinMaxOutcome().solved);
+    EXPECT_FALSE(LastMinMaxOutcome().valid);
+    if (!c.table) {
+      EXPECT_EQ(ErrorState, kMsgCancelled);
+      EXPECT_EQ(alerts.last_text, LoadMessage(kMsgCancelled));
+    }
+    ResetAbortPolling();
+  }
+  ClearError();
+}
+
 TEST_F(MinMaxTest, EachTrialPointHasTheTimeOfTheStopCriteria) {
   // The search's progress window is drawn when it starts (and after each
   // generation of the genetic search); here every drawing finds the time
@@ -1193,7 +1256,7 @@ TEST(MinMaxEngines, FailedFirstPointGetsAFinitePenaltyThatNeverWins) {
   EXPECT_EQ(rec.CallCount, 3);
 }
 
-TEST(MinMaxEngines, NelderMeadStopsOnCancelAndEndsAtItsBestPoint) {
+TEST(MinMaxEngines, NelderMeadStopsOnCancelAndTakesNoPointSolvedUnderIt) {
   ClearError();
   SeedRandom(0);
   MinMaxRec rec;
@@ -1206,13 +1269,13 @@ TEST(MinMaxEngines, NelderMeadStopsOnCancelAndEndsAtItsBestPoint) {
   AbortFlag = true;  // cancelled before the first pass
   NelderMeadSearch(run);
   EXPECT_EQ(ErrorState, kMsgCancelled);
+  EXPECT_TRUE(run.stopRequested);
   ResetAbortPolling();
   ClearError();
-  // The start simplex, one pass, and the closing solution at the best point.
-  EXPECT_LT(rec.CallCount, 10);
-  EXPECT_EQ(m.Value(0), run.bestPoint[0]);
-  EXPECT_EQ(m.Value(1), run.bestPoint[1]);
-  EXPECT_EQ(m.Objective(), run.bestValue);
+  // A solution made while the cancel stands is cut short where it is a
+  // real one: its value is no trial point's, and the search ends at once.
+  EXPECT_LE(rec.CallCount, 2);
+  EXPECT_GE(run.bestValue, PenaltyCeiling());
 
   // Uncancelled it converges.
   FunctionModel m2(sphere, {3, 3}, -5, 5);
@@ -1346,10 +1409,11 @@ TEST_F(MinMaxTest, GlobalSearchesReachPublishedOptima) {
     EXPECT_TRUE(LastMinMaxOutcome().valid);
     if (c.method == kMethodGenetic) {
       // The first population, 128 generations of 32 children and the elite,
-      // the search's closing evaluation, the check of the fittest point's
-      // neighbours (at most twelve) and the driver's solution.
+      // the search's closing evaluation, the check of the fittest point
+      // (its neighbours, then the steps walked while they gain, within the
+      // 400 calls of the stored limit) and the driver's solution.
       EXPECT_GE(Calls(), 32 + 128 * 33 + 1 + 1);
-      EXPECT_LE(Calls(), 32 + 128 * 33 + 1 + 12 + 1);
+      EXPECT_LE(Calls(), 32 + 128 * 33 + 400);
       const std::string h = MinMaxHeading();
       EXPECT_NE(h.find("  Genetic method (32 individuals, 128 generations)"), std::string::npos) << h;
     } else {
