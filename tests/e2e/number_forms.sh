@@ -52,9 +52,15 @@ for order in last first; do
   if [ "$rc" -eq 0 ] && grep -qx 'y=2 *' out; then ok "bad \$SaveTable entry ($order) only warns"
   else bad "bad \$SaveTable entry ($order) (exit $rc): $(tr '\n' ' ' < out) $(tr '\n' ' ' < err)"; fi
 done
+printf "\$Arrays On\nx[1..3] = [1,2,3]\n\$SaveTable Arrays 'arr.csv'\n" > arr.txt
+run solve arr.txt > out 2> err; rc=$?
+if [ "$rc" -eq 0 ] && [ -s arr.csv ] && tr -d '\r' < arr.csv | grep -qx 3; then ok "\$SaveTable Arrays writes arr.csv"
+else bad "\$SaveTable Arrays (exit $rc): $(tr '\n' ' ' < out) $(tr '\n' ' ' < err) [$(tr '\n' ' ' < arr.csv 2>/dev/null)]"; fi
+# Without $Arrays On the document has no Arrays table: a warning, the Solve stands.
+rm -f arr.csv
 printf "x[1..3] = [1,2,3]\n\$SaveTable Arrays 'arr.csv'\n" > arr.txt
 run solve arr.txt > out 2> err; rc=$?
-if [ "$rc" -eq 0 ] && [ -s arr.csv ] && grep -q 3 arr.csv; then ok "\$SaveTable Arrays writes arr.csv"
-else bad "\$SaveTable Arrays (exit $rc): $(tr '\n' ' ' < out) $(tr '\n' ' ' < err) [$(cat arr.csv 2>/dev/null | tr '\n' ' ')]"; fi
+if [ "$rc" -eq 0 ] && grep -qx 'x\[3\]=3 *' out && [ ! -e arr.csv ]; then ok "\$SaveTable Arrays without the table warns"
+else bad "\$SaveTable Arrays without the table (exit $rc): $(tr '\n' ' ' < out) $(tr '\n' ' ' < err)"; fi
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]
