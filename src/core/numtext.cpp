@@ -107,6 +107,59 @@ std::optional<int32_t> PlainStrToInt(std::string_view s) {
   return static_cast<int32_t>(v);
 }
 
+// text with the digit-grouping characters of its whole-number part taken
+// out. They are read only where they group: between digits of the part before
+// the decimal separator (and before an exponent), the first group of one to
+// three digits and every later group of exactly three. Anywhere else a
+// grouping character is a mistake, not a mark to skip: "2.5" under the
+// decimal comma is not 25, nor "2,5" under the decimal point. badPos is then
+// its 1-based position in text, else 0.
+std::string DropDigitGrouping(std::string_view text, int& badPos) {
+  badPos = 0;
+  const char g = DigitGroupingChar;
+  if (text.find(g) == std::string_view::npos) return std::string(text);
+  size_t i = 0, n = text.size();
+  while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  const size_t runStart = i;
+  int groupDigits = 0;
+  bool grouped = false;
+  for (; i < n && (IsDigit(text[i]) || text[i] == g); ++i) {
+    if (IsDigit(text[i])) {
+      ++groupDigits;
+      continue;
+    }
+    // A mark must close a group: the first of one to three digits, the others of three.
+    if (groupDigits == 0 || (grouped ? groupDigits != 3 : groupDigits > 3)) {
+      badPos = static_cast<int>(i) + 1;
+      return std::string(text);
+    }
+    grouped = true;
+    groupDigits = 0;
+  }
+  // "0,001" is no grouped number: a group of thousands does not begin with 0.
+  if (grouped && text[runStart] == '0') {
+    badPos = static_cast<int>(text.find(g, runStart)) + 1;
+    return std::string(text);
+  }
+  if (grouped && groupDigits != 3) {
+    // The last group is short or long ("2.5", "1.0000"), or the text ends in a mark.
+    size_t last = text.rfind(g, i == 0 ? 0 : i - 1);
+    badPos = static_cast<int>(last) + 1;
+    return std::string(text);
+  }
+  std::string out(text.substr(0, runStart));
+  for (size_t k = runStart; k < i; ++k)
+    if (text[k] != g) out += text[k];
+  // A mark after the whole-number part (in the fraction or the exponent).
+  if (const size_t later = text.find(g, i); later != std::string_view::npos) {
+    badPos = static_cast<int>(later) + 1;
+    return std::string(text);
+  }
+  out += text.substr(i);
+  return out;
+}
+
 // d:m[:s] with units after a '[' ignored; nullopt when a part is not an integer.
 std::optional<double> ParseDegreesMinutesSeconds(std::string_view s) {
   size_t bracket = s.find('[');
@@ -132,7 +185,13 @@ std::optional<double> ParseDegreesMinutesSeconds(std::string_view s) {
 }  // namespace
 
 void ParseReal(std::string_view text, double& value, int& errorPos) {
-  std::string s = Without(text, DigitGroupingChar);
+  int badGrouping = 0;
+  std::string s = DropDigitGrouping(text, badGrouping);
+  if (badGrouping != 0) {
+    value = 0;
+    errorPos = badGrouping;
+    return;
+  }
   if (DecimalSeparator != '.') {
     size_t p = s.find(DecimalSeparator);
     if (p != std::string::npos) s[p] = '.';
@@ -148,6 +207,17 @@ void ParseReal(std::string_view text, double& value, int& errorPos) {
   }
 }
 
+bool TryParsePointReal(std::string_view text, double& value) {
+  std::string_view t = TrimLineBlanks(text);
+  if (ConvertDecimal(t, value) == 0) return true;
+  value = 0;
+  return false;
+}
+
+bool TryParseRealEitherForm(std::string_view text, double& value) {
+  return TryParsePointReal(text, value) || TryParseReal(text, value);
+}
+
 bool TryParseReal(std::string_view text, double& value) {
   int pos = 0;
   ParseReal(text, value, pos);
@@ -155,7 +225,7 @@ bool TryParseReal(std::string_view text, double& value) {
 }
 
 double ParseRealOrInf(std::string_view text, bool& ok) {
-  std::string s = Without(TrimLineBlanks(text), DigitGroupingChar);
+  std::string s(TrimLineBlanks(text));
   ok = false;
   if (!s.empty() && s.back() == DecimalSeparator) s += '0';
   auto startsWithNoCase = [&](std::string_view prefix) {
@@ -193,8 +263,11 @@ void TryParseInteger(std::string_view text, int& value, bool& ok) {
 }
 
 std::optional<int32_t> GroupedStrToInt(std::string_view text) {
-  if (FormatInfo().DoThousandsSeparator) return PlainStrToInt(Without(text, DigitGroupingChar));
-  return PlainStrToInt(text);
+  if (!FormatInfo().DoThousandsSeparator) return PlainStrToInt(text);
+  int badGrouping = 0;
+  const std::string s = DropDigitGrouping(text, badGrouping);
+  if (badGrouping != 0) return std::nullopt;
+  return PlainStrToInt(s);
 }
 
 std::string RemoveDigitGrouping(std::string_view text) { return Without(text, DigitGroupingChar); }

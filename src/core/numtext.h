@@ -11,8 +11,10 @@
 
 namespace zor {
 
-// Reads text as a number: every DigitGroupingChar is dropped (whatever the
-// grouping option says), the first DecimalSeparator becomes '.', blanks around
+// Reads text as a number: the DigitGroupingChars that group the whole-number
+// part in threes are dropped (whatever the grouping option says; one anywhere
+// else, as in "2.5" under the decimal comma, is an error at its position), the
+// first DecimalSeparator becomes '.', blanks around
 // the text are ignored, then the text must be [sign] digits [. digits]
 // [E [sign] digits]. When that fails and the text holds ':', it is read as
 // d:m[:s] (text from a '[' on is ignored) giving d + m/60 + s/3600, negated as
@@ -23,6 +25,13 @@ namespace zor {
 void ParseReal(std::string_view text, double& value, int& errorPos);
 // ParseReal; true when the whole text was read.
 bool TryParseReal(std::string_view text, double& value);
+// A number written with a point and no grouping, whatever the convention in
+// effect (the C locale's form, read without the C library's locale).
+bool TryParsePointReal(std::string_view text, double& value);
+// The values of directives that are written with a point: the point form, or
+// else the user's convention (TryParseReal), so that 0,5 under the decimal
+// comma is a half and not a value cut at its comma.
+bool TryParseRealEitherForm(std::string_view text, double& value);
 // Like TryParseReal, but a text beginning with "INF" or "-INF" (any case)
 // reads as +-infinity and a trailing decimal separator is allowed. Answers
 // kNotSet and ok = false when the text is not a number.
@@ -32,7 +41,7 @@ double ParseRealOrInf(std::string_view text, bool& ok);
 // not a number or the value is outside the 32-bit integer range.
 void TryParseInteger(std::string_view text, int& value, bool& ok);
 // A decimal integer (optional sign, blanks around it ignored); when digit
-// grouping is on, grouping characters are dropped first. nullopt when the text
+// grouping is on, grouping characters that group it in threes are dropped first. nullopt when the text
 // is not an integer or is outside the 32-bit range.
 std::optional<int32_t> GroupedStrToInt(std::string_view text);
 // text without any DigitGroupingChar.

@@ -40,6 +40,23 @@ TEST_F(NumText, ParseRealTable) {
       {"1,234.5", false, true, 1234.5},    // grouping removed whatever the option
       {"1.234,5", true, true, 1234.5},     // decimal comma: '.' groups, ',' is the point
       {"2,5E3", true, true, 2500},
+      {"-1,234,567", false, true, -1234567},
+      {"1.000", true, true, 1000},
+      {"+12.345.678,9E-3", true, true, 12345.6789},
+      // A grouping mark that groups nothing is refused, never skipped.
+      {"2.5", true, false, 0},
+      {"1.000,5.5", true, false, 0},
+      {"1.2345", true, false, 0},
+      {"12.34,5", true, false, 0},
+      {".5", true, false, 0},
+      {"1.", true, false, 0},
+      {"2,5", false, false, 0},
+      {"1,2,3", false, false, 0},
+      {"0,001", false, false, 0},          // no group of thousands begins with 0
+      {"0.001", true, false, 0},
+      {"1234,567", false, false, 0},       // a first group longer than three
+      {"1,234.5,6", false, false, 0},
+      {"1E1,000", false, false, 0},
       {"12:30", false, true, 12.5},
       {"12:30:36", false, true, 12.51},
       {"-12:30", false, true, -12.5},
@@ -118,6 +135,7 @@ TEST_F(NumText, GroupedStrToIntDropsGroupingOnlyWhenTheOptionIsOn) {
   EXPECT_FALSE(GroupedStrToInt("99999999999").has_value());
   FormatInfo().DoThousandsSeparator = true;
   EXPECT_EQ(GroupedStrToInt("1,234"), 1234);
+  EXPECT_FALSE(GroupedStrToInt("12,34").has_value());  // a mark that groups nothing
   EXPECT_EQ(RemoveDigitGrouping("1,234,567.5"), "1234567.5");
 }
 

@@ -9,6 +9,7 @@
 
 #include "analyses/solve_table_dialog.h"
 #include "app/child_windows.h"
+#include "core/charsets.h"
 #include "core/handles.h"
 #include "core/numformat.h"
 #include "core/run_context.h"
@@ -84,6 +85,37 @@ TEST_F(RunItemsTest, IllegalTextShowsOneMessageASecond) {
   EXPECT_EQ(DiagramEdit().Item, -1);
   EXPECT_EQ(MainBlock().Var(x).Value, 4);
   EXPECT_EQ(TheDiagram().TextList[static_cast<size_t>(i)].Value, 4);
+}
+
+// A number typed in an input is read as the convention means, or refused:
+// a grouping mark that groups nothing is never skipped (2.5 under the
+// decimal comma is not 25).
+TEST_F(RunItemsTest, TypedNumbersFollowTheConventionOrAreRefused) {
+  const int x = Var("X", 3);
+  const int i = Input(x);
+  struct Case {
+    bool comma;
+    const char* text;
+    double value;  // NaN: refused, the value stays
+  };
+  const Case cases[] = {
+      {false, "2.5", 2.5},     {false, "1,234.5", 1234.5}, {false, "-2.5E-1", -0.25},
+      {false, "2,5", NAN},     {false, "1,000.5.1", NAN},
+      {true, "2,5", 2.5},      {true, "1.234,5", 1234.5},  {true, "-2,5E-1", -0.25},
+      {true, "2.5", NAN},      {true, "1.2345", NAN},      {true, "0.5", NAN},
+  };
+  for (const Case& c : cases) {
+    if (c.comma) SetDecimalCommaCharsets(); else SetDecimalPointCharsets();
+    MainBlock().Var(x).Value = 3;
+    now += 2000;
+    EXPECT_EQ(Type(i, c.text), !std::isnan(c.value)) << c.text;
+    EXPECT_EQ(MainBlock().Var(x).Value, std::isnan(c.value) ? 3 : c.value) << c.text;
+    if (DiagramEdit().Visible) {
+      now += 2000;
+      Type(i, "3");
+    }
+  }
+  SetDecimalPointCharsets();
 }
 
 TEST_F(RunItemsTest, LimitsAreCheckedUnlessCleared) {

@@ -840,6 +840,7 @@ void CompileEquation(std::string& text, int stmtStart, int lineOffset, bool cond
   }
 
   const bool reused = NewEquationRecord(text, lineNo);
+  EquationRec* const record = ErrorState == 0 ? CurrentEquation : nullptr;
   if (ErrorState == 0 && !reused) {
     if (CommandCompile && CurrentRoutineNo > 0 && RoutineHooks().MarkValueAssigned)
       RoutineHooks().MarkValueAssigned();
@@ -867,6 +868,7 @@ void CompileEquation(std::string& text, int stmtStart, int lineOffset, bool cond
     return;
   }
   if (ErrorState != 0 && CurrentEquation != nullptr) CurrentEquation->Skip = false;
+  if (ErrorState > 0) MarkCompileFailed(record);
   DetectDirectAssignment();
   if (ErrorState == 0) text.clear();
 }

@@ -54,21 +54,21 @@ std::vector<std::string> BlankWords(const std::string& s) {
   return out;
 }
 
-// Commas become blanks; "= " and " =" become "=".
+// Commas become blanks, but not one between two digits: that is a decimal
+// comma (or a mistake the value's reading refuses), and a blank there would
+// cut the value short ("VAR=0,001" read as 0). "= " and " =" become "=".
 std::string KeyValueText(std::string s) {
-  std::replace(s.begin(), s.end(), ',', ' ');
+  for (size_t i = 0; i < s.size(); ++i)
+    if (s[i] == ',' && !(i > 0 && IsDigit(s[i - 1]) && i + 1 < s.size() && IsDigit(s[i + 1]))) s[i] = ' ';
   ReplaceAllAnsi("= ", "=", s);
   ReplaceAllAnsi(" =", "=", s);
   return Trim(s);
 }
 
-// A real number written with a point, whatever the decimal separator.
+// A real number written with a point, or in the user's convention.
 std::optional<double> PointReal(const std::string& s) {
-  std::string t = Trim(s);
-  if (t.empty()) return std::nullopt;
-  char* end = nullptr;
-  double v = std::strtod(t.c_str(), &end);
-  if (end == nullptr || *end != '\0') return std::nullopt;
+  double v = 0;
+  if (!TryParseRealEitherForm(s, v)) return std::nullopt;
   return v;
 }
 
@@ -188,11 +188,7 @@ void ParseTabStopsDirective(const std::string& u) {
     if (tok.empty()) return;
     std::string t = tok;
     tok.clear();
-    if (DecimalSeparator == ',') {
-      size_t c = t.find(',');
-      if (c != std::string::npos) t[c] = '.';
-    }
-    if ((t[0] >= '0' && t[0] <= '9') || t[0] == '.') {
+    if ((t[0] >= '0' && t[0] <= '9') || t[0] == '.' || t[0] == DecimalSeparator) {
       auto v = PointReal(t);
       if (!v || count >= 5) {
         bad = true;

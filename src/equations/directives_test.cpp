@@ -753,6 +753,100 @@ TEST_F(Directives, DiagramInputFileGivesTheStatements) {
   Routes().DiagramInputFileName.clear();
 }
 
+// Every number form under both conventions: read as the convention means,
+// or refused at its line with the compile's message; never a value of 0 (a
+// first pass's failed equation once came back from the second pass as a
+// statement with its right-hand side gone).
+TEST_F(Directives, NumbersAreReadAsTheConventionMeansOrRefusedAtTheirLine) {
+  const double kRefused = NAN;
+  struct Case {
+    bool comma;        // $Keyboard EU before the text
+    const char* text;  // the case's lines; a refusal is at the last one
+    const char* var;
+    double value;
+  };
+  const Case cases[] = {
+      // Equations under the decimal point.
+      {false, "x = 2.5 + 1", "x", 3.5},
+      {false, "x = 2.5", "x", 2.5},
+      {false, "x = -2.5e-1", "x", -0.25},
+      {false, "x = 1.5E+3", "x", 1500},
+      {false, "x = .5", "x", 0.5},
+      {false, "x = max(1.5, 2.5)", "x", 2.5},
+      {false, "x = max(2,5)", "x", 5},
+      {false, "a[1..2] = [1.5, 2.5]\nx = a[2]", "x", 2.5},
+      {false, "x = 2,5", "x", kRefused},
+      {false, "x = 1,000.5", "x", kRefused},
+      {false, "x = 2.5.1", "x", kRefused},
+      // Equations under the decimal comma.
+      {true, "x = 2,5 + 1", "x", 3.5},
+      {true, "x = 2,5", "x", 2.5},
+      {true, "x = -2,5e-1", "x", -0.25},
+      {true, "x = 1,5E+3", "x", 1500},
+      {true, "x = ,5", "x", 0.5},
+      {true, "x = max(1,5; 2,5)", "x", 2.5},
+      {true, "a[1..2] = [1,5; 2,5]\nx = a[2]", "x", 2.5},
+      {true, "x = 2.5 + 1", "x", kRefused},
+      {true, "x = 2.5", "x", kRefused},
+      {true, "x = 1.000,5", "x", kRefused},
+      {true, "x = 3 + 2.5*4", "x", kRefused},
+      {true, "x = max(1.5; 2)", "x", kRefused},
+      {true, "a[1..2] = [1.5; 2]", "x", kRefused},
+      // Directives.
+      {false, "$Constant K# 2.5\nx = K#", "x", 2.5},
+      {true, "$Constant K# 2,5\nx = K#", "x", 2.5},
+      {true, "$Constant K# 1,5E3\nx = K#", "x", 1500},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    const std::string text = std::string(c.comma ? "$Keyboard EU\n" : "") + c.text + "\n";
+    const int err = Solve(text);
+    const std::string lastLine = [&] {
+      std::string t = c.text;
+      const size_t nl = t.rfind('\n');
+      return nl == std::string::npos ? t : t.substr(nl + 1);
+    }();
+    if (std::isnan(c.value)) {
+      EXPECT_NE(err, 0) << text;
+      EXPECT_FALSE(alerts.last_text.empty()) << text;
+      EXPECT_EQ(Selected(), lastLine) << text;
+    } else {
+      EXPECT_EQ(err, 0) << text << alerts.last_text;
+      EXPECT_DOUBLE_EQ(Value(c.var), c.value) << text;
+    }
+    TearDown();
+  }
+}
+
+// The values of key=value directives under the decimal comma: a comma between
+// digits is the decimal comma, not the separator that cut "0,001" to 0.
+TEST_F(Directives, DirectiveValuesKeepTheirDecimalComma) {
+  Compile("$Keyboard EU\n$StopCriteria Iter=50 Residuals=1E-9 VarChange=0,001\n$VarInfo x GUESS=2,5\nx = 1\n");
+  EXPECT_EQ(StopCriteria().Iterations, 50);
+  EXPECT_DOUBLE_EQ(StopCriteria().ResidTol, 1e-9);
+  EXPECT_DOUBLE_EQ(StopCriteria().VarChangeTol, 0.001);
+  EXPECT_DOUBLE_EQ(Var("x").Guess, 2.5);
+  // Written with a point, as these directives have always been read.
+  SetUp();
+  Compile("$StopCriteria VarChange=0.002, Residuals=1E-8\n$VarInfo x GUESS=3.5\nx = 1\n");
+  EXPECT_DOUBLE_EQ(StopCriteria().VarChangeTol, 0.002);
+  EXPECT_DOUBLE_EQ(StopCriteria().ResidTol, 1e-8);
+  EXPECT_DOUBLE_EQ(Var("x").Guess, 3.5);
+}
+
+// A Diagram input whose number cannot be read is refused, never solved as 0:
+// its error is put off to the second pass, which must compile it again.
+TEST_F(Directives, DiagramInputWithABadNumberIsRefused) {
+  WriteFile("inputs.txt", "X = 2.5.1\n");
+  Routes().DiagramInputFileName = Path("inputs.txt");
+  EXPECT_NE(Solve("Z = X * 2\n"), 0);
+  EXPECT_FALSE(SolutionAvailable());
+  WriteFile("inputs.txt", "X = 2.5\n");
+  ASSERT_EQ(Solve("Z = X * 2\n"), 0) << alerts.last_text;
+  EXPECT_EQ(Value("Z"), 5);
+  Routes().DiagramInputFileName.clear();
+}
+
 TEST_F(Directives, TabStopSyntaxErrorsEndTheCompilation) {
   for (const char* d : {"$TabStops 1 2 3 4 5 6", "$TabStops", "$TabStops 1 xyz"}) {
     Compile(std::string(d) + "\nx = 1\n");

@@ -177,6 +177,7 @@ void ResetForRun(bool nested) {
       }
     }
   }
+  if (!nested) ForgetFailedCompiles();
   EquationsSolvedWhileCompiling = 0;
   SetCurrentBlock(nullptr);
   MainBlock().inUse = true;

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/charsets.h"
 #include "core/errors.h"
@@ -52,11 +53,22 @@ std::string UnitOfCode(double code) {
   return StringByIndex(idx);
 }
 
+std::unordered_set<const EquationRec*>& FailedCompiles() {
+  static std::unordered_set<const EquationRec*> s;
+  return s;
+}
+
 }  // namespace
 
+void MarkCompileFailed(const EquationRec* e) {
+  if (e != nullptr) FailedCompiles().insert(e);
+}
+
+void ForgetFailedCompiles() { FailedCompiles().clear(); }
 
 void AddToEquationPool(int blockTag, std::unique_ptr<EquationRec> e) {
   if (!e || !e->HasText || e->PEqn.empty() || e->PEqn[0] == '~') return;
+  if (FailedCompiles().erase(e.get()) > 0) return;
   Pool& p = ThePool();
   p.byText[PoolKey(blockTag, e->PEqn)].push_back(std::move(e));
   ++p.count;

@@ -22,6 +22,12 @@ size_t EquationPoolSize();
 // whose text begins with "~" never matches) into CurrentEquation and registers
 // its variables again. Answers whether a record was taken over.
 bool ReuseCompiledEquation(const std::string& text);
+// A record whose compile failed holds half a program: the next compile (the
+// second pass that a first pass's error is put off to) compiles its text
+// afresh rather than take the record over.
+void MarkCompileFailed(const EquationRec* e);
+// Called once the records of the last compile are in the pool.
+void ForgetFailedCompiles();
 
 
 // Run at the end of every CompileEquation.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/charsets.h"
+#include "core/numtext.h"
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/numformat.h"
@@ -54,13 +55,8 @@ std::string VarInfoValueAt(const std::string& text, size_t pos) {
 
 namespace {
 
-// A number written with a point.
-bool PointNumber(const std::string& s, double& v) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  v = std::strtod(s.c_str(), &end);
-  return end != nullptr && *end == '\0';
-}
+// A number written with a point, or in the user's convention.
+bool PointNumber(const std::string& s, double& v) { return TryParseRealEitherForm(s, v); }
 
 // Applies one entry to the variable k of the current block.
 void ApplyEntry(BlockRec& b, int k, std::string rest) {

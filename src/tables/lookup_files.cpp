@@ -504,6 +504,25 @@ int FindLookupTab(std::string_view name) {
   return 0;
 }
 
+namespace {
+
+// The loaded file that name (upper case) designates without the disk: its
+// whole path, or the end of its path from a folder on (its file name, for a
+// name without a folder). The first loaded wins, as two folders may each have
+// given a file of that name.
+LookupFileRec* LoadedFileNamed(const std::string& name) {
+  for (auto& f : g_files) {
+    const std::string path = UpperCase(f->theFileName);
+    const size_t n = name.size();
+    const bool tail = path.size() > n && path.compare(path.size() - n, n, name) == 0 &&
+                      (path[path.size() - n - 1] == '/' || path[path.size() - n - 1] == '\\');
+    if (path == name || tail) return f.get();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 int FindLookupTable(std::string_view nameIn, LookupFileRec** handle) {
   if (handle) *handle = nullptr;
   std::string given(nameIn);
@@ -535,6 +554,12 @@ int FindLookupTable(std::string_view nameIn, LookupFileRec** handle) {
       }
     }
     if (!found) {
+      // A loaded file that has gone from the disk keeps the values it was
+      // read with: the name finds it in the list as it found it before.
+      if (LookupFileRec* kept = LoadedFileNamed(name)) {
+        if (handle) *handle = kept;
+        return kept->RefNo;
+      }
       FileNotFound354(given);
       return 0;
     }

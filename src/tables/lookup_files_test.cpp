@@ -561,6 +561,20 @@ TEST_F(LookupFilesTest, ChangedFileIsReloadedAndVanishedFileKeepsValues) {
   EXPECT_EQ(ViewTable(ref).Cell(1, 1), 7);
   std::filesystem::remove(Path("r.txt"));
   EXPECT_EQ(ViewTable(ref).Cell(1, 1), 7);
+  // The next compile finds the vanished file by its name, by its path, by
+  // its file name and by its folder and file name, and keeps its values.
+  for (const std::string& name : {Path("r.txt"), std::string("r.txt"), std::string("R.TXT"),
+                                  dir_.filename().string() + "/r.txt"}) {
+    ClearError();
+    LookupFileRec* h = nullptr;
+    EXPECT_EQ(FindLookupTable(name, &h), ref) << name;
+    EXPECT_EQ(ErrorState, 0) << name;
+    EXPECT_EQ(ViewTable(ref).Cell(1, 1), 7) << name;
+  }
+  ClearError();
+  EXPECT_EQ(FindLookupTable("other.txt"), 0);  // a name never loaded is still not found
+  EXPECT_EQ(ErrorState, kMsgLookupNotFound);
+  ClearError();
   // A reload that fails drops the file; its reference answers nothing.
   WriteFile("r.txt", "1 1\r\nbad\r\n");
   std::filesystem::last_write_time(Path("r.txt"),

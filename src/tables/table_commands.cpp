@@ -305,15 +305,9 @@ TablePasteResult PasteTableText(int kind, std::string_view text, int row, int co
         ++res.cellsStored;
       } else {
         double v = 0;
-        bool ok = TryParseReal(f, v);
-        if (!ok && k->LForm.Style != DecStyle::StrVar) {
-          const size_t p = f.find(DigitGroupingChar);
-          if (p != std::string::npos && p > 0 && p + 1 < f.size()) {
-            std::string g = f;
-            g.erase(p, 1);
-            ok = TryParseReal(g, v);
-          }
-        }
+        // A grouping mark that groups nothing ("2.5" under the decimal
+        // comma) makes the cell no number: it is never dropped to give 25.
+        const bool ok = TryParseReal(f, v);
         if (ok) {
           k->Data[ri] = v;
           k->TableConst[ri] = 1;

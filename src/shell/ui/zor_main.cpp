@@ -4,6 +4,7 @@
 // into DIR besides its own folder and the current folder); otherwise it numbers its copy, opens the main window where it was
 // left, opens the document named on the command line (or HELLO.TXT) and runs
 // until the main window closes.
+#include <clocale>
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QSessionManager>
@@ -78,6 +79,10 @@ int main(int argc, char** argv) {
   if (sw.Batch != zor::BatchState::None) return RunBatchProgram(argc, argv, sw);
 
   QApplication app(argc, argv);
+  // The application object takes the system's locale for the C library: its
+  // number reading and writing (data files, property files, directive values)
+  // must keep the point whatever the desktop's language.
+  std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName("ZOR");
   zor::KeepWindowsOnScreen(app);
   static zor::InstanceLocks locks;

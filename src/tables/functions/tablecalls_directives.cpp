@@ -26,6 +26,7 @@
 #include "equations/vartable.h"
 #include "tables/lookup_files.h"
 #include "tables/table_model.h"
+#include "tables/table_view.h"
 
 namespace zor {
 
@@ -309,7 +310,8 @@ bool TakeOption(std::string& text, const char* opt, bool afterSeparator) {
   return true;
 }
 
-bool ParseSaveLookupEntry(std::string text, int object, SaveEntry& e) {
+// arraysBuilt: whether this working of the list has made the Arrays table.
+bool ParseSaveLookupEntry(std::string text, int object, SaveEntry& e, bool& arraysBuilt) {
   const char* directive = object == 1 ? "$SAVELOOKUP" : "$SAVETABLE";
   const std::string recorded = text;
   e.E = TakeOption(text, "/E", true) || object == 1;
@@ -370,6 +372,13 @@ bool ParseSaveLookupEntry(std::string text, int object, SaveEntry& e) {
     SetError(kMsgDirectiveFormat);
     return false;
   }
+  if (e.kind == kTableArrays && !arraysBuilt) {
+    // The Solve makes the Arrays table from the solution once the directives
+    // are worked: an entry that writes it makes it first, from the values just
+    // found.
+    BuildArraysTable(false);
+    arraysBuilt = true;
+  }
   if (TableCount(e.kind) == 0) {
     SetPlaceholder(1, TableKindName(e.kind));
     SetError(kMsgNoTable);
@@ -400,6 +409,7 @@ bool ParseSaveLookupEntry(std::string text, int object, SaveEntry& e) {
 void ExecuteSaveLookup(int runNo) {
   if (SaveLookupList.empty() || ErrorState > 0) return;
   int lastKind = 0, lastPrevious = 0, firstError = 0;
+  bool arraysBuilt = false;
   for (size_t i = 0; i < SaveLookupList.size(); ++i) {
     ErrorState = 0;
     SaveEntry e;
@@ -407,9 +417,13 @@ void ExecuteSaveLookup(int runNo) {
     const std::string& upper = SaveLookupList[i].first;
     const auto& sources = SaveLookupSources();
     const bool written = i < sources.size() && UpperCase(sources[i].writtenText) == UpperCase(upper);
-    const bool parsed = ParseSaveLookupEntry(written ? sources[i].writtenText : upper, SaveLookupList[i].second, e);
+    const bool parsed =
+        ParseSaveLookupEntry(written ? sources[i].writtenText : upper, SaveLookupList[i].second, e, arraysBuilt);
     if (!parsed || ErrorState > 0) {
+      // An entry that cannot be carried out is a warning and stops nothing
+      // else, the last entry as much as any other.
       if (ErrorState > 0) Warnings().AddWarning(LoadMessage(ErrorState));
+      ErrorState = 0;
       continue;
     }
     if (e.kind < 0) continue;

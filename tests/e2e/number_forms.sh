@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The console solves what the user wrote or refuses it: under either decimal
+# convention a number is read as the convention means or the Solve fails with
+# the compile's message at its line, never a solution with a value of 0; a
+# $SaveTable or $SaveLookup entry that cannot be carried out is a warning
+# wherever it stands, and $SaveTable Arrays writes the Arrays table.
+# usage: number_forms.sh ZOR_CLI SOURCE_DIR [ZOR]
+set -u
+cli="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+pass=0; fail=0
+ok() { pass=$((pass+1)); echo "ok $1"; }
+bad() { fail=$((fail+1)); echo "FAIL $1"; }
+run() { (cd "$tmp/work" && env HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" timeout 120 "$cli" "$@"); }
+mkdir -p "$tmp/home" "$tmp/config" "$tmp/work"
+cd "$tmp/work" || exit 1
+
+# convention | equation | x, or "refused"
+while IFS='|' read -r conv eq want; do
+  [ -z "$conv" ] && continue
+  if [ "$conv" = EU ]; then printf '$Keyboard EU\n%s\n' "$eq" > case.txt; else printf '%s\n' "$eq" > case.txt; fi
+  run solve case.txt > out 2> err; rc=$?
+  if [ "$want" = refused ]; then
+    # Refused: no solution, and the message names the line the number is on.
+    line=$(grep -c '' case.txt)
+    if [ "$rc" -ne 0 ] && ! grep -q '^x=' out && grep -qF "Line $line: " err; then ok "$conv refused: $eq"
+    else bad "$conv refused: $eq (exit $rc): $(tr '\n' ' ' < out) $(tr '\n' ' ' < err)"; fi
+  else
+    if [ "$rc" -eq 0 ] && grep -qx "x=$want *" out; then ok "$conv $eq = $want"
+    else bad "$conv $eq = $want (exit $rc): $(tr '\n' ' ' < out) $(tr '\n' ' ' < err)"; fi
+  fi
+done <<'CASES'
+US|x = 2.5 + 1|3.5
+US|x = -2.5e-1|-0.25
+US|x = max(1.5, 2.5)|2.5
+US|x = 2,5|refused
+US|x = 1,000.5|refused
+EU|x = 2,5 + 1|3.5
+EU|x = -2,5e-1|-0.25
+EU|x = max(1,5; 2,5)|2.5
+EU|x = 2.5 + 1|refused
+EU|x = 1.000,5|refused
+EU|x = 2.5|refused
+EU|x = 3 + 2.5*4|refused
+CASES
+
+# $SaveTable entries: one that cannot be carried out warns, last or not.
+for order in last first; do
+  if [ "$order" = last ]; then printf "y = 2\n\$SaveTable Bogus 'b.txt'\n" > st.txt
+  else printf "\$SaveTable Bogus 'b.txt'\ny = 2\n" > st.txt; fi
+  run solve st.txt > out 2> err; rc=$?
+  if [ "$rc" -eq 0 ] && grep -qx 'y=2 *' out; then ok "bad \$SaveTable entry ($order) only warns"
+  else bad "bad \$SaveTable entry ($order) (exit $rc): $(tr '\n' ' ' < out) $(tr '\n' ' ' < err)"; fi
+done
+printf "\$Arrays On\nx[1..3] = [1,2,3]\n\$SaveTable Arrays 'arr.csv'\n" > arr.txt
+run solve arr.txt > out 2> err; rc=$?
+if [ "$rc" -eq 0 ] && [ -s arr.csv ] && tr -d '\r' < arr.csv | grep -qx 3; then ok "\$SaveTable Arrays writes arr.csv"
+else bad "\$SaveTable Arrays (exit $rc): $(tr '\n' ' ' < out) $(tr '\n' ' ' < err) [$(tr '\n' ' ' < arr.csv 2>/dev/null)]"; fi
+# Without $Arrays On the document has no Arrays table: a warning, the Solve stands.
+rm -f arr.csv
+printf "x[1..3] = [1,2,3]\n\$SaveTable Arrays 'arr.csv'\n" > arr.txt
+run solve arr.txt > out 2> err; rc=$?
+if [ "$rc" -eq 0 ] && grep -qx 'x\[3\]=3 *' out && [ ! -e arr.csv ]; then ok "\$SaveTable Arrays without the table warns"
+else bad "\$SaveTable Arrays without the table (exit $rc): $(tr '\n' ' ' < out) $(tr '\n' ' ' < err)"; fi
+echo "$pass passed, $fail failed"
+[ "$fail" -eq 0 ]
