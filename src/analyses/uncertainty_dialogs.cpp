@@ -464,6 +464,8 @@ bool ChooseAndPropagate(const std::vector<std::string>& calc, const std::vector<
 }  // namespace
 
 bool RunUncertaintyCommand(const std::vector<std::string>& calc, const std::vector<MeasuredSpec>& meas) {
+  // A propagation that leaves no solution leaves the values as they were.
+  const StartingValues starting;
   std::string why;
   const bool propagated = ChooseAndPropagate(calc, meas, why);
   // A failure stands in the report, so that a macro ends on it as it does on

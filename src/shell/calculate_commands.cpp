@@ -130,6 +130,17 @@ std::optional<UncertaintyChoice> ChooseUncertainty(UncertaintyDialogModel& dialo
   return AnalysisDialogs().Uncertainty(dialog);
 }
 
+// A calculation that ended without a solution leaves the windows as a Solve
+// that failed leaves them: no window shows its values as a solution, the
+// Solution window (when asked for later) is captioned as the last iteration's
+// values, and a shown Diagram draws its outputs as no solution's.
+void ShowNoSolution() {
+  ChildWindowTable& w = ChildWindows();
+  for (int slot : {kSlotSolution, kSlotResiduals, kSlotCompFlow, kSlotArrays, kSlotIntegral}) CloseIfExists(slot);
+  w.SetCaption(kSlotSolution, LoadMessage(kMsgLastIterationValues));
+  if (w.IsShown(kSlotDiagram)) w.RedrawDiagram();
+}
+
 void EndTableCommand() {
   RefreshHotWiredPlots();
   ChildWindows().RestartEquationsUndo();
@@ -300,6 +311,7 @@ void SolveTable1Click() {
       if (plan) SolveChosenTables(*plan);
     }
     if (!ParametricTableExists()) return;
+    if (plan && !SolutionAvailable()) ShowNoSolution();
     if (w.IsShown(kSlotDiagram) || active == kSlotDiagram) w.RedrawDiagram();
     if (plan && plan->ShowUnitWarnings) WarnAboutTableRunUnits();
     if (plan) ShowTableCommandWarnings();
@@ -334,7 +346,7 @@ void MinMax1Click() {
     MinMaxWithDialog();
   }
   if (!LastSolveReport().available) {
-    w.SetCaption(kSlotSolution, LoadMessage(kMsgLastIterationValues));
+    ShowNoSolution();
     CheckHideWindow();
     return;
   }
@@ -367,6 +379,7 @@ void MinMaxTable1Click() {
     BeginTableCommandWarnings();
     if (!MinMaxTableWithDialog()) return;  // a compile error has been shown
   }
+  if (!SolutionAvailable()) ShowNoSolution();
   WarnAboutTableRunUnits();
   ShowTableCommandWarnings();
   EndTableCommand();
@@ -404,6 +417,10 @@ void UncertaintyPropagation1Click() {
     CompileOnly = held;
   }
   if (ErrorState > 0 || DegreesOfFreedom != 0) return;
+  // The base point solved: a propagation that leaves no solution leaves its
+  // values as they were.
+  std::optional<StartingValues> starting;
+  starting.emplace();
   w.RestartEquationsUndo();
   UncertaintyDialogModel dialog;
   dialog.Activate(false);
@@ -424,6 +441,12 @@ void UncertaintyPropagation1Click() {
   if (propagated && ErrorState == 0 && LastSolveReport().available) {
     ShowInFront(kSlotSolution);
     w.SetCaption(kSlotSolution, "Solution");
+  }
+  starting.reset();
+  if (!SolutionAvailable()) {
+    ShowNoSolution();
+    CheckHideWindow();
+    return;
   }
   CheckShowWindow();
   CheckHideWindow();
@@ -460,6 +483,7 @@ void UncertaintyPropagationTable1Click() {
       runs.FromDialog = true;
       BeginTableCommandWarnings();
       SolveTable(runs);
+      if (!SolutionAvailable()) ShowNoSolution();
       ShowTableCommandWarnings();
     }
   }

@@ -26,6 +26,8 @@ std::optional<SolveTableRequest> AnalysesDialogs::MinMax(MinMaxDialogModel& m) {
 }
 
 void MinMaxWithDialog() {
+  // A search that leaves no solution leaves the values as they were.
+  const StartingValues starting;
   ClearError();
   CompileOnly = true;
   CompileEquations(false, false);

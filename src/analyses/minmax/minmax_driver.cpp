@@ -852,6 +852,8 @@ bool RunMinMaxTable(const SolveTableRequest& rq) {
 }
 
 bool MinimizeCommand(const MinimizeRequest& q) {
+  // A search that leaves no solution leaves the values as they were.
+  const StartingValues starting;
   const GivenCallLimitScope given(q.callLimit.has_value() || CallLimitGiven());
   if (!PrepareMinMax(q)) {
     // Past its compile the preparation leaves no solution: what its solving
