@@ -486,6 +486,20 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
   held.Restore();
 }
 
+bool CompileForCommand(const CommandCompile& how) {
+  ActiveRun().MinMaxMode = how.minMax;
+  ActiveRun().UncertaintyMode = how.uncertainty;
+  ActiveRun().TableRunNumber = how.tableRun;
+  ClearError();
+  const bool heldCompileOnly = CompileOnly;
+  CompileOnly = true;
+  CompileEquations(false, false);
+  CompileOnly = heldCompileOnly;
+  // A compile error has been shown and leaves the abort flag, not always
+  // the error state.
+  return ErrorState <= 0 && !AbortFlag;
+}
+
 void BeginTableCommandWarnings() { WarningsModel().SetupForWarnings(); }
 
 void ShowTableCommandWarnings() {

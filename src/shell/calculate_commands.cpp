@@ -466,11 +466,9 @@ void UncertaintyPropagationTable1Click() {
   CloseWindowsBeforeRun();
   {
     const CalculationScope running;
-    const bool held = CompileOnly;
-    CompileOnly = true;
-    CompileEquations(false, false);
-    CompileOnly = held;
-    if (ErrorState > 0 || AbortFlag) return;  // a compile error has been shown
+    int first = TableRuns().FirstRun, last = TableRuns().LastRun;
+    ClampRunRange(ParametricTable()->NR, first, last);
+    if (!CompileForCommand({.uncertainty = true, .tableRun = first})) return;  // a compile error has been shown
     DisposeUncertainty(*ParametricTable());
     UncertaintyDialogModel dialog;
     dialog.Activate(true);
