@@ -472,11 +472,15 @@ bool RunUncertaintyCommand(const std::vector<std::string>& calc, const std::vect
   // a failed SOLVE; its message was shown when it happened.
   // The failure's own text stands before a cancel that only marks it as
   // shown already.
+  RecordPropagationReport(propagated, why);
+  return propagated;
+}
+
+void RecordPropagationReport(bool propagated, const std::string& why) {
   if (propagated) RecordAnalysisReport(true, 0);
   else if (ErrorState > 0 && (ErrorState != kMsgCancelled || why.empty())) RecordAnalysisReport(false, ErrorState);
   else if (why.empty()) RecordAnalysisReport(false, kMsgCancelled);  // a compile error, reported already
   else RecordAnalysisReport(false, kMsgStoredText, why);
-  return propagated;
 }
 
 }  // namespace zor

@@ -409,6 +409,11 @@ void UncertaintyPropagation1Click() {
   CloseWindowsBeforeRun();
   ActiveRun().UncertaintyMode = true;
   for (VariableRec& v : MainBlock().Variable) v.UCXTra = 0;
+  // A propagation that leaves no solution (its base point not solved, or
+  // the propagation failed) leaves the values as they were, as every other
+  // caller's does.
+  std::optional<StartingValues> starting;
+  starting.emplace();
   {
     const CalculationScope running;
     const bool held = CompileOnly;
@@ -417,10 +422,6 @@ void UncertaintyPropagation1Click() {
     CompileOnly = held;
   }
   if (ErrorState > 0 || DegreesOfFreedom != 0) return;
-  // The base point solved: a propagation that leaves no solution leaves its
-  // values as they were.
-  std::optional<StartingValues> starting;
-  starting.emplace();
   w.RestartEquationsUndo();
   UncertaintyDialogModel dialog;
   dialog.Activate(false);
@@ -428,7 +429,7 @@ void UncertaintyPropagation1Click() {
   bool propagated = false;
   if (choice) {
     propagated = PropagateUncertainty();
-    RecordAnalysisReport(propagated, ErrorState > 0 ? ErrorState : 0);
+    RecordPropagationReport(propagated, PropagationFailureText());
   }
   if (propagated) RecordMacroLine(UncertaintyMacroLine(*choice));
   // The solution the propagation left is written out as a Solve's is.
