@@ -486,6 +486,20 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
   held.Restore();
 }
 
+bool CompileForCommand(const CommandCompile& how) {
+  ActiveRun().MinMaxMode = how.minMax;
+  ActiveRun().UncertaintyMode = how.uncertainty;
+  ActiveRun().TableRunNumber = how.tableRun;
+  ClearError();
+  const bool heldCompileOnly = CompileOnly;
+  CompileOnly = true;
+  CompileEquations(false, false);
+  CompileOnly = heldCompileOnly;
+  // A compile error has been shown and leaves the abort flag, not always
+  // the error state.
+  return ErrorState <= 0 && !AbortFlag;
+}
+
 void BeginTableCommandWarnings() { WarningsModel().SetupForWarnings(); }
 
 void ShowTableCommandWarnings() {
@@ -504,6 +518,8 @@ SolveTableOutcome SolveTable(const SolveTableRequest& rq) {
   int first = rq.FirstRun, last = rq.LastRun;
   ClampRunRange(t->NR, first, last);
   g_choices = TableRunChoices{first, last, rq.SolveBackwards, rq.UpdateGuessValues, rq.StopOnError};
+  // Runs that leave no solution leave the values as they were.
+  const StartingValues starting;
   ClearError();
   ReleaseTableInputsFromOutside(*t, first, last);
 
@@ -547,18 +563,24 @@ SolveTableOutcome SolveTable(const SolveTableRequest& rq) {
   if (rq.MinMaxTableMode) RunOptimizer().RunsEnded();  // also when the runs stopped early
   IndexEnv().TableRunNo = 0;
   if (!out.CompileFailed) {
-    // The values of the last run stand as the solution; the report keeps
-    // the failure the runs ended with, failed runs the summary of them.
+    // The values of the last run stand as the solution when it solved; the
+    // report keeps the failure the runs ended with, failed runs the summary
+    // of them. Runs that all failed, a sequence stopped by a failed run and
+    // a cancel leave no solution, as a Solve that fails.
+    const bool lastRunSolved = !out.RunsSolved.empty() &&
+                               std::find(out.FailedRuns.begin(), out.FailedRuns.end(), out.RunsSolved.back()) ==
+                                   out.FailedRuns.end();
+    const bool solved = lastRunSolved && out.StoppedAtRun == 0 && out.Error != kMsgCancelled;
     if (out.Error == 0 && !out.FailedRuns.empty())
-      RecordAnalysisReport(true, kMsgErrorsInRuns, out.Summary.empty() ? out.FirstRunError : out.Summary);
+      RecordAnalysisReport(solved, kMsgErrorsInRuns, out.Summary.empty() ? out.FirstRunError : out.Summary);
     else if (out.Error == 0 && !out.WriteFailures.empty())
-      RecordAnalysisReport(true, kMsgStoredText, out.WriteFailures.front());
+      RecordAnalysisReport(solved, kMsgStoredText, out.WriteFailures.front());
     // A run whose equations were constrained is not solved within the
     // tolerance: the command fails, as a solve that ends so does.
     else if (out.Error == 0 && !out.ConstrainedRuns.empty())
-      RecordAnalysisReport(true, kMsgConstrainedInRuns, ConstrainedRunsText(*t, out));
+      RecordAnalysisReport(solved, kMsgConstrainedInRuns, ConstrainedRunsText(*t, out));
     else
-      RecordAnalysisReport(true, out.Error, out.FirstRunError);
+      RecordAnalysisReport(solved, out.Error, out.FirstRunError);
     MarkTablesChanged();
     if (!rq.DiagramAnimating && out.Error == 0) Windows().ShowWindow("Parametric Table");
   }

@@ -83,6 +83,21 @@ std::vector<std::string>& TableRunWriteFailures();
 // Solves the current Parametric table. Without a table: error 361 reported.
 SolveTableOutcome SolveTable(const SolveTableRequest& request);
 
+// How a calculation command compiles the equations before its runs, the
+// same for every caller of the command (the window's check before its
+// dialog, a macro line, the console): in the mode its runs compile in
+// (Min/Max, uncertainty) and, for a table, as its first run, so that $IF
+// MINMAX, $IF MINMAXTABLE, $IF UNCERTAINTY, $IF PARAMETRIC and TableRun#
+// choose the equations the runs solve. Sets the modes in the run context
+// (the caller keeps it scoped) and compiles without solving; false when the
+// compile failed (it has been reported).
+struct CommandCompile {
+  bool minMax = false;
+  bool uncertainty = false;
+  int tableRun = 0;  // the table's first run; 0 for a single calculation
+};
+bool CompileForCommand(const CommandCompile& how);
+
 // A table command's warnings: the list starts empty when the command starts
 // (its runs, each table of several, add to it), and the Warnings window shows
 // it after the runs when they warned, no error stopped them and the

@@ -173,5 +173,8 @@ struct MeasuredSpec {
   std::string ValueVar;  // uncertainty given by this variable
 };
 bool RunUncertaintyCommand(const std::vector<std::string>& calc, const std::vector<MeasuredSpec>& meas);
+// The outcome of a propagation as the command's report, the same for every
+// caller: its failure (why, or the error state) stands as a failed Solve's.
+void RecordPropagationReport(bool propagated, const std::string& why);
 
 }  // namespace zor

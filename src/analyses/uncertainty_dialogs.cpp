@@ -464,17 +464,23 @@ bool ChooseAndPropagate(const std::vector<std::string>& calc, const std::vector<
 }  // namespace
 
 bool RunUncertaintyCommand(const std::vector<std::string>& calc, const std::vector<MeasuredSpec>& meas) {
+  // A propagation that leaves no solution leaves the values as they were.
+  const StartingValues starting;
   std::string why;
   const bool propagated = ChooseAndPropagate(calc, meas, why);
   // A failure stands in the report, so that a macro ends on it as it does on
   // a failed SOLVE; its message was shown when it happened.
   // The failure's own text stands before a cancel that only marks it as
   // shown already.
+  RecordPropagationReport(propagated, why);
+  return propagated;
+}
+
+void RecordPropagationReport(bool propagated, const std::string& why) {
   if (propagated) RecordAnalysisReport(true, 0);
   else if (ErrorState > 0 && (ErrorState != kMsgCancelled || why.empty())) RecordAnalysisReport(false, ErrorState);
   else if (why.empty()) RecordAnalysisReport(false, kMsgCancelled);  // a compile error, reported already
   else RecordAnalysisReport(false, kMsgStoredText, why);
-  return propagated;
 }
 
 }  // namespace zor

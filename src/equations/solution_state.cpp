@@ -1,6 +1,7 @@
 #include "equations/solution_state.h"
 
 #include "core/model.h"
+#include "equations/compile_state.h"
 
 namespace zor {
 
@@ -24,6 +25,29 @@ std::string NoSolutionMessage(const std::string& command, const std::string& wha
 void RecordSolveReport(const SolveReport& report) { g_solution = report; }
 void ForgetSolution() { g_solution.available = false; }
 void ClearSolveReport() { g_solution = SolveReport{}; }
+
+StartingValues::StartingValues() {
+  for (const VariableRec& v : MainBlock().Variable) held_.push_back({v.Name, v.Value, v.HoldValue});
+}
+
+StartingValues::~StartingValues() {
+  if (g_solution.available) return;
+  BlockRec& main = MainBlock();
+  // The command compiled: its variables are those it found, by name (a
+  // compile may have added some, which keep what it left).
+  size_t next = 0;
+  for (VariableRec& v : main.Variable) {
+    const Held* h = nullptr;
+    if (next < held_.size() && held_[next].name == v.Name) h = &held_[next++];
+    for (size_t i = 0; h == nullptr && i < held_.size(); ++i)
+      if (held_[i].name == v.Name) h = &held_[i];
+    if (h == nullptr) continue;
+    v.Value = h->value;
+    v.HoldValue = h->hold;
+  }
+  // The values are no longer those the last compile left.
+  EquationsCompiled = false;
+}
 
 SolutionHold HoldSolution() { return SolutionHold(g_solution.available); }
 void RestoreSolution(const SolutionHold& held) { g_solution.available = held.available_; }

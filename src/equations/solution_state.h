@@ -21,6 +21,7 @@
 //   RestoreSolution(held);
 #pragma once
 #include <string>
+#include <vector>
 
 namespace zor {
 
@@ -80,5 +81,28 @@ class SolutionHold {
 };
 SolutionHold HoldSolution();
 void RestoreSolution(const SolutionHold& held);
+
+// The values of the Main variables as a calculation command found them. A
+// command that ends without a solution (every run of a table failed, a search
+// none of whose points solved, a cancel) puts them back when it ends, so that
+// it leaves what a failed Solve leaves: the values the user gave (a Diagram's
+// typed inputs among them) as they were, and nothing of its trial points for
+// a later command to start from. Every caller of a command (the window, a
+// macro, the console) goes through the command's engine function, which
+// holds one of these.
+class StartingValues {
+ public:
+  StartingValues();
+  ~StartingValues();
+  StartingValues(const StartingValues&) = delete;
+  StartingValues& operator=(const StartingValues&) = delete;
+
+ private:
+  struct Held {
+    std::string name;
+    double value, hold;
+  };
+  std::vector<Held> held_;
+};
 
 }  // namespace zor

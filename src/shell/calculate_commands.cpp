@@ -130,6 +130,17 @@ std::optional<UncertaintyChoice> ChooseUncertainty(UncertaintyDialogModel& dialo
   return AnalysisDialogs().Uncertainty(dialog);
 }
 
+// A calculation that ended without a solution leaves the windows as a Solve
+// that failed leaves them: no window shows its values as a solution, the
+// Solution window (when asked for later) is captioned as the last iteration's
+// values, and a shown Diagram draws its outputs as no solution's.
+void ShowNoSolution() {
+  ChildWindowTable& w = ChildWindows();
+  for (int slot : {kSlotSolution, kSlotResiduals, kSlotCompFlow, kSlotArrays, kSlotIntegral}) CloseIfExists(slot);
+  w.SetCaption(kSlotSolution, LoadMessage(kMsgLastIterationValues));
+  if (w.IsShown(kSlotDiagram)) w.RedrawDiagram();
+}
+
 void EndTableCommand() {
   RefreshHotWiredPlots();
   ChildWindows().RestartEquationsUndo();
@@ -301,6 +312,7 @@ void SolveTable1Click() {
       if (plan) SolveChosenTables(*plan);
     }
     if (!ParametricTableExists()) return;
+    if (plan && !SolutionAvailable()) ShowNoSolution();
     if (w.IsShown(kSlotDiagram) || active == kSlotDiagram) w.RedrawDiagram();
     if (plan && plan->ShowUnitWarnings) WarnAboutTableRunUnits();
     if (plan) ShowTableCommandWarnings();
@@ -335,7 +347,7 @@ void MinMax1Click() {
     MinMaxWithDialog();
   }
   if (!LastSolveReport().available) {
-    w.SetCaption(kSlotSolution, LoadMessage(kMsgLastIterationValues));
+    ShowNoSolution();
     CheckHideWindow();
     return;
   }
@@ -368,6 +380,7 @@ void MinMaxTable1Click() {
     BeginTableCommandWarnings();
     if (!MinMaxTableWithDialog()) return;  // a compile error has been shown
   }
+  if (!SolutionAvailable()) ShowNoSolution();
   WarnAboutTableRunUnits();
   ShowTableCommandWarnings();
   EndTableCommand();
@@ -397,6 +410,11 @@ void UncertaintyPropagation1Click() {
   CloseWindowsBeforeRun();
   ActiveRun().UncertaintyMode = true;
   for (VariableRec& v : MainBlock().Variable) v.UCXTra = 0;
+  // A propagation that leaves no solution (its base point not solved, or
+  // the propagation failed) leaves the values as they were, as every other
+  // caller's does.
+  std::optional<StartingValues> starting;
+  starting.emplace();
   {
     const CalculationScope running;
     const bool held = CompileOnly;
@@ -412,7 +430,7 @@ void UncertaintyPropagation1Click() {
   bool propagated = false;
   if (choice) {
     propagated = PropagateUncertainty();
-    RecordAnalysisReport(propagated, ErrorState > 0 ? ErrorState : 0);
+    RecordPropagationReport(propagated, PropagationFailureText());
   }
   if (propagated) RecordMacroLine(UncertaintyMacroLine(*choice));
   // The solution the propagation left is written out as a Solve's is.
@@ -425,6 +443,12 @@ void UncertaintyPropagation1Click() {
   if (propagated && ErrorState == 0 && LastSolveReport().available) {
     ShowInFront(kSlotSolution);
     w.SetCaption(kSlotSolution, "Solution");
+  }
+  starting.reset();
+  if (!SolutionAvailable()) {
+    ShowNoSolution();
+    CheckHideWindow();
+    return;
   }
   CheckShowWindow();
   CheckHideWindow();
@@ -444,11 +468,9 @@ void UncertaintyPropagationTable1Click() {
   CloseWindowsBeforeRun();
   {
     const CalculationScope running;
-    const bool held = CompileOnly;
-    CompileOnly = true;
-    CompileEquations(false, false);
-    CompileOnly = held;
-    if (ErrorState > 0 || AbortFlag) return;  // a compile error has been shown
+    int first = TableRuns().FirstRun, last = TableRuns().LastRun;
+    ClampRunRange(ParametricTable()->NR, first, last);
+    if (!CompileForCommand({.uncertainty = true, .tableRun = first})) return;  // a compile error has been shown
     DisposeUncertainty(*ParametricTable());
     UncertaintyDialogModel dialog;
     dialog.Activate(true);
@@ -461,6 +483,7 @@ void UncertaintyPropagationTable1Click() {
       runs.FromDialog = true;
       BeginTableCommandWarnings();
       SolveTable(runs);
+      if (!SolutionAvailable()) ShowNoSolution();
       ShowTableCommandWarnings();
     }
   }

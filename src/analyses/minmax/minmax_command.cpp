@@ -26,12 +26,12 @@ std::optional<SolveTableRequest> AnalysesDialogs::MinMax(MinMaxDialogModel& m) {
 }
 
 void MinMaxWithDialog() {
-  ClearError();
-  CompileOnly = true;
-  CompileEquations(false, false);
+  // A search that leaves no solution leaves the values as they were.
+  const StartingValues starting;
+  const bool compiled = CompileForCommand({.minMax = true});
   CompileOnly = false;
   ForgetSolution();
-  if (ErrorState > 0 || AbortFlag) return;  // a compile error has been shown
+  if (!compiled) return;  // a compile error has been shown
   ReadVariableInfoComment(1);
   SolverService* s = SolverServices();
   SetCurrentBlock(nullptr);
@@ -86,17 +86,16 @@ void MinMaxWithDialog() {
 }
 
 bool MinMaxTableWithDialog() {
-  ClearError();
-  const bool held = CompileOnly;
-  CompileOnly = true;
-  CompileEquations(false, false);
-  CompileOnly = held;
-  if (ErrorState > 0 || AbortFlag) return false;  // a compile error has been shown
+  // As the runs compile: from the first run of the range.
+  if (ParametricTable() == nullptr) return false;
+  int first = TableRuns().FirstRun, last = TableRuns().LastRun;
+  ClampRunRange(ParametricTable()->NR, first, last);
+  if (!CompileForCommand({.minMax = true, .tableRun = first})) return false;  // a compile error has been shown
   // The bounds and guesses the text gives, as the dialog shows them and
   // the runs search within.
   ReadVariableInfoComment(1);
   if (ErrorState > 0) return true;  // its message has been shown
-  if (!CheckFreeVariables(true, CountTableSetVariables(TableRuns().FirstRun))) return true;
+  if (!CheckFreeVariables(true, CountTableSetVariables(first))) return true;
   MinMaxDialogModel dialog;
   dialog.Activate(true);
   const std::optional<SolveTableRequest> runs = AnalysisDialogs().MinMax(dialog);

@@ -763,16 +763,12 @@ bool PrepareMinMax(const MinimizeRequest& q) {
     int last = q.lastRun;
     firstRun = q.firstRun;
     ClampRunRange(t->NR, firstRun, last);
-    ActiveRun().TableRunNumber = firstRun;
   }
-  ClearError();
   ResetAbortPolling();
-  CompileOnly = true;
-  CompileEquations(false, false);
+  // A compile error has been shown: nothing is searched.
+  const bool compiled = CompileForCommand({.minMax = true, .tableRun = firstRun});
   CompileOnly = false;
-  // A compile error has been shown and leaves the abort flag, not the error
-  // state: nothing is searched.
-  if (ErrorState > 0 || AbortFlag) return false;
+  if (!compiled) return false;
   // The variable information written in the text applies before any solution.
   ReadVariableInfoComment(1);
   if (ErrorState > 0) return false;
@@ -859,6 +855,8 @@ bool RunMinMaxTable(const SolveTableRequest& rq) {
 }
 
 bool MinimizeCommand(const MinimizeRequest& q) {
+  // A search that leaves no solution leaves the values as they were.
+  const StartingValues starting;
   const GivenCallLimitScope given(q.callLimit.has_value() || CallLimitGiven());
   if (!PrepareMinMax(q)) {
     // Past its compile the preparation leaves no solution: what its solving

@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -19,6 +21,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextCursor>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +43,11 @@
 #include "core/model.h"
 #include "core/options.h"
 #include "core/ui/when_modal.h"
+#include "core/ui/alert_window.h"
+#include "core/ui/progress_window.h"
+#include "core/ui/qt_hosts.h"
+#include "core/progress_model.h"
+#include "equations/solution_state.h"
 #include "diagram/diagram_model.h"
 #include "equations/driver.h"
 #include "shell/program.h"
@@ -347,6 +355,269 @@ TEST_F(MinMaxDialogEdits, ACallLimitRetypedForTheGeneticSearchBindsIt) {
   EXPECT_EQ(LoadMinMaxRec().MethodNo, kMethodGenetic);
   EXPECT_GT(LoadMinMaxRec().CallCount, 0);
   EXPECT_LE(LoadMinMaxRec().CallCount, 100) << alerts.last_text;
+}
+
+// A free variable fixed only outside Min/Max: the window's Min/Max Table
+// takes the document as its runs, the console and the macro do, with the
+// variable free (the dialog opens and every run is optimised).
+TEST_F(MinMaxDialogEdits, MinMaxTableCompilesTheDocumentAsItsRunsDo) {
+  SetText(
+      "$IFNOT MINMAX\nD = 0.1\n$ENDIF\n"
+      "cost = 1000*D + 1E-6*Q^2/D^5\n"
+      "$VarInfo D GUESS=0.1 LOWER=0.01 UPPER=1\n");
+  CompileOnly = true;
+  CompileEquations(false, false);
+  CompileOnly = false;
+  ASSERT_EQ(ErrorState, 0);
+  const BlockRec& m = MainBlock();
+  TableRec* t = NewParametricTable(2,
+                                   {VariableIndexByName(m, "Q"), VariableIndexByName(m, "D"),
+                                    VariableIndexByName(m, "cost")},
+                                   "Table 1");
+  ASSERT_NE(t, nullptr);
+  t->SetCell(1, 1, 1, true);
+  t->SetCell(2, 1, 10, true);
+  TableRuns().FirstRun = 1;
+  TableRuns().LastRun = 2;
+  RunCommand("MinMaxTable", [](TMinMaxDlg* dlg) {
+    ClickItem(dlg->ListBox1, "cost");
+    ClickItem(dlg->ListBox2, "D");
+    QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
+  });
+  EXPECT_EQ(alerts.last_text.find("degrees of freedom"), std::string::npos) << alerts.last_text;
+  t = ParametricTable();
+  ASSERT_NE(t, nullptr);
+  for (int r = 1; r <= 2; ++r) {
+    SCOPED_TRACE(r);
+    const double q = r == 1 ? 1 : 10;
+    ASSERT_TRUE(t->IsSet(r, 2));
+    EXPECT_NEAR(t->Cell(r, 2), std::pow(5e-9 * q * q, 1.0 / 6), 1e-3);
+  }
+}
+
+// A Min/Max Table whose every run fails says so once, in one box, and
+// leaves no solution.
+TEST_F(MinMaxDialogEdits, AFailedMinMaxTableIsToldInOneBox) {
+  SetText("f = (x - 1)^2 + sqrt(2 - a)\n$VarInfo x GUESS=0 LOWER=-5 UPPER=5\n");
+  CompileOnly = true;
+  CompileEquations(false, false);
+  CompileOnly = false;
+  ASSERT_EQ(ErrorState, 0);
+  const BlockRec& m = MainBlock();
+  TableRec* t = NewParametricTable(
+      2, {VariableIndexByName(m, "a"), VariableIndexByName(m, "x"), VariableIndexByName(m, "f")}, "Table 1");
+  t->SetCell(1, 1, 3, true);
+  t->SetCell(2, 1, 4, true);
+  TableRuns().FirstRun = 1;
+  TableRuns().LastRun = 2;
+  alerts.count = 0;
+  RunCommand("MinMaxTable", [](TMinMaxDlg* dlg) {
+    ClickItem(dlg->ListBox1, "f");
+    ClickItem(dlg->ListBox2, "x");
+    QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
+  });
+  EXPECT_EQ(alerts.count, 1) << alerts.last_text;
+  EXPECT_NE(alerts.last_text.find("One or more errors occurred in runs 1 2"), std::string::npos) << alerts.last_text;
+  EXPECT_FALSE(SolutionAvailable());
+  screen->Frame().UpdateNow();
+  EXPECT_FALSE(screen->Frame().Action("ShowSolution")->isEnabled());
+}
+
+// The message boxes of a run, answered as they come: Yes by a click on the
+// first, No to any later one; whether a progress window stood over a box.
+struct BoxesSeen {
+  int asked = 0;
+  bool covered = false, yesTook = false, stop = false;
+};
+
+void AnswerBoxes(std::shared_ptr<BoxesSeen> seen, int turns) {
+  QTimer::singleShot(5, [seen, turns] {
+    if (seen->stop) return;
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) {
+      if (turns > 0) AnswerBoxes(seen, turns - 1);
+      return;
+    }
+    ++seen->asked;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<TProgressDlg*>(w) != nullptr && w->isVisible() && w->geometry().intersects(box->geometry()))
+        seen->covered = true;
+    QAbstractButton* yes = box->button(QMessageBox::Yes);
+    QAbstractButton* no = box->button(QMessageBox::No);
+    if (seen->asked == 1 && yes != nullptr) {
+      QPointer<QMessageBox> open(box);
+      QTest::mouseClick(yes, Qt::LeftButton);
+      QApplication::processEvents();
+      seen->yesTook = open.isNull() || !open->isVisible();
+      if (!open.isNull() && open->isVisible()) yes->click();  // the click went elsewhere
+    } else if (no != nullptr) {
+      no->click();
+    } else {
+      box->accept();
+    }
+    AnswerBoxes(seen, 2000);
+  });
+}
+
+// The question whether to double a search's call limit, asked while the
+// search's progress window shows: the box is not covered by the progress
+// window, and its Yes button takes a click.
+TEST_F(MinMaxDialogEdits, TheDoublingQuestionIsSeenAndItsYesTakesAClick) {
+  QtAlertHost boxes;
+  InstallAlertHost(&boxes);
+  auto* progress = dynamic_cast<QtProgressHost*>(&Progress());
+  ASSERT_NE(progress, nullptr);
+  progress->Window()->AppearAfterMs = 0;
+  progress->WaitAtEnd = false;
+  SetText(
+      "f = (x - 1)^2 + (y - 2)^2 + 3\n"
+      "$VarInfo x GUESS=0 LOWER=-5 UPPER=5\n$VarInfo y GUESS=0 LOWER=-5 UPPER=5\n");
+  auto boxesSeen = std::make_shared<BoxesSeen>();
+  AnswerBoxes(boxesSeen, 4000);
+  RunCommand("MinMax", [](TMinMaxDlg* dlg) {
+    ClickItem(dlg->ListBox1, "f");
+    ClickItem(dlg->ListBox2, "x");
+    ClickItem(dlg->ListBox2, "y");
+    QTest::mouseClick(dlg->Algorithm[0], Qt::LeftButton);
+    TypeInto(dlg->MaxItV, "100");
+    QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
+  });
+  // The same number typed again, then the genetic method.
+  RunCommand("MinMax", [](TMinMaxDlg* dlg) {
+    EXPECT_EQ(dlg->MaxItV->text(), "100");
+    TypeInto(dlg->MaxItV, "100");
+    QTest::mouseClick(dlg->Algorithm[2], Qt::LeftButton);
+    QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
+  });
+  EXPECT_EQ(LoadMinMaxRec().MethodNo, kMethodGenetic);
+  EXPECT_GT(LoadMinMaxRec().CallCount, 0);
+  EXPECT_LE(LoadMinMaxRec().CallCount, 100) << alerts.last_text;
+}
+
+// A free variable fixed only outside Min/Max: the window's Min/Max Table
+// takes the document as its runs, the console and the macro do, with the
+// variable free (the dialog opens and every run is optimised).
+TEST_F(MinMaxDialogEdits, MinMaxTableCompilesTheDocumentAsItsRunsDo) {
+  SetText(
+      "$IFNOT MINMAX\nD = 0.1\n$ENDIF\n"
+      "cost = 1000*D + 1E-6*Q^2/D^5\n"
+      "$VarInfo D GUESS=0.1 LOWER=0.01 UPPER=1\n");
+  CompileOnly = true;
+  CompileEquations(false, false);
+  CompileOnly = false;
+  ASSERT_EQ(ErrorState, 0);
+  const BlockRec& m = MainBlock();
+  TableRec* t = NewParametricTable(2,
+                                   {VariableIndexByName(m, "Q"), VariableIndexByName(m, "D"),
+                                    VariableIndexByName(m, "cost")},
+                                   "Table 1");
+  ASSERT_NE(t, nullptr);
+  t->SetCell(1, 1, 1, true);
+  t->SetCell(2, 1, 10, true);
+  TableRuns().FirstRun = 1;
+  TableRuns().LastRun = 2;
+  RunCommand("MinMaxTable", [](TMinMaxDlg* dlg) {
+    ClickItem(dlg->ListBox1, "cost");
+    ClickItem(dlg->ListBox2, "D");
+    QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
+  });
+  EXPECT_EQ(alerts.last_text.find("degrees of freedom"), std::string::npos) << alerts.last_text;
+  t = ParametricTable();
+  ASSERT_NE(t, nullptr);
+  for (int r = 1; r <= 2; ++r) {
+    SCOPED_TRACE(r);
+    const double q = r == 1 ? 1 : 10;
+    ASSERT_TRUE(t->IsSet(r, 2));
+    EXPECT_NEAR(t->Cell(r, 2), std::pow(5e-9 * q * q, 1.0 / 6), 1e-3);
+  }
+}
+
+// A Min/Max Table whose every run fails says so once, in one box, and
+// leaves no solution.
+TEST_F(MinMaxDialogEdits, AFailedMinMaxTableIsToldInOneBox) {
+  SetText("f = (x - 1)^2 + sqrt(2 - a)\n$VarInfo x GUESS=0 LOWER=-5 UPPER=5\n");
+  CompileOnly = true;
+  CompileEquations(false, false);
+  CompileOnly = false;
+  ASSERT_EQ(ErrorState, 0);
+  const BlockRec& m = MainBlock();
+  TableRec* t = NewParametricTable(
+      2, {VariableIndexByName(m, "a"), VariableIndexByName(m, "x"), VariableIndexByName(m, "f")}, "Table 1");
+  t->SetCell(1, 1, 3, true);
+  t->SetCell(2, 1, 4, true);
+  TableRuns().FirstRun = 1;
+  TableRuns().LastRun = 2;
+  alerts.count = 0;
+  RunCommand("MinMaxTable", [](TMinMaxDlg* dlg) {
+    ClickItem(dlg->ListBox1, "f");
+    ClickItem(dlg->ListBox2, "x");
+    QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
+  });
+  EXPECT_EQ(alerts.count, 1) << alerts.last_text;
+  EXPECT_NE(alerts.last_text.find("One or more errors occurred in runs 1 2"), std::string::npos) << alerts.last_text;
+  EXPECT_FALSE(SolutionAvailable());
+  screen->Frame().UpdateNow();
+  EXPECT_FALSE(screen->Frame().Action("ShowSolution")->isEnabled());
+}
+
+// The question whether to double a search's call limit, asked while the
+// search's progress window shows: the box is not covered by the progress
+// window, and its Yes button takes a click.
+TEST_F(MinMaxDialogEdits, TheDoublingQuestionIsSeenAndItsYesTakesAClick) {
+  QtAlertHost boxes;
+  InstallAlertHost(&boxes);
+  auto* progress = dynamic_cast<QtProgressHost*>(&Progress());
+  ASSERT_NE(progress, nullptr);
+  progress->Window()->AppearAfterMs = 0;
+  progress->WaitAtEnd = false;
+  SetText(
+      "f = (x - 1)^2 + (y - 2)^2 + 3\n"
+      "$VarInfo x GUESS=0 LOWER=-5 UPPER=5\n$VarInfo y GUESS=0 LOWER=-5 UPPER=5\n");
+  int asked = 0;
+  bool covered = false, yesTook = false;
+  // Answers the boxes as they come: Yes by a click on the first, No to any
+  // later one.
+  std::function<void(int)> answer = [&](int turns) {
+    QTimer::singleShot(5, [&, turns] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) {
+        if (turns > 0) answer(turns - 1);
+        return;
+      }
+      ++asked;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<TProgressDlg*>(w) != nullptr && w->isVisible() && w->geometry().intersects(box->geometry()))
+          covered = true;
+      QAbstractButton* yes = box->button(QMessageBox::Yes);
+      QAbstractButton* no = box->button(QMessageBox::No);
+      if (asked == 1 && yes != nullptr) {
+        QPointer<QMessageBox> open(box);
+        QTest::mouseClick(yes, Qt::LeftButton);
+        QApplication::processEvents();
+        yesTook = open.isNull() || !open->isVisible();
+        if (!yesTook) yes->click();  // the click was taken by something else
+      } else if (no != nullptr) {
+        no->click();
+      } else {
+        box->accept();
+      }
+      answer(2000);
+    });
+  };
+  answer(4000);
+  RunCommand("MinMax", [](TMinMaxDlg* dlg) {
+    ClickItem(dlg->ListBox1, "f");
+    ClickItem(dlg->ListBox2, "x");
+    ClickItem(dlg->ListBox2, "y");
+    QTest::mouseClick(dlg->Algorithm[0], Qt::LeftButton);
+    TypeInto(dlg->MaxItV, "6");
+    QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
+  });
+  boxesSeen->stop = true;
+  InstallAlertHost(&alerts);
+  ASSERT_GE(boxesSeen->asked, 1);
+  EXPECT_FALSE(boxesSeen->covered);
+  EXPECT_TRUE(boxesSeen->yesTook);
 }
 
 }  // namespace

@@ -8,12 +8,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <cstdlib>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/ui/gform.h"
 #include "core/ui/message_box.h"
+#include "core/ui/progress_window.h"
 
 namespace zor {
 
@@ -95,7 +98,36 @@ void TAlert2::showEvent(QShowEvent* e) {
   Warnings->setVisible(HasWarnings && !doShowWarnings);
 }
 
+namespace {
+
+// A message a run shows while its progress window is up (Min/Max's question
+// whether to double the call limit) is shown with that window set aside: the
+// two would stand in the same place, the progress window over the box and
+// its buttons. The window comes back for the rest of the run.
+class ProgressWindowAside {
+ public:
+  ProgressWindowAside() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<TProgressDlg*>(w); p != nullptr && p->isVisible()) {
+        p->hide();
+        hidden_.push_back(p);
+      }
+  }
+  ~ProgressWindowAside() {
+    for (const QPointer<TProgressDlg>& p : hidden_)
+      if (!p.isNull()) p->show();
+  }
+  ProgressWindowAside(const ProgressWindowAside&) = delete;
+  ProgressWindowAside& operator=(const ProgressWindowAside&) = delete;
+
+ private:
+  std::vector<QPointer<TProgressDlg>> hidden_;
+};
+
+}  // namespace
+
 int QtAlertHost::ShowMessage(const std::string& text, int kind, int helpContext) {
+  const ProgressWindowAside aside;
   QWidget* parent = Parent ? Parent : static_cast<QWidget*>(MainWindow());
   const AlertKindInfo info = InfoOfAlertKind(kind);
   const bool hasOk = (info.buttons & QMessageBox::Ok) != 0;

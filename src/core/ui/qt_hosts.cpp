@@ -61,6 +61,12 @@ PolledKey KeyOf(int k) {
 
 bool InputWatcher::eventFilter(QObject* o, QEvent* e) {
   if (mode_ == InputWatchMode::Off) return false;
+  // A box the run asks a question in (whether to double a search's call
+  // limit) takes its own keys and clicks: the run waits for its answer.
+  if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && qobject_cast<TProgressDlg*>(modal) == nullptr) {
+    auto* target = qobject_cast<QWidget*>(o);
+    if (target != nullptr && (target == modal || modal->isAncestorOf(target))) return false;
+  }
   // A key a menu item or tool button carries (F2 for Solve) reaches its
   // action as a shortcut, never as a press: it is dropped, so that no
   // command starts inside the compile or run that is going on.

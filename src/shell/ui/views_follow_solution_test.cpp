@@ -17,11 +17,14 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTextCursor>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "analyses/solve_table.h"
+#include "analyses/solve_table_dialog.h"
 #include "app/child_windows.h"
 #include "app/commands.h"
 #include "core/host.h"
@@ -39,6 +42,8 @@
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/diagram_item_dialogs.h"
 #include "diagram/ui/text_item_dlg.h"
+#include "core/document_state.h"
+#include "documents/doc_io.h"
 #include "documents/rich_text.h"
 #include "equations/diagram_inputs.h"
 #include "equations/solution_state.h"
@@ -261,6 +266,46 @@ TEST_F(ViewsFollowSolution, ADiagramInputAddedAfterASolve) {
   SaveScreenshot(&screen->Frame(), "views_follow_diagram_input");
 }
 
+// A Solve Table whose every run fails, run without the Diagram's input:
+// the windows are left as a Solve that fails leaves them. No solution is
+// offered, the Diagram's input shows what the user typed and its output is
+// grey, and the next Solve takes the typed input.
+TEST_F(ViewsFollowSolution, ATableWhoseRunsAllFail) {
+  UserTypes("y = ln(x - 10)\n");
+  AddDiagramItem("x", true);
+  AddDiagramItem("y", false);
+  TypeIntoDiagramInput("x", "12");
+  ASSERT_TRUE(Solve()) << alerts.last_text;
+  ASSERT_NEAR(Value("y"), std::log(2.0), 1e-9);
+  Show(kSlotSolution);
+  TableRec* t = NewParametricTable(2, {Var("x"), Var("y")}, "Table 1");
+  ASSERT_NE(t, nullptr);
+  t->SetCell(1, 1, 3, true);
+  t->SetCell(2, 1, 4, true);
+  SolveTableSettings().UseDiagramInput = false;
+  alerts.answer = kModalNo;  // no Debug window
+  OkClicker ok;
+  ok.Arm();
+  Commands().Run("SolveTable");
+  QApplication::processEvents();
+  alerts.answer = 0;
+  EXPECT_EQ(ok.title, "Solve Table");
+  EXPECT_NE(LastSolveReport().error, 0);
+  EXPECT_FALSE(SolutionAvailable());
+  EXPECT_DOUBLE_EQ(DiagramInputValue(MainBlock().Var(Var("x"))), 12);
+  const std::vector<std::string> inputs = DiagramTexts(DiagTextType::inputvar);
+  ASSERT_EQ(inputs.size(), 1u);
+  EXPECT_EQ(inputs[0].rfind("x = 12", 0), 0u) << inputs[0];
+  ExpectViewsFollowTheRecord("every run failed", {});
+  EXPECT_FALSE(t->IsSet(1, 2));
+  EXPECT_FALSE(t->IsSet(2, 2));
+  SaveScreenshot(&screen->Frame(), "views_follow_failed_table");
+  ASSERT_TRUE(Solve()) << alerts.last_text;
+  EXPECT_DOUBLE_EQ(Value("x"), 12);
+  EXPECT_NEAR(Value("y"), std::log(2.0), 1e-9);
+  ExpectViewsFollowTheRecord("solved again", {});
+}
+
 // Windows hidden while the solution changes: a Diagram calculation with the
 // Plot and Solution windows closed; the Report, refreshed, shows the new
 // values and a plot of the new arrays, not the ones the Plot window last
@@ -324,6 +369,36 @@ TEST_F(ViewsFollowSolution, APasteFromAnotherProgramAsksForTheFormat) {
   QApplication::processEvents();
   EXPECT_EQ(asked.size(), 2u);
   EXPECT_GT(TheDiagram().ObjectList.size() + TheDiagram().TextList.size(), before);
+}
+
+// A Solve and a LaTeX report of a read document change nothing the file
+// holds: New then asks no question about saving it.
+class CalculationsLeaveTheFile : public testing_support::WindowedProgramTest {};
+
+TEST_F(CalculationsLeaveTheFile, ASolveAndALatexReportLeaveTheDocumentSaved) {
+  SetText("x = 2\ny = x^2\n");
+  const std::string file = ::testing::TempDir() + "A.zor";
+  ASSERT_TRUE(SaveDocument(file));
+  ASSERT_TRUE(ReadDocumentFile(false, file));
+  QApplication::processEvents();
+  ASSERT_TRUE(DocumentSaved());
+  Commands().Run("Solve");
+  QApplication::processEvents();
+  EXPECT_TRUE(SolutionAvailable()) << alerts.last_text;
+  EXPECT_TRUE(DocumentSaved()) << "after Solve";
+  bool opened = false;
+  WhenModalDialog([&opened](QDialog* d) {
+    opened = true;
+    d->reject();
+  });
+  Commands().Run("CreateLatexReport");
+  QApplication::processEvents();
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(DocumentSaved()) << "after the LaTeX report";
+  alerts.count = 0;
+  Commands().Run("New");
+  QApplication::processEvents();
+  EXPECT_EQ(alerts.count, 0) << alerts.last_text;
 }
 
 }  // namespace
