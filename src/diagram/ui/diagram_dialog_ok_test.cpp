@@ -254,21 +254,31 @@ TEST_F(DiagramDialogOkTest, EveryDialogShowsTheDocumentsTextAsWritten) {
   for (const OpenCase& c : Cases()) {
     SCOPED_TRACE(c.what);
     if (!c.present(TheDiagram())) continue;
-    std::vector<std::string> shown;
-    bool opened = false;
-    QTimer::singleShot(0, [&] {
+    // Read once the dialog is up, then closed; a shared state outlives a
+    // case whose dialog never comes.
+    struct Read {
+      bool opened = false;
+      std::vector<std::string> shown;
+    };
+    auto state = std::make_shared<Read>();
+    const bool screenshot = c.what == "check box";
+    auto read = std::make_shared<std::function<void(int)>>();
+    *read = [state, screenshot, weak = std::weak_ptr<std::function<void(int)>>(read), kText](int turns) {
       auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (d == nullptr) return;
-      opened = true;
-      QApplication::processEvents();
-      if (c.what == "check box") SaveScreenshot(d, "diagram_check_box_dialog_markup_caption");
-      shown = testing_support::ShownAsMarkup(d, QString::fromStdString(kText), "Pump OK");
+      if (d == nullptr) {
+        if (auto again = weak.lock(); again && turns > 0) QTimer::singleShot(0, [again, turns] { (*again)(turns - 1); });
+        return;
+      }
+      state->opened = true;
+      if (screenshot) SaveScreenshot(d, "diagram_check_box_dialog_markup_caption");
+      state->shown = testing_support::ShownAsMarkup(d, QString::fromStdString(kText), "Pump OK");
       d->reject();
-    });
+    };
+    QTimer::singleShot(0, [read] { (*read)(400); });
     c.open(form);
     QApplication::processEvents();
-    EXPECT_TRUE(opened);
-    EXPECT_EQ(shown, std::vector<std::string>{});
+    EXPECT_TRUE(state->opened);
+    EXPECT_EQ(state->shown, std::vector<std::string>{});
   }
 }
 
