@@ -5,6 +5,7 @@
 #include "analyses/solve_table.h"
 #include "analyses/solve_table_dialog.h"
 #include "analyses/uncertainty.h"
+#include "core/document_resets.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
@@ -69,6 +70,10 @@ void InstallAnalysesCommands() {
   // Installed once for the process, as the other services of the start-up.
   static CornerSolver corner;
   InstallTableSolveService(&corner);
+  // The propagation's lists are Main variable numbers of the document that
+  // made them: the next document starts with none chosen.
+  static const bool resetAdded = (RegisterDocumentReset([] { Uncertainties() = UncertaintyLists{}; }), true);
+  (void)resetAdded;
 }
 
 }  // namespace zor

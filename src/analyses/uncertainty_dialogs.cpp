@@ -31,6 +31,14 @@ VariableRec* MainVar(int k) {
   return k >= 1 && k <= m.NVars() ? &m.Var(k) : nullptr;
 }
 
+bool IsIntegrationVariable(const BlockRec& m, int k) {
+  if (m.Var(k).InUse == -3) return true;
+  const int n = std::min<int>(m.NEqnIntegralVars, static_cast<int>(m.IntegralInfo.size()));
+  for (int i = 0; i < n; ++i)
+    if (m.IntegralInfo[static_cast<size_t>(i)].VarNo == k) return true;
+  return false;
+}
+
 bool Contains(const std::vector<int>& v, int k) { return std::find(v.begin(), v.end(), k) != v.end(); }
 
 void ShowMessage(std::string& last) {
@@ -60,7 +68,8 @@ void UncertaintyDialogModel::Activate(bool tableMode) {
     for (int16_t k : m.AlphaVar) {
       if (k < 1 || k > m.NVars()) continue;
       const VariableRec& v = m.Var(k);
-      if (v.isStringVar) continue;
+      // An integration variable is stepped by its integral, never measured.
+      if (v.isStringVar || IsIntegrationVariable(m, k)) continue;
       // A module's variable by the name the other windows give it.
       const std::string name = DisplayVariableName(v.Name);
       if (v.InUse > 0) {

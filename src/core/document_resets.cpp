@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/model_events.h"
+
 namespace zor {
 
 namespace {
@@ -15,7 +17,17 @@ std::vector<std::function<void()>>& ResetSteps() {
 void RegisterDocumentReset(std::function<void()> step) { ResetSteps().push_back(std::move(step)); }
 
 void RunDocumentResets() {
-  for (auto& step : ResetSteps()) step();
+  // A step may add another (a model registers its own step the first time
+  // it is reached): by index, each step a copy while it runs.
+  for (size_t i = 0; i < ResetSteps().size(); ++i) {
+    const std::function<void()> step = ResetSteps()[i];
+    step();
+  }
+}
+
+ModelEvents& DocumentEvents() {
+  static ModelEvents events;
+  return events;
 }
 
 }  // namespace zor

@@ -1,6 +1,7 @@
 #include "documents/doc_reset.h"
 
 #include <memory>
+#include <optional>
 
 #include "core/charsets.h"
 #include "core/document_resets.h"
@@ -64,6 +65,10 @@ BlockRec& FindOrAddDocumentBlock(const std::string& name) {
 }
 
 void ResetDocument() {
+  // The windows hear of the switch last, when the document is empty (a
+  // library read into the program is no switch).
+  std::optional<ModelEvents::ChangeScope> documentSwitched;
+  if (!ActiveRun().LoadingLibrary) documentSwitched.emplace(DocumentEvents());
   // The variables go and the tables may go: one notice of each at the end.
   ModelEvents::ChangeScope solutionChanged(SolutionEvents());
   ModelEvents::Batch tableNotices(TableEvents());
@@ -88,6 +93,11 @@ void ResetDocument() {
   main.StartPos = 0;
   main.VarInfoEqnList.clear();
   main.JCProcessed = false;
+  // No solution blocks until the new equations are blocked: views of the
+  // last solve (Computational Flow, Residuals) list none.
+  main.Blocks = 0;
+  main.StartElem.clear();
+  main.CanShowResiduals = false;
   main.Sparse.reset();
   main.UseArrayTable = false;  // a document's $Arrays On is its own
 

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/model.h"
+#include "core/ui/plain_text.h"
 
 namespace zor {
 
@@ -49,14 +50,14 @@ TSolveTableDlg::TSolveTableDlg(SolveTableDialogModel& m, QWidget* parent) : TDlg
   setWindowTitle("Solve Table");
   HelpContext = 45;
   auto* grid = new QGridLayout(this);
-  grid->addWidget(new QLabel("Table"), 0, 0);
+  grid->addWidget(new TextLabel("Table"), 0, 0);
   TableIDBox = new QComboBox;
   TableIDBox->addItem("All Parametric Tables");
   for (const std::string& t : m_.Tables) TableIDBox->addItem(QString::fromStdString(t));
   TableIDBox->setItemDelegate(new TableCheckDelegate(m_, TableIDBox));
   TableIDBox->setEnabled(m_.Tables.size() > 1);
   grid->addWidget(TableIDBox, 0, 1, 1, 3);
-  Selection = new QLabel;
+  Selection = new TextLabel;
   grid->addWidget(Selection, 1, 1, 1, 3);
 
   FirstRunVar = new QComboBox;
@@ -163,7 +164,7 @@ void TSolveTableDlg::OKBtnClick() {
 TMeasuredUncertainties::TMeasuredUncertainties(MeasuredGridModel& m, QWidget* parent) : TDlgForm(parent), m_(m) {
   setWindowTitle("Uncertainties of Measured Variables");
   auto* v = new QVBoxLayout(this);
-  v->addWidget(new QLabel("Enter a numerical value or variable name"), 0, Qt::AlignRight);
+  v->addWidget(new TextLabel("Enter a numerical value or variable name"), 0, Qt::AlignRight);
   Grid = new QTableWidget(m_.Rows(), 5);
   Grid->setHorizontalHeaderLabels({"Variable", "Value", "Units", "Absolute\nUncertainty", "Relative\nUncertainty"});
   Grid->verticalHeader()->hide();
@@ -239,8 +240,8 @@ TUncert::TUncert(UncertaintyDialogModel& m, QWidget* parent) : TDlgForm(parent),
   setWindowTitle("Determine Propagation of Uncertainty");
   HelpContext = m_.TableMode() ? 204 : 203;
   auto* grid = new QGridLayout(this);
-  grid->addWidget(new QLabel("Calculated variables"), 0, 0);
-  grid->addWidget(new QLabel("Measured variables"), 0, 2);
+  grid->addWidget(new TextLabel("Calculated variables"), 0, 0);
+  grid->addWidget(new TextLabel("Measured variables"), 0, 2);
   ListBox1 = new QListWidget;
   ListBox2 = new QListWidget;
   for (auto* l : {ListBox1, ListBox2}) l->setSelectionMode(QAbstractItemView::MultiSelection);
@@ -268,9 +269,9 @@ TUncert::TUncert(UncertaintyDialogModel& m, QWidget* parent) : TDlgForm(parent),
     SpinLast->setRange(1, 100000);
     SpinFirst->setValue(m_.FirstRun);
     SpinLast->setValue(m_.LastRun);
-    grid->addWidget(new QLabel("First Run"), 2, 0);
+    grid->addWidget(new TextLabel("First Run"), 2, 0);
     grid->addWidget(SpinFirst, 2, 1);
-    grid->addWidget(new QLabel("Last Run"), 2, 2);
+    grid->addWidget(new TextLabel("Last Run"), 2, 2);
     grid->addWidget(SpinLast, 2, 3);
   } else {
     SpinFirst->hide();

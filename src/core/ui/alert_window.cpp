@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "core/ui/gform.h"
 #include "core/ui/message_box.h"
+#include "core/ui/plain_text.h"
 #include "core/ui/progress_window.h"
 
 namespace zor {
@@ -57,7 +58,7 @@ TAlert2::TAlert2(QWidget* parent) : QDialog(parent) {
   AlertMemo->setFrameShape(QFrame::NoFrame);
   AlertMemo->setBackgroundRole(QPalette::Button);
   AlertMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  Warnings = new QLabel(
+  Warnings = new TextLabel(
       "Warnings occurred that may have contributed to this error.  Select Warnings from the Window "
       "menu to review them.",
       this);

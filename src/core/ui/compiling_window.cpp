@@ -7,14 +7,15 @@
 
 #include "core/abort.h"
 #include "core/errors.h"
+#include "core/ui/plain_text.h"
 #include "core/ui/qt_hosts.h"
 
 namespace zor {
 
 TCompiling::TCompiling(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Compiling");
-  label1 = new QLabel("Compiling line ", this);
-  LineL = new QLabel("0", this);
+  label1 = new TextLabel("Compiling line ", this);
+  LineL = new TextLabel("0", this);
   OKBtn = new QPushButton("Abort", this);
   connect(OKBtn, &QPushButton::clicked, this, [] {
     RequestCancel();

@@ -16,6 +16,7 @@
 #include "core/numformat.h"
 #include "core/options.h"
 #include "core/run_context.h"
+#include "core/ui/plain_text.h"
 #include "core/work_clock.h"
 
 namespace zor {
@@ -23,20 +24,20 @@ namespace zor {
 TProgressDlg::TProgressDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Calculation Progress");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  Subprogram = new QLabel(this);
+  Subprogram = new TextLabel(this);
   Subprogram->setAlignment(Qt::AlignCenter);
-  BlockL = new QLabel("Block ", this);
-  BlockV = new QLabel(this);
-  IterLabel = new QLabel("Iteration", this);
-  LabelRight = new QLabel(this);
-  Summary = new QLabel(this);
+  BlockL = new TextLabel("Block ", this);
+  BlockV = new TextLabel(this);
+  IterLabel = new TextLabel("Iteration", this);
+  LabelRight = new TextLabel(this);
+  Summary = new TextLabel(this);
   Summary->setAlignment(Qt::AlignCenter);
-  TimeV = new QLabel("Elapsed time = ", this);
-  seconds = new QLabel(this);
-  Residual = new QLabel("Maximum residual = ", this);
-  residualV = new QLabel(this);
-  VarChange = new QLabel("Maximum variable change = ", this);
-  VarChangeV = new QLabel(this);
+  TimeV = new TextLabel("Elapsed time = ", this);
+  seconds = new TextLabel(this);
+  Residual = new TextLabel("Maximum residual = ", this);
+  residualV = new TextLabel(this);
+  VarChange = new TextLabel("Maximum variable change = ", this);
+  VarChangeV = new TextLabel(this);
   Abort = new QPushButton("Abort", this);
   Continue = new QPushButton("Continue", this);
   Continue->setDefault(true);

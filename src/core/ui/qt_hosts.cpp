@@ -17,6 +17,7 @@
 #include "core/progress_model.h"
 #include "core/run_context.h"
 #include "core/text_query.h"
+#include "core/ui/plain_text.h"
 #include "core/unattended.h"
 #include "core/ui/alert_window.h"
 #include "core/ui/compiling_window.h"
@@ -187,6 +188,7 @@ class QtTextQueryHost : public TextQueryHost {
     d.setObjectName("AskText");
     d.setWindowTitle(QString::fromStdString(caption));
     d.setLabelText(QString::fromStdString(prompt));
+    ShowLabelsAsWritten(&d);  // the prompt may come from a document's macro
     d.setTextValue(QString::fromStdString(text));
     if (d.exec() != QDialog::Accepted) return false;
     text = d.textValue().toStdString();

@@ -20,6 +20,7 @@
 #include "core/host.h"
 #include "core/paths.h"
 #include "core/ui/icons.h"
+#include "core/ui/plain_text.h"
 
 namespace zor {
 
@@ -76,7 +77,7 @@ TDiagButtonDlg::TDiagButtonDlg(ButtonDialogModel& m, bool transparentChoice, QWi
   GlyphIndB = new QComboBox;
   GlyphIndB->addItems({"Plain button (no icon)", "Button with standard icon", "Button with picture"});
   if (transparentChoice) GlyphIndB->addItem("Transparent button");
-  CaptionLabel = new QLabel("Caption:");
+  CaptionLabel = new TextLabel("Caption:");
   Edit1 = new QLineEdit;
   Edit1->setMaxLength(255);
   cg->addWidget(GlyphIndB, 0, 0, 1, 2);
@@ -89,16 +90,16 @@ TDiagButtonDlg::TDiagButtonDlg(ButtonDialogModel& m, bool transparentChoice, QWi
   TopE = new QLineEdit;
   WidthE = new QLineEdit;
   HeightE = new QLineEdit;
-  auto* leftLabel = new QLabel("Left");
-  auto* topLabel = new QLabel("Top");
+  auto* leftLabel = new TextLabel("Left");
+  auto* topLabel = new TextLabel("Top");
   BoundLabels = {leftLabel, topLabel};
   pg->addWidget(leftLabel, 0, 0);
   pg->addWidget(LeftE, 0, 1);
   pg->addWidget(topLabel, 0, 2);
   pg->addWidget(TopE, 0, 3);
-  pg->addWidget(new QLabel("Width"), 1, 0);
+  pg->addWidget(new TextLabel("Width"), 1, 0);
   pg->addWidget(WidthE, 1, 1);
-  pg->addWidget(new QLabel("Height"), 1, 2);
+  pg->addWidget(new TextLabel("Height"), 1, 2);
   pg->addWidget(HeightE, 1, 3);
   v->addWidget(place);
   HideB = new QCheckBox("Hide");
@@ -265,7 +266,7 @@ THelpButtonInfoDlg::THelpButtonInfoDlg(HelpButtonDialogModel& m, QWidget* parent
   auto* row = new QHBoxLayout;
   Edit2 = new QLineEdit(Q(m.FileName));
   Browse = new QPushButton("Browse");
-  row->addWidget(new QLabel("Help File Name:"));
+  row->addWidget(new TextLabel("Help File Name:"));
   row->addWidget(Edit2, 1);
   row->addWidget(Browse);
   Extra->addLayout(row);
@@ -402,7 +403,7 @@ void TDiagLinkButtonDlg::Take() {
 TLoadSaveButtonInfoDlg::TLoadSaveButtonInfoDlg(LoadSaveButtonDialogModel& m, QWidget* parent)
     : TDiagButtonDlg(m, false, parent), model_(m) {
   auto* row = new QHBoxLayout;
-  auto* label = new QLabel("FileName$");
+  auto* label = new TextLabel("FileName$");
   BoundLabels.push_back(label);
   FileName = new QLineEdit(Q(m.LinkButtonFileName));
   row->addWidget(label);

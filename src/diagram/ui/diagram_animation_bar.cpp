@@ -17,6 +17,7 @@
 #include "core/document_state.h"
 #include "core/errors.h"
 #include "core/run_context.h"
+#include "core/ui/plain_text.h"
 #include "diagram/control_dialogs.h"
 #include "diagram/diagram_model.h"
 #include "diagram/draw/diagram_draw.h"
@@ -73,7 +74,7 @@ DiagramAnimationBar::DiagramAnimationBar(TDiagramForm* form)
   pace_ = new QSlider(Qt::Horizontal, this);
   pace_->setRange(1, 12);
   pace_->setFixedWidth(80);
-  pace_->setToolTip("Pace: slow to fast");
+  SetTextToolTip(pace_, "Pace: slow to fast");
   row->addWidget(pace_);
   runEdit_ = new QLineEdit("Run=99999", this);
   runEdit_->setReadOnly(true);

@@ -23,6 +23,7 @@
 #include "core/errors.h"
 #include "core/paths.h"
 #include "core/ui/message_box.h"
+#include "core/ui/plain_text.h"
 #include "diagram/diagram_model.h"
 #include "diagram/dialogs/button_dialogs.h"
 #include "diagram/ui/button_dlgs.h"
@@ -226,7 +227,7 @@ DiagramPushButton::DiagramPushButton(TDiagramForm* form, int index)
   SetIndex(index);
   setFont(ButtonFont());
   setFocusPolicy(Qt::NoFocus);
-  setToolTip(QString());
+  SetTextToolTip(this, QString());
   UpdateFromModel();
 }
 
@@ -506,7 +507,7 @@ void AddDiagramButtonTools(QWidget* bar, TDiagramForm* form) {
   for (const Tool& t : kTools) {
     auto* b = new QToolButton(bar);
     b->setIcon(DrawnIcon(t.icon, t.variant));
-    b->setToolTip(t.hint);
+    SetTextToolTip(b, t.hint);
     b->setAutoRaise(true);
     const DiagramButtonTool tool = t.tool;
     QObject::connect(b, &QToolButton::clicked, b, [guard, tool] {

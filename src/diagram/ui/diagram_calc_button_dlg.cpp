@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/errors.h"
+#include "core/ui/plain_text.h"
 #include "diagram/ui/diagram_buttons.h"
 #include "diagram/ui/diagram_control_dialogs.h"
 #include "tables/table_model.h"
@@ -51,7 +52,7 @@ TCalcButtonDlg::TCalcButtonDlg(const ButtonDialogFields& fields, QWidget* parent
   model_.Activate(tables, std::max(0, CurrentTableID(kTableParametric) - 1));
 
   auto* grid = new QGridLayout(this);
-  captionLabel_ = new QLabel;
+  captionLabel_ = new TextLabel;
   caption_ = new QLineEdit;
   grid->addWidget(captionLabel_, 0, 0);
   grid->addWidget(caption_, 0, 1, 1, 2);
@@ -77,8 +78,8 @@ TCalcButtonDlg::TCalcButtonDlg(const ButtonDialogFields& fields, QWidget* parent
   auto* locForm = new QFormLayout(loc);
   left_ = new QLineEdit;
   top_ = new QLineEdit;
-  leftLabel_ = new QLabel("Left");
-  topLabel_ = new QLabel("Top");
+  leftLabel_ = new TextLabel("Left");
+  topLabel_ = new TextLabel("Top");
   locForm->addRow(leftLabel_, left_);
   locForm->addRow(topLabel_, top_);
   auto* size = new QGroupBox("Size");

@@ -24,6 +24,7 @@
 #include "core/errors.h"
 #include "core/paths.h"
 #include "core/ui/gform.h"
+#include "core/ui/plain_text.h"
 
 namespace zor {
 namespace {
@@ -144,8 +145,8 @@ TDlgForm* MakeCheckBoxDialog(CheckBoxDialogModel& m, QWidget* parent) {
   name->setMaxLength(20);
   auto* unchecked = new QPlainTextEdit(Text(m.Unchecked), d);
   auto* checked = new QPlainTextEdit(Text(m.Checked), d);
-  auto* leftL = new QLabel("Left", d);
-  auto* topL = new QLabel("Top", d);
+  auto* leftL = new TextLabel("Left", d);
+  auto* topL = new TextLabel("Top", d);
   auto* form = new QFormLayout;
   form->addRow("Caption", caption);
   auto* loc = new QHBoxLayout;
@@ -165,9 +166,9 @@ TDlgForm* MakeCheckBoxDialog(CheckBoxDialogModel& m, QWidget* parent) {
   form->addRow("Name", name);
   auto* v = new QVBoxLayout(d);
   v->addLayout(form);
-  v->addWidget(new QLabel("Include the following ZOR statements when unchecked", d));
+  v->addWidget(new TextLabel("Include the following ZOR statements when unchecked", d));
   v->addWidget(unchecked);
-  v->addWidget(new QLabel("Include the following ZOR statements when checked", d));
+  v->addWidget(new TextLabel("Include the following ZOR statements when checked", d));
   v->addWidget(checked);
   auto underline = [=] { Underline({leftL, topL}, !name->text().trimmed().isEmpty()); };
   QObject::connect(name, &QLineEdit::textChanged, d, underline);
@@ -243,23 +244,23 @@ class RadioDialog : public TDlgForm {
     auto* form = new QFormLayout;
     form->addRow("Caption", caption_);
     auto* loc = new QHBoxLayout;
-    leftL_ = new QLabel("Left", this);
-    topL_ = new QLabel("Top", this);
-    for (QWidget* w : std::initializer_list<QWidget*>{leftL_, left_, topL_, top_, new QLabel("Width", this), width_,
-                                                      new QLabel("Height", this), height_})
+    leftL_ = new TextLabel("Left", this);
+    topL_ = new TextLabel("Top", this);
+    for (QWidget* w : std::initializer_list<QWidget*>{leftL_, left_, topL_, top_, new TextLabel("Width", this), width_,
+                                                      new TextLabel("Height", this), height_})
       loc->addWidget(w);
     form->addRow("Location", loc);
     auto* font = new QHBoxLayout;
-    colorL_ = new QLabel("Color", this);
+    colorL_ = new TextLabel("Color", this);
     for (QWidget* w : std::initializer_list<QWidget*>{size_, text_, colorL_, back_, bold_, italic_}) font->addWidget(w);
     form->addRow("Font size", font);
     form->addRow(hide_);
     form->addRow(execute_);
     form->addRow("Name", name_);
     auto* counts = new QHBoxLayout;
-    counts->addWidget(new QLabel("Number of Radio Buttons", this));
+    counts->addWidget(new TextLabel("Number of Radio Buttons", this));
     counts->addWidget(buttons_);
-    counts->addWidget(new QLabel("Number of Columns", this));
+    counts->addWidget(new TextLabel("Number of Columns", this));
     counts->addWidget(columns_);
     form->addRow(counts);
     auto* v = new QVBoxLayout(this);
@@ -553,7 +554,7 @@ TDlgForm* MakeSaveMovieDialog(SaveMovieDialogModel& m, QWidget* parent) {
   auto* d = new TDlgForm(parent);
   d->setWindowTitle("Save Diagram Window Animation Files");
   m.Activate();
-  auto* label = new QLabel(Q(m.Label), d);
+  auto* label = new TextLabel(Q(m.Label), d);
   label->setWordWrap(true);
   auto* dir = new QLineEdit(Q(m.Directory), d);
   auto* browse = new QPushButton("Browse", d);
@@ -570,10 +571,10 @@ TDlgForm* MakeSaveMovieDialog(SaveMovieDialogModel& m, QWidget* parent) {
   row->addWidget(browse);
   v->addLayout(row);
   auto* every = new QHBoxLayout;
-  every->addWidget(new QLabel("Save every", d));
+  every->addWidget(new TextLabel("Save every", d));
   every->addWidget(frames);
-  every->addWidget(new QLabel("frames", d));
-  every->addWidget(new QLabel("File Type", d));
+  every->addWidget(new TextLabel("frames", d));
+  every->addWidget(new TextLabel("File Type", d));
   every->addWidget(type);
   v->addLayout(every);
   QObject::connect(type, &QComboBox::currentIndexChanged, d, [=, &m](int i) {

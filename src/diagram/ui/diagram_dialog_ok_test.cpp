@@ -21,6 +21,7 @@
 #include "app/child_windows.h"
 #include "core/host.h"
 #include "core/ui/screenshot.h"
+#include "core/ui/shown_text_test_support.h"
 #include "core/ui/when_modal.h"
 #include "core/model.h"
 #include "core/window_slots.h"
@@ -231,6 +232,56 @@ TEST_F(DiagramDialogOkTest, TheRadioGroupDialogKeepsEveryButtonsStatements) {
 // The check box and radio group dialogs opened on an existing item, twice
 // over: each time the dialog has the same size and every label shows its
 // whole text.
+// Every item's dialog shows the captions, texts and file names a document
+// brings as written, in its labels and tooltips.
+TEST_F(DiagramDialogOkTest, EveryDialogShowsTheDocumentsTextAsWritten) {
+  const std::string kText = "<h1><u>Pump OK</u></h1>";
+  ASSERT_TRUE(ReadDocumentFile(false, SampleDocument())) << alerts.last_text;
+  DiagramModel& m = TheDiagram();
+  for (DiagramTextRec& t : m.TextList)
+    if (t.TextType == static_cast<uint8_t>(DiagTextType::justtext)) t.theText = kText;
+  for (DiagramButtonRec& b : m.ButtonList) {
+    b.Caption = kText;
+    b.LinkButtonFileName = kText + ".zor";
+  }
+  for (DiagramCheckBoxRec& c : m.CheckButtonList) c.Caption = kText;
+  for (DiagramRadioGroupRec& r : m.RadioGroupList) {
+    r.Caption = kText;
+    for (std::string& item : r.Items) item = kText;
+  }
+  for (HotAreaRec& h : m.HotAreaList) h.Name = kText;
+  QApplication::processEvents();
+  for (const OpenCase& c : Cases()) {
+    SCOPED_TRACE(c.what);
+    if (!c.present(TheDiagram())) continue;
+    // Read once the dialog is up, then closed; a shared state outlives a
+    // case whose dialog never comes.
+    struct Read {
+      bool opened = false;
+      std::vector<std::string> shown;
+    };
+    auto state = std::make_shared<Read>();
+    const bool screenshot = c.what == "check box";
+    auto read = std::make_shared<std::function<void(int)>>();
+    *read = [state, screenshot, weak = std::weak_ptr<std::function<void(int)>>(read), kText](int turns) {
+      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (d == nullptr) {
+        if (auto again = weak.lock(); again && turns > 0) QTimer::singleShot(0, [again, turns] { (*again)(turns - 1); });
+        return;
+      }
+      state->opened = true;
+      if (screenshot) SaveScreenshot(d, "diagram_check_box_dialog_markup_caption");
+      state->shown = testing_support::ShownAsMarkup(d, QString::fromStdString(kText), "Pump OK");
+      d->reject();
+    };
+    QTimer::singleShot(0, [read] { (*read)(400); });
+    c.open(form);
+    QApplication::processEvents();
+    EXPECT_TRUE(state->opened);
+    EXPECT_EQ(state->shown, std::vector<std::string>{});
+  }
+}
+
 TEST_F(DiagramDialogOkTest, ReopenedControlDialogsKeepTheirSizeAndWholeLabels) {
   ASSERT_TRUE(ReadDocumentFile(false, SampleDocument())) << alerts.last_text;
   QApplication::processEvents();

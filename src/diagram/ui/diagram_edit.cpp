@@ -26,6 +26,7 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/text_query.h"
+#include "core/ui/plain_text.h"
 #include "core/window_slots.h"
 #include "diagram/clip_streams.h"
 #include "diagram/draw/diagram_draw.h"
@@ -441,7 +442,7 @@ void DiagramEditController::BuildToolBar() {
     b->setIcon(ToolIcon(d.b));
     b->setIconSize(QSize(18, 18));
     b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    b->setToolTip(d.tip);
+    SetTextToolTip(b, d.tip);
     b->setCheckable(d.checkable);
     b->setFixedSize(26, 22);
     b->installEventFilter(this);

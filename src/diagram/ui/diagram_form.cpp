@@ -15,6 +15,8 @@
 #include "core/message_ids.h"
 #include "core/textutil.h"
 #include "core/prefs.h"
+#include "core/ui/plain_text.h"
+#include "core/ui/model_signals.h"
 #include "core/window_slots.h"
 #include "diagram/diagram_model.h"
 #include "diagram/draw/diagram_draw.h"
@@ -61,7 +63,7 @@ TDiagramForm::TDiagramForm(int windowNo, QWidget* parent) : TGForm(parent), wind
   status_->setProperty(kFixedOnWindow, true);
   const int widths[3] = {110, 70, 500};
   for (int k = 0; k < 3; ++k) {
-    panels_[k] = new QLabel(status_);
+    panels_[k] = new TextLabel(status_);
     panels_[k]->setMinimumWidth(k < 2 ? widths[k] : 0);
     if (k < 2) panels_[k]->setFixedWidth(widths[k]);
     status_->addWidget(panels_[k], k == 2 ? 1 : 0);
@@ -178,6 +180,10 @@ TDiagramForm* AttachDiagramWindow(ZorMainWindow* main) {
     InstallQtWebFormScreen();
     RegisterDiagramModeCommand();
     InstallDiagramPlotPictureRenewal(g_main);
+    // A document switch redraws every Diagram window and its controls, in
+    // front or not: none keeps the emptied document's values.
+    auto* switched = new ModelSignals(DocumentEvents(), g_main);
+    QObject::connect(switched, &ModelSignals::changed, g_main, [] { RedrawDiagramWindows(); });
     // A new document's hot areas get windows of their own.
     static bool resetAdded = false;  // the reset step is added once per process
     if (!resetAdded) {

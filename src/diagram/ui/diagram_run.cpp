@@ -31,6 +31,7 @@
 #include "core/ui/fonts.h"
 #include "core/model.h"
 #include "core/prefs.h"
+#include "core/ui/plain_text.h"
 #include "diagram/controls.h"
 #include "diagram/input_browse.h"
 #include "diagram/modes.h"
@@ -305,9 +306,9 @@ void DiagramRunView::Sync() {
         Filter(slider);
         connect(slider, &QSlider::valueChanged, this, [this, i, slider](int pos) {
           const std::string hint = SliderMoved(TheDiagram(), i, pos);
-          slider->setToolTip(QString::fromStdString(hint));
+          SetTextToolTip(slider, QString::fromStdString(hint));
           if (!hint.empty() && slider->isSliderDown())
-            QToolTip::showText(slider->mapToGlobal(QPoint(slider->width() / 2, -20)), slider->toolTip(), slider);
+            ShowTextToolTip(slider->mapToGlobal(QPoint(slider->width() / 2, -20)), QString::fromStdString(hint), slider);
           form_->update();
           // A key or a click on the track moves it in one step, with no
           // release to follow: the input has changed as after a drag.

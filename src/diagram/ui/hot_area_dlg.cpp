@@ -14,6 +14,7 @@
 
 #include "core/errors.h"
 #include "core/paths.h"
+#include "core/ui/plain_text.h"
 
 namespace zor {
 
@@ -37,7 +38,7 @@ TModifyHotAreaDlg::TModifyHotAreaDlg(HotAreaDialogModel& m, QWidget* parent) : T
   auto* nameRow = new QHBoxLayout;
   NameBox = new QLineEdit(Q(m.Name));
   NameBox->setMaxLength(255);
-  nameRow->addWidget(new QLabel("Name:"));
+  nameRow->addWidget(new TextLabel("Name:"));
   nameRow->addWidget(NameBox);
   v->addLayout(nameRow);
   EnabledRB = new QCheckBox("Enabled");
@@ -48,17 +49,17 @@ TModifyHotAreaDlg::TModifyHotAreaDlg(HotAreaDialogModel& m, QWidget* parent) : T
   auto* lg = new QGridLayout(loc);
   LeftBox = new QLineEdit(Q(m.Left));
   TopBox = new QLineEdit(Q(m.Top));
-  lg->addWidget(new QLabel("Left"), 0, 0);
+  lg->addWidget(new TextLabel("Left"), 0, 0);
   lg->addWidget(LeftBox, 0, 1);
-  lg->addWidget(new QLabel("Top"), 1, 0);
+  lg->addWidget(new TextLabel("Top"), 1, 0);
   lg->addWidget(TopBox, 1, 1);
   auto* size = new QGroupBox("Size");
   auto* sg = new QGridLayout(size);
   WidthBox = new QLineEdit(Q(m.Width));
   HeightBox = new QLineEdit(Q(m.Height));
-  sg->addWidget(new QLabel("Width"), 0, 0);
+  sg->addWidget(new TextLabel("Width"), 0, 0);
   sg->addWidget(WidthBox, 0, 1);
-  sg->addWidget(new QLabel("Height"), 1, 0);
+  sg->addWidget(new TextLabel("Height"), 1, 0);
   sg->addWidget(HeightBox, 1, 1);
   place->addWidget(loc, 0, 0);
   place->addWidget(size, 0, 1);
@@ -69,7 +70,7 @@ TModifyHotAreaDlg::TModifyHotAreaDlg(HotAreaDialogModel& m, QWidget* parent) : T
     AccessedFromBox->addItem(Q(w.Name), w.WindowNo);
     if (w.WindowNo == m.AccessedFrom) AccessedFromBox->setCurrentIndex(AccessedFromBox->count() - 1);
   }
-  fromRow->addWidget(new QLabel("Accessed from:"));
+  fromRow->addWidget(new TextLabel("Accessed from:"));
   fromRow->addWidget(AccessedFromBox, 1);
   v->addLayout(fromRow);
   HomeButtonCB = new QCheckBox(Q(m.NavigationCaption()));
@@ -161,7 +162,7 @@ TDiagPaletteDlg::TDiagPaletteDlg(PaletteModel& m, QWidget* parent) : TDlgForm(pa
   ComboBox1 = new QComboBox;
   for (const std::string& c : m.Choices()) ComboBox1->addItem(Q(c));
   v->addWidget(ComboBox1);
-  PaletteItem = new QLabel;
+  PaletteItem = new TextLabel;
   PaletteItem->setFixedSize(240, 180);
   PaletteItem->setAlignment(Qt::AlignCenter);
   PaletteItem->setFrameShape(QFrame::Box);

@@ -21,6 +21,7 @@
 
 #include "core/errors.h"
 #include "core/host.h"
+#include "core/ui/plain_text.h"
 #include "documents/rich_text.h"
 #include "documents/ui/rich_text_qt.h"
 #include "plots/dialogs/ui/object_dlgs.h"
@@ -96,7 +97,7 @@ TDiagTextDlg::TDiagTextDlg(TextItemDialogModel& m, QWidget* parent) : TDlgForm(p
   KindGroup->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   left->addWidget(KindGroup);
 
-  TextLabel = new QLabel("Text");
+  TextLabel = new zor::TextLabel("Text");
   BoundLabels.push_back(TextLabel);
   TextEdit = new QLineEdit;
   TextEdit->setMaxLength(255);
@@ -108,10 +109,10 @@ TDiagTextDlg::TDiagTextDlg(TextItemDialogModel& m, QWidget* parent) : TDlgForm(p
   mk->setContentsMargins(0, 0, 0, 0);
   auto* sub = new QToolButton;
   sub->setText("X\u2093");
-  sub->setToolTip("Subscript");
+  SetTextToolTip(sub, "Subscript");
   auto* sup = new QToolButton;
   sup->setText("X\u207F");
-  sup->setToolTip("Superscript");
+  SetTextToolTip(sup, "Superscript");
   connect(sub, &QToolButton::clicked, this, [this] { WrapSelection("\\d"); });
   connect(sup, &QToolButton::clicked, this, [this] { WrapSelection("\\u"); });
   mk->addWidget(sub);
@@ -140,7 +141,7 @@ TDiagTextDlg::TDiagTextDlg(TextItemDialogModel& m, QWidget* parent) : TDlgForm(p
       "and inserting ZOR \nvariables.\n \n \n ");
   left->addWidget(RichEdit);
 
-  ListLabel = new QLabel("Select input variable");
+  ListLabel = new zor::TextLabel("Select input variable");
   ListBox1 = new QListWidget;
   ListBox1->setObjectName("ListBox1");
   HideArraysCB = new QCheckBox("Hide array variables");
@@ -160,7 +161,7 @@ TDiagTextDlg::TDiagTextDlg(TextItemDialogModel& m, QWidget* parent) : TDlgForm(p
   opts->addWidget(BrowseFileCB, 1, 1, 1, 2);
   left->addLayout(opts);
   auto* tabRow = new QHBoxLayout;
-  TabLabel = new QLabel("Tab order");
+  TabLabel = new zor::TextLabel("Tab order");
   TabEdit = new QSpinBox;
   tabRow->addWidget(TabLabel);
   tabRow->addWidget(TabEdit);
@@ -176,11 +177,11 @@ TDiagTextDlg::TDiagTextDlg(TextItemDialogModel& m, QWidget* parent) : TDlgForm(p
   SliderWidthSpin->setRange(50, 200);
   ShowValueCB = new QCheckBox("Show value above slider");
   IntegersCB = new QCheckBox("Integer values only");
-  sg->addWidget(new QLabel("Minimum"), 0, 0);
+  sg->addWidget(new zor::TextLabel("Minimum"), 0, 0);
   sg->addWidget(MinEdit, 0, 1);
-  sg->addWidget(new QLabel("Maximum"), 0, 2);
+  sg->addWidget(new zor::TextLabel("Maximum"), 0, 2);
   sg->addWidget(MaxEdit, 0, 3);
-  sg->addWidget(new QLabel("Width"), 1, 0);
+  sg->addWidget(new zor::TextLabel("Width"), 1, 0);
   sg->addWidget(SliderWidthSpin, 1, 1);
   sg->addWidget(ShowValueCB, 1, 2);
   sg->addWidget(IntegersCB, 1, 3);
@@ -203,10 +204,10 @@ TDiagTextDlg::TDiagTextDlg(TextItemDialogModel& m, QWidget* parent) : TDlgForm(p
   FillColorBox = new ColourPanel;
   OpaqueBox = new QCheckBox("Background");
   FrameBox = new QCheckBox("Frame text");
-  auto* colourLabel = new QLabel("Color");
+  auto* colourLabel = new zor::TextLabel("Color");
   BoundLabels.push_back(colourLabel);
   fg->addWidget(SFontBox, 0, 0, 1, 2);
-  fg->addWidget(new QLabel("Size"), 1, 0);
+  fg->addWidget(new zor::TextLabel("Size"), 1, 0);
   fg->addWidget(SizeV, 1, 1);
   fg->addWidget(BoldBox, 2, 0);
   fg->addWidget(ItalicBox, 2, 1);
@@ -229,8 +230,8 @@ TDiagTextDlg::TDiagTextDlg(TextItemDialogModel& m, QWidget* parent) : TDlgForm(p
   LeftEdit = new QLineEdit;
   TopEdit = new QLineEdit;
   for (QLineEdit* e : {LeftEdit, TopEdit}) e->setMaxLength(5);
-  auto* leftLabel = new QLabel("Left");
-  auto* topLabel = new QLabel("Top");
+  auto* leftLabel = new zor::TextLabel("Left");
+  auto* topLabel = new zor::TextLabel("Top");
   BoundLabels.push_back(leftLabel);
   BoundLabels.push_back(topLabel);
   lg->addWidget(leftLabel, 0, 0);

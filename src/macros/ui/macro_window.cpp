@@ -31,6 +31,7 @@
 #include "core/paths.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
+#include "core/ui/plain_text.h"
 #include "core/write_access.h"
 #include "core/window_slots.h"
 #include "diagram/buttons.h"
@@ -248,7 +249,7 @@ TMacroWindow::TMacroWindow(QWidget* parent)
   auto button = [this, row](const char* name, const char* hint, QStyle::StandardPixmap icon, bool toggle) {
     auto* b = new QToolButton(panel_);
     b->setObjectName(name);
-    b->setToolTip(hint);
+    SetTextToolTip(b, hint);
     b->setIcon(style()->standardIcon(icon));
     b->setCheckable(toggle);
     b->setAutoRaise(true);

@@ -15,6 +15,7 @@
 #include "analyses/solve_table.h"
 #include "core/document_resets.h"
 #include "core/document_state.h"
+#include "core/ui/plain_text.h"
 #include "plots/draw/plot_draw.h"
 #include "plots/model/hot_wire.h"
 #include "plots/model/plot_list.h"
@@ -34,7 +35,7 @@ bool g_running = false;
 
 QToolButton* Button(QWidget* parent, const QString& tip, bool checkable) {
   auto* b = new QToolButton(parent);
-  b->setToolTip(tip);
+  SetTextToolTip(b, tip);
   b->setCheckable(checkable);
   b->setAutoRaise(true);
   return b;

@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <map>
 
+#include "core/ui/plain_text.h"
 #include "plots/model/plot_list.h"
 #include "plots/ui/plot_form.h"
 
@@ -48,7 +49,7 @@ void CrossHairsOverlay::paintEvent(QPaintEvent*) {
 CrossHairsController::CrossHairsController(TPlotForm* form) : QObject(form), form_(form) {
   overlay_ = new CrossHairsOverlay(form->Canvas());
   overlay_->hide();
-  status_ = new QLabel(form);
+  status_ = new TextLabel(form);
   status_->setFrameShape(QFrame::Panel);
   status_->setFrameShadow(QFrame::Sunken);
   status_->setAutoFillBackground(true);

@@ -22,6 +22,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/ui/plain_text.h"
 #include "plots/ui/regression_dlg.h"
 #include "app/child_windows.h"
 #include "app/commands.h"
@@ -105,14 +106,14 @@ TCurveFitDlg::TCurveFitDlg(CurveFitDialogModel& m, QWidget* parent) : TDlgForm(p
   HelpContext = 72;
   auto* top = new QVBoxLayout(this);
   auto* head = new QGridLayout;
-  head->addWidget(new QLabel("Plot"), 0, 0);
+  head->addWidget(new TextLabel("Plot"), 0, 0);
   ListBox = new QListWidget;
   ListBox->setMaximumHeight(70);
   head->addWidget(ListBox, 1, 0, 3, 1);
-  head->addWidget(new QLabel("X-Name"), 1, 1);
+  head->addWidget(new TextLabel("X-Name"), 1, 1);
   XName = new QLineEdit;
   head->addWidget(XName, 1, 2);
-  head->addWidget(new QLabel("Y-Name"), 2, 1);
+  head->addWidget(new TextLabel("Y-Name"), 2, 1);
   YName = new QLineEdit;
   head->addWidget(YName, 2, 2);
   top->addLayout(head);
@@ -145,11 +146,11 @@ TCurveFitDlg::TCurveFitDlg(CurveFitDialogModel& m, QWidget* parent) : TDlgForm(p
   top->addWidget(UserEqn);
 
   auto* pts = new QHBoxLayout;
-  pts->addWidget(new QLabel("First Point"));
+  pts->addWidget(new TextLabel("First Point"));
   SpinFirst = new QSpinBox;
   SpinFirst->setMinimum(1);
   pts->addWidget(SpinFirst);
-  pts->addWidget(new QLabel("Last Point"));
+  pts->addWidget(new TextLabel("Last Point"));
   SpinLast = new QSpinBox;
   SpinLast->setMinimum(1);
   pts->addWidget(SpinLast);
@@ -334,10 +335,10 @@ TcfGuessDlg::TcfGuessDlg(CurveFitDialogModel& m, QWidget* parent) : TDlgForm(par
   Grid->setMinimumSize(std::max(380, columns + scrollBar + 2 * Grid->frameWidth() + 2), 240);
   top->addWidget(Grid);
   auto* settings = new QGridLayout;
-  settings->addWidget(new QLabel("Maximum Iterations = "), 0, 0);
+  settings->addWidget(new TextLabel("Maximum Iterations = "), 0, 0);
   MaxIt = new QLineEdit(Q(model_.MaxItText()));
   settings->addWidget(MaxIt, 0, 1);
-  settings->addWidget(new QLabel("Stopping tolerance ="), 1, 0);
+  settings->addWidget(new TextLabel("Stopping tolerance ="), 1, 0);
   Tol = new QLineEdit(Q(model_.TolText()));
   settings->addWidget(Tol, 1, 1);
   top->addLayout(settings);

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include "core/ui/plain_text.h"
 #include "plots/draw/plot_pens.h"
 #include "plots/model/plot_list.h"
 #include "plots/ui/plot_form.h"
@@ -44,7 +45,7 @@ TModify3DDlg::TModify3DDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Modify 3D Points Plot");
   auto* main = new QVBoxLayout(this);
   auto* title = new QHBoxLayout;
-  title->addWidget(new QLabel("Title:", this));
+  title->addWidget(new TextLabel("Title:", this));
   TitleEdit = new QLineEdit(this);
   title->addWidget(TitleEdit);
   main->addLayout(title);
@@ -81,9 +82,9 @@ TModify3DDlg::TModify3DDlg(QWidget* parent) : QDialog(parent) {
   SizeTrack = new QSlider(Qt::Horizontal, symbolGroup);
   SizeTrack->setRange(4, 18);
   SizeTrack->setValue(6);
-  sg->addWidget(new QLabel("Size", symbolGroup), 1, 0);
+  sg->addWidget(new TextLabel("Size", symbolGroup), 1, 0);
   sg->addWidget(SizeTrack, 1, 1, 1, 3);
-  sg->addWidget(new QLabel("Show every", symbolGroup), 2, 0);
+  sg->addWidget(new TextLabel("Show every", symbolGroup), 2, 0);
   ShowSymbolEdit = new QLineEdit(symbolGroup);
   ShowSymbolEdit->setMaxLength(3);
   ShowSymbolEdit->setMaximumWidth(40);
@@ -97,7 +98,7 @@ TModify3DDlg::TModify3DDlg(QWidget* parent) : QDialog(parent) {
   spin->addWidget(SpinUp);
   spin->addWidget(SpinDown);
   sg->addLayout(spin, 2, 2);
-  sg->addWidget(new QLabel("pts", symbolGroup), 2, 3);
+  sg->addWidget(new TextLabel("pts", symbolGroup), 2, 3);
   look->addWidget(symbolGroup);
 
   auto* colorGroup = new QGroupBox("Color", this);

@@ -18,6 +18,7 @@
 
 #include "core/document_state.h"
 #include "core/numformat.h"
+#include "core/ui/plain_text.h"
 #include "plots/model/curve_layouts.h"
 #include "plots/model/plot_list.h"
 #include "plots/three_d/render3d.h"
@@ -217,24 +218,24 @@ Plot3DPanel::Plot3DPanel(Plot3DController* owner, QWidget* parent) : QWidget(par
   FocalLengthTB = Slider(10, 500, kFocalLengthStart, size);
   XGridLinesCB = new QCheckBox("X", size);
   YGridLinesCB = new QCheckBox("Y", size);
-  sg->addWidget(new QLabel("X", size), 0, 0);
+  sg->addWidget(new TextLabel("X", size), 0, 0);
   sg->addWidget(XScaleTB, 0, 1);
-  sg->addWidget(new QLabel("Y", size), 1, 0);
+  sg->addWidget(new TextLabel("Y", size), 1, 0);
   sg->addWidget(YScaleTB, 1, 1);
-  sg->addWidget(new QLabel("Z", size), 2, 0);
+  sg->addWidget(new TextLabel("Z", size), 2, 0);
   sg->addWidget(ZscaleTB, 2, 1);
-  sg->addWidget(new QLabel("Focal", size), 3, 0);
+  sg->addWidget(new TextLabel("Focal", size), 3, 0);
   sg->addWidget(FocalLengthTB, 3, 1);
   sg->addWidget(XGridLinesCB, 0, 2);
   sg->addWidget(YGridLinesCB, 1, 2);
   row->addWidget(size);
 
   auto* colour = new QVBoxLayout;
-  ResolutionLabel = new QLabel("Resolution", this);
+  ResolutionLabel = new TextLabel("Resolution", this);
   colour->addWidget(ResolutionLabel);
   ResolutionTB = Slider(0, 100, kResolutionStart, this);
   colour->addWidget(ResolutionTB);
-  ColorBarLabel = new QLabel("Color bar", this);
+  ColorBarLabel = new TextLabel("Color bar", this);
   colour->addWidget(ColorBarLabel);
   ColorBar1 = Slider(kColorBarMin, kColorBarMax, kColorBarStart, this);
   colour->addWidget(ColorBar1);

@@ -30,6 +30,7 @@
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/prefs.h"
+#include "core/ui/plain_text.h"
 #include "plots/tools/plot_clipboard.h"
 #include "plots/tools/plot_tool_dialogs.h"
 #include "plots/window/plot_editor.h"
@@ -122,7 +123,7 @@ PlotToolBar::PlotToolBar(QWidget* parent) : QFrame(parent) {
     auto* b = new QToolButton(this);
     b->setIcon(PlotToolIcon(t));
     b->setIconSize(QSize(22, 22));
-    b->setToolTip(ToolHint(t));
+    SetTextToolTip(b, ToolHint(t));
     b->setAutoRaise(true);
     b->setCheckable(t != PlotToolButton::Close);
     connect(b, &QToolButton::clicked, this, [this, i] { emit ToolClicked(i); });
@@ -474,7 +475,7 @@ bool PlotTools::eventFilter(QObject* watched, QEvent* e) {
         if (DistributableMode) break;
         auto* m = static_cast<QMouseEvent*>(e);
         const QString text = TabHintAt(tabs->tabAt(m->position().toPoint()));
-        if (!text.isEmpty() && text != lastHint_) QToolTip::showText(m->globalPosition().toPoint(), text, tabs);
+        if (!text.isEmpty() && text != lastHint_) ShowTextToolTip(m->globalPosition().toPoint(), text, tabs);
         lastHint_ = text;
         break;
       }
@@ -484,7 +485,7 @@ bool PlotTools::eventFilter(QObject* watched, QEvent* e) {
         if (text.isEmpty())
           QToolTip::hideText();
         else
-          QToolTip::showText(h->globalPos(), text, tabs);
+          ShowTextToolTip(h->globalPos(), text, tabs);
         return true;
       }
       default: break;

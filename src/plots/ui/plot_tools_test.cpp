@@ -25,6 +25,7 @@
 #include "core/host.h"
 #include "core/prefs.h"
 #include "core/ui/screenshot.h"
+#include "core/ui/shown_text_test_support.h"
 #include "plots/model/plot_list.h"
 #include "plots/tools/plot_clipboard.h"
 #include "plots/tools/plot_tool_dialogs.h"
@@ -375,6 +376,9 @@ TEST_F(PlotToolsGui, TabHints) {
   EXPECT_EQ(tools->TabHintAt(1), "");  // the first curve has no Y axis name
   Plots().Tabs[1].Settings.Description = " Calibration run ";
   EXPECT_EQ(hint(1), "Calibration run");
+  // A description holding markup shows as written.
+  Plots().Tabs[1].Settings.Description = "<h1><u>Pump OK</u></h1>";
+  EXPECT_EQ(testing_support::ShownByToolTip(hint(1)), "<h1><u>Pump OK</u></h1>");
   DistributableMode = true;
   EXPECT_EQ(tools->TabHintAt(1), "");
   DistributableMode = false;

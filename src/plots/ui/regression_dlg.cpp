@@ -24,6 +24,7 @@
 #include "core/host.h"
 #include "core/options.h"
 #include "core/text_measure.h"
+#include "core/ui/plain_text.h"
 #include "plots/model/regression_plot.h"
 #include "plots/model/plot_list.h"
 #include "tables/table_model.h"
@@ -200,8 +201,8 @@ TLinearRegressionDlg::TLinearRegressionDlg(RegressionDialogModel& m, QWidget* pa
   top->addWidget(tableBox);
 
   auto* lists = new QGridLayout;
-  lists->addWidget(new QLabel("Dependent variable"), 0, 0);
-  lists->addWidget(new QLabel("Independent variable(s)"), 0, 1);
+  lists->addWidget(new TextLabel("Dependent variable"), 0, 0);
+  lists->addWidget(new TextLabel("Independent variable(s)"), 0, 1);
   ListBox1 = new QListWidget;
   ListBox2 = new QListWidget;
   ListBox2->setSelectionMode(QAbstractItemView::MultiSelection);
@@ -209,17 +210,17 @@ TLinearRegressionDlg::TLinearRegressionDlg(RegressionDialogModel& m, QWidget* pa
   lists->addWidget(ListBox2, 1, 1);
   auto* form = new QGroupBox("Equation form");
   auto* fl = new QGridLayout(form);
-  fl->addWidget(new QLabel("Polynomial order"), 0, 0);
+  fl->addWidget(new TextLabel("Polynomial order"), 0, 0);
   OrderBox = new QSpinBox;
   OrderBox->setRange(0, kRegressionMaxOrder);
   OrderBox->setWrapping(false);
   fl->addWidget(OrderBox, 0, 1);
   CrossTermsBox = new QCheckBox("Include cross-terms");
   fl->addWidget(CrossTermsBox, 1, 0, 1, 2);
-  fl->addWidget(new QLabel("First Row"), 2, 0);
+  fl->addWidget(new TextLabel("First Row"), 2, 0);
   SpinFirst = new QSpinBox;
   fl->addWidget(SpinFirst, 2, 1);
-  fl->addWidget(new QLabel("Last Row"), 3, 0);
+  fl->addWidget(new TextLabel("Last Row"), 3, 0);
   SpinLast = new QSpinBox;
   fl->addWidget(SpinLast, 3, 1);
   lists->addWidget(form, 1, 2);
@@ -432,7 +433,7 @@ TFitStatsDlg::TFitStatsDlg(const QString& title, int helpContext, const std::vec
   Grid->setMinimumWidth(292);
   top->addWidget(Grid);
   auto* side = new QVBoxLayout;
-  for (const std::string& l : labels) side->addWidget(new QLabel(Q(l)));
+  for (const std::string& l : labels) side->addWidget(new TextLabel(Q(l)));
   Clipbox = new QCheckBox("Copy to Clipboard");
   side->addWidget(Clipbox);
   OKBtn = new QPushButton("OK");

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/commands.h"
+#include "core/ui/plain_text.h"
 #include "diagram/diagram_model.h"
 #include "diagram/ui/diagram_output.h"
 #include "equations/save_dialogs.h"
@@ -64,10 +65,10 @@ TMakeLatexDlg::TMakeLatexDlg(QWidget* parent) : TDlgForm(parent) {
   fileName_ = new QLineEdit(this);
   auto* browse = new QPushButton("Browse", this);
   title_ = new QLineEdit(this);
-  fileRow->addWidget(new QLabel("LaTeX file", this), 0, 0);
+  fileRow->addWidget(new TextLabel("LaTeX file", this), 0, 0);
   fileRow->addWidget(fileName_, 0, 1);
   fileRow->addWidget(browse, 0, 2);
-  fileRow->addWidget(new QLabel("Title", this), 1, 0);
+  fileRow->addWidget(new TextLabel("Title", this), 1, 0);
   fileRow->addWidget(title_, 1, 1, 1, 2);
   top->addLayout(fileRow);
 
@@ -102,7 +103,7 @@ TMakeLatexDlg::TMakeLatexDlg(QWidget* parent) : TDlgForm(parent) {
     QGroupBox* g = makeBox(kLatexBoxSolution);
     auto* l = new QHBoxLayout(g);
     solnCols_ = Spin(1, 8, g);
-    l->addWidget(new QLabel("Columns", g));
+    l->addWidget(new TextLabel("Columns", g));
     l->addWidget(solnCols_);
     sections->addWidget(g, 0, 1, 1, 2);
   }
@@ -118,7 +119,7 @@ TMakeLatexDlg::TMakeLatexDlg(QWidget* parent) : TDlgForm(parent) {
       QGroupBox* g = makeBox(box);
       auto* l = new QHBoxLayout(g);
       tableCols_[static_cast<size_t>(kind)] = Spin(1, 20, g);
-      l->addWidget(new QLabel("Columns", g));
+      l->addWidget(new TextLabel("Columns", g));
       l->addWidget(tableCols_[static_cast<size_t>(kind)]);
       sections->addWidget(g, places[n][0], places[n][1]);
       ++n;
@@ -130,7 +131,7 @@ TMakeLatexDlg::TMakeLatexDlg(QWidget* parent) : TDlgForm(parent) {
     auto* l = new QHBoxLayout(g);
     plotWidth_ = new QLineEdit(g);
     plotUnit_ = UnitButton(&model_.settings.plotUnit);
-    l->addWidget(new QLabel("Width", g));
+    l->addWidget(new TextLabel("Width", g));
     l->addWidget(plotWidth_);
     l->addWidget(plotUnit_);
     sections->addWidget(g, 3, 1);
@@ -140,7 +141,7 @@ TMakeLatexDlg::TMakeLatexDlg(QWidget* parent) : TDlgForm(parent) {
     auto* l = new QHBoxLayout(g);
     diagramWidth_ = new QLineEdit(g);
     diagramUnit_ = UnitButton(&model_.settings.diagramUnit);
-    l->addWidget(new QLabel("Width", g));
+    l->addWidget(new TextLabel("Width", g));
     l->addWidget(diagramWidth_);
     l->addWidget(diagramUnit_);
     sections->addWidget(g, 3, 2);
@@ -148,7 +149,7 @@ TMakeLatexDlg::TMakeLatexDlg(QWidget* parent) : TDlgForm(parent) {
   {
     QGroupBox* g = makeBox(kLatexBoxReport);
     auto* l = new QHBoxLayout(g);
-    l->addWidget(new QLabel("Report window text", g));
+    l->addWidget(new TextLabel("Report window text", g));
     sections->addWidget(g, 3, 0);
   }
   top->addLayout(sections);
@@ -168,13 +169,13 @@ TMakeLatexDlg::TMakeLatexDlg(QWidget* parent) : TDlgForm(parent) {
       model_.MarginUnitClick();
       ToControls();
     });
-    l->addWidget(new QLabel("Text width", g), 0, 0);
+    l->addWidget(new TextLabel("Text width", g), 0, 0);
     l->addWidget(textWidth_, 0, 1);
-    l->addWidget(new QLabel("Text height", g), 1, 0);
+    l->addWidget(new TextLabel("Text height", g), 1, 0);
     l->addWidget(textHeight_, 1, 1);
-    l->addWidget(new QLabel("Left margin", g), 2, 0);
+    l->addWidget(new TextLabel("Left margin", g), 2, 0);
     l->addWidget(leftMargin_, 2, 1);
-    l->addWidget(new QLabel("Top margin", g), 3, 0);
+    l->addWidget(new TextLabel("Top margin", g), 3, 0);
     l->addWidget(topMargin_, 3, 1);
     l->addWidget(marginUnit_, 0, 2);
     landscape_ = new QCheckBox("Landscape", g);
@@ -195,11 +196,11 @@ TMakeLatexDlg::TMakeLatexDlg(QWidget* parent) : TDlgForm(parent) {
     color_ = new QCheckBox("Color", g);
     pageNumbers_ = new QCheckBox("Number pages", g);
     jpegQuality_ = Spin(1, 99, g);
-    l->addWidget(new QLabel("Font size", g), 0, 0);
+    l->addWidget(new TextLabel("Font size", g), 0, 0);
     l->addWidget(fontSize_, 0, 1);
     l->addWidget(color_, 1, 0, 1, 2);
     l->addWidget(pageNumbers_, 2, 0, 1, 2);
-    l->addWidget(new QLabel("JPEG quality", g), 3, 0);
+    l->addWidget(new TextLabel("JPEG quality", g), 3, 0);
     l->addWidget(jpegQuality_, 3, 1);
     settingsRow->addWidget(g);
   }

@@ -23,6 +23,7 @@
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/print_options.h"
+#include "core/ui/plain_text.h"
 #include "reports/print/ui/print_surfaces.h"
 #include "reports/ui/macro_printing.h"
 
@@ -126,7 +127,7 @@ void TPrintSelectDlg::NoneButtonClick() {
 TPrintProgressDlg::TPrintProgressDlg(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
   setWindowTitle("Printing in progress...");
   auto* layout = new QVBoxLayout(this);
-  auto* panel = new QLabel("Printing in progress...", this);
+  auto* panel = new TextLabel("Printing in progress...", this);
   panel->setAlignment(Qt::AlignCenter);
   panel->setFrameShape(QFrame::Panel);
   panel->setMinimumSize(220, 40);
@@ -169,18 +170,18 @@ TPrintDlg::TPrintDlg(QWidget* parent) : TDlgForm(parent), activeChild_(ChildWind
   }
 
   auto* printerRow = new QHBoxLayout;
-  printerName_ = new QLabel(this);
+  printerName_ = new TextLabel(this);
   printerName_->setFrameShape(QFrame::StyledPanel);
   printerName_->setMinimumWidth(180);
   printerButton_ = new QPushButton("Printer...", this);
-  printerRow->addWidget(new QLabel("Printer:", this));
+  printerRow->addWidget(new TextLabel("Printer:", this));
   printerRow->addWidget(printerName_, 1);
   printerRow->addWidget(printerButton_);
 
   copies_ = new QSpinBox(this);
   copies_->setRange(1, 999);
   auto* copiesRow = new QHBoxLayout;
-  copiesRow->addWidget(new QLabel("Copies:", this));
+  copiesRow->addWidget(new TextLabel("Copies:", this));
   copiesRow->addWidget(copies_);
   copiesRow->addStretch(1);
 

@@ -49,6 +49,7 @@
 #include "core/prefs.h"
 #include "core/textutil.h"
 #include "core/ui/links.h"
+#include "core/ui/plain_text.h"
 #include "documents/ui/rich_text_qt.h"
 #include "equations/save_dialogs.h"
 #include "plots/model/plot_list.h"
@@ -349,7 +350,7 @@ TReportForm::TReportForm(QWidget* parent) : TGForm(parent) {
   status->setSizeGripEnabled(false);
   const int widths[4] = {120, 80, 70, 0};
   for (int k = 0; k < 4; ++k) {
-    panels_[k] = new QLabel(this);
+    panels_[k] = new TextLabel(this);
     panels_[k]->setObjectName(QString("ReportPanel%1").arg(k));
     if (widths[k] > 0) panels_[k]->setFixedWidth(widths[k]);
     if (k == 1 || k == 2) panels_[k]->setAlignment(Qt::AlignCenter);
@@ -409,7 +410,7 @@ void TReportForm::BuildToolBar() {
   auto add = [this, &bar](int icon, const char* text, const char* tip, auto slot) {
     QAction* a = bar->addAction(text);
     if (icon != kNoIcon) styleIcons_.emplace_back(a, icon);
-    a->setToolTip(tip);
+    SetTextToolTip(a, tip);
     a->setObjectName(QString("Report") + QString(text).remove(' ').remove('.'));
     connect(a, &QAction::triggered, this, slot);
     return a;
@@ -432,7 +433,7 @@ void TReportForm::BuildToolBar() {
   bar = format_;
   fontName_ = new QComboBox(bar);
   fontName_->setObjectName("ReportFontName");
-  fontName_->setToolTip("Select font name");
+  SetTextToolTip(fontName_, "Select font name");
   fontName_->setMaxVisibleItems(10);
   fontName_->addItems({"Arial", "MS Sans Serif", "Symbol", "Times New Roman", kFontDashes});
   QStringList families = QFontDatabase::families();
@@ -453,7 +454,7 @@ void TReportForm::BuildToolBar() {
   });
   fontSize_ = new QSpinBox(bar);
   fontSize_->setObjectName("ReportFontSize");
-  fontSize_->setToolTip("Select font size");
+  SetTextToolTip(fontSize_, "Select font size");
   fontSize_->setRange(4, 96);
   fontSize_->setValue(10);
   bar->addWidget(fontSize_);
@@ -465,7 +466,7 @@ void TReportForm::BuildToolBar() {
   });
   colour_ = new QComboBox(bar);
   colour_->setObjectName("ReportColour");
-  colour_->setToolTip("Select font color");
+  SetTextToolTip(colour_, "Select font color");
   for (const auto& [name, c] : kColours) {
     QPixmap swatch(14, 14);
     swatch.fill(c);

@@ -17,6 +17,7 @@
 
 #include "app/commands.h"
 #include "core/paths.h"
+#include "core/ui/plain_text.h"
 #include "documents/constants_file.h"
 #include "shell/calculate_commands.h"
 
@@ -221,12 +222,12 @@ TNewConstDlg::TNewConstDlg(QWidget* parent)
   auto* valuePage = new QWidget(pages_);
   auto* grid = new QGridLayout(valuePage);
   grid->setContentsMargins(0, 0, 0, 0);
-  grid->addWidget(new QLabel("Value", valuePage), 0, 1);
-  grid->addWidget(new QLabel("Units", valuePage), 0, 2);
-  grid->addWidget(new QLabel("SI:", valuePage), 1, 0);
+  grid->addWidget(new TextLabel("Value", valuePage), 0, 1);
+  grid->addWidget(new TextLabel("Units", valuePage), 0, 2);
+  grid->addWidget(new TextLabel("SI:", valuePage), 1, 0);
   grid->addWidget(siValue_, 1, 1);
   grid->addWidget(siUnits_, 1, 2);
-  grid->addWidget(new QLabel("English:", valuePage), 2, 0);
+  grid->addWidget(new TextLabel("English:", valuePage), 2, 0);
   grid->addWidget(engValue_, 2, 1);
   grid->addWidget(engUnits_, 2, 2);
   grid->addWidget(convert_, 3, 1);

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "core/ui/plain_text.h"
 #include "shell/distributable_rules.h"
 #include "core/charsets.h"
 #include "core/errors.h"
@@ -290,7 +291,7 @@ TStandAloneDlg::TStandAloneDlg(const std::string& documentPath, QWidget* parent)
 
   // View and Reorder Files tab.
   auto* order = new QWidget;
-  reorderCaption_ = new QLabel(order);
+  reorderCaption_ = new TextLabel(order);
   reorder_ = new QListWidget(order);
   reorder_->setDragDropMode(QAbstractItemView::InternalMove);
   reorder_->setDefaultDropAction(Qt::MoveAction);
@@ -673,7 +674,7 @@ bool TStandAloneDlg::Build() {
 // ---- Start-up picture ----
 
 TSAStartup::TSAStartup(QWidget* parent)
-    : TDlgForm(parent), image_(new QLabel(this)), panel_(new QWidget(this)), ok_(new QPushButton("OK", panel_)) {
+    : TDlgForm(parent), image_(new TextLabel(this)), panel_(new QWidget(this)), ok_(new QPushButton("OK", panel_)) {
   setModal(true);
   setWindowTitle(Q(FileNamePart(RunningProgramFile())));
   auto* pl = new QHBoxLayout(panel_);

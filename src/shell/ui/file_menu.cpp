@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "app/commands.h"
+#include "core/ui/plain_text.h"
 #include "shell/file_commands.h"
 #include "app/help_files.h"
 #include "app/ui/help_window.h"
@@ -86,7 +87,7 @@ TAutoSaveDlg::TAutoSaveDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("TAutoSaveDlg");
   setWindowTitle("Message from  AutoSave");
   auto* layout = new QVBoxLayout(this);
-  text_ = new QLabel("Autosave requires that you provide a name for this new file.", this);
+  text_ = new TextLabel("Autosave requires that you provide a name for this new file.", this);
   text_->setWordWrap(true);
   layout->addWidget(text_);
   auto* buttons = new QHBoxLayout;

@@ -16,6 +16,7 @@
 #include <QToolBar>
 
 #include "app/child_windows.h"
+#include "core/ui/plain_text.h"
 #include "diagram/diagram_model.h"
 #include "diagram/ui/diagram_form.h"
 #include "app/commands.h"
@@ -693,7 +694,7 @@ void BuildToolBar(MainFrame* frame, QToolBar* bar, int screenWidth) {
     }
     if (narrow && (id == "ShowPlotWindow" || id == "ShowIntegralTable" || id == "ShowArrays")) continue;
     QAction* a = frame->EnsureAction(id, b.hint);
-    a->setToolTip(QString::fromUtf8(b.hint));
+    SetTextToolTip(a, QString::fromUtf8(b.hint));
     // The program's own drawing; the letters stand in only when its file is missing.
     const QIcon drawn = CommandIcon(id);
     a->setIcon(drawn.isNull() ? ButtonIcon(frame, b.letters, b.icon) : drawn);

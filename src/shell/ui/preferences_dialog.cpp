@@ -25,6 +25,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "core/ui/plain_text.h"
 #include "shell/ui/main_frame.h"
 #include "core/errors.h"
 #include "core/prefs.h"
@@ -270,7 +271,7 @@ QWidget* TPreferencesDlg::OptionsPage() {
   auto* row = new QHBoxLayout;
   row->addWidget(autoSave_);
   row->addWidget(minutes_);
-  row->addWidget(new QLabel("minutes"));
+  row->addWidget(new TextLabel("minutes"));
   row->addStretch(1);
   l->addLayout(row);
   l->addWidget(checkUnits_);
@@ -425,9 +426,9 @@ QWidget* TPreferencesDlg::PlotsPage() {
   plotUnit_ = new QPushButton;
   plotUnit_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   auto* sizeRow = new QHBoxLayout;
-  sizeRow->addWidget(new QLabel("Width"));
+  sizeRow->addWidget(new TextLabel("Width"));
   sizeRow->addWidget(plotWidth_);
-  sizeRow->addWidget(new QLabel("Height"));
+  sizeRow->addWidget(new TextLabel("Height"));
   sizeRow->addWidget(plotHeight_);
   sizeRow->addWidget(plotUnit_);
   major_ = new QSpinBox;
@@ -476,7 +477,7 @@ QWidget* TPreferencesDlg::ComplexPage() {
   jButton_ = new QRadioButton("j");
   bl->addWidget(iButton_);
   bl->addWidget(jButton_);
-  auto* note = new QLabel(
+  auto* note = new TextLabel(
       "In complex mode every variable has a real and an imaginary part; "
       "angles are best given in radians.");
   note->setWordWrap(true);

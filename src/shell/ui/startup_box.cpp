@@ -15,6 +15,7 @@
 
 #include "app/commands.h"
 #include "app/preferences_model.h"
+#include "core/ui/plain_text.h"
 #include "shell/ui/textbook_menu.h"
 #include "app/userlib/outside_loader.h"
 #include "app/userlib/textbook.h"
@@ -41,36 +42,37 @@ TAboutBox::TAboutBox(const StartupBoxInfo& info, QWidget* parent) : QDialog(pare
   // keys: an Enter meant for it never types into the window behind.
   setWindowModality(Qt::ApplicationModal);
   auto* layout = new QVBoxLayout(this);
-  auto* title = new QLabel("<b>ZOR</b>", this);
+  auto* title = new TextLabel("ZOR", this);
   title->setAlignment(Qt::AlignCenter);
   QFont big = title->font();
   big.setPointSizeF(big.pointSizeF() * 2);
+  big.setBold(true);
   title->setFont(big);
   layout->addWidget(title);
   for (const std::string& line : info.SplashLines) {
-    auto* splash = new QLabel(QString::fromStdString(line), this);
+    auto* splash = new TextLabel(QString::fromStdString(line), this);
     splash->setObjectName("SplashLine");
     splash->setAlignment(Qt::AlignCenter);
     layout->addWidget(splash);
   }
-  auto* version = new QLabel(QString::fromStdString(info.VersionLine), this);
+  auto* version = new TextLabel(QString::fromStdString(info.VersionLine), this);
   version->setObjectName("VersionStr");
   version->setAlignment(Qt::AlignCenter);
   layout->addWidget(version);
-  auto* user = new QLabel(QString::fromStdString(info.UserLine), this);
+  auto* user = new TextLabel(QString::fromStdString(info.UserLine), this);
   user->setObjectName("MemoryStr");
   user->setAlignment(Qt::AlignCenter);
   layout->addWidget(user);
-  auto* os = new QLabel(QString::fromStdString(SystemDescription()), this);
+  auto* os = new TextLabel(QString::fromStdString(SystemDescription()), this);
   os->setObjectName("OS");
   os->setAlignment(Qt::AlignCenter);
   layout->addWidget(os);
-  auto* lv = new QLabel(QString::fromStdString(info.NewerVersionNotice), this);
+  auto* lv = new TextLabel(QString::fromStdString(info.NewerVersionNotice), this);
   lv->setObjectName("LV");
   lv->setAlignment(Qt::AlignCenter);
   lv->setVisible(!info.NewerVersionNotice.empty());
   layout->addWidget(lv);
-  loading_ = new QLabel("Loading files ... ", this);
+  loading_ = new TextLabel("Loading files ... ", this);
   loading_->setObjectName("Loading");
   loading_->setAlignment(Qt::AlignCenter);
   loading_->setVisible(false);
@@ -82,7 +84,7 @@ TAboutBox::TAboutBox(const StartupBoxInfo& info, QWidget* parent) : QDialog(pare
   setupPrfButton_->setAutoDefault(false);
   okButton_ = new QPushButton("&Continue", this);
   okButton_->setObjectName("OKButton");
-  okButton_->setToolTip("Start ZOR with default settings");
+  SetTextToolTip(okButton_, "Start ZOR with default settings");
   okButton_->setDefault(true);
   // Without Preferences, Continue stands alone in the middle.
   setupPrfButton_->setVisible(info.OfferPreferences);
@@ -177,8 +179,8 @@ int SelectTextbookFile(QWidget* parent, const std::vector<std::string>& files) {
   dlg.setObjectName("TSelTXB");
   dlg.setWindowTitle("Select .TXB file");
   auto* layout = new QVBoxLayout(&dlg);
-  layout->addWidget(new QLabel("The following textbook menu (.txb) files are in the USERLIB folder.", &dlg));
-  layout->addWidget(new QLabel("Select the file you wish to automatically load.", &dlg));
+  layout->addWidget(new TextLabel("The following textbook menu (.txb) files are in the USERLIB folder.", &dlg));
+  layout->addWidget(new TextLabel("Select the file you wish to automatically load.", &dlg));
   auto* list = new QListWidget(&dlg);
   list->setObjectName("ListBox1");
   for (const std::string& f : files) {

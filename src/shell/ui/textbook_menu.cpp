@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/commands.h"
+#include "core/ui/plain_text.h"
 #include "shell/file_commands.h"
 #include "core/errors.h"
 #include "core/host.h"
@@ -76,7 +77,7 @@ void AddProblemHelp(QMainWindow* w) {
 }
 
 QLabel* HeadingLabel(const std::string& text, QWidget* parent) {
-  auto* l = new QLabel(QString::fromStdString(text), parent);
+  auto* l = new TextLabel(QString::fromStdString(text), parent);
   if (TextbookProblemDialogModel::IsLink(text)) {
     l->setStyleSheet("color: blue");
     l->setCursor(Qt::PointingHandCursor);

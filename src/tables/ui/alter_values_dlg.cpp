@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/textutil.h"
+#include "core/ui/plain_text.h"
 #include "tables/ui/table_choice_box.h"
 #include "tables/ui/table_dialogs_ui.h"
 
@@ -63,7 +64,7 @@ TAlterValuesDlg::TAlterValuesDlg(QWidget* parent) : TDlgForm(parent) {
   firstValue_->setObjectName("FirstValue");
   incOrLast_ = new QLineEdit(this);
   incOrLast_->setObjectName("IncorLast");
-  firstLabel_ = new QLabel("First Value", this);
+  firstLabel_ = new TextLabel("First Value", this);
   rule_ = MakeRuleBox(this);
   ok_ = new QPushButton("OK", this);
   ok_->setDefault(true);
@@ -71,14 +72,14 @@ TAlterValuesDlg::TAlterValuesDlg(QWidget* parent) : TDlgForm(parent) {
   cancel_ = new QPushButton("Cancel", this);
 
   auto* runs = new QHBoxLayout;
-  runs->addWidget(new QLabel("First Run", this));
+  runs->addWidget(new TextLabel("First Run", this));
   runs->addWidget(first_);
   runs->addSpacing(12);
-  runs->addWidget(new QLabel("Last Run", this));
+  runs->addWidget(new TextLabel("Last Run", this));
   runs->addWidget(last_);
   runs->addStretch();
   auto* table = new QHBoxLayout;
-  table->addWidget(new QLabel("Table:", this));
+  table->addWidget(new TextLabel("Table:", this));
   table->addWidget(choiceBox_, 1);
   auto* ops = new QVBoxLayout;
   ops->addWidget(clear_);
@@ -202,14 +203,14 @@ TTableChgDlg::TTableChgDlg(int kind, int col, const int selRect[4], QWidget* par
   equation_ = new QRadioButton("Enter Equation", this);
   equation_->setObjectName("SetEquation");
   valuesGroup_ = new QGroupBox(model_.IsString ? "Enter Strings" : "Enter Values", this);
-  firstLabel_ = new QLabel("First Value", valuesGroup_);
+  firstLabel_ = new TextLabel("First Value", valuesGroup_);
   firstValue_ = new QLineEdit(valuesGroup_);
   firstValue_->setObjectName("FirstValue");
-  units1_ = new QLabel(valuesGroup_);
+  units1_ = new TextLabel(valuesGroup_);
   rule_ = MakeRuleBox(valuesGroup_);
   incOrLast_ = new QLineEdit(valuesGroup_);
   incOrLast_->setObjectName("IncorLast");
-  units2_ = new QLabel(valuesGroup_);
+  units2_ = new TextLabel(valuesGroup_);
   pattern_ = new QCheckBox(valuesGroup_);
   pattern_->setObjectName("RepeatApplyCB");
   patternKind_ = new QComboBox(valuesGroup_);
@@ -218,9 +219,9 @@ TTableChgDlg::TTableChgDlg(int kind, int col, const int selRect[4], QWidget* par
   patternRows_ = new QSpinBox(valuesGroup_);
   patternRows_->setObjectName("RepeatApplyRowsEdit");
   patternRows_->setRange(2, 999999);
-  auto* rowsLabel = new QLabel("rows", valuesGroup_);
+  auto* rowsLabel = new TextLabel("rows", valuesGroup_);
   equationGroup_ = new QGroupBox("Enter Equation (Use #x to refer to values in column x)", this);
-  cname_ = new QLabel(equationGroup_);
+  cname_ = new TextLabel(equationGroup_);
   equationEdit_ = new QLineEdit(equationGroup_);
   equationEdit_->setObjectName("EquationEdit");
   ok_ = new QPushButton("OK", this);
@@ -229,10 +230,10 @@ TTableChgDlg::TTableChgDlg(int kind, int col, const int selRect[4], QWidget* par
   cancel_ = new QPushButton("Cancel", this);
 
   auto* rows = new QHBoxLayout;
-  rows->addWidget(new QLabel("First Row", this));
+  rows->addWidget(new TextLabel("First Row", this));
   rows->addWidget(firstRow_);
   rows->addSpacing(12);
-  rows->addWidget(new QLabel("Last Row", this));
+  rows->addWidget(new TextLabel("Last Row", this));
   rows->addWidget(lastRow_);
   rows->addStretch();
   auto* choice = new QHBoxLayout;

@@ -20,6 +20,7 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/message_ids.h"
+#include "core/ui/plain_text.h"
 
 namespace zor {
 
@@ -116,11 +117,11 @@ TInsertArrayDlg::TInsertArrayDlg(const ArrayLineFit& fit, QWidget* parent) : TDl
   copy_ = new QToolButton(this);
   copy_->setObjectName("CopyButton");
   copy_->setText("Copy");
-  copy_->setToolTip("Copy");
+  SetTextToolTip(copy_, "Copy");
   paste_ = new QToolButton(this);
   paste_->setObjectName("PasteButton");
   paste_->setText("Paste");
-  paste_->setToolTip("Paste");
+  SetTextToolTip(paste_, "Paste");
   table_ = new ArrayGridWidget(this);
   table_->horizontalHeader()->setDefaultSectionSize(std::max(logicalDpiX(), 60));
   ok_ = new QPushButton("OK", this);
@@ -129,12 +130,12 @@ TInsertArrayDlg::TInsertArrayDlg(const ArrayLineFit& fit, QWidget* parent) : TDl
   cancel_->setObjectName("Cancel");
 
   auto* top = new QHBoxLayout;
-  top->addWidget(new QLabel("Array", this));
+  top->addWidget(new TextLabel("Array", this));
   top->addWidget(names_, 1);
   top->addSpacing(8);
-  top->addWidget(new QLabel("Rows", this));
+  top->addWidget(new TextLabel("Rows", this));
   top->addWidget(rowBox);
-  top->addWidget(new QLabel("Columns", this));
+  top->addWidget(new TextLabel("Columns", this));
   top->addWidget(colBox);
   auto* second = new QHBoxLayout;
   second->addWidget(notation_);

@@ -16,6 +16,7 @@
 
 #include "core/host.h"
 #include "core/numformat.h"
+#include "core/ui/plain_text.h"
 #include "units/ui/unit_fields.h"
 
 namespace zor {
@@ -41,7 +42,7 @@ TFormatTableDlg::TFormatTableDlg(const FormatColumnFields& fields, const TableRe
   units_->setObjectName("Units");
   alt_ = new QLineEdit(QString::fromStdString(model_.InitialAltUnits()), header_);
   alt_->setObjectName("AltUnits");
-  altLabel_ = new QLabel("Alternate units", header_);
+  altLabel_ = new TextLabel("Alternate units", header_);
   showAlt_ = new QCheckBox("Show values in alternate units", header_);
   showAlt_->setChecked(model_.InitialAltChecked());
   QPalette red = alt_->palette();
@@ -69,7 +70,7 @@ TFormatTableDlg::TFormatTableDlg(const FormatColumnFields& fields, const TableRe
   digitsBox_ = new QPushButton(formatBody_);
   digitsBox_->setObjectName("DigitsBox");
   digitsBox_->setFixedWidth(40);
-  digitsLabel_ = new QLabel("Digits", formatBody_);
+  digitsLabel_ = new TextLabel("Digits", formatBody_);
   colour_ = MakeSwatchBox(
       formatBody_, kTableBackColors, [](int i) { return RgbColor(TableBackColor(i)); },
       [](int i) { return QString(TableBackColorName(i)); });
@@ -82,7 +83,7 @@ TFormatTableDlg::TFormatTableDlg(const FormatColumnFields& fields, const TableRe
   // The Style box stays when the column is to be hidden, so that the choice
   // can be taken back.
   auto* styleRow = new QHBoxLayout;
-  styleRow->addWidget(new QLabel("Style", format_));
+  styleRow->addWidget(new TextLabel("Style", format_));
   styleBox_->setParent(format_);
   styleRow->addWidget(styleBox_);
   styleRow->addStretch();
@@ -90,17 +91,17 @@ TFormatTableDlg::TFormatTableDlg(const FormatColumnFields& fields, const TableRe
   digitsBox_->setParent(format_);
   styleRow->addWidget(digitsLabel_);
   styleRow->addWidget(digitsBox_);
-  grid->addWidget(new QLabel("Background", formatBody_), 1, 0);
+  grid->addWidget(new TextLabel("Background", formatBody_), 1, 0);
   grid->addWidget(colour_, 1, 1);
-  grid->addWidget(new QLabel("Width", formatBody_), 1, 2);
+  grid->addWidget(new TextLabel("Width", formatBody_), 1, 2);
   grid->addWidget(width_, 1, 3);
   for (int i = 0; i < 5; ++i) {
-    stats_[i] = new QLabel(formatBody_);
+    stats_[i] = new TextLabel(formatBody_);
     stats_[i]->setObjectName(QString("Stat%1").arg(i));
-    grid->addWidget(new QLabel(kStatNames[i], formatBody_), 2 + i, 0);
+    grid->addWidget(new TextLabel(kStatNames[i], formatBody_), 2 + i, 0);
     grid->addWidget(stats_[i], 2 + i, 1, 1, 3);
   }
-  note_ = new QLabel(FormatColumnModel::HiddenNote(), format_);
+  note_ = new TextLabel(FormatColumnModel::HiddenNote(), format_);
   note_->setWordWrap(true);
   note_->setObjectName("HiddenNote");
   fl->addLayout(styleRow);
@@ -114,7 +115,7 @@ TFormatTableDlg::TFormatTableDlg(const FormatColumnFields& fields, const TableRe
   column_->setRange(1, model_.LastColumn());
   column_->setValue(model_.Position());
   auto* pl = new QHBoxLayout(position_);
-  pl->addWidget(new QLabel("Column", position_));
+  pl->addWidget(new TextLabel("Column", position_));
   pl->addWidget(column_);
   pl->addStretch();
 

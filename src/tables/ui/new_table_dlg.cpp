@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "tables/ui/table_choice_box.h"
+#include "core/ui/plain_text.h"
 #include "tables/ui/table_dialogs_ui.h"
 
 namespace zor {
@@ -41,9 +42,9 @@ TNewTableDlg::TNewTableDlg(QWidget* parent) : TDlgForm(parent) {
   runs_->setRange(1, 999999);
   runs_->setValue(10);
   runs_->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-  nameLabel_ = new QLabel("Table:", this);
-  tableLabel_ = new QLabel("Table:", this);
-  runsLabel_ = new QLabel("No. of Runs", this);
+  nameLabel_ = new TextLabel("Table:", this);
+  tableLabel_ = new TextLabel("Table:", this);
+  runsLabel_ = new TextLabel("No. of Runs", this);
   choiceBox_ = new TableChoiceBox(&model_.Choice, this);
   ok_ = new QPushButton("OK", this);
   ok_->setObjectName("OKBtn");
@@ -54,8 +55,8 @@ TNewTableDlg::TNewTableDlg(QWidget* parent) : TDlgForm(parent) {
   apply_->setObjectName("Apply");
 
   auto* grid = new QGridLayout;
-  grid->addWidget(new QLabel("Variables in equations", this), 0, 0);
-  grid->addWidget(new QLabel("Variables in table", this), 0, 2);
+  grid->addWidget(new TextLabel("Variables in equations", this), 0, 0);
+  grid->addWidget(new TextLabel("Variables in table", this), 0, 2);
   grid->addWidget(varList_, 1, 0);
   auto* mid = new QVBoxLayout;
   mid->addStretch();

@@ -20,6 +20,7 @@
 #include "core/message_ids.h"
 #include "core/paths.h"
 #include "core/textutil.h"
+#include "core/ui/plain_text.h"
 #include "core/write_access.h"
 #include "equations/save_dialogs.h"
 #include "equations/special_names.h"
@@ -128,7 +129,7 @@ TTabInfoDlg::TTabInfoDlg(const TabInfoDlgFields& f, QWidget* parent) : TDlgForm(
   auto* row = new QHBoxLayout;
   row->addWidget(PositionSpin);
   row->addStretch();
-  row->addWidget(new QLabel("Color"));
+  row->addWidget(new TextLabel("Color"));
   row->addWidget(ColorPanel);
   form->addRow("Position", row);
   DescriptionMemo = new QPlainTextEdit(Q(f.Description));
@@ -152,9 +153,9 @@ TTabInfoDlg::TTabInfoDlg(const TabInfoDlgFields& f, QWidget* parent) : TDlgForm(
   SpeedBar->setRange(1, 100);
   SpeedBar->setValue(std::clamp(f_.AInterval, 1, 100));
   ag->addWidget(LoopCB);
-  ag->addWidget(new QLabel("Slow"));
+  ag->addWidget(new TextLabel("Slow"));
   ag->addWidget(SpeedBar);
-  ag->addWidget(new QLabel("Fast"));
+  ag->addWidget(new TextLabel("Fast"));
   top->addWidget(AnimateGroup);
   TemplateGroup = new QGroupBox("Plot Templates");
   auto* tg = new QHBoxLayout(TemplateGroup);

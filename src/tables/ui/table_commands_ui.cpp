@@ -21,6 +21,7 @@
 #include "core/paths.h"
 #include "core/text_measure.h"
 #include "core/options.h"
+#include "core/ui/plain_text.h"
 #include "reports/print/print_plan.h"
 #include "reports/print/ui/print_surfaces.h"
 #include "tables/format_column.h"
@@ -499,9 +500,9 @@ TSortForm::TSortForm(QWidget* parent) : TDlgForm(parent) {
   BotSpin->setObjectName("BotSpin");
   for (QSpinBox* s : {TopSpin, BotSpin}) s->setRange(1, 999999);
   auto* rl = new QGridLayout(range);
-  rl->addWidget(new QLabel("from:", range), 0, 0);
+  rl->addWidget(new TextLabel("from:", range), 0, 0);
   rl->addWidget(TopSpin, 0, 1);
-  rl->addWidget(new QLabel("to:", range), 1, 0);
+  rl->addWidget(new TextLabel("to:", range), 1, 0);
   rl->addWidget(BotSpin, 1, 1);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setObjectName("OK");
@@ -549,7 +550,7 @@ TLookupTablePaste::TLookupTablePaste(QWidget* parent) : TDlgForm(parent) {
   RowEdit->setRange(1, 99999999);
   RowEdit->setValue(1);
   auto* start = new QHBoxLayout;
-  start->addWidget(new QLabel("Start paste in column ", this));
+  start->addWidget(new TextLabel("Start paste in column ", this));
   start->addWidget(RowEdit);
   start->addStretch();
   auto* group = new QGroupBox("Options", this);
@@ -588,11 +589,11 @@ TFileErrDlg::TFileErrDlg(QWidget* parent) : TDlgForm(parent) {
   setObjectName("FileErrDlg");
   setWindowTitle("Correct Problem with Lookup File ");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  auto* msg = new QLabel("A non-numeric character was encountered while attempting to read file: ", this);
-  FileL = new QLabel(this);
+  auto* msg = new TextLabel("A non-numeric character was encountered while attempting to read file: ", this);
+  FileL = new TextLabel(this);
   FileL->setObjectName("FileL");
-  auto* label1 = new QLabel("The contents of the file are shown below", this);
-  Label3 = new QLabel("Click within text to locate line and column", this);
+  auto* label1 = new TextLabel("The contents of the file are shown below", this);
+  Label3 = new TextLabel("Click within text to locate line and column", this);
   Label3->setObjectName("Label3");
   Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   REdit = new QPlainTextEdit(this);
@@ -649,11 +650,11 @@ TFileErrDlg::TFileErrDlg(QWidget* parent) : TDlgForm(parent) {
   auto* skip = new QHBoxLayout;
   skip->addWidget(SkipRowsCB);
   skip->addWidget(SpinRows);
-  skip->addWidget(new QLabel("rows", this));
+  skip->addWidget(new TextLabel("rows", this));
   skip->addStretch();
   box->addLayout(skip);
   auto* delim = new QHBoxLayout;
-  delim->addWidget(new QLabel("The character that separates each column is:", this));
+  delim->addWidget(new TextLabel("The character that separates each column is:", this));
   delim->addWidget(DelimBox);
   delim->addStretch();
   box->addLayout(delim);

@@ -16,6 +16,7 @@
 #include "app/commands.h"
 #include "core/errors.h"
 #include "core/model.h"
+#include "core/ui/plain_text.h"
 #include "equations/compile_state.h"
 #include "equations/directives.h"
 #include "equations/driver.h"
@@ -60,13 +61,13 @@ TInsertRunsDlg::TInsertRunsDlg(int kind, QWidget* parent) : TDlgForm(parent), mo
   where->addButton(after_, kAfterRow);
 
   auto* table = new QHBoxLayout;
-  table->addWidget(new QLabel("Table:", this));
+  table->addWidget(new TextLabel("Table:", this));
   table->addWidget(choiceBox_, 1);
   auto* actions = new QVBoxLayout;
   actions->addWidget(insert_);
   actions->addWidget(delete_);
   auto* number = new QHBoxLayout;
-  number->addWidget(new QLabel(QString::fromStdString(model_.NumberCaption()), this));
+  number->addWidget(new TextLabel(QString::fromStdString(model_.NumberCaption()), this));
   number->addWidget(rows_);
   actions->addLayout(number);
   auto* position = new QGroupBox(this);

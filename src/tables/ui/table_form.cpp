@@ -41,6 +41,7 @@
 #include "core/textutil.h"
 #include "core/ui/fonts.h"
 #include "core/ui/model_signals.h"
+#include "core/ui/plain_text.h"
 #include "core/varupkeep.h"
 #include "tables/table_view.h"
 #include "tables/ui/format_table_dlg.h"
@@ -367,7 +368,7 @@ void TableColumnHeader::mouseMoveEvent(QMouseEvent* e) {
   if (logical >= 0 && (kind == kTableParametric || kind == kTableLookup)) {
     const QRect r(sectionViewportPosition(logical), 0, sectionSize(logical), height());
     if (AlterMarker(r).contains(e->pos()))
-      QToolTip::showText(e->globalPosition().toPoint(), "Alter Values", this);
+      ShowTextToolTip(e->globalPosition().toPoint(), "Alter Values", this);
     else
       QToolTip::hideText();
   }
@@ -659,7 +660,7 @@ void TableCorner::paintEvent(QPaintEvent*) {
 
 void TableCorner::mouseMoveEvent(QMouseEvent* e) {
   if (form_->Kind() == kTableParametric && goSquare_.contains(e->pos()))
-    QToolTip::showText(e->globalPosition().toPoint(), "Solve Table", this);
+    ShowTextToolTip(e->globalPosition().toPoint(), "Solve Table", this);
   else
     QToolTip::hideText();
 }
@@ -911,7 +912,7 @@ void TTableForm::LoadState() {
     shownTable_ = t;
     shownRows_ = model_->rowCount();
     shownCols_ = model_->columnCount();
-    tabs_->setToolTip(Q(t->Description));
+    SetTextToolTip(tabs_, Q(t->Description));
   }
   syncing_ = false;
   PlaceCorner();
@@ -934,7 +935,7 @@ void TTableForm::SyncTabs() {
   while (tabs_->count() < static_cast<int>(list.size())) tabs_->addTab(QString());
   for (size_t i = 0; i < list.size(); ++i) {
     tabs_->setTabText(static_cast<int>(i), Q(list[i]->Name));
-    tabs_->setTabToolTip(static_cast<int>(i), Q(list[i]->Description));
+    SetTabTextToolTip(tabs_, static_cast<int>(i), Q(list[i]->Description));
   }
   tabs_->setCurrentIndex(CurrentTableID(kind_) - 1);
   syncing_ = false;

@@ -26,6 +26,7 @@
 #include "tables/lookup_files.h"
 #include "tables/ui/format_table_dlg.h"
 #include "core/ui/screenshot.h"
+#include "core/ui/shown_text_test_support.h"
 
 namespace zor {
 namespace {
@@ -265,6 +266,21 @@ TEST_F(TableFormTest, ClickRightAfterActivationDoesNothing) {
   f->SetActivatedAt(0);
   ClickCell(f, 3, 1);
   EXPECT_EQ(f->Grid()->currentIndex(), f->Model()->index(3, 1));
+}
+
+// A table's name and description holding markup show as written in the
+// tabs and their tooltips.
+TEST_F(TableFormTest, TabsShowATablesTextAsWritten) {
+  const char* kText = "<h1><u>Pump OK</u></h1>";
+  NewTable(kTableLookup, 3, 2, kText)->Description = kText;
+  NewTable(kTableLookup, 3, 2, "B")->Description = "Pump curve";
+  TTableForm* f = Show(kTableLookup);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Tabs()->tabText(0), kText);
+  EXPECT_EQ(testing_support::ShownByToolTip(f->Tabs()->tabToolTip(0)), kText);
+  EXPECT_EQ(testing_support::ShownAsMarkup(f, kText, "Pump OK"), std::vector<std::string>{});
+  // A description without markup is its own tooltip.
+  EXPECT_EQ(f->Tabs()->tabToolTip(1), "Pump curve");
 }
 
 TEST_F(TableFormTest, TabSwitchRestoresTheViewAndDraggingMovesTheTable) {

@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/paths.h"
+#include "core/ui/plain_text.h"
 
 namespace zor {
 
@@ -19,9 +20,9 @@ TConvertInfoDlg::TConvertInfoDlg(QWidget* parent)
     : TDlgForm(parent),
       groups_(new QListWidget(this)),
       units_(new QListWidget(this)),
-      dlabel_(new QLabel(this)),
-      conv_(new QLabel(this)),
-      inv_(new QLabel(this)),
+      dlabel_(new TextLabel(this)),
+      conv_(new TextLabel(this)),
+      inv_(new TextLabel(this)),
       copy_(new QPushButton("Copy", this)) {
   setObjectName("ConvertInfoDlg");
   setWindowTitle("Unit Conversion Information");
@@ -41,9 +42,9 @@ TConvertInfoDlg::TConvertInfoDlg(QWidget* parent)
   for (QPushButton* b : {help, copy_}) b->setAutoDefault(false);
 
   auto* grid = new QGridLayout;
-  grid->addWidget(new QLabel("Dimension:", this), 0, 0);
+  grid->addWidget(new TextLabel("Dimension:", this), 0, 0);
   grid->addWidget(dlabel_, 0, 1);
-  grid->addWidget(new QLabel("Defined Units:", this), 0, 2);
+  grid->addWidget(new TextLabel("Defined Units:", this), 0, 2);
   grid->addWidget(groups_, 1, 0, 1, 2);
   grid->addWidget(units_, 1, 2);
   auto* buttons = new QHBoxLayout;

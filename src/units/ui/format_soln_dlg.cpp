@@ -16,6 +16,7 @@
 #include "core/display_style.h"
 #include "core/host.h"
 #include "core/numformat.h"
+#include "core/ui/plain_text.h"
 #include "units/ui/unit_fields.h"
 
 namespace zor {
@@ -35,10 +36,10 @@ TFormatSolnDlg::TFormatSolnDlg(const VariableFormatRequest& request, QWidget* pa
   hilite_->setObjectName("HiliteBox");
   complex_ = new QPushButton(format);
   complex_->setObjectName("ComplexBox");
-  hiliteLabel_ = new QLabel("Hilite", format);
-  complexLabel_ = new QLabel("Complex", format);
-  fcLabel_ = new QLabel("FG", format);
-  bcLabel_ = new QLabel("BG", format);
+  hiliteLabel_ = new TextLabel("Hilite", format);
+  complexLabel_ = new TextLabel("Complex", format);
+  fcLabel_ = new TextLabel("FG", format);
+  bcLabel_ = new TextLabel("BG", format);
   fc_ = MakeSwatchBox(format, 10, [](int i) { return RgbColor(FGColorByIndex(i)); });
   fc_->setObjectName("FGColorBox");
   bc_ = MakeSwatchBox(format, 10, [](int i) { return RgbColor(BGColorByIndex(i)); });
@@ -49,7 +50,7 @@ TFormatSolnDlg::TFormatSolnDlg(const VariableFormatRequest& request, QWidget* pa
   units_->setObjectName("Units");
   alt_ = new QLineEdit(QString::fromStdString(model_.InitialAltUnits()), format);
   alt_->setObjectName("AltUnits");
-  altLabel_ = new QLabel("Alternate units", format);
+  altLabel_ = new TextLabel("Alternate units", format);
   QPalette red = alt_->palette();
   red.setColor(QPalette::Text, AltUnitsColor());
   red.setColor(QPalette::WindowText, AltUnitsColor());
@@ -63,9 +64,9 @@ TFormatSolnDlg::TFormatSolnDlg(const VariableFormatRequest& request, QWidget* pa
   memo_->setFixedHeight(60);
 
   auto* g = new QGridLayout(format);
-  g->addWidget(new QLabel("Style", format), 0, 0);
+  g->addWidget(new TextLabel("Style", format), 0, 0);
   g->addWidget(style_, 0, 1);
-  g->addWidget(new QLabel("Digits", format), 0, 2);
+  g->addWidget(new TextLabel("Digits", format), 0, 2);
   g->addWidget(digits_, 0, 3);
   g->addWidget(hiliteLabel_, 1, 0);
   g->addWidget(hilite_, 1, 1);
@@ -75,7 +76,7 @@ TFormatSolnDlg::TFormatSolnDlg(const VariableFormatRequest& request, QWidget* pa
   g->addWidget(fc_, 2, 1);
   g->addWidget(bcLabel_, 2, 2);
   g->addWidget(bc_, 2, 3);
-  g->addWidget(new QLabel("Units", format), 3, 0);
+  g->addWidget(new TextLabel("Units", format), 3, 0);
   g->addWidget(units_, 3, 1, 1, 3);
   g->addWidget(altLabel_, 4, 0);
   g->addWidget(alt_, 4, 1, 1, 3);

@@ -14,6 +14,7 @@
 #include "core/host.h"
 #include "core/paths.h"
 #include "core/prefs.h"
+#include "core/ui/plain_text.h"
 #include "equations/save_dialogs.h"
 
 namespace zor {
@@ -30,7 +31,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
   auto* b = new QPushButton(caption, parent);
   b->setObjectName(name);
   b->setAutoDefault(false);
-  if (hint != nullptr) b->setToolTip(hint);
+  if (hint != nullptr) SetTextToolTip(b, hint);
   return b;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/document_resets.h"
 #include "core/document_state.h"
 #include "core/display_style.h"
 #include "core/errors.h"
@@ -59,6 +60,14 @@ void ClearUnitsCheck() {
 
 SolutionWindowModel& SolutionModel() {
   static SolutionWindowModel w;
+  // Its tabs, selection and format undo name the emptied document's
+  // routines and variables.
+  static const bool registered = (RegisterDocumentReset([] {
+                                    w.ForgetDocument();
+                                    g_keyList.clear();
+                                  }),
+                                  true);
+  (void)registered;
   return w;
 }
 

@@ -89,6 +89,8 @@ class SolutionWindowModel {
   // Rebuilds the tabs and the key-variable list (after every Solve, after a
   // format change and when the window is activated).
   void Activate();
+  // Back to a window that has shown nothing (the document was emptied).
+  void ForgetDocument() { *this = SolutionWindowModel{}; }
   // Back from another window: the uncertainty flag is restored.
   void Deactivate();
   const std::vector<SolutionTab>& Tabs() const { return tabs_; }

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "analyses/ui/analysis_dialogs.h"
+#include "core/ui/plain_text.h"
 
 namespace zor {
 
@@ -55,8 +56,8 @@ TMinMaxDlg::TMinMaxDlg(MinMaxDialogModel& m, QWidget* parent) : TDlgForm(parent)
 
   auto* middle = new QVBoxLayout;
   auto* sel = new QHBoxLayout;
-  Select = new QLabel;
-  Label2 = new QLabel;
+  Select = new TextLabel;
+  Label2 = new TextLabel;
   sel->addWidget(Select);
   sel->addWidget(Label2);
   sel->addStretch();
@@ -84,9 +85,9 @@ TMinMaxDlg::TMinMaxDlg(MinMaxDialogModel& m, QWidget* parent) : TDlgForm(parent)
 
   auto* controls = new QGroupBox;
   auto* cg = new QGridLayout(controls);
-  MaxItLabel = new QLabel("Max. function calls");
+  MaxItLabel = new TextLabel("Max. function calls");
   MaxItV = new QLineEdit;
-  RelConvLabel = new QLabel("Rel. conv. tolerance");
+  RelConvLabel = new TextLabel("Rel. conv. tolerance");
   TolV = new QLineEdit;
   for (QLineEdit* e : {MaxItV, TolV}) e->setMinimumWidth(e->fontMetrics().horizontalAdvance("1.000E-04") + 16);
   cg->addWidget(MaxItLabel, 0, 0);
@@ -118,13 +119,13 @@ TMinMaxDlg::TMinMaxDlg(MinMaxDialogModel& m, QWidget* parent) : TDlgForm(parent)
 
   TableGroupBox = new QGroupBox;
   auto* tg = new QGridLayout(TableGroupBox);
-  TableIDBox = new QLabel(Q(m_.TableCaption));
+  TableIDBox = new TextLabel(Q(m_.TableCaption));
   tg->addWidget(TableIDBox, 0, 0, 1, 4);
-  tg->addWidget(new QLabel("First"), 1, 0);
+  tg->addWidget(new TextLabel("First"), 1, 0);
   SpinFirst = new QSpinBox;
   SpinFirst->setRange(1, 99999);
   tg->addWidget(SpinFirst, 1, 1);
-  tg->addWidget(new QLabel("Last"), 1, 2);
+  tg->addWidget(new TextLabel("Last"), 1, 2);
   SpinLast = new QSpinBox;
   SpinLast->setRange(1, 99999);
   tg->addWidget(SpinLast, 1, 3);

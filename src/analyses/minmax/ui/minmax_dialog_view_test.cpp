@@ -38,6 +38,7 @@
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
 #include "core/ui/screenshot.h"
+#include "core/ui/shown_text_test_support.h"
 #include "core/ui/dialog_titles.h"
 
 namespace zor {
@@ -265,6 +266,24 @@ TEST_F(MinMaxDialogTest, TableFormOptimisesEveryRun) {
     EXPECT_NEAR(t->Cell(r, 2), r, 1e-4) << r;
     EXPECT_NEAR(t->Cell(r, 3), r, 1e-4) << r;
   }
+}
+
+// A table's name holding markup shows as written in the table form's labels.
+TEST_F(MinMaxDialogTest, TableNamedWithMarkupShowsItsNameAsWritten) {
+  const char* kName = "<h1><u>Pump OK</u></h1>";
+  ASSERT_EQ(Compile("f = (x - a)^2 + a\n$VarInfo x GUESS=0 LOWER=-10 UPPER=10\n"), 0);
+  TableRec* t = NewParametricTable(3, {Var("a"), Var("x"), Var("f")}, kName);
+  for (int r = 1; r <= 3; ++r) t->SetCell(r, 1, r, true);
+  TableRuns().FirstRun = 1;
+  TableRuns().LastRun = 3;
+  Prepare("f = (x - a)^2 + a\n$VarInfo x GUESS=0 LOWER=-10 UPPER=10\n", true);
+  MinMaxDialogModel m;
+  m.Activate(true);
+  TMinMaxDlg dlg(m);
+  ShowAndSaveScreenshot(&dlg, "minmax_dialog_table_markup_name");
+  EXPECT_TRUE(dlg.TableIDBox->text().contains(kName));
+  EXPECT_EQ(testing_support::ShownAsMarkup(&dlg, kName, "Pump OK"), std::vector<std::string>{});
+  dlg.reject();
 }
 
 // The main window's Calculate > Min/Max opens the dialog; its OK runs the

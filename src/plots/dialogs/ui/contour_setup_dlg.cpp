@@ -23,6 +23,7 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/ui/fonts.h"
+#include "core/ui/plain_text.h"
 #include "plots/draw/draw_context.h"
 #include "plots/draw/plot_pens.h"
 #include "plots/ui/qpainter_plot_canvas.h"
@@ -107,7 +108,7 @@ TContourSetupDlg::TContourSetupDlg(ContourSetupModel& m, QWidget* parent) : TDlg
   auto* lists = new QHBoxLayout;
   auto makeList = [&](const char* caption, QListWidget*& list) {
     auto* l = new QVBoxLayout;
-    l->addWidget(new QLabel(caption));
+    l->addWidget(new TextLabel(caption));
     list = new QListWidget;
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setMinimumWidth(90);
@@ -124,9 +125,9 @@ TContourSetupDlg::TContourSetupDlg(ContourSetupModel& m, QWidget* parent) : TDlg
   SpinLast = new QSpinBox;
   SpinFirst->setRange(1, 99999);
   SpinLast->setRange(1, 99999);
-  rows->addWidget(new QLabel("First"));
+  rows->addWidget(new TextLabel("First"));
   rows->addWidget(SpinFirst);
-  rows->addWidget(new QLabel("Last"));
+  rows->addWidget(new TextLabel("Last"));
   rows->addWidget(SpinLast);
   left->addWidget(GroupRowBox);
   auto* box2D = new QHBoxLayout;
@@ -136,7 +137,7 @@ TContourSetupDlg::TContourSetupDlg(ContourSetupModel& m, QWidget* parent) : TDlg
     first = new QLineEdit;
     last = new QLineEdit;
     l->addWidget(first);
-    l->addWidget(new QLabel("to"));
+    l->addWidget(new TextLabel("to"));
     l->addWidget(last);
     box2D->addWidget(box);
   };
@@ -155,10 +156,10 @@ TContourSetupDlg::TContourSetupDlg(ContourSetupModel& m, QWidget* parent) : TDlg
     minE = new QLineEdit;
     maxE = new QLineEdit;
     intE = new QLineEdit;
-    intL = new QLabel("Interval");
-    g->addWidget(new QLabel("Minimum"), 0, 0);
+    intL = new TextLabel("Interval");
+    g->addWidget(new TextLabel("Minimum"), 0, 0);
     g->addWidget(minE, 0, 1);
-    g->addWidget(new QLabel("Maximum"), 1, 0);
+    g->addWidget(new TextLabel("Maximum"), 1, 0);
     g->addWidget(maxE, 1, 1);
     g->addWidget(intL, 2, 0);
     g->addWidget(intE, 2, 1);
@@ -174,7 +175,7 @@ TContourSetupDlg::TContourSetupDlg(ContourSetupModel& m, QWidget* parent) : TDlg
     digit->setFixedWidth(28);
     grid = new QCheckBox("Grid lines");
     auto* fmt = new QHBoxLayout;
-    fmt->addWidget(new QLabel("Format"));
+    fmt->addWidget(new TextLabel("Format"));
     fmt->addWidget(style);
     fmt->addWidget(digit);
     fmt->addWidget(grid);
@@ -189,10 +190,10 @@ TContourSetupDlg::TContourSetupDlg(ContourSetupModel& m, QWidget* parent) : TDlg
   MinZV = new QLineEdit;
   MaxZV = new QLineEdit;
   IntervalVZ = new QLineEdit;
-  IntervalZ = new QLabel("Interval");
-  zg->addWidget(new QLabel("First"), 0, 0);
+  IntervalZ = new TextLabel("Interval");
+  zg->addWidget(new TextLabel("First"), 0, 0);
   zg->addWidget(MinZV, 0, 1);
-  zg->addWidget(new QLabel("Last"), 1, 0);
+  zg->addWidget(new TextLabel("Last"), 1, 0);
   zg->addWidget(MaxZV, 1, 1);
   zg->addWidget(IntervalZ, 2, 0);
   zg->addWidget(IntervalVZ, 2, 1);
@@ -221,8 +222,8 @@ TContourSetupDlg::TContourSetupDlg(ContourSetupModel& m, QWidget* parent) : TDlg
   ResolutionInd->setRange(0, 101);
   SmoothIndic = new QSlider(Qt::Horizontal);
   SmoothIndic->setRange(0, 5);
-  SmoothLabel = new QLabel("Smoothing");
-  rl->addWidget(new QLabel("Resolution"), 1, 0);
+  SmoothLabel = new TextLabel("Smoothing");
+  rl->addWidget(new TextLabel("Resolution"), 1, 0);
   rl->addWidget(ResolutionInd, 1, 1);
   rl->addWidget(SmoothLabel, 2, 0);
   rl->addWidget(SmoothIndic, 2, 1);
@@ -240,13 +241,13 @@ TContourSetupDlg::TContourSetupDlg(ContourSetupModel& m, QWidget* parent) : TDlg
   LineBox->setItemDelegate(new PointLookDelegate(PointLookDelegate::Line, ColorBox, LineBox));
   SizeTrack = new QSlider(Qt::Horizontal);
   SizeTrack->setRange(4, 18);
-  pl->addWidget(new QLabel("Color"), 0, 0);
+  pl->addWidget(new TextLabel("Color"), 0, 0);
   pl->addWidget(ColorBox, 0, 1);
-  pl->addWidget(new QLabel("Symbol"), 1, 0);
+  pl->addWidget(new TextLabel("Symbol"), 1, 0);
   pl->addWidget(SymbolBox, 1, 1);
-  pl->addWidget(new QLabel("Line"), 2, 0);
+  pl->addWidget(new TextLabel("Line"), 2, 0);
   pl->addWidget(LineBox, 2, 1);
-  pl->addWidget(new QLabel("Size"), 3, 0);
+  pl->addWidget(new TextLabel("Size"), 3, 0);
   pl->addWidget(SizeTrack, 3, 1);
   right->addWidget(PointsBox);
   auto* tabInfo = new QGridLayout;
@@ -254,16 +255,16 @@ TContourSetupDlg::TContourSetupDlg(ContourSetupModel& m, QWidget* parent) : TDlg
   TitleEdit->setMaxLength(80);
   DescriptionEdit = new QLineEdit;
   DescriptionEdit->setMaxLength(255);
-  tabInfo->addWidget(new QLabel("Tab Name:"), 0, 0);
+  tabInfo->addWidget(new TextLabel("Tab Name:"), 0, 0);
   tabInfo->addWidget(TitleEdit, 0, 1);
-  tabInfo->addWidget(new QLabel("Description:"), 1, 0);
+  tabInfo->addWidget(new TextLabel("Description:"), 1, 0);
   tabInfo->addWidget(DescriptionEdit, 1, 1);
   right->addLayout(tabInfo);
   doPrintCB = new QCheckBox("Print Description with plot");
   right->addWidget(doPrintCB);
   ProgressPanel = new QWidget;
   auto* pp = new QVBoxLayout(ProgressPanel);
-  pp->addWidget(new QLabel("Calculations in progress...."));
+  pp->addWidget(new TextLabel("Calculations in progress...."));
   ProgressBar1 = new QProgressBar;
   ProgressBar1->setRange(0, 100);
   AbortBtn = new QPushButton("Abort");

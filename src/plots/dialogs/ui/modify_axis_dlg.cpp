@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "core/ui/fonts.h"
+#include "core/ui/plain_text.h"
 #include "plots/dialogs/plot_setup.h"
 
 namespace zor {
@@ -68,7 +69,7 @@ TModAxisDlg::TModAxisDlg(ModifyAxisModel& m, QWidget* parent) : TDlgForm(parent)
   sg->addWidget(YAxis2, 1, 1);
   ReverseCB = new QCheckBox("Right to left");
   sg->addWidget(ReverseCB, 0, 2);
-  ScaleByL = new QLabel("Scale by 10^");
+  ScaleByL = new TextLabel("Scale by 10^");
   SpinScale = new QSpinBox;
   SpinScale->setRange(-99, 99);
   SpinScale->setMinimumWidth(std::max(44, SpinScale->sizeHint().width()));
@@ -81,9 +82,9 @@ TModAxisDlg::TModAxisDlg(ModifyAxisModel& m, QWidget* parent) : TDlgForm(parent)
 
   auto* limits = new QGridLayout;
   limits->setVerticalSpacing(1);
-  MinL = new QLabel("Minimum");
-  MaxL = new QLabel("Maximum");
-  IntervalL = new QLabel("Interval");
+  MinL = new TextLabel("Minimum");
+  MaxL = new TextLabel("Maximum");
+  IntervalL = new TextLabel("Interval");
   MinVE = new QLineEdit;
   MaxVE = new QLineEdit;
   IntervalV = new QLineEdit;
@@ -146,7 +147,7 @@ TModAxisDlg::TModAxisDlg(ModifyAxisModel& m, QWidget* parent) : TDlgForm(parent)
   Stylebox->setFixedWidth(24);
   DigitBox->setFixedWidth(24);
   auto* format = new QHBoxLayout;
-  format->addWidget(new QLabel("Format"));
+  format->addWidget(new TextLabel("Format"));
   format->addWidget(Stylebox);
   format->addWidget(DigitBox);
   dg->addLayout(format, 0, 0);
@@ -154,23 +155,23 @@ TModAxisDlg::TModAxisDlg(ModifyAxisModel& m, QWidget* parent) : TDlgForm(parent)
   for (const char* f : {"Default", "Arial", "Times New Roman", "Courier New", "Symbol", "Century SchoolBk",
                         "Bookman Old Style", "MS Sans Serif"})
     SFontBox->addItem(f);
-  dg->addWidget(new QLabel("Font"), 0, 1);
+  dg->addWidget(new TextLabel("Font"), 0, 1);
   dg->addWidget(SFontBox, 0, 2, 1, 2);
   SizeV = new QLineEdit;
   SizeV->setMaximumWidth(36);
   BoldBox = new QCheckBox("Bold");
   ItalicBox = new QCheckBox("Italic");
   auto* sizeRow = new QHBoxLayout;
-  sizeRow->addWidget(new QLabel("Size"));
+  sizeRow->addWidget(new TextLabel("Size"));
   sizeRow->addWidget(SizeV);
   sizeRow->addWidget(BoldBox);
   sizeRow->addWidget(ItalicBox);
   dg->addLayout(sizeRow, 1, 0, 1, 2);
   ColorBox = new QComboBox;
   for (int i = 0; i < 16; ++i) ColorBox->addItem(Swatch(i), Q(ColorNameByIndex(i)));
-  dg->addWidget(new QLabel("Color"), 1, 2);
+  dg->addWidget(new TextLabel("Color"), 1, 2);
   dg->addWidget(ColorBox, 1, 3);
-  AngleL = new QLabel("Angle");
+  AngleL = new TextLabel("Angle");
   OrientationEdit = new QSpinBox;
   OrientationEdit->setRange(-90, 90);
   OrientationEdit->setValue(45);

@@ -19,6 +19,7 @@
 
 #include "app/child_windows.h"
 #include "core/ui/fonts.h"
+#include "core/ui/plain_text.h"
 #include "core/window_slots.h"
 #include "tables/table_model.h"
 #include "plots/dialogs/ui/plot_dialog_host.h"
@@ -135,7 +136,7 @@ TModifyPlotDlg::TModifyPlotDlg(QWidget* parent) : TDlgForm(parent) {
   top->setContentsMargins(6, 4, 6, 4);
   top->setSpacing(2);
   auto* titleRow = new QHBoxLayout;
-  titleRow->addWidget(new QLabel("Title:"));
+  titleRow->addWidget(new TextLabel("Title:"));
   TitleEdit = new QLineEdit;
   titleRow->addWidget(TitleEdit);
   top->addLayout(titleRow);
@@ -144,7 +145,7 @@ TModifyPlotDlg::TModifyPlotDlg(QWidget* parent) : TDlgForm(parent) {
   PlotListBox->setFixedHeight(70);
   top->addWidget(PlotListBox);
   auto* buttons = new QHBoxLayout;
-  ReorderedLabel = new QLabel("reordered");
+  ReorderedLabel = new TextLabel("reordered");
   ReorderedLabel->setStyleSheet("color: red");
   ApplyBtn = new QPushButton("Apply");
   DeleteBtn = new QPushButton("Delete");
@@ -181,7 +182,7 @@ TModifyPlotDlg::TModifyPlotDlg(QWidget* parent) : TDlgForm(parent) {
   SpinDown->setArrowType(Qt::DownArrow);
   sg->addWidget(SymbolBox, 0, 0, 1, 4);
   sg->addWidget(SizeTrack, 1, 0, 1, 4);
-  sg->addWidget(new QLabel("Show every"), 2, 0);
+  sg->addWidget(new TextLabel("Show every"), 2, 0);
   sg->addWidget(ShowSymbolEdit, 2, 1);
   auto* spins = new QVBoxLayout;
   spins->setSpacing(0);
@@ -190,7 +191,7 @@ TModifyPlotDlg::TModifyPlotDlg(QWidget* parent) : TDlgForm(parent) {
   SpinUp->setFixedSize(14, 9);
   SpinDown->setFixedSize(14, 9);
   sg->addLayout(spins, 2, 2);
-  sg->addWidget(new QLabel("points"), 2, 3);
+  sg->addWidget(new TextLabel("points"), 2, 3);
   po->addWidget(SymbolGroup, 1, 0);
   LineGroup = new QGroupBox("Line");
   auto* lg = new QVBoxLayout(LineGroup);
@@ -260,15 +261,15 @@ TModifyPlotDlg::TModifyPlotDlg(QWidget* parent) : TDlgForm(parent) {
   LengthSB->setRange(10, 140);
   ArrowHeadSB = new QSlider(Qt::Horizontal);
   ArrowHeadSB->setRange(2, 5);
-  DensityImage = new QLabel;
+  DensityImage = new TextLabel;
   DensityImage->setFixedSize(80, 40);
-  LengthImage = new QLabel;
+  LengthImage = new TextLabel;
   LengthImage->setFixedSize(150, 16);
   SuperimposeCB = new QCheckBox("Show contours");
-  gg->addWidget(new QLabel("Arrow Density"), 0, 0);
+  gg->addWidget(new TextLabel("Arrow Density"), 0, 0);
   gg->addWidget(DensitySB, 1, 0);
   gg->addWidget(DensityImage, 0, 1, 2, 1);
-  gg->addWidget(new QLabel(" Arrow Dimensions"), 2, 0);
+  gg->addWidget(new TextLabel(" Arrow Dimensions"), 2, 0);
   gg->addWidget(LengthSB, 3, 0);
   gg->addWidget(ArrowHeadSB, 3, 1);
   gg->addWidget(LengthImage, 4, 0, 1, 2);
@@ -293,23 +294,23 @@ TModifyPlotDlg::TModifyPlotDlg(QWidget* parent) : TDlgForm(parent) {
   WidthUnits = new QPushButton("in");
   WidthUnits->setFlat(true);
   WidthUnits->setFixedWidth(26);
-  HeightUnits = new QLabel("in");
-  LeftUnits = new QLabel("in");
-  TopUnits = new QLabel("in");
-  bl->addWidget(new QLabel("Color"), 0, 0);
+  HeightUnits = new TextLabel("in");
+  LeftUnits = new TextLabel("in");
+  TopUnits = new TextLabel("in");
+  bl->addWidget(new TextLabel("Color"), 0, 0);
   bl->addWidget(BorderColorBox, 0, 1, 1, 2);
-  bl->addWidget(new QLabel("Line"), 1, 0);
+  bl->addWidget(new TextLabel("Line"), 1, 0);
   bl->addWidget(BorderLineBox, 1, 1, 1, 2);
-  bl->addWidget(new QLabel("Width"), 2, 0);
+  bl->addWidget(new TextLabel("Width"), 2, 0);
   bl->addWidget(Width, 2, 1);
   bl->addWidget(WidthUnits, 2, 2);
-  bl->addWidget(new QLabel("Height"), 3, 0);
+  bl->addWidget(new TextLabel("Height"), 3, 0);
   bl->addWidget(Height, 3, 1);
   bl->addWidget(HeightUnits, 3, 2);
-  bl->addWidget(new QLabel("Left"), 4, 0);
+  bl->addWidget(new TextLabel("Left"), 4, 0);
   bl->addWidget(LeftEdit, 4, 1);
   bl->addWidget(LeftUnits, 4, 2);
-  bl->addWidget(new QLabel("Top"), 5, 0);
+  bl->addWidget(new TextLabel("Top"), 5, 0);
   bl->addWidget(TopEdit, 5, 1);
   bl->addWidget(TopUnits, 5, 2);
   right->addWidget(border);
@@ -319,9 +320,9 @@ TModifyPlotDlg::TModifyPlotDlg(QWidget* parent) : TDlgForm(parent) {
   GridColorBox = LookList(PlotLookDelegate::Colour, 16, this);
   GridLineBox = new QComboBox;
   GridLineBox->addItems({"Normal", "Thick"});
-  gl->addWidget(new QLabel("Color"), 0, 0);
+  gl->addWidget(new TextLabel("Color"), 0, 0);
   gl->addWidget(GridColorBox, 0, 1);
-  gl->addWidget(new QLabel("Line"), 1, 0);
+  gl->addWidget(new TextLabel("Line"), 1, 0);
   gl->addWidget(GridLineBox, 1, 1);
   right->addWidget(grid);
   auto* ticks = new QGroupBox("Tick Size");
@@ -330,9 +331,9 @@ TModifyPlotDlg::TModifyPlotDlg(QWidget* parent) : TDlgForm(parent) {
   MinorTickSpin = new QSpinBox;
   MajorTickSpin = new QSpinBox;
   for (QSpinBox* s : {MinorTickSpin, MajorTickSpin}) s->setRange(-50, 50);
-  tl->addWidget(new QLabel("Minor"), 0, 0);
+  tl->addWidget(new TextLabel("Minor"), 0, 0);
   tl->addWidget(MinorTickSpin, 0, 1);
-  tl->addWidget(new QLabel("Major"), 1, 0);
+  tl->addWidget(new TextLabel("Major"), 1, 0);
   tl->addWidget(MajorTickSpin, 1, 1);
   right->addWidget(ticks);
   XChange = new QCheckBox("Exchange X and Y");
@@ -353,7 +354,7 @@ TModifyPlotDlg::TModifyPlotDlg(QWidget* parent) : TDlgForm(parent) {
   SpinFrame->setRange(0, 100000);
   EqualGreaterCB = new QComboBox;
   EqualGreaterCB->addItems({" =", ">="});
-  tg->addWidget(new QLabel("Display if frame #"));
+  tg->addWidget(new TextLabel("Display if frame #"));
   tg->addWidget(EqualGreaterCB);
   tg->addWidget(SpinFrame);
   bottom->addWidget(TimeGroup);
@@ -703,9 +704,9 @@ TAutoDataDlg::TAutoDataDlg(AutoDataModel& m, QWidget* parent) : TDlgForm(parent)
   auto* rows = new QHBoxLayout;
   SpinFirst = new QSpinBox;
   SpinLast = new QSpinBox;
-  rows->addWidget(new QLabel("First Row"));
+  rows->addWidget(new TextLabel("First Row"));
   rows->addWidget(SpinFirst);
-  rows->addWidget(new QLabel("Last Row"));
+  rows->addWidget(new TextLabel("Last Row"));
   rows->addWidget(SpinLast);
   top->addLayout(rows);
   AllRowsCB = new QCheckBox("All rows in table");

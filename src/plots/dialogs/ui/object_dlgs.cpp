@@ -24,6 +24,7 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/ui/fonts.h"
+#include "core/ui/plain_text.h"
 #include "plots/dialogs/ui/dialog_looks.h"
 
 namespace zor {
@@ -85,7 +86,7 @@ QPen PenOfBoxLine(int lineNo, uint32_t colour) {
 }
 
 QLabel* Label(const char* text, std::vector<QLabel*>* bound = nullptr) {
-  auto* l = new QLabel(text);
+  auto* l = new TextLabel(text);
   if (bound) bound->push_back(l);
   return l;
 }
@@ -196,7 +197,7 @@ void ObjectDlgBase::AddSharedParts(QLayout* layout) {
   v->addLayout(flags);
   TimeGroup = new QGroupBox("Time Sequence Display");
   auto* tl = new QHBoxLayout(TimeGroup);
-  tl->addWidget(new QLabel("Display if frame #"));
+  tl->addWidget(new TextLabel("Display if frame #"));
   EqualBox = new QComboBox;
   EqualBox->addItems({" =", ">="});
   FrameSpin = new QSpinBox;
@@ -298,7 +299,7 @@ TLineDlg::TLineDlg(LineDialogModel& m, QWidget* parent) : ObjectDlgBase(m, paren
   SizeBar = new QSlider(Qt::Horizontal);
   SizeBar->setRange(1, 10);
   al->addWidget(DoubleArrowCB, 5, 0, 1, 2);
-  al->addWidget(new QLabel("Size"), 6, 0);
+  al->addWidget(new TextLabel("Size"), 6, 0);
   al->addWidget(SizeBar, 6, 1);
   upper->addWidget(arrows);
 

@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "core/ui/plain_text.h"
 #include "documents/doc_model.h"
 #include "equations/save_dialogs.h"
 #include "plots/output/plot_output.h"
@@ -75,7 +76,7 @@ TPlotSaveDialog::TPlotSaveDialog(QWidget* parent, const QString& title) : QFileD
     auto* extras = new QHBoxLayout;
     extras->addWidget(ColorCB);
     extras->addSpacing(20);
-    extras->addWidget(new QLabel("Resolution:", this));
+    extras->addWidget(new TextLabel("Resolution:", this));
     extras->addWidget(ResolutionBox);
     extras->addStretch();
     grid->addLayout(extras, row, 0, 1, grid->columnCount());

@@ -1,5 +1,6 @@
 #include "plots/dialogs/ui/plot_setup_dlg.h"
 
+#include "core/ui/plain_text.h"
 #include "plots/dialogs/ui/plot_dialog_host.h"
 
 #include <QCheckBox>
@@ -173,12 +174,12 @@ TPlotSetupDlg::TPlotSetupDlg(PlotSetupModel& m, QWidget* parent) : TDlgForm(pare
   left->addWidget(tableBox);
   auto* lists = new QHBoxLayout;
   auto* xl = new QVBoxLayout;
-  xl->addWidget(new QLabel("X-Axis"));
+  xl->addWidget(new TextLabel("X-Axis"));
   ListBoxX = new QListWidget;
   ListBoxX->setSelectionMode(QAbstractItemView::SingleSelection);
   xl->addWidget(ListBoxX);
   auto* yl = new QVBoxLayout;
-  yl->addWidget(new QLabel("Y-Axis"));
+  yl->addWidget(new TextLabel("Y-Axis"));
   ListBoxY = new QListWidget;
   ListBoxY->setSelectionMode(m.isPolarPlot ? QAbstractItemView::SingleSelection : QAbstractItemView::MultiSelection);
   yl->addWidget(ListBoxY);
@@ -190,9 +191,9 @@ TPlotSetupDlg::TPlotSetupDlg(PlotSetupModel& m, QWidget* parent) : TDlgForm(pare
   SpinLast = new QSpinBox;
   SpinFirst->setRange(1, 99999);
   SpinLast->setRange(1, 99999);
-  rows->addWidget(new QLabel("First Run"));
+  rows->addWidget(new TextLabel("First Run"));
   rows->addWidget(SpinFirst);
-  rows->addWidget(new QLabel("Last Run"));
+  rows->addWidget(new TextLabel("Last Run"));
   rows->addWidget(SpinLast);
   left->addLayout(rows);
   top->addLayout(left);
@@ -208,10 +209,10 @@ TPlotSetupDlg::TPlotSetupDlg(PlotSetupModel& m, QWidget* parent) : TDlgForm(pare
     minE = new QLineEdit;
     maxE = new QLineEdit;
     intE = new QLineEdit;
-    intL = new QLabel("Interval");
-    g->addWidget(new QLabel("Minimum"), 0, 0);
+    intL = new TextLabel("Interval");
+    g->addWidget(new TextLabel("Minimum"), 0, 0);
     g->addWidget(minE, 0, 1);
-    g->addWidget(new QLabel("Maximum"), 1, 0);
+    g->addWidget(new TextLabel("Maximum"), 1, 0);
     g->addWidget(maxE, 1, 1);
     g->addWidget(intL, 2, 0);
     g->addWidget(intE, 2, 1);
@@ -226,7 +227,7 @@ TPlotSetupDlg::TPlotSetupDlg(PlotSetupModel& m, QWidget* parent) : TDlgForm(pare
     style->setFixedWidth(28);
     digit->setFixedWidth(28);
     auto* fmt = new QHBoxLayout;
-    fmt->addWidget(new QLabel("Format"));
+    fmt->addWidget(new TextLabel("Format"));
     fmt->addWidget(style);
     fmt->addWidget(digit);
     grid = new QCheckBox("Grid lines");
@@ -252,8 +253,8 @@ TPlotSetupDlg::TPlotSetupDlg(PlotSetupModel& m, QWidget* parent) : TDlgForm(pare
   // Right: the look of the curve and the tab.
   auto* right = new QVBoxLayout;
   auto* look = new QGridLayout;
-  LineL = new QLabel("Line");
-  SymbolBarL = new QLabel(m.isBarPlot ? "Bar type" : "Symbol");
+  LineL = new TextLabel("Line");
+  SymbolBarL = new TextLabel(m.isBarPlot ? "Bar type" : "Symbol");
   LineBox = new QComboBox;
   for (const char* s : {"None", "Solid", "Thick", "Dotted", "Dashed", "ThickDotted", "ThickDashed", "DashDot",
                         "ThickDashDot"})
@@ -274,7 +275,7 @@ TPlotSetupDlg::TPlotSetupDlg(PlotSetupModel& m, QWidget* parent) : TDlgForm(pare
   look->addWidget(SymbolBarL, 1, 0);
   look->addWidget(SymbolBox, 1, 1);
   look->addWidget(BarBox, 1, 1);
-  look->addWidget(new QLabel("Color"), 2, 0);
+  look->addWidget(new TextLabel("Color"), 2, 0);
   look->addWidget(ColorBox, 2, 1);
   right->addLayout(look);
   SmoothingBox = new QCheckBox("Spline fit");
@@ -304,9 +305,9 @@ TPlotSetupDlg::TPlotSetupDlg(PlotSetupModel& m, QWidget* parent) : TDlgForm(pare
   TitleEdit->setMaxLength(80);
   DescriptionEdit = new QLineEdit;
   DescriptionEdit->setMaxLength(255);
-  tabInfo->addWidget(new QLabel("Tab Name:"), 0, 0);
+  tabInfo->addWidget(new TextLabel("Tab Name:"), 0, 0);
   tabInfo->addWidget(TitleEdit, 0, 1);
-  tabInfo->addWidget(new QLabel("Description:"), 1, 0);
+  tabInfo->addWidget(new TextLabel("Description:"), 1, 0);
   tabInfo->addWidget(DescriptionEdit, 1, 1);
   right->addLayout(tabInfo);
   doPrintCB = new QCheckBox("Print Description with plot");
@@ -602,8 +603,8 @@ TSkipStrLabelDlg::TSkipStrLabelDlg(int skip, QWidget* parent) : TDlgForm(parent)
   setObjectName("SkipStrLabel");
   setWindowTitle("String Label Setup");
   auto* v = new QVBoxLayout(this);
-  Label1 = new QLabel(Q(SkipLabelCaption(skip)));
-  Label3 = new QLabel("that is displayed.  Enter the number of labels to be skipped.");
+  Label1 = new TextLabel(Q(SkipLabelCaption(skip)));
+  Label3 = new TextLabel("that is displayed.  Enter the number of labels to be skipped.");
   SkipEdit = new QSpinBox;
   SkipEdit->setRange(0, 10000);
   SkipEdit->setValue(skip);
@@ -665,9 +666,9 @@ TScaleMinMax::TScaleMinMax(const QString& caption, double minV, double maxV, QWi
   auto* g = new QGridLayout(this);
   MinEdit = new QLineEdit(QString::number(minV, 'g', 10));
   MaxEdit = new QLineEdit(QString::number(maxV, 'g', 10));
-  g->addWidget(new QLabel("Minimum Value"), 0, 0);
+  g->addWidget(new TextLabel("Minimum Value"), 0, 0);
   g->addWidget(MinEdit, 0, 1);
-  g->addWidget(new QLabel("Maximum Value"), 1, 0);
+  g->addWidget(new TextLabel("Maximum Value"), 1, 0);
   g->addWidget(MaxEdit, 1, 1);
   OKBtn = new QPushButton("OK");
   BitBtn1 = new QPushButton("Cancel");

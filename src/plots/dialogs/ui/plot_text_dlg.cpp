@@ -25,6 +25,7 @@
 #include "core/greek_names.h"
 #include "core/message_ids.h"
 #include "core/ui/fonts.h"
+#include "core/ui/plain_text.h"
 #include "plots/dialogs/ui/dialog_looks.h"
 #include "plots/draw/draw_context.h"
 #include "plots/draw/plot_pens.h"
@@ -260,7 +261,7 @@ TPlotTextDlg::TPlotTextDlg(PlotTextDialogModel& m, QWidget* parent) : TDlgForm(p
   FontBox = new QComboBox;
   FontBox->setObjectName("FontBox");
   for (int i = 0; i <= 7; ++i) FontBox->addItem(FontListName(i));
-  SizeLabel = new QLabel("Size");
+  SizeLabel = new TextLabel("Size");
   SizeV = new QLineEdit;
   SizeV->setObjectName("SizeV");
   SizeV->setMaximumWidth(50);
@@ -276,14 +277,14 @@ TPlotTextDlg::TPlotTextDlg(PlotTextDialogModel& m, QWidget* parent) : TDlgForm(p
   LegendBox->addItem("None");
   for (int k = 1; k <= m.NPlots; ++k)
     LegendBox->addItem(LegendIcon(m.Tab().Curves[static_cast<size_t>(k - 1)], m.is3DPointsPlot), QString::number(k));
-  fl->addWidget(new QLabel("Font"), 0, 0);
+  fl->addWidget(new TextLabel("Font"), 0, 0);
   fl->addWidget(FontBox, 0, 1);
   fl->addWidget(SizeLabel, 0, 2);
   fl->addWidget(SizeV, 0, 3);
   fl->addWidget(SizeUpDown, 0, 4);
-  fl->addWidget(new QLabel("Color"), 1, 0);
+  fl->addWidget(new TextLabel("Color"), 1, 0);
   fl->addWidget(ColorBox, 1, 1);
-  fl->addWidget(new QLabel("Legend"), 1, 2);
+  fl->addWidget(new TextLabel("Legend"), 1, 2);
   fl->addWidget(LegendBox, 1, 3, 1, 2);
   HorizontalRB = new QRadioButton("Horizontal");
   VerticalRB = new QRadioButton("Vertical");
@@ -317,16 +318,16 @@ TPlotTextDlg::TPlotTextDlg(PlotTextDialogModel& m, QWidget* parent) : TDlgForm(p
   OffsetXSpin->setRange(-999, 999);
   OffsetYSpin->setRange(-999, 999);
   ll->addWidget(PlotListBox, 1);
-  ll->addWidget(new QLabel("Point"));
+  ll->addWidget(new TextLabel("Point"));
   ll->addWidget(PointSpin);
-  ll->addWidget(new QLabel("dx"));
+  ll->addWidget(new TextLabel("dx"));
   ll->addWidget(OffsetXSpin);
-  ll->addWidget(new QLabel("dy"));
+  ll->addWidget(new TextLabel("dy"));
   ll->addWidget(OffsetYSpin);
   top->addWidget(LinkGroup);
   TimeGroup = new QGroupBox("Time Series Display");
   auto* tl = new QHBoxLayout(TimeGroup);
-  tl->addWidget(new QLabel("Display if frame #"));
+  tl->addWidget(new TextLabel("Display if frame #"));
   EqualBox = new QComboBox;
   EqualBox->addItems({" =", ">="});
   FrameSpin = new QSpinBox;

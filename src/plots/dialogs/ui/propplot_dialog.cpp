@@ -19,6 +19,7 @@
 #include "app/ui/help_window.h"
 #include "core/errors.h"
 #include "core/text_measure.h"
+#include "core/ui/plain_text.h"
 #include "core/window_slots.h"
 #include "plots/model/plot_list.h"
 #include "plots/ui/plot_form.h"
@@ -95,20 +96,20 @@ TPropPlotDlg::TPropPlotDlg(PropPlotModel& model, QWidget* parent) : TDlgForm(par
   pressureBox_ = new QGroupBox("Pressure");
   auto* pl = new QHBoxLayout(pressureBox_);
   pressure_ = new QLineEdit;
-  pressureUnits_ = new QLabel;
+  pressureUnits_ = new TextLabel;
   pl->addWidget(pressure_);
   pl->addWidget(pressureUnits_);
   temperatureBox_ = new QGroupBox("Temperature");
   auto* tl = new QHBoxLayout(temperatureBox_);
   tLow_ = new QLineEdit;
   tHigh_ = new QLineEdit;
-  tUnits1_ = new QLabel;
-  tUnits2_ = new QLabel;
+  tUnits1_ = new TextLabel;
+  tUnits2_ = new TextLabel;
   for (QLineEdit* e : {pressure_, tLow_, tHigh_}) e->setMinimumWidth(56);
-  tl->addWidget(new QLabel("from"));
+  tl->addWidget(new TextLabel("from"));
   tl->addWidget(tLow_);
   tl->addWidget(tUnits1_);
-  tl->addWidget(new QLabel("to"));
+  tl->addWidget(new TextLabel("to"));
   tl->addWidget(tHigh_);
   tl->addWidget(tUnits2_);
   mollier_ = new QCheckBox("Mollier format");
@@ -186,7 +187,7 @@ QGroupBox* TPropPlotDlg::MakeGroup(std::array<Row, 6>& rows, int firstTag) {
     r.edit->setMaximumWidth(90);
     r.edit->setProperty("box", firstTag + static_cast<int>(i));
     r.edit->installEventFilter(this);
-    r.units = new QLabel;
+    r.units = new TextLabel;
     grid->addWidget(r.check, static_cast<int>(i), 0);
     grid->addWidget(r.edit, static_cast<int>(i), 1);
     grid->addWidget(r.units, static_cast<int>(i), 2);

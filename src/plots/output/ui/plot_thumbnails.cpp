@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/options.h"
+#include "core/ui/plain_text.h"
 #include "plots/model/plot_list.h"
 #include "plots/output/plot_output.h"
 #include "plots/output/thumbnails.h"
@@ -114,8 +115,8 @@ TPlotThumbnails::TPlotThumbnails(QWidget* parent) : QWidget(parent, Qt::Window) 
   scroll->setWidget(grid_);
   scroll->setWidgetResizable(false);
   auto* bar = new QStatusBar(this);
-  number_ = new QLabel(bar);
-  info_ = new QLabel(bar);
+  number_ = new TextLabel(bar);
+  info_ = new TextLabel(bar);
   slider_ = new QSlider(Qt::Horizontal, bar);
   slider_->setRange(60, 600);
   slider_->setValue(g_cellSize);

@@ -36,6 +36,7 @@
 #include "core/ui/fonts.h"
 #include "core/ui/links.h"
 #include "core/ui/model_signals.h"
+#include "core/ui/plain_text.h"
 #include "units/ui/format_soln_dlg.h"
 #include "units/ui/sel_units_dlg.h"
 #include "windows/equations/commands.h"
@@ -823,7 +824,7 @@ void TEquationForm::BuildStatusBar() {
     // The last panel is as wide as its longest text (clicks beyond panel 7
     // all fall on it).
     if (i == 8) w = std::max(w, QFontMetrics(small).horizontalAdvance(" Complex: On (j) ") + 8);
-    auto* l = new QLabel(strip);
+    auto* l = new TextLabel(strip);
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
     l->setGeometry(lo, 1, w, 18);
@@ -912,7 +913,7 @@ void TEquationForm::EditorMouseMoved(EquationsEditor* ed, const QPoint& p) {
   if (hint != lastHint_) {
     lastHint_ = hint;
     if (hint.isEmpty()) QToolTip::hideText();
-    else QToolTip::showText(ed->viewport()->mapToGlobal(p), hint, ed->viewport());
+    else ShowTextToolTip(ed->viewport()->mapToGlobal(p), hint, ed->viewport());
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/ui/plain_text.h"
 #include "windows/equations/password.h"
 #include "windows/equations/text_model.h"
 
@@ -14,7 +15,7 @@ namespace zor {
 TPassWordDlg::TPassWordDlg(PasswordDialogModel& model, QWidget* parent) : TDlgForm(parent), model_(model) {
   setModal(true);
   setWindowTitle(QString::fromStdString(model_.Caption()));
-  Label1 = new QLabel("Password:", this);
+  Label1 = new TextLabel("Password:", this);
   PasswordEdit = new QLineEdit(this);
   PasswordEdit->setEchoMode(QLineEdit::Password);
   PasswordEdit->setMaxLength(static_cast<int>(kMaxPasswordLength));

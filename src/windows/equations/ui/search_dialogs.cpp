@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/command_runner.h"
+#include "core/ui/plain_text.h"
 #include "windows/equations/find_replace.h"
 
 namespace zor {
@@ -40,7 +41,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 TFindDialog::TFindDialog(QWidget* parent) : TDlgForm(parent) {
   setWindowTitle("Find");
   setModal(true);
-  FindWhatLabel = new QLabel("Fi&nd what:", this);
+  FindWhatLabel = new TextLabel("Fi&nd what:", this);
   FindWhat = new QLineEdit(this);
   FindWhat->setMaxLength(static_cast<int>(kMaxFindText));
   FindWhatLabel->setBuddy(FindWhat);
@@ -105,8 +106,8 @@ void TFindDialog::FindNextClick() {
 TReplaceDialog::TReplaceDialog(QWidget* parent) : TDlgForm(parent) {
   setWindowTitle("Replace");
   setModal(true);
-  auto* label1 = new QLabel("Fi&nd what:", this);
-  auto* label2 = new QLabel("Re&place with:", this);
+  auto* label1 = new TextLabel("Fi&nd what:", this);
+  auto* label2 = new TextLabel("Re&place with:", this);
   FindWhat = new QLineEdit(this);
   FindWhat->setMaxLength(static_cast<int>(kMaxFindText));
   ReplaceWith = new QLineEdit(this);

@@ -15,12 +15,14 @@
 #include <map>
 
 #include "app/child_windows.h"
+#include "core/document_resets.h"
 #include "core/host.h"
 #include "core/model.h"
 #include "core/options.h"
 #include "app/help_files.h"
 #include "core/ui/alert_window.h"
 #include "core/ui/links.h"
+#include "core/ui/model_signals.h"
 #include "solver/solver_state.h"
 #include "units/dialogs/routine_var_units.h"
 #include "units/ui/func_proc_units_dlg.h"
@@ -147,6 +149,19 @@ TDebugForm::TDebugForm(QWidget* parent) : TGForm(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(scroll_);
   resize(Placement().size());
+  // Its pages (Check Units, missing equations, traceback) are of the
+  // document: a switch frees the window, as a change of the equations does.
+  auto* switched = new ModelSignals(DocumentEvents(), this);
+  connect(switched, &ModelSignals::changed, this, [this] {
+    if (g_form != this) return;
+    if (ChildWindows().Exists(kSlotDebug)) {
+      ChildWindows().ReleaseChild(kSlotDebug);
+    } else {
+      hide();
+      deleteLater();
+    }
+    g_form = nullptr;
+  });
 }
 
 TDebugForm::~TDebugForm() {

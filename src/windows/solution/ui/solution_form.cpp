@@ -21,6 +21,7 @@
 #include "app/child_windows.h"
 #include "app/commands.h"
 #include "core/solution_values.h"
+#include "core/document_resets.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
@@ -241,6 +242,13 @@ TSolutionForm::TSolutionForm(QWidget* parent) : TGForm(parent) {
           if (isVisible()) Refresh();
         },
         Qt::QueuedConnection);
+  });
+  // A document switch: the tabs the window (and the Windows menu) offers are
+  // the emptied model's at once, shown or not.
+  auto* switched = new ModelSignals(DocumentEvents(), this);
+  connect(switched, &ModelSignals::changed, this, [this] {
+    RebuildTabBar();
+    view_->viewport()->update();
   });
   resize(560, 380);
 }

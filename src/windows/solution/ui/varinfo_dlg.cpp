@@ -1,4 +1,5 @@
 #include "windows/solution/ui/varinfo_dlg.h"
+#include "core/ui/plain_text.h"
 #include "windows/solution/varinfo_file.h"
 
 #include <QApplication>
@@ -164,18 +165,18 @@ TVarInfoDlg::TVarInfoDlg(const VarInfoCaller& caller, QWidget* parent) : TDlgFor
   stringsCB_->setObjectName("ShowStringVarsCB");
   arraysCB_->move(8, 6);
   stringsCB_->move(8, 24);
-  auto* label1 = new QLabel("Variable", panel1);
+  auto* label1 = new TextLabel("Variable", panel1);
   label1->setObjectName("Label1");
   guessBox_ = new QComboBox(panel1);
   guessBox_->addItems({"  Guess", "  Value"});
-  auto* label3 = new QLabel("Lower", panel1);
-  auto* label4 = new QLabel("Upper", panel1);
-  auto* label5 = new QLabel("Display", panel1);
+  auto* label3 = new TextLabel("Lower", panel1);
+  auto* label4 = new TextLabel("Upper", panel1);
+  auto* label5 = new TextLabel("Display", panel1);
   unitsBox_ = new QComboBox(panel1);
   unitsBox_->addItems({"  Units", " (Units)"});
   unitsBox_->setItemData(1, Rgb(kVarInfoDisplayUnits), Qt::ForegroundRole);
-  keyLabel_ = new QLabel("Key", panel1);
-  commentLabel_ = new QLabel("Comment", panel1);
+  keyLabel_ = new TextLabel("Key", panel1);
+  commentLabel_ = new TextLabel("Comment", panel1);
   guessBox_->resize(90, 22);
   unitsBox_->resize(90, 22);
   captions_ = {label1, guessBox_, label3, label4, label5, nullptr, nullptr, unitsBox_, keyLabel_, commentLabel_};
@@ -215,10 +216,10 @@ TVarInfoDlg::TVarInfoDlg(const VarInfoCaller& caller, QWidget* parent) : TDlgFor
   cancel->setObjectName("CancelBtn");
   auto* openFile = new QPushButton("Open", panel2);
   openFile->setObjectName("OpenVarInfoFile");
-  openFile->setToolTip("Open Variable Info file");
+  SetTextToolTip(openFile, "Open Variable Info file");
   auto* saveFile = new QPushButton("Save", panel2);
   saveFile->setObjectName("SaveVarInfoFile");
-  saveFile->setToolTip("Save Variable Info file");
+  SetTextToolTip(saveFile, "Save Variable Info file");
   for (QPushButton* b : {openFile, saveFile, ok, apply, print, updateBtn_, cancel}) {
     b->setAutoDefault(false);
     buttons->addWidget(b);

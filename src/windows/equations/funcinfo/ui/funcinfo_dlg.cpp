@@ -27,6 +27,7 @@
 #include "app/userlib/ui/library_manager_dialog.h"
 #include "app/userlib/library_scan.h"
 #include "core/paths.h"
+#include "core/ui/plain_text.h"
 #include "windows/equations/funcinfo/auto_load.h"
 #include "windows/equations/funcinfo/ui/funcinfo_help.h"
 
@@ -123,7 +124,7 @@ TFuncInfoDlg::TFuncInfoDlg(QWidget* parent) : TDlgForm(parent) {
   top->addWidget(familyPanel_);
 
   auto* labels = new QHBoxLayout;
-  classLabel_ = new QLabel("Function Classification");
+  classLabel_ = new TextLabel("Function Classification");
   solidClass_ = new QComboBox;
   solidClass_->setObjectName("SolidLiqIndex");
   labels->addStretch();
@@ -147,7 +148,7 @@ TFuncInfoDlg::TFuncInfoDlg(QWidget* parent) : TDlgForm(parent) {
   picGroup_->setObjectName("PicGroup");
   auto* pg = new QHBoxLayout(picGroup_);
   auto* picCol = new QVBoxLayout;
-  picImage_ = new QLabel;
+  picImage_ = new TextLabel;
   picImage_->setObjectName("PicLibImage");
   picImage_->setFixedSize(229, 185);  // the 213 x 160 box at (8, 19) and its margins
   picImage_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -158,7 +159,7 @@ TFuncInfoDlg::TFuncInfoDlg(QWidget* parent) : TDlgForm(parent) {
   pg->addLayout(picCol);
   auto* side = new QVBoxLayout;
   for (int i = 0; i < 4; ++i) {
-    ids_[i] = new QLabel;
+    ids_[i] = new TextLabel;
     ids_[i]->setObjectName(QString("ID%1").arg(i + 1));
     ids_[i]->setWordWrap(true);
     QFont f = ids_[i]->font();
@@ -210,7 +211,7 @@ TFuncInfoDlg::TFuncInfoDlg(QWidget* parent) : TDlgForm(parent) {
   ipl->addWidget(ipBox1_);
   ipl->addWidget(ipBox2_);
   ipRow->addWidget(ipGroup_, 1);
-  indexLabel_ = new QLabel("Index");
+  indexLabel_ = new TextLabel("Index");
   index_ = new QLineEdit;
   index_->setObjectName("IndexEdit");
   index_->setMaximumWidth(60);
@@ -220,7 +221,7 @@ TFuncInfoDlg::TFuncInfoDlg(QWidget* parent) : TDlgForm(parent) {
   top->addLayout(ipRow);
 
   auto* exRow = new QHBoxLayout;
-  exRow->addWidget(new QLabel("Ex:"));
+  exRow->addWidget(new TextLabel("Ex:"));
   example_ = new QLineEdit;
   example_->setObjectName("Example");
   QFont plain = example_->font();
@@ -519,8 +520,9 @@ void TFuncInfoDlg::ShowPictureGroup() {
     return;
   }
   const PictureLibrary& lib = model_.Pictures();
-  for (int i = 0; i < 4; ++i) ids_[i]->setText(Q(lib.IDs[static_cast<size_t>(i)]));
-  ids_[3]->setText(lib.IDs[3].empty() ? QString() : "<a href=\"link\">" + Q(lib.IDs[3]).toHtmlEscaped() + "</a>");
+  for (int i = 0; i < 3; ++i) ids_[i]->setText(Q(lib.IDs[static_cast<size_t>(i)]));
+  SetProgramRichText(ids_[3],
+                     lib.IDs[3].empty() ? QString() : "<a href=\"link\">" + Q(lib.IDs[3]).toHtmlEscaped() + "</a>");
   subMenu_->clear();
   for (const std::string& s : lib.SubMenus) subMenu_->addItem(Q(s));
   subMenu_->setCurrentIndex(model_.SelectedSubMenu());
