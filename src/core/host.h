@@ -33,6 +33,14 @@ class AlertHost {
   // library from outside the user's library folders. Answers kModalYes (6)
   // or kModalNo (7), No by default. Without a window nobody can be asked: No.
   virtual int AskToAllowWriting(const std::string& /*question*/) { return 7; }
+  // The save question before the open document, holding the user's unsaved
+  // work, is emptied or replaced ("File ... has changed.  Save?"). It is put
+  // to the person at the screen whatever runs (while a macro runs, too: the
+  // work is the user's, not the run's to answer for): kModalYes (6), kModalNo
+  // (7) or kModalCancel (2), by default as a message of kind 8 (Yes, No,
+  // Cancel). A host where nobody can be asked (a console) answers kModalNone
+  // (0), and the work is then kept.
+  virtual int AskToSaveChanges(const std::string& question) { return ShowMessage(question, 8, 0); }
 };
 
 // Progress of long work and the user's wish to cancel it.

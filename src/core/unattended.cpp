@@ -34,6 +34,9 @@ bool QuestionsAnsweredUnseen() { return MacroStatementRunning() || Routes().Diag
 MacroStatementScope::MacroStatementScope() : held_(g_statementRunning) { g_statementRunning = true; }
 MacroStatementScope::~MacroStatementScope() { g_statementRunning = held_; }
 
+UserTurnScope::UserTurnScope() : held_(g_statementRunning) { g_statementRunning = false; }
+UserTurnScope::~UserTurnScope() { g_statementRunning = held_; }
+
 bool SummaryWaitsForContinue() { return ProgressSummaryWaits() && !MacroRunningNow(); }
 
 }  // namespace zor

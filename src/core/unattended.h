@@ -37,6 +37,19 @@ class MacroStatementScope {
  private:
   bool held_;
 };
+// The user's turn inside a statement (PAUSE lets the program's events
+// through while it waits): for its lifetime what happens is the user's own
+// doing, not the statement's; the statement's mark comes back after it.
+class UserTurnScope {
+ public:
+  UserTurnScope();
+  ~UserTurnScope();
+  UserTurnScope(const UserTurnScope&) = delete;
+  UserTurnScope& operator=(const UserTurnScope&) = delete;
+
+ private:
+  bool held_;
+};
 // Whether the progress window's end-of-run summary waits for Continue: as
 // ProgressSummaryWaits, and never while a macro runs.
 bool SummaryWaitsForContinue();

@@ -146,6 +146,9 @@ void FollowDocumentLink(DiagramButtonRec& b, DiagramButtonHost& host) {
   if (path.empty()) return;
   AddSearchDirectory(FolderPart(path));
   b.LinkButtonFileName = FileNamePart(path);
+  // The document chosen here replaces the open one as a found one does:
+  // the user's unsaved work is asked about first.
+  if (!host.CanClear()) return;
   host.OpenDocumentFile(path);
 }
 

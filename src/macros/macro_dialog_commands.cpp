@@ -6,6 +6,7 @@
 
 #include "core/abort.h"
 #include "core/errors.h"
+#include "core/unattended.h"
 #include "core/host.h"
 #include "core/log_file.h"
 #include "core/message_ids.h"
@@ -149,8 +150,12 @@ void MacroPauseCommand(std::string& statement, MacroCommandContext& ctx) {
   double waited = 0;
   while (waited < total && !AbortFlag && !MacroStopRequested()) {
     const int slice = static_cast<int>(std::min<double>(kSlice, total - waited));
-    MacroScreen().Wait(slice);
-    MacroScreen().ProcessEvents();
+    {
+      // What the user does meanwhile (an edit, a command) is the user's.
+      const UserTurnScope user;
+      MacroScreen().Wait(slice);
+      MacroScreen().ProcessEvents();
+    }
     waited += slice;
     PollAbort();
   }

@@ -15,6 +15,7 @@
 #include "app/commands.h"
 #include "app/shell_state.h"
 #include "core/charsets.h"
+#include "core/document_state.h"
 #include "core/abort.h"
 #include "core/binio.h"
 #include "core/command_runner.h"
@@ -362,6 +363,7 @@ void QuitCommand(std::string& u, MacroCommandContext& ctx) {
     fs.MacroQuitting = held;
   }
   AbortFlag = true;
+  // Exit refused (the user's unsaved work kept) has said why.
   SetError(kMsgCancelled);
   // The macro asked to end: ONERROR does not take it on.
   if (ctx.inRun) Run().endsPastOnError = true;
@@ -1102,6 +1104,9 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
   // the document's next compile may set again (its own equations stand).
   for (VariableRec& v : MainBlock().Variable)
     if (v.InUse == kInUseMacroValue) v.InUse = kInUseKnown;
+  // What the run changed and did not save is the user's document now: a
+  // later run asks before it discards it.
+  AdoptRunChanges();
   routes.MacroRunning = heldRoutes.MacroRunning;
   routes.MacroLogOn = heldRoutes.MacroLogOn;
   routes.MacroLogFile = heldRoutes.MacroLogFile;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include "app/discard_guard.h"
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/handles.h"
@@ -79,6 +80,13 @@ std::function<bool(const std::string&)>& MacroDocumentOpener() {
 }
 
 bool OpenMacroDocument(const std::string& path) {
+  // The document open now goes only as the user agrees (its own changes
+  // aside); a refusal is the statement's error.
+  if (!MayDiscardDocument()) {
+    if (ErrorState == 0)
+      SetMacroError("The open document has unsaved changes: it was kept, and " + path + " was not opened.");
+    return false;
+  }
   // Named from the folder the name was given in, before that folder changes.
   const std::string absolute = AbsolutePath(path);
   ScopedWorkingFolder beside(FolderPart(absolute));
@@ -158,6 +166,7 @@ void MacroLoadCommand(std::string& statement, MacroCommandContext& ctx) {
     return;
   }
   if (DistributableMode) {
+    if (!MayDiscardDocument()) return;
     ClearMacroAssignedVariables();
     if (MacroStoredDocumentOpener()) MacroStoredDocumentOpener()(*n);
     return;

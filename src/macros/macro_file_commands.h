@@ -21,7 +21,9 @@ void RegisterMacroFileCommands();
 std::function<bool(const std::string& path)>& MacroDocumentOpener();
 // Opens a document through MacroDocumentOpener with the working folder its
 // own while it is read (and compiled), so that its names without a folder
-// are beside it; the working folder then comes back.
+// are beside it; the working folder then comes back. The open document goes
+// only as MayDiscardDocument (app/discard_guard.h) agrees; otherwise false
+// with the error state set, and nothing is read.
 bool OpenMacroDocument(const std::string& path);
 // How LOAD #n opens stored document n of a distributable program (default:
 // none, nothing happens).

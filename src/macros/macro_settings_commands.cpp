@@ -355,7 +355,12 @@ void MacroNewCommand(std::string& upper, MacroCommandContext& ctx) {
   if (Trim(upper) != "NEW") return;
   ctx.handled = true;
   LogMacroStatement(upper, ctx);
-  Commands().Run("New");
+  const bool ran = Commands().Run("New");
+  // New leaves an empty, saved document; a document still unsaved is one
+  // the save question kept (the question's refusal says why while a run
+  // goes on; the command socket's statements hear it here).
+  if (ran && ErrorState == 0 && !DocumentSaved())
+    SetMacroError("The open document has unsaved changes: it was kept, not emptied.");
 }
 
 namespace {

@@ -65,16 +65,20 @@ int MacroFontPoints(int sizeCode);
 
 // The recorder of the Macro window: records while the window is open, not
 // locked and not playing; each line goes to the window through append.
+// Recording belongs to the user's own macro: a window that shows a macro a
+// document brought never records (what the user does is no part of the
+// sender's macro file).
 class MacroWindowRecorder : public MacroRecorder {
  public:
   explicit MacroWindowRecorder(std::function<void(const std::string&)> append) : append_(std::move(append)) {}
-  bool Recording() const override { return open && !locked && !playing; }
+  bool Recording() const override { return open && !locked && !playing && !documents; }
   void Record(const std::string& line) override {
     if (Recording() && append_) append_(line);
   }
   bool open = false;
   bool locked = false;
   bool playing = false;
+  bool documents = false;  // the macro is a document's, not the user's
 
  private:
   std::function<void(const std::string&)> append_;

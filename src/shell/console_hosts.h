@@ -42,6 +42,9 @@ class ConsoleAlertHost : public AlertHost {
  public:
   explicit ConsoleAlertHost(std::FILE* out = stderr) : out_(out) {}
   int ShowMessage(const std::string& text, int kind, int helpContext) override;
+  // Nobody is there to say whether unsaved work may go: kModalNone, and the
+  // work is kept (the refusal says why).
+  int AskToSaveChanges(const std::string& /*question*/) override { return 0; }
   int shown = 0;  // messages of every kind
   int errors = 0;
   // The text of the last error shown; of a file that was not found, without

@@ -10,6 +10,7 @@
 
 #include "app/child_windows.h"
 #include "app/commands.h"
+#include "app/discard_guard.h"
 #include "shell/solve_command.h"
 #include "shell/library_commands.h"
 #include "core/abort.h"
@@ -211,21 +212,11 @@ bool FileCommandMayRun() {
   return false;
 }
 
-bool CanClear() {
-  if (MacroRunning() || ActiveRun().LoadingLibrary || DocumentSaved()) return true;
-  const std::string& name = OpenDocument().FileName;
-  const std::string question =
-      name.empty() ? LoadMessage(kMsgUntitledChangedQuestion) : "File " + name + " has changed.  Save?";
-  switch (Alert(question, kAlertInformationYesNoCancel, false)) {
-    case kModalYes: return Save1Click();
-    case kModalNo: return true;
-    default: return false;
-  }
-}
+bool CanClear() { return MayDiscardDocument(); }
 
 bool New1Click() {
   if (!FileCommandMayRun()) return false;
-  if (!MacroRunning() && !CanClear()) return false;
+  if (!CanClear()) return false;
   ResetDocument();
   DeleteAutoSaveBackup();
   OpenDocument().FileName.clear();
@@ -454,7 +445,7 @@ bool Exit1Click() {
     fs.Exiting = false;
     return false;
   }
-  if (!DistributableMode && !MacroRunning() && !CanClear()) {
+  if (!DistributableMode && !CanClear()) {
     fs.Exiting = false;
     return false;
   }

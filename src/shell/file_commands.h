@@ -84,9 +84,10 @@ inline constexpr int kSaveAsHelpContext = 17;
 // runs.
 bool FileCommandMayRun();
 
-// Whether the document may be discarded. Asks "has changed.  Save?" when it
-// holds unsaved changes (not while a macro runs or a library loads): Yes saves
-// and answers whether the save succeeded, No answers true, Cancel false.
+// Whether the document may be discarded: the one guard of app/discard_guard.h
+// (MayDiscardDocument). Asks "has changed.  Save?" when it holds the user's
+// unsaved work, also while a macro runs: Yes saves and answers whether the
+// save succeeded, No answers true, Cancel (or nobody to ask) false.
 bool CanClear();
 
 // New: an empty, untitled document (after CanClear agrees). Answers whether

@@ -31,7 +31,9 @@
 #include "core/paths.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
+#include "core/ui/message_box.h"
 #include "core/ui/plain_text.h"
+#include "core/unattended.h"
 #include "core/write_access.h"
 #include "core/window_slots.h"
 #include "diagram/buttons.h"
@@ -306,6 +308,7 @@ TMacroWindow::~TMacroWindow() { Detach(); }
 void TMacroWindow::MarkBroughtBy(const std::string& documentPath) {
   BroughtBy = documentPath;
   broughtFile_ = MacroFileName;
+  recorder_.documents = true;
   const std::string from = documentPath.empty() ? std::string("the untitled document") : FileNamePart(documentPath);
   setWindowTitle(windowTitle() + QString::fromStdString(" - brought by " + from));
 }
@@ -573,11 +576,18 @@ void TMacroWindow::ShowPopup(const QPoint& at) {
 }
 
 void TMacroWindow::closeEvent(QCloseEvent* e) {
-  // A changed macro is offered for saving, with its head lines.
+  // A changed macro is offered for saving, with its head lines. A macro a
+  // document brought is the sender's file: only the user's deliberate Yes
+  // writes it (No is the default, and a run's statement answers No).
   if (!asked_ && MacroMemo->document()->isModified() && !MacroFileName.empty()) {
     asked_ = true;
-    if (Alert("Save macro in file " + MacroFileName + "?", kAlertInformationYesNo, false) == kModalYes)
-      SaveIt(MacroFileName, true);
+    const std::string question = "Save macro in file " + MacroFileName + "?";
+    bool save = false;
+    if (!BroughtBy) save = Alert(question, kAlertInformationYesNo, false) == kModalYes;
+    else if (!QuestionsAnsweredUnseen())
+      save = AskDocumentQuestion(QMessageBox::Question, "Save Macro", "SaveBroughtMacro", QString::fromStdString(question),
+                                 QApplication::activeWindow());
+    if (save) SaveIt(MacroFileName, true);
   }
   TGForm::closeEvent(e);
   if (e->isAccepted()) Detach();

@@ -1,5 +1,6 @@
 #include "windows/equations/commands.h"
 
+#include "app/discard_guard.h"
 #include "core/command_runner.h"
 #include "core/document_state.h"
 #include "core/errors.h"
@@ -74,11 +75,8 @@ void EquationsCommands::Run(std::string_view command) {
 }
 
 void EquationsCommands::OpenDocument(const std::string& path) {
-  if (!DocumentSaved() &&
-      Alert("The open document has changes that are not saved; they are lost when\n" + path +
-                "\nis opened. Open it anyway?",
-            9, false) != 6)
-    return;
+  // The user's unsaved work is asked about as every other way in asks.
+  if (!MayDiscardDocument()) return;
   ReadDocumentFile(false, path);
 }
 
