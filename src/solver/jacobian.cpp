@@ -127,6 +127,27 @@ double JacobianElement(int varNo, EquationRec& eqn, double* rounding) {
   return slope;
 }
 
+namespace {
+
+// The residual of eqn with variable v at x, and the magnitude its rounding
+// is taken from (the larger side, scaled as the residual was). False when
+// the evaluation raised an error; the error state is then as it was before.
+bool ProbeResidual(VariableRec& v, EquationRec& eqn, double x, double& r, double& size) {
+  const SavedErrorState saved;
+  v.Value = x;
+  r = SafeResidual(eqn);
+  if (ErrorState > 0) {
+    saved.Restore();
+    return false;
+  }
+  const double sides = eqn.LeftSide - eqn.RightSide;
+  const double scaled = sides != 0.0 ? std::fabs(r / sides) : 1.0;
+  size = std::max(std::fabs(eqn.LeftSide), std::fabs(eqn.RightSide)) * scaled;
+  return true;
+}
+
+}  // namespace
+
 double CentralJacobianElement(int varNo, EquationRec& eqn, double* rounding) {
   if (rounding != nullptr) *rounding = 0.0;
   BlockRec& b = CurrentBlock();
@@ -138,40 +159,64 @@ double CentralJacobianElement(int varNo, EquationRec& eqn, double* rounding) {
   // step that leaves only the rounding of its residuals.
   double size = std::max(std::fabs(x), std::fabs(v.Guess));
   const double h = size == 0.0 ? 1e-5 : size * 1e-5;
-  double up = x + h, down = x - h;
-  bool clampedUp = false, clampedDown = false;
-  ClampToLimits(varNo, up, clampedUp);
-  ClampToLimits(varNo, down, clampedDown);
-  // Held at a limit on either side: the one-sided difference.
-  if (clampedUp || clampedDown || !(up > down)) return JacobianElement(varNo, eqn, rounding);
-  const double width = up - down;
-  v.Value = up;
-  const double ru = SafeResidual(eqn);
-  const double sizeUp = std::max(std::fabs(eqn.LeftSide), std::fabs(eqn.RightSide));
-  const double sidesUp = eqn.LeftSide - eqn.RightSide;
-  if (ErrorState <= 0) v.Value = down;
-  const double rd = ErrorState <= 0 ? SafeResidual(eqn) : 0.0;
-  v.Value = x;
-  if (ErrorState > 0) return kFailedValue;
-  const double sizeDown = std::max(std::fabs(eqn.LeftSide), std::fabs(eqn.RightSide));
-  const double sidesDown = eqn.LeftSide - eqn.RightSide;
-  if (rounding != nullptr) {
-    // As for the forward difference: each residual rounded to epsilon times
-    // its sides, scaled as the residual was.
-    const double scaleUp = sidesUp != 0.0 ? std::fabs(ru / sidesUp) : 1.0;
-    const double scaleDown = sidesDown != 0.0 ? std::fabs(rd / sidesDown) : 1.0;
-    *rounding = DBL_EPSILON * (sizeUp * scaleUp + sizeDown * scaleDown) / width;
+  // A probe stays on the variable's side of zero, as the iteration's own
+  // forward steps do (a square root or a logarithm may end there), and
+  // within its limits.
+  auto usable = [&](double p) {
+    double held = p;
+    bool clamped = false;
+    ClampToLimits(varNo, held, clamped);
+    return !clamped && held == p && (x == 0.0 || (p > 0.0) == (x > 0.0)) && p != 0.0;
+  };
+  const double up = x + h, down = x - h;
+  const bool upOk = up != x && usable(up), downOk = down != x && usable(down);
+  double r0 = 0.0, r1 = 0.0, r2 = 0.0, s0 = 0.0, s1 = 0.0, s2 = 0.0;
+  if (upOk && downOk) {
+    if (ProbeResidual(v, eqn, up, r1, s1) && ProbeResidual(v, eqn, down, r2, s2)) {
+      v.Value = x;
+      const double width = up - down;
+      if (rounding != nullptr) *rounding = DBL_EPSILON * (s1 + s2) / width;
+      return (r1 - r2) / width;
+    }
   }
-  return (ru - rd) / width;
+  // One side only (the other is outside the domain, a limit or zero): the
+  // second-order difference from that side, x, x + d and x + 2d.
+  const double away = x < 0.0 ? -h : h;  // the side of the forward step
+  for (const double d : {away, -away}) {
+    const double p1 = x + d, p2 = x + 2.0 * d;
+    if (!(p1 != x && usable(p1) && usable(p2))) continue;
+    if (ProbeResidual(v, eqn, x, r0, s0) && ProbeResidual(v, eqn, p1, r1, s1) &&
+        ProbeResidual(v, eqn, p2, r2, s2)) {
+      v.Value = x;
+      const double width = 2.0 * (p1 - x);
+      if (rounding != nullptr) *rounding = DBL_EPSILON * (3.0 * s0 + 4.0 * s1 + s2) / std::fabs(width);
+      return (-3.0 * r0 + 4.0 * r1 - r2) / width;
+    }
+  }
+  v.Value = x;
+  // Neither: the iteration's own forward difference.
+  const double base = eqn.Res;
+  if (!ProbeResidual(v, eqn, x, r0, s0)) {
+    v.Value = x;
+    SetError(kMsgInvalidOperation);
+    return kFailedValue;
+  }
+  eqn.Res = r0;
+  const double slope = JacobianElement(varNo, eqn, rounding);
+  eqn.Res = base;
+  return slope;
 }
 
-void FillCentralJacobian(SparseStructure& s, int first, int last) {
+bool FillCentralJacobian(SparseStructure& s, int first, int last) {
   struct Depth {
     Depth() { ++JacobianDepth; }
     ~Depth() { --JacobianDepth; }
   } depth;
   BlockRec& b = CurrentBlock();
   const int nvars = b.NVars();
+  // An entry no probe can take (every one leaves the equations' domain) is
+  // no fault of the user's equations: the caller goes without this matrix.
+  const SavedErrorState saved;
   for (int i = first; i < last && ErrorState <= 0; ++i) {
     EquationRec* e = s.rowEqn[i];
     for (int p = s.ptr[i]; p < s.ptr[i + 1] && ErrorState <= 0; ++p) {
@@ -182,6 +227,11 @@ void FillCentralJacobian(SparseStructure& s, int first, int last) {
     }
     if (PollAbortSolver()) break;
   }
+  if (ErrorState > 0 && !AbortFlag) {
+    saved.Restore();
+    return false;
+  }
+  return ErrorState <= 0;
 }
 
 void FillJacobian(SparseStructure& s, int first, int last) {

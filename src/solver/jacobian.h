@@ -33,9 +33,14 @@ void FillJacobian(SparseStructure& s, int first, int last);
 // solution: a forward difference there carries the curvature of the
 // residual over its step, which can make dependent rows look independent
 // (a squared equation beside its root, at large values of the variables).
-// Falls back to the forward difference at a limit.
+// Probes stay on the variable's side of zero and within its limits; where
+// one side cannot be probed (outside them, or the equation cannot be
+// evaluated there) the second-order difference from the other side is
+// taken, failing that the forward difference. kFailedValue, with an error
+// set, when no probe can be evaluated.
 double CentralJacobianElement(int varNo, EquationRec& eqn, double* rounding = nullptr);
-void FillCentralJacobian(SparseStructure& s, int first, int last);
+// False, with the error state as before, when an entry could not be taken.
+bool FillCentralJacobian(SparseStructure& s, int first, int last);
 
 // Factors the block (kept pattern reused) and overwrites vec (residuals by
 // row) with the Newton step (by column). Errors 19 or 55 for a singular block;

@@ -1,6 +1,7 @@
 #include "solver/newton.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -38,6 +39,7 @@ struct NewtonContext {
   std::vector<double> startVal;  // values before the last update (halving)
   std::vector<double> fullChange;
   std::vector<double> probe;     // the step a further iteration would take
+  std::vector<double> held;      // values before a confirming step
   bool clamped = false;
   BlockLU lu;
 };
@@ -179,62 +181,121 @@ void RandomRestart(int b) {
   }
 }
 
-// The largest change of a block variable that one more Newton step from the
-// current point would make, against the largest magnitude of the block's
-// variables. The step comes from the last factorisation and the residuals
-// at the point, which StepHalving left in the step vector; for a nearly
-// singular Jacobian a small residual says little about how far the point is
-// from the solution, and this step says it.
-std::pair<double, double> NextStepAndScale() {
+// What one more Newton step from the current point would do: the step
+// comes from the last factorisation and the residuals at the point, which
+// StepHalving left in the step vector; for a nearly singular Jacobian a
+// small residual says little about how far the point is from the
+// solution, and this step says it.
+struct NextStep {
+  // The largest ratio over the block's variables of the change the step
+  // makes to the change the variable may keep: the residual tolerance
+  // relative to its own size, or the change tolerance.
+  double ratio = 0.0;
+  // The largest change, and the largest magnitude of the block's variables.
+  double change = 0.0, scale = 0.0;
+};
+
+NextStep NextNewtonStep(const StopCriteriaRec& stop) {
   NewtonContext& c = g_ctx;
   const int n = c.last - c.first;
-  if (!c.lu.HasPattern() || c.lu.Size() != n) return {0.0, 0.0};
+  NextStep next;
+  if (!c.lu.HasPattern() || c.lu.Size() != n) return next;
   BlockRec& set = CurrentBlock();
   for (int i = 0; i < n; ++i) c.probe[i] = c.step[i];
   c.lu.Solve(c.probe.data(), c.probe.data());
-  double step = 0.0, scale = 0.0;
   for (int i = 0; i < n; ++i) {
     const int v = c.s->colVar[c.first + i];
     if (v <= 0) continue;
-    step = std::max(step, std::fabs(c.probe[i]));
-    scale = std::max(scale, std::fabs(set.Var(v).Value));
+    const double change = std::fabs(c.probe[i]);
+    const double value = std::fabs(set.Var(v).Value);
+    const double keep = std::max(stop.ResidTol * value, stop.VarChangeTol);
+    next.ratio = std::max(next.ratio, change / keep);
+    next.change = std::max(next.change, change);
+    next.scale = std::max(next.scale, value);
   }
-  return {step, scale};
+  return next;
+}
+
+// Whether every residual of the block is within the rounding of the sides
+// it is the difference of: a step worked out from such residuals is the
+// rounding's, and no step brings the point closer.
+bool ResidualsAtRounding() {
+  NewtonContext& c = g_ctx;
+  constexpr double kRoundings = 8.0;
+  for (int i = c.first; i < c.last; ++i) {
+    const EquationRec* e = c.s->rowEqn[i];
+    if (e == nullptr) return false;
+    const double sides = e->LeftSide - e->RightSide;
+    const double scaled = sides != 0.0 ? std::fabs(e->Res / sides) : 1.0;
+    const double size = std::max(std::fabs(e->LeftSide), std::fabs(e->RightSide)) * scaled;
+    if (std::fabs(e->Res) > kRoundings * DBL_EPSILON * size) return false;
+  }
+  return true;
 }
 
 enum class Confirmation { Confirmed, Continue, IllConditioned };
 
 // The residuals of the block are met at the current point. The point is a
-// solution when one more Newton step would not move the variables by more
-// than the residual tolerance relative to their size (nor by more than the
-// change tolerance). Otherwise the steps are taken with the factorisation in
-// hand (a Jacobian taken again at such a point may be no better: its
-// difference steps shrink with the variables) for as long as each at least
-// halves the one before; a point where they stop doing so is as close as
-// the arithmetic of this Jacobian gets, and a block that cannot be brought
-// to its solution so is ill-conditioned. A step that makes the residuals
-// unmet again hands the point back to the iteration.
-Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop) {
+// solution when one more Newton step would move no variable by more than
+// the residual tolerance relative to its own size (nor by more than the
+// change tolerance): a small variable beside large ones is as much the
+// solution's as they are. Otherwise the steps are taken with the
+// factorisation in hand (a Jacobian taken again at such a point may be no
+// better: its difference steps shrink with the variables) for as long as
+// each at least halves the one before. Where they stop doing so with
+// residuals above their rounding, the point goes back to the iteration,
+// whose fresh Jacobian converges where this one no longer does (a cube far
+// from its root, two curves that cross at a small angle), for as long as
+// each such return finds the step smaller than the last. Where no step
+// brings the point closer (residuals down to their rounding, or no such
+// progress), the point is as close as the arithmetic gets: a solution
+// when the step left is within the tolerance relative to the block's
+// largest variable (only variables small beside the others still move),
+// else the block is ill-conditioned.
+// A step that makes the residuals unmet again hands the point back to the
+// iteration; one that leaves the equations' domain is taken back and the
+// point judged as it stands.
+Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop, double& returned) {
   NewtonContext& c = g_ctx;
   BlockRec& set = CurrentBlock();
   const int n = c.last - c.first;
   constexpr int kMaxSteps = 40;
   double previous = HUGE_VAL;
+  auto stalled = [&](const NextStep& next) {
+    const bool blockMet = !(next.change > stop.ResidTol * next.scale && next.change > stop.VarChangeTol);
+    const Confirmation verdict = blockMet ? Confirmation::Confirmed : Confirmation::IllConditioned;
+    if (ResidualsAtRounding()) return verdict;
+    constexpr double kProgress = 0.9;
+    if (!(next.ratio < kProgress * returned)) return verdict;
+    returned = next.ratio;
+    return Confirmation::Continue;
+  };
   for (int k = 0;; ++k) {
-    const auto [next, scale] = NextStepAndScale();
-    if (!(next > stop.ResidTol * scale && next > stop.VarChangeTol)) return Confirmation::Confirmed;
-    if (k == kMaxSteps || next > 0.5 * previous) return Confirmation::IllConditioned;
-    previous = next;
+    const NextStep next = NextNewtonStep(stop);
+    if (!(next.ratio > 1.0)) return Confirmation::Confirmed;
+    if (k == kMaxSteps || next.ratio > 0.5 * previous) return stalled(next);
+    previous = next.ratio;
     for (int i = 0; i < n; ++i) {
       const int v = c.s->colVar[c.first + i];
       if (v <= 0) continue;
       VariableRec& var = set.Var(v);
       const double remembered = var.Value;
+      c.held[i] = remembered;
       var.Value -= c.probe[i];
       UpdateBlockVariable(i, v, remembered);
     }
+    const SavedErrorState saved;
     ComputeBlockResiduals(true);
-    if (ErrorState > 0) return Confirmation::Continue;
+    if (ErrorState > 0) {
+      saved.Restore();
+      for (int i = 0; i < n; ++i) {
+        const int v = c.s->colVar[c.first + i];
+        if (v > 0) set.Var(v).Value = c.held[i];
+      }
+      ComputeBlockResiduals(true);
+      if (ErrorState > 0) return Confirmation::Continue;
+      return stalled(NextNewtonStep(stop));
+    }
     if (!(std::fabs(set.MaxRes) < stop.ResidTol)) return Confirmation::Continue;
   }
 }
@@ -244,13 +305,21 @@ Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop) {
 // curve of solutions the iteration met (two equations that say the same
 // thing in different forms). The Jacobian is taken again at the point, by
 // central differences, and factored with the same pivot test as during the
-// iteration; a singular one is refused as the iteration refuses it.
+// iteration; a singular one is refused as the iteration refuses it. Where
+// the differences cannot be taken (every probe of a variable leaves the
+// equations' domain) the iteration's verdict stands.
 void JudgeJacobianAtSolution(int b) {
   NewtonContext& c = g_ctx;
   const int n = c.last - c.first;
   if (n < 2) return;
-  FillCentralJacobian(*c.s, c.first, c.last);
-  if (ErrorState > 0) return;
+  const double maxRes = CurrentBlock().MaxRes;
+  if (!FillCentralJacobian(*c.s, c.first, c.last)) {
+    if (ErrorState > 0) return;
+    // The residuals of the point again (the probes left their own).
+    ComputeBlockResiduals(true);
+    CurrentBlock().MaxRes = maxRes;
+    return;
+  }
   for (int i = 0; i < n; ++i) c.probe[i] = c.step[i];
   c.lu.Reset(*c.s, c.first, c.last);
   // Near a curve of solutions the Jacobian's pivot shrinks with the
@@ -264,7 +333,6 @@ void JudgeJacobianAtSolution(int b) {
   if (ErrorState > 0) return;
   // The equations' residuals are those of the point again (the differences
   // left those of the last probe).
-  const double maxRes = CurrentBlock().MaxRes;
   ComputeBlockResiduals(true);
   CurrentBlock().MaxRes = maxRes;
 }
@@ -414,6 +482,9 @@ void SolveBlock(int b) {
   // The smallest ratio of the smallest to the largest pivot of the block's
   // factorisations so far (0 after a singular one).
   double leastPivotRatio = 1.0;
+  // The step, against what each variable may keep, with which the last
+  // confirmation handed its point back to the iteration.
+  double returnedRatio = HUGE_VAL;
   while (true) {
     c.clamped = false;
     ++set.Iteration;
@@ -458,7 +529,7 @@ void SolveBlock(int b) {
       const bool residualsMet = std::fabs(set.MaxRes) < stop.ResidTol;
       BlockConverged = residualsMet || (set.MaxChange < stop.VarChangeTol && set.Iteration > 8);
       if (residualsMet) {
-        switch (ConfirmConvergedPoint(stop)) {
+        switch (ConfirmConvergedPoint(stop, returnedRatio)) {
           case Confirmation::Confirmed: break;
           case Confirmation::Continue: BlockConverged = false; break;
           case Confirmation::IllConditioned: BlockConverged = false; illConditioned = true; break;
@@ -474,7 +545,8 @@ void SolveBlock(int b) {
   }
   if (illConditioned && ErrorState <= 0) {
     SetPlaceholder(1, BlockLabel(b));
-    SetPlaceholder(2, c.lu.MinPivot() > 0.0 ? FormatNumberText(c.lu.MaxPivot() / c.lu.MinPivot()) : "");
+    const double condition = c.lu.ConditionEstimate(*c.s);
+    SetPlaceholder(2, condition > 0.0 && std::isfinite(condition) ? FormatNumberText(condition) : "");
     SetError(kMsgIllConditioned);
   }
   // Only a block whose factorisations met a pivot far below the largest
@@ -594,6 +666,7 @@ void SolveBlocks() {
   g_ctx.startVal.assign(maxBlock + 1, 0.0);
   g_ctx.fullChange.assign(maxBlock + 1, 0.0);
   g_ctx.probe.assign(maxBlock + 1, 0.0);
+  g_ctx.held.assign(maxBlock + 1, 0.0);
   const bool isMain = &set == &MainBlock();
   if (isMain && ActiveRun().TableRunNumber == 0) Progress().ShowProgress("Calculation Progress", 0.0);
   if (SetHasIntegrationVariables(set)) {

@@ -432,6 +432,68 @@ TEST_F(SolveText, TheVerdictAtANearlySingularPoint) {
   }
 }
 
+// The verdict on regular blocks that are ill-conditioned, badly scaled or
+// near a domain edge: each is solved to its root, every variable to its own
+// size. The roots are those of the equations as written, in exact
+// arithmetic: x_i = 1 for the Hilbert and Vandermonde systems (the default
+// guesses), x = 1 + 1E-5 for the parabola and its nearly tangent line (the
+// root nearer the guess), and so on.
+TEST_F(SolveText, RegularBlocksSolveEveryVariableToItsRoot) {
+  // sum_j a(i, j) x_j = sum_j a(i, j), written with the coefficients as
+  // expressions, so that x_j = 1 exactly whatever their rounding.
+  auto ones = [](auto coefficient) {
+    std::string text;
+    for (int i = 1; i <= 7; ++i) {
+      std::string left, right;
+      for (int j = 1; j <= 7; ++j) {
+        const std::string a = coefficient(i, j);
+        left += (j > 1 ? " + " : "") + a + "*x" + std::to_string(j);
+        right += (j > 1 ? " + " : "") + a;
+      }
+      text += left + " = " + right + "\n";
+    }
+    return text;
+  };
+  const std::string hilbert = ones([](int i, int j) { return "1/" + std::to_string(i + j - 1); });
+  const std::string vandermonde = ones([](int i, int j) {
+    return "1." + std::to_string(i - 1) + "^" + std::to_string(j - 1);
+  });
+  struct Root {
+    const char* name;
+    double value;
+    double tolerance;  // relative
+  };
+  struct Case {
+    std::string text;
+    int error;  // 0: solved
+    std::vector<Root> roots;
+  };
+  std::vector<Root> allOnes;
+  for (const char* x : {"x1", "x2", "x3", "x4", "x5", "x6", "x7"}) allOnes.push_back({x, 1.0, 1e-5});
+  const Case cases[] = {
+      // Condition 1E10 and 1.9E9: double precision resolves them.
+      {hilbert, 0, allOnes},
+      {vandermonde, 0, allOnes},
+      {"y = x^2 - 1\ny = (2+1e-5)*x - 2 - 1e-5\n$VarInfo x GUESS=1.5\n$VarInfo y GUESS=0.5", 0,
+       {{"x", 1.00001, 1e-9}, {"y", 2.00001e-5, 1e-4}}},  // y to the change tolerance
+      // The root lies 1E-6 above the domain edge of sqrt(x), well inside
+      // the difference steps a guess of 1 would take.
+      // (x to the change tolerance, 1E-9.)
+      {"sqrt(x) + y = 2.001\n1e4*x + y^2 = 4.01", 0, {{"x", 1e-6, 1e-3}, {"y", 2.0, 1e-7}}},
+      // A small variable beside large ones: each to its own size.
+      {"P_in + 500*V^2 = 101325.05\nP_in - 5000*V^2 = 101324.5", 0,
+       {{"V", 0.01, 1e-6}, {"P_in", 101325.0, 1e-9}}},
+  };
+  for (const Case& c : cases) {
+    const int got = Solve(c.text.c_str());
+    EXPECT_EQ(got, c.error) << c.text << "\n" << alerts.last_text;
+    if (got != 0) continue;
+    for (const Root& r : c.roots) {
+      EXPECT_NEAR(Value(r.name), r.value, r.tolerance * std::fabs(r.value)) << c.text << "\n" << r.name;
+    }
+  }
+}
+
 // Wien's displacement: 5(1 - exp(-x)) = x with x = h c / (lambda k T) has
 // the root x = 4.965 and a trivial one at an infinite lambda, where both
 // sides vanish and the residual is met in absolute terms only. From the

@@ -1,6 +1,7 @@
 #include "solver/sparse_lu.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <functional>
 
@@ -145,9 +146,82 @@ void BlockLU::NoteScale(double a) {
   if (a < minPivot_) minPivot_ = a;
 }
 
-bool BlockLU::Cancelled(double value, double size, double rounding) const {
+bool BlockLU::Cancelled(double value, double size) const {
+  return std::fabs(value) <= std::max(kCancelledPivot, residualFloor_) * size;
+}
+
+bool BlockLU::WithinRounding(double value, double size, double rounding) const {
   const double v = std::fabs(value);
-  return v <= std::max(kCancelledPivot, residualFloor_) * size || (v <= kRoundedCancellation * size && v <= kRoundingMargin * rounding);
+  return v <= kRoundedCancellation * size && v <= kRoundingMargin * rounding;
+}
+
+double BlockLU::InverseNormEstimate() {
+  // Hager's estimate of the 1-norm of the inverse (as refined by Higham): a
+  // few solves with J and its transpose.
+  const int n = n_;
+  if (n == 0) return 0.0;
+  std::vector<double>& x = est_;
+  std::vector<double>& z = estT_;
+  x.assign(static_cast<size_t>(n), 1.0 / n);
+  z.assign(static_cast<size_t>(n), 0.0);
+  double estimate = 0.0;
+  int last = -1;
+  for (int k = 0; k < 5; ++k) {
+    Solve(x.data(), x.data());
+    double norm = 0.0;
+    for (double v : x) norm += std::fabs(v);
+    if (!std::isfinite(norm)) return HUGE_VAL;
+    if (k > 0 && norm <= estimate) break;
+    estimate = norm;
+    for (int i = 0; i < n; ++i) z[i] = x[i] >= 0.0 ? 1.0 : -1.0;
+    SolveTransposed(z.data(), z.data());
+    int j = 0;
+    for (int i = 1; i < n; ++i) {
+      if (std::fabs(z[i]) > std::fabs(z[j])) j = i;
+    }
+    if (j == last) break;
+    last = j;
+    std::fill(x.begin(), x.end(), 0.0);
+    x[j] = 1.0;
+  }
+  // The alternating vector catches what the unit vectors miss.
+  for (int i = 0; i < n; ++i) x[i] = (i % 2 == 0 ? 1.0 : -1.0) * (1.0 + (n > 1 ? static_cast<double>(i) / (n - 1) : 0.0));
+  Solve(x.data(), x.data());
+  double alt = 0.0;
+  for (double v : x) alt += std::fabs(v);
+  alt *= 2.0 / (3.0 * n);
+  if (!std::isfinite(alt)) return HUGE_VAL;
+  return std::max(estimate, alt);
+}
+
+double BlockLU::ConditionEstimate(const SparseStructure& s) {
+  if (!havePattern_ || n_ == 0) return 0.0;
+  colSum_.assign(static_cast<size_t>(n_), 0.0);
+  for (int i = 0; i < n_; ++i) {
+    const int row = first_ + i;
+    for (int p = s.ptr[row]; p < s.ptr[row + 1]; ++p) colSum_[s.col[p] - first_] += std::fabs(s.val[p]);
+  }
+  const double norm = *std::max_element(colSum_.begin(), colSum_.end());
+  return norm * InverseNormEstimate();
+}
+
+bool BlockLU::ResolvesItsRounding(const SparseStructure& s) {
+  // The matrix is regular when no change of its entries within their
+  // rounding can make it singular: when the rounding's norm times the
+  // inverse's is below one. Elimination adds a few epsilons of the entries.
+  colSum_.assign(static_cast<size_t>(n_), 0.0);
+  std::vector<double>& size = estT_;
+  size.assign(static_cast<size_t>(n_), 0.0);
+  for (int i = 0; i < n_; ++i) {
+    const int row = first_ + i;
+    for (int p = s.ptr[row]; p < s.ptr[row + 1]; ++p) {
+      colSum_[s.col[p] - first_] += EntryRounding(s, p);
+      size[s.col[p] - first_] += std::fabs(s.val[p]);
+    }
+  }
+  double rounding = 0.0;
+  for (int c = 0; c < n_; ++c) rounding = std::max(rounding, colSum_[c] + 4.0 * n_ * DBL_EPSILON * size[c]);
+  return rounding * InverseNormEstimate() < kSingularByRounding;
 }
 
 bool BlockLU::Factor(const SparseStructure& s, int& badRow) {
@@ -173,6 +247,7 @@ bool BlockLU::FactorWithPivoting(const SparseStructure& s, int& badRow) {
   maxPivot_ = 0;
   minPivot_ = HUGE_VAL;
   const std::greater<int32_t> later;
+  int doubtfulRow = -1;
   for (int i = 0; i < n; ++i) {
     pat_.clear();
     heap_.clear();
@@ -219,20 +294,33 @@ bool BlockLU::FactorWithPivoting(const SparseStructure& s, int& badRow) {
     // Pivot: the matched diagonal when it is not much smaller than the
     // largest candidate, else the largest. Candidates that are only the
     // rounding of a cancellation count as zeros.
-    double maxAbs = 0.0;
-    int best = -1;
+    double maxAbs = 0.0, maxDoubtful = 0.0;
+    int best = -1, doubtful = -1;
     for (int c : pat_) {
-      if (colStep_[c] >= 0 || Cancelled(w_[c], size_[c], round_[c])) continue;
+      if (colStep_[c] >= 0 || Cancelled(w_[c], size_[c])) continue;
       double a = std::fabs(w_[c]);
+      if (WithinRounding(w_[c], size_[c], round_[c])) {
+        if (doubtful < 0 || a > maxDoubtful) {
+          maxDoubtful = a;
+          doubtful = c;
+        }
+        continue;
+      }
       if (best < 0 || a > maxAbs) {
         maxAbs = a;
         best = c;
       }
     }
     // The column matched to this row is its diagonal.
-    if (best >= 0 && mark_[r] == i && colStep_[r] < 0 && !Cancelled(w_[r], size_[r], round_[r]) &&
-        std::fabs(w_[r]) >= kPreferDiagonal * maxAbs) {
+    if (best >= 0 && mark_[r] == i && colStep_[r] < 0 && !Cancelled(w_[r], size_[r]) &&
+        !WithinRounding(w_[r], size_[r], round_[r]) && std::fabs(w_[r]) >= kPreferDiagonal * maxAbs) {
       best = r;
+    }
+    // Only candidates within their rounding are left: one of them is taken,
+    // and the whole matrix is judged when it is factored.
+    if (best < 0 && doubtful >= 0) {
+      best = doubtful;
+      if (doubtfulRow < 0) doubtfulRow = r;
     }
     lastPivot_ = best >= 0 ? std::fabs(w_[best]) : 0.0;
     if (best < 0 || lastPivot_ <= kTinyPivot) {
@@ -258,6 +346,14 @@ bool BlockLU::FactorWithPivoting(const SparseStructure& s, int& badRow) {
     for (int c : pat_) w_[c] = 0.0;
   }
   havePattern_ = true;
+  // A pivot within the rounding of its terms: singular when the rounding of
+  // the entries could make the matrix so, else a regular, ill-conditioned
+  // matrix whose pivots are small differences the arithmetic resolved.
+  if (doubtfulRow >= 0 && !ResolvesItsRounding(s)) {
+    havePattern_ = false;
+    badRow = doubtfulRow;
+    return false;
+  }
   return true;
 }
 
@@ -287,7 +383,8 @@ bool BlockLU::Refactor(const SparseStructure& s) {
     for (int q = uPtr_[i]; q < uPtr_[i + 1]; ++q) maxAbs = std::max(maxAbs, std::fabs(w_[uCol_[q]]));
     const double piv = w_[pivCol_[i]];
     const bool ok = std::fabs(piv) > kTinyPivot && std::fabs(piv) >= kReuseThreshold * maxAbs &&
-                    !Cancelled(piv, size_[pivCol_[i]], round_[pivCol_[i]]);
+                    !Cancelled(piv, size_[pivCol_[i]]) &&
+                    !WithinRounding(piv, size_[pivCol_[i]], round_[pivCol_[i]]);
     if (ok) {
       invPiv_[i] = 1.0 / piv;
       lastPivot_ = std::fabs(piv);
@@ -308,6 +405,24 @@ bool BlockLU::Refactor(const SparseStructure& s) {
     if (!ok) return false;
   }
   return true;
+}
+
+void BlockLU::SolveTransposed(const double* r, double* x) {
+  // J = P^T L U: U^T w = r by columns in step order, then L^T v = w in
+  // reverse step order; x[order[i]] = v[i].
+  const int n = n_;
+  std::vector<double>& acc = colSum_;
+  acc.assign(r, r + n);
+  for (int i = 0; i < n; ++i) {
+    const double wi = acc[pivCol_[i]] * invPiv_[i];
+    y_[i] = wi;
+    for (int q = uPtr_[i] + 1; q < uPtr_[i + 1]; ++q) acc[uCol_[q]] -= uVal_[q] * wi;
+  }
+  for (int i = n - 1; i >= 0; --i) {
+    const double vi = y_[i];
+    for (int q = lPtr_[i]; q < lPtr_[i + 1]; ++q) y_[lStep_[q]] -= lVal_[q] * vi;
+  }
+  for (int i = 0; i < n; ++i) x[order_[i]] = y_[i];
 }
 
 void BlockLU::Solve(const double* r, double* x) {

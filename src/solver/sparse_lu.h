@@ -34,6 +34,12 @@ class BlockLU {
   double MaxPivot() const { return maxPivot_; }
   double MinPivot() const { return minPivot_; }
   bool HasPattern() const { return havePattern_; }
+  // Solves J^T x = r: r is indexed by column, x by row.
+  void SolveTransposed(const double* r, double* x);
+  // An estimate of the 1-norm condition number of the factored matrix
+  // (the matrix's norm times an estimate of its inverse's, by a few solves);
+  // 0 without a factorisation.
+  double ConditionEstimate(const SparseStructure& s);
   int FullFactorizations() const { return fullFactorizations_; }
 
   static constexpr double kTinyPivot = 1e-20;
@@ -41,13 +47,17 @@ class BlockLU {
   // dependent) when it is no larger than kCancelledPivot of the terms that
   // were added and cancelled to make it (the entries of its row and the
   // products of the elimination, which carry the scale of its row and of its
-  // column); or when it is a cancellation to kRoundedCancellation of them
-  // and no larger than kRoundingMargin times the rounding those terms carry
-  // (the entries' own, SparseStructure::rounding, carried through the
-  // elimination). That rounding is a bound, the sum of the magnitudes each
-  // step may lose: what dependent rows leave stays well inside it, and a
-  // pivot above it is a difference the arithmetic resolved (nearly parallel
-  // rows of a regular system). Entries of a numerical Jacobian are good to
+  // column). A cancellation to kRoundedCancellation of them that is no
+  // larger than kRoundingMargin times the rounding those terms carry (the
+  // entries' own, SparseStructure::rounding, carried through the
+  // elimination) may be such a zero too: that rounding is a bound, the sum
+  // of the magnitudes each step may lose, and what dependent rows leave
+  // stays well inside it, while a pivot above it is a difference the
+  // arithmetic resolved (nearly parallel rows of a regular system). Being a
+  // bound it grows with each step of a long elimination, past the true
+  // pivots of an ill-conditioned regular matrix; so such a pivot is taken
+  // only when no other candidate is left, and decides nothing alone: the
+  // factored matrix is then judged as a whole (kSingularByRounding). Entries of a numerical Jacobian are good to
   // about 1E-11 of their size when the residual's terms are of the size of
   // the variable's part in it, and to less when they are larger. A small
   // pivot that no cancellation made (a badly scaled but regular system) is
@@ -55,11 +65,20 @@ class BlockLU {
   static constexpr double kCancelledPivot = 1e-12;
   static constexpr double kRoundedCancellation = 1e-4;
   static constexpr double kRoundingMargin = 1.0;
+  // Such pivots are taken, and the factored matrix is singular when the
+  // norm of its entries' rounding times the norm of its inverse reaches
+  // this: a change of the entries within their rounding could then make
+  // it singular. Below it the small pivots are what an ill-conditioned
+  // but regular matrix has.
+  static constexpr double kSingularByRounding = 1.0;
   static constexpr double kPreferDiagonal = 0.1;  // diagonal kept when >= 0.1 of the row's largest
   static constexpr double kReuseThreshold = 1e-3; // kept pivot accepted when >= 1e-3 of its row
 
  private:
-  bool Cancelled(double value, double size, double rounding) const;
+  bool Cancelled(double value, double size) const;
+  bool WithinRounding(double value, double size, double rounding) const;
+  double InverseNormEstimate();
+  bool ResolvesItsRounding(const SparseStructure& s);
   bool FactorWithPivoting(const SparseStructure& s, int& badRow);
   bool Refactor(const SparseStructure& s);
   void NoteScale(double a);
@@ -85,6 +104,7 @@ class BlockLU {
   std::vector<double> round_;  // by column: the rounding w_ may carry
   std::vector<double> uRound_;  // the rounding of each entry of uVal_
   std::vector<int32_t> mark_, pat_, heap_;
+  std::vector<double> est_, estT_, colSum_;  // condition estimates
 };
 
 }  // namespace zor
