@@ -83,7 +83,15 @@ struct Records {
   StopCriteriaRec stop;
   DefaultVarArray vars;
   IntegralStepSettingsRec integral;
-  bool operator==(const Records&) const = default;
+  bool operator==(const Records& o) const {
+    return format == o.format && units == o.units && stop == o.stop && vars == o.vars && SameIntegral(integral, o.integral);
+  }
+  static bool SameIntegral(const IntegralStepSettingsRec& a, const IntegralStepSettingsRec& b) {
+    return a.IntegralCutEveryNSteps == b.IntegralCutEveryNSteps && a.IntegralMinStep == b.IntegralMinStep &&
+           a.IntegralMaxStep == b.IntegralMaxStep && a.IntegralHalve == b.IntegralHalve &&
+           a.IntegralDouble == b.IntegralDouble && a.IntegralFixedStep == b.IntegralFixedStep &&
+           a.IntegralRichardson == b.IntegralRichardson;
+  }
 
   static Records InEffect() {
     return {FormatInfo(), UnitInfo(), StopCriteria(), DefaultVarInfo(), IntegralStepSettings()};
@@ -114,7 +122,7 @@ std::string Difference(const Records& got, const Records& want) {
     d += " stop-criteria";
   for (int k = 0; k < kDefaultVarLetters; ++k)
     if (!(got.vars[k] == want.vars[k])) d += std::string(" default-info-") + static_cast<char>('A' + k);
-  if (!(got.integral == want.integral)) d += " integration";
+  if (!Records::SameIntegral(got.integral, want.integral)) d += " integration";
   return d;
 }
 
@@ -145,15 +153,15 @@ class UserSettingsTest : public ::testing::Test {
     dialogs.answer = [this](const FileDialogRequest&) { return std::exchange(answer, std::string()); };
     heldDefaults = Records::Defaults();
 
-    // The user's own defaults differ from the factory's; the limits are
-    // finite so that a received document can change them.
+    // The user's own defaults differ from the factory's; no value is 0 or
+    // open, so that a received document can change every one.
     Records user = heldDefaults;
     user.units.Trig = TrigType::Radians;
     user.units.RDConv = 1.0;
     user.stop.Iterations = 77;
     user.format.ShowSum = true;
     for (DefaultVarInfoRec& r : user.vars) r = {2.0, -1e6, 1e6, {3, 3}, ""};
-    user.vars['T' - 'A'] = {300, 0, 5000, {2, 1}, "K"};
+    user.vars['T' - 'A'] = {300, 1, 5000, {2, 1}, "K"};
     SetDefaults(user);
     ASSERT_TRUE(WritePreferencesFile("ZOR.PRF"));
     own = Records::Defaults();
@@ -259,9 +267,17 @@ TEST_F(UserSettingsTest, TheReceivedValuesDifferFromTheUsersInEveryField) {
     same = a[i] == b[i] ? same + 1 : 0;
     longest = std::max(longest, same);
   }
-  // The longest run left is the unused tail of a units text (30 characters).
-  EXPECT_LE(longest, 30u);
-  EXPECT_NE(Difference(received, own), "");
+  // The longest run left is the unused tail of a units text with the low
+  // bytes of the next guess (an extended real whose last bits a double does
+  // not hold): less than one default information record.
+  EXPECT_LT(longest, static_cast<size_t>(kDefaultVarInfoRecSize) - 16);
+  for (int k = 0; k < kDefaultVarLetters; ++k) {
+    const DefaultVarInfoRec &r = received.vars[k], &o = own.vars[k];
+    EXPECT_TRUE(r.Guess != o.Guess && r.Lower != o.Lower && r.Upper != o.Upper && r.DisplayF != o.DisplayF &&
+                r.Units != o.Units)
+        << static_cast<char>('A' + k);
+  }
+  EXPECT_FALSE(Records::SameIntegral(received.integral, own.integral));
 }
 
 // Every way a document is opened or emptied, after each way a received
@@ -303,15 +319,19 @@ TEST_F(UserSettingsTest, EveryWayInStartsFromTheUsersDefaults) {
          sw.DocumentFileName = mine;
          EXPECT_EQ(OpenStartupDocument(sw, dir), AbsolutePath(mine));
        }},
-      {"command socket OPEN", [&] { CommandServer().HandleCommand("OPEN '" + mine + "'"); }},
-      {"command socket RUN", [&] { CommandServer().HandleCommand("RUN " + mine); }},
+      {"command socket OPEN", [&] { EXPECT_EQ(CommandServer().HandleCommand("[OPEN '" + mine + "']"), kCommandDone); }},
+      {"command socket RUN", [&] { EXPECT_EQ(CommandServer().HandleCommand("RUN " + mine), kCommandDone); }},
       {"Diagram link",
        [&] {
+         // A document's link button (kind 2) in run mode.
+         DiagramModel m;
          DiagramButtonRec b;
+         b.ButtonType = TButtonType::LinkBButton;
          b.LinkButtonNo = 2;
          b.LinkButtonFileName = mine;
+         m.ButtonList.push_back(b);
          DiagramLinkHost host;
-         FollowLink(TheDiagram(), b, host);
+         ButtonAction(m, 0, host);
        }},
       {"Equations window link", [&] { EqCommands().OpenDocument(mine); }},
       {"Exit",
