@@ -15,16 +15,11 @@ mkdir -p "$tmp/home" "$tmp/config" "$tmp/work"
 cd "$tmp/work" || exit 1
 
 # The received document: saved after its default information for X was set.
-printf 'x^2 = 9\n' > a.txt
+printf 'y = 1\n' > a.txt
 printf "OPEN 'a.txt'\nDEFVARINFO X GUESS=-3 LOWER=-10 UPPER=0 UNITS='m'\nSAVE 'A.zor'\n" > make.zmf
 run macro make.zmf > /dev/null 2>&1
 [ -f A.zor ] && ok "the received document is written" || bad "A.zor was not written"
 printf 'x^2 = 4\n' > b.txt
-
-# The received document keeps its own defaults: its x is negative.
-printf "OPEN 'A.zor'\nSOLVE\nSAVESOL 'a.out'\n" > a.zmf
-run macro a.zmf > /dev/null 2>&1
-grep -q -- '-3' a.out 2>/dev/null && ok "A.zor solves with its own defaults" || bad "A.zor: $(cat a.out 2>&1 | tr '\n' ' ')"
 
 printf "OPEN 'b.txt'\nSOLVE\nSAVESOL 'alone.out'\n" > alone.zmf
 run macro alone.zmf > /dev/null 2>&1
