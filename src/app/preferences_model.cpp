@@ -132,7 +132,8 @@ PreferencesModel::PreferencesModel(int tab, double pixelsPerInch, double plotSca
   defUnits_ = DefaultUnitInfo();
   stop_ = StopCriteria();
   defStop_ = DefaultStopCriteria();
-  defVars_ = DefaultVarInfo();
+  vars_ = DefaultVarInfo();
+  defVars_ = UserDefaultVarInfo();
   integral_ = IntegralStepSettings();
   items_ = Preferences();
   prefsFile_ = PreferencesFileName;
@@ -486,8 +487,10 @@ void PreferencesModel::Apply(bool storing) {
   fi.GridLineColorNo = static_cast<int16_t>(f.GridColor);
   fi.BorderPenThick = f.BorderThick;
   // Equations and Display.
-  fi.SFontNo = static_cast<int16_t>(f.SFontNo);
-  fi.SFontSizeNo = static_cast<int16_t>(f.SFontSizeNo);
+  // The screen font is the user's rather than the document's: the defaults
+  // follow, so that it stays when the next document starts from them.
+  DefaultFormatInfo().SFontNo = fi.SFontNo = static_cast<int16_t>(f.SFontNo);
+  DefaultFormatInfo().SFontSizeNo = fi.SFontSizeNo = static_cast<int16_t>(f.SFontSizeNo);
   fi.HiliteTableColorNo = {static_cast<int16_t>(f.EnteredTableColor), static_cast<int16_t>(f.CalculatedTableColor)};
   fi.HiliteTableStyleNo = {static_cast<int16_t>(f.EnteredTableStyle), static_cast<int16_t>(f.CalculatedTableStyle)};
   fi.KeyVarColorNo = static_cast<int16_t>(f.KeyVarColor);
@@ -581,7 +584,8 @@ void PreferencesModel::Cancel() {
   DefaultUnitInfo() = defUnits_;
   StopCriteria() = stop_;
   DefaultStopCriteria() = defStop_;
-  DefaultVarInfo() = defVars_;
+  DefaultVarInfo() = vars_;
+  UserDefaultVarInfo() = defVars_;
   IntegralStepSettings() = integral_;
   Preferences() = items_;
   PreferencesFileName = prefsFile_;

@@ -210,7 +210,7 @@ class PreferencesModel {
   FormatInfoRec format_, defFormat_;
   UnitInfoRec units_, defUnits_;
   StopCriteriaRec stop_, defStop_;
-  DefaultVarArray defVars_;
+  DefaultVarArray vars_, defVars_;
   IntegralStepSettingsRec integral_;
   PreferenceItems items_;
   std::string prefsFile_;

@@ -1,6 +1,7 @@
 #include "core/options.h"
 
 #include "core/binio.h"
+#include "core/prefs.h"
 
 namespace zor {
 
@@ -8,7 +9,7 @@ namespace {
 FormatInfoRec g_formatInfo, g_defFormatInfo;
 StopCriteriaRec g_stopCriteria, g_defStopCriteria;
 UnitInfoRec g_unitInfo, g_defUnitInfo;
-DefaultVarArray g_defaultVarInfo;
+DefaultVarArray g_defaultVarInfo, g_userDefaultVarInfo;
 }  // namespace
 
 FormatInfoRec& FormatInfo() { return g_formatInfo; }
@@ -18,6 +19,7 @@ StopCriteriaRec& DefaultStopCriteria() { return g_defStopCriteria; }
 UnitInfoRec& UnitInfo() { return g_unitInfo; }
 UnitInfoRec& DefaultUnitInfo() { return g_defUnitInfo; }
 DefaultVarArray& DefaultVarInfo() { return g_defaultVarInfo; }
+DefaultVarArray& UserDefaultVarInfo() { return g_userDefaultVarInfo; }
 
 DefaultVarInfoRec& DefaultVarInfoFor(std::string_view name) {
   int k = 0;
@@ -63,6 +65,7 @@ void CopyDefaultsToInEffect() {
   g_formatInfo = g_defFormatInfo;
   g_stopCriteria = g_defStopCriteria;
   g_unitInfo = g_defUnitInfo;
+  g_defaultVarInfo = g_userDefaultVarInfo;
 }
 
 // ---------------------------------------------------------------------------

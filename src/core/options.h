@@ -3,10 +3,10 @@
 // criteria (StopCriteriaRec), the unit system (UnitInfoRec) and the default
 // variable information by first letter (DefaultVarArray).
 //
-// Each record exists twice: the record in effect, which belongs to the open
-// document and is saved with it, and the record of defaults, which holds the
-// user's preferences and is copied into the record in effect when a new
-// document starts.
+// Each record exists twice: the record in effect, the open document's, saved with it and set by its macros and
+// directives, and the record of defaults, the user's (for the default variable information UserDefaultVarInfo,
+// core/prefs.h), written only by the user's own acts (Preferences, Default Info, loading or storing preferences),
+// held by ZOR.PRF, and copied whole into every record in effect whenever a document is opened or emptied.
 //
 // In memory the records are ordinary structs; on disk they are packed
 // little-endian records of fixed size. The codecs below write and read them
@@ -172,7 +172,7 @@ struct DefaultVarInfoRec {
 };
 using DefaultVarArray = std::array<DefaultVarInfoRec, kDefaultVarLetters>;
 
-// The default variable information in use (26 entries, A..Z).
+// The default variable information in effect: the open document's (26 entries, A..Z).
 DefaultVarArray& DefaultVarInfo();
 // Entry of the first letter of a name (A..Z, any case); names that do not
 // start with a letter use entry A.
@@ -187,7 +187,7 @@ void ResetDefaultVarInfo(DefaultVarArray& a);
 // ReservedFlag, ReservedCount and ExtraU keep the values they had; RDConv is
 // set to match Trig (Degrees).
 void SetFactoryDefaults();
-// Copies the three default records into the records in effect (new document).
+// Copies every default record, the user's default variable information too, whole into its record in effect.
 void CopyDefaultsToInEffect();
 
 // ---------------------------------------------------------------------------

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <limits>
 #include <optional>
 
 #include "core/binio.h"
@@ -21,9 +20,9 @@ namespace {
 
 PreferenceItems g_items;
 IntegralStepSettingsRec g_integral;
-// The user's own values while the options of a found or included file are in
-// effect: those options last while the program runs, and the preferences
-// written at Exit are these.
+// The user's own values while the options of a file found beside the work at
+// start-up are the defaults: those options last while the program runs, and
+// the preferences written at Exit are these.
 struct OwnPreferenceValues {
   UnitInfoRec units;
   StopCriteriaRec stop;
@@ -33,13 +32,6 @@ struct OwnPreferenceValues {
   uint32_t highlight = kDefaultHighlightColor;
 };
 std::optional<OwnPreferenceValues> g_own;
-// What was in effect before the open document's first included file, and
-// whether the user's own values were covered then.
-struct BeforeDocumentPreferences {
-  OwnPreferenceValues values;
-  std::optional<OwnPreferenceValues> own;
-};
-std::optional<BeforeDocumentPreferences> g_beforeDocument;
 DefaultUnitsListRec g_defaultUnits;
 PreferencesServices g_defaultServices;
 PreferencesServices* g_services = &g_defaultServices;
@@ -177,17 +169,6 @@ std::string RealFolder(const std::string& folder) {
   return ec ? std::string() : p.string();
 }
 
-void CopyIntegralSettingsToFormat(const IntegralStepSettingsRec& s, FormatInfoRec& f) {
-  f.IntegralMinStep = s.IntegralMinStep;
-  f.IntegralMaxStep = s.IntegralMaxStep;
-  f.IntegralHalve = s.IntegralHalve;
-  f.IntegralDouble = s.IntegralDouble;
-  f.IntegralFixedStep = s.IntegralFixedStep;
-  f.IntegralCutEveryNSteps = static_cast<int16_t>(std::clamp<int32_t>(
-      s.IntegralCutEveryNSteps, std::numeric_limits<int16_t>::min(),
-      std::numeric_limits<int16_t>::max()));
-}
-
 void CopyFormatToIntegralSettings(const FormatInfoRec& f, IntegralStepSettingsRec& s) {
   s.IntegralMinStep = f.IntegralMinStep;
   s.IntegralMaxStep = f.IntegralMaxStep;
@@ -319,7 +300,7 @@ std::vector<uint8_t> EncodePreferences() {
   WriteUnitInfo(w, DefaultUnitInfo());
   WriteStopCriteria(w, DefaultStopCriteria());
   WriteFormatInfo(w, DefaultFormatInfo());
-  WriteDefaultVarArray(w, DefaultVarInfo());
+  WriteDefaultVarArray(w, UserDefaultVarInfo());
   const PreferenceItems& it = g_items;
   const int n = std::min<int>(static_cast<int>(it.Folders.size()), kMaxPreferenceFolders);
   w.I32(n);
@@ -348,8 +329,10 @@ std::vector<uint8_t> EncodePreferences() {
 
 bool WritePreferencesFile(const std::string& fileName) {
   if (DistributableMode) return false;
+  // The defaults alone are written: the integration settings in effect are
+  // the open document's (the Preferences dialog's Store puts the user's into
+  // the defaults first).
   FormatInfoRec& d = DefaultFormatInfo();
-  CopyIntegralSettingsToFormat(g_integral, d);
   if (d.ConditionNumberMaxExp < 4 || d.ConditionNumberMaxExp > 14) d.ConditionNumberMaxExp = 7;
 
   // ZOR.PRF, and any bare file name, goes into the user folder.
@@ -406,25 +389,12 @@ std::string OwnPreferencesPath() {
 
 bool OwnPreferencesCovered() { return g_own.has_value(); }
 
-void EndDocumentPreferences() {
-  if (!g_beforeDocument) return;
-  const OwnPreferenceValues& v = g_beforeDocument->values;
-  DefaultUnitInfo() = v.units;
-  DefaultStopCriteria() = v.stop;
-  DefaultFormatInfo() = v.format;
-  DefaultVarInfo() = v.vars;
-  g_integral = v.integral;
-  g_items.HighlightColor = v.highlight;
-  g_own = g_beforeDocument->own;
-  g_beforeDocument.reset();
-}
-
 bool WritePreferencesAtExit() {
   if (g_own) {
     DefaultUnitInfo() = g_own->units;
     DefaultStopCriteria() = g_own->stop;
     DefaultFormatInfo() = g_own->format;
-    DefaultVarInfo() = g_own->vars;
+    UserDefaultVarInfo() = g_own->vars;
     g_integral = g_own->integral;
     g_items.HighlightColor = g_own->highlight;
   }
@@ -451,40 +421,44 @@ bool ReadPreferencesFile(const std::string& fileName, PreferencesOrigin origin) 
     return false;
   }
 
+  FormatInfoRec& f = p.formatInfo;
+  if (p.version < 4) f.Sounds.fill(1);
+  if (f.PrintExactly < 3) f.PrintExactly = 4;
+  // The angle factor follows the angle unit, whatever an older file stored.
+  p.unitInfo.RDConv = p.unitInfo.Trig == TrigType::Degrees ? kDegreesToRadians : 1.0;
+
+  // A file the document includes sets the open document's records in
+  // effect and nothing of the user's: the next document starts from the
+  // user's defaults again.
+  if (origin == PreferencesOrigin::Document) {
+    UnitInfo() = p.unitInfo;
+    StopCriteria() = p.stopCriteria;
+    FormatInfo() = p.formatInfo;
+    DefaultVarInfo() = p.varInfo;
+    CopyFormatToIntegralSettings(p.formatInfo, g_integral);
+    return true;
+  }
+
   // Commit: the defaults, then the settings in effect. A found file's
   // options cover the user's own for this run only; its recent files and
   // user name are never taken.
-  if (origin == PreferencesOrigin::Document && !g_beforeDocument)
-    g_beforeDocument = BeforeDocumentPreferences{
-        {DefaultUnitInfo(), DefaultStopCriteria(), DefaultFormatInfo(), DefaultVarInfo(), g_integral,
-         g_items.HighlightColor},
-        g_own};
-  if (origin != PreferencesOrigin::Own) {
+  if (origin == PreferencesOrigin::Found) {
     if (!g_own)
       g_own = OwnPreferenceValues{DefaultUnitInfo(), DefaultStopCriteria(), DefaultFormatInfo(),
-                                  DefaultVarInfo(),  g_integral,           g_items.HighlightColor};
+                                  UserDefaultVarInfo(), g_integral,        g_items.HighlightColor};
     p.items.RecentFiles = g_items.RecentFiles;
     p.items.UserName = g_items.UserName;
+    KeepTrustedItems(p.items, g_items);
   } else {
     g_own.reset();
-    g_beforeDocument.reset();
   }
   DefaultUnitInfo() = p.unitInfo;
   DefaultStopCriteria() = p.stopCriteria;
   DefaultFormatInfo() = p.formatInfo;
-  DefaultVarInfo() = p.varInfo;
-  if (origin != PreferencesOrigin::Own) KeepTrustedItems(p.items, g_items);
+  UserDefaultVarInfo() = p.varInfo;
   g_items = std::move(p.items);
-
-  FormatInfoRec& f = DefaultFormatInfo();
-  if (p.version < 4) f.Sounds.fill(1);
-  if (f.PrintExactly < 3) f.PrintExactly = 4;
-  // The angle factor follows the angle unit, whatever an older file stored.
-  DefaultUnitInfo().RDConv = DefaultUnitInfo().Trig == TrigType::Degrees ? kDegreesToRadians : 1.0;
-  UnitInfo() = DefaultUnitInfo();
-  FormatInfo() = DefaultFormatInfo();
-  StopCriteria() = DefaultStopCriteria();
-  CopyFormatToIntegralSettings(f, g_integral);
+  CopyDefaultsToInEffect();
+  CopyFormatToIntegralSettings(DefaultFormatInfo(), g_integral);
 
   if (origin == PreferencesOrigin::Own) AdoptSystemFolder(g_items);
   PreferencesFileName = path;
@@ -545,6 +519,7 @@ void ReadDefaultVarInfoFile() {
     ReportUnreadFile("default variable information file", found, "the file is damaged");
     return;
   }
+  UserDefaultVarInfo() = a;
   DefaultVarInfo() = a;
 }
 

@@ -30,9 +30,10 @@
 // Trust comes only from the user's own file (the user folder's, else the
 // program folder's, or one the user picked): the folder list (where the
 // program's data files come from, the library folders native code loads
-// from) and the write folders. A file merely found (a ZOR.PRF in the current
-// folder at start-up, a .PRF a document includes) sets the options it holds
-// and leaves those items as the user's own file has them.
+// from) and the write folders. A ZOR.PRF merely found in the current folder
+// at start-up sets the options it holds for that run and leaves those items
+// as the user's own file has them. A .PRF a document includes sets only the
+// open document's records in effect.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -144,40 +145,37 @@ std::string FindPreferencesFile();
 // bytes WritePreferencesFile writes).
 std::vector<uint8_t> EncodePreferences();
 
-// Writes the preferences file (nothing in a distributable program): copies
-// the integration step settings in effect into the defaults, corrects a
-// defaults ConditionNumberMaxExp outside 4..14 to 7, writes the file and reads
-// it back so that the defaults become the settings in effect. A name without
+// Writes the preferences file from the defaults alone (nothing in a
+// distributable program): corrects a defaults ConditionNumberMaxExp outside
+// 4..14 to 7, writes the file and reads it back so that the defaults become
+// the settings in effect. A name without
 // a folder is written into the user folder; the path is otherwise used as
 // given (a file the user chose). Answers true when written and read back; a
 // failure is reported through the alert.
 bool WritePreferencesFile(const std::string& fileName);
 
 // Exit's write of the user's preferences file (ZOR.PRF in the user folder):
-// while the options of a found or included file are in effect, the user's own
-// values from before it are written (and made current again), never the found
+// while the options of a found file are the defaults, the user's own values
+// from before it are written (and made current again), never the found
 // file's. Answers as WritePreferencesFile.
 bool WritePreferencesAtExit();
-// Whether a found or included file's options cover the user's own now.
+// Whether a found file's options cover the user's own now.
 bool OwnPreferencesCovered();
-// Ends the options of the files the open document included: the defaults,
-// the integration settings and the highlight colour go back to what they
-// were before the first of them was read (the document reset calls it; the
-// records in effect follow the defaults there). Nothing when none was read.
-void EndDocumentPreferences();
 
 // Whose file is read: the user's own, one that was found beside the work
 // (see the file's opening paragraph), or one a document includes, whose
-// options last only while that document is open (EndDocumentPreferences).
+// options are that document's alone.
 enum class PreferencesOrigin { Own, Found, Document };
 
 // Reads a preferences file into the defaults and the preference items and
-// makes the defaults current (records in effect, integration settings). A
-// found file keeps the folder list and the write folders in effect and never
-// moves the folder of the system files, and keeps the recent files and the
-// user name in effect; its options last until the user's own file is read or
-// written (WritePreferencesAtExit). On any failure the failure is
-// reported, false is answered and nothing changes.
+// makes the defaults current (every record in effect, the integration
+// settings). A found file keeps the folder list and the write folders in
+// effect and never moves the folder of the system files, and keeps the recent
+// files and the user name in effect; its options last until the user's own
+// file is read or written (WritePreferencesAtExit). A document's file sets
+// the records in effect and the integration settings only: no default, no
+// preference item, not the name of the preferences file. On any failure the
+// failure is reported, false is answered and nothing changes.
 bool ReadPreferencesFile(const std::string& fileName, PreferencesOrigin origin = PreferencesOrigin::Own);
 
 // The folder list and write folders of the user's own preferences file (the
@@ -197,11 +195,19 @@ void AdoptSystemFolder(const PreferenceItems& items);
 // when a file was read.
 bool LoadStartupPreferences();
 
+// The user's default variable information: what ZOR.PRF and ZOR_DFLT.DVI
+// hold, as the user's own acts leave it. Every document starts from it
+// (CopyDefaultsToInEffect copies it into DefaultVarInfo(), the open
+// document's); a document, its macros and its directives never write it.
+DefaultVarArray& UserDefaultVarInfo();
+
 // Reads ZOR_DFLT.DVI (user folder first, then the program folder) over the
-// default variable information: an 11-byte header, then 26 records. Absent:
-// nothing changes. A short or damaged file is reported and changes nothing.
+// user's default variable information and the one in effect (start-up): an
+// 11-byte header, then 26 records. Absent: nothing changes. A short or
+// damaged file is reported and changes nothing.
 void ReadDefaultVarInfoFile();
-// Writes a .DVI file: header "DVI_1" then the 26 records.
+// Writes a .DVI file: header "DVI_1" then the 26 records in effect (those the
+// default variable information dialog shows).
 bool WriteDefaultVarInfoFile(const std::string& path);
 
 // Writes the default-units list to its file when it is in use and changed;

@@ -30,10 +30,11 @@ std::vector<uint8_t> Snapshot() {
   WriteUnitInfo(w, DefaultUnitInfo());
   WriteStopCriteria(w, DefaultStopCriteria());
   WriteFormatInfo(w, DefaultFormatInfo());
-  WriteDefaultVarArray(w, DefaultVarInfo());
+  WriteDefaultVarArray(w, UserDefaultVarInfo());
   WriteUnitInfo(w, UnitInfo());
   WriteStopCriteria(w, StopCriteria());
   WriteFormatInfo(w, FormatInfo());
+  WriteDefaultVarArray(w, DefaultVarInfo());
   for (const auto& f : Preferences().Folders) w.ShortString(f, 255);
   w.I32(static_cast<int32_t>(Preferences().RecentFiles.size()));
   for (const auto& f : Preferences().RecentFiles) w.ShortString(f, 255);
@@ -50,7 +51,7 @@ ByteWriter FixedPart(int32_t version) {
   WriteUnitInfo(w, DefaultUnitInfo());
   WriteStopCriteria(w, DefaultStopCriteria());
   WriteFormatInfo(w, DefaultFormatInfo());
-  WriteDefaultVarArray(w, DefaultVarInfo());
+  WriteDefaultVarArray(w, UserDefaultVarInfo());
   return w;
 }
 
@@ -67,6 +68,7 @@ class PrefsTest : public ::testing::Test {
     InstallAlertHost(&alerts_);
     DistributableMode = false;
     ResetDefaultVarInfo(DefaultVarInfo());
+    ResetDefaultVarInfo(UserDefaultVarInfo());
     SetFactoryDefaults();
     Preferences() = PreferenceItems{};
     IntegralStepSettings() = IntegralStepSettingsRec{};
@@ -82,6 +84,7 @@ class PrefsTest : public ::testing::Test {
     fs::remove_all(root_);
     SetFactoryDefaults();
     ResetDefaultVarInfo(DefaultVarInfo());
+    ResetDefaultVarInfo(UserDefaultVarInfo());
     Preferences() = PreferenceItems{};
   }
   std::string UserPrf() const { return (root_ / "config" / "zor" / "ZOR.PRF").string(); }
@@ -120,15 +123,17 @@ TEST_F(PrefsTest, ChangedPreferencesRoundTrip) {
   DefaultUnitInfo().PUnits = PUnitType::baratm;
   DefaultFormatInfo().Sounds = {2, 3, 4, 5, 6};
   DefaultFormatInfo().ReservedCount = 99;
-  DefaultVarInfo()[19] = {300, 0, 2000, {1, 4}, "\xC2\xB0" "C"};
-  DefaultVarInfo()[15].Upper = kNotSet;
+  UserDefaultVarInfo()[19] = {300, 0, 2000, {1, 4}, "\xC2\xB0" "C"};
+  UserDefaultVarInfo()[15].Upper = kNotSet;
   Preferences().Folders = {"/nonexistent/zor", "/b", "/c", "/d"};
   Preferences().RecentFiles = {"/home/u/a.ees", "/home/u/b c.ees"};
   Preferences().UserName = "Ann Lee";
   Preferences().WriteFolders = {"/srv/results", "/home/u/out"};
+  DefaultFormatInfo().IntegralCutEveryNSteps = 20;
+  // The document's settings, which are not written.
   IntegralStepSettings().IntegralMinStep = 0.001;
-  IntegralStepSettings().IntegralCutEveryNSteps = 20;
-  FormatInfo().WordWrap = false;  // the document's setting
+  FormatInfo().WordWrap = false;
+  DefaultVarInfo()[19].Guess = -3;
 
   const std::vector<uint8_t> bytes = WriteAndRead();
   const size_t recent = std::string("/home/u/a.ees\r\n/home/u/b c.ees\r\n").size();
@@ -138,17 +143,20 @@ TEST_F(PrefsTest, ChangedPreferencesRoundTrip) {
   EXPECT_TRUE(FormatInfo().WordWrap);
   EXPECT_EQ(FormatInfo(), DefaultFormatInfo());
   EXPECT_EQ(UnitInfo(), DefaultUnitInfo());
-  EXPECT_EQ(DefaultFormatInfo().IntegralMinStep, 0.001);
+  EXPECT_EQ(DefaultVarInfo(), UserDefaultVarInfo());
+  EXPECT_EQ(DefaultFormatInfo().IntegralMinStep, FormatInfoRec{}.IntegralMinStep);
   EXPECT_EQ(DefaultFormatInfo().IntegralCutEveryNSteps, 20);
+  EXPECT_EQ(IntegralStepSettings().IntegralMinStep, FormatInfoRec{}.IntegralMinStep);
 
   const std::vector<uint8_t> written = Snapshot();
   SetFactoryDefaults();
   ResetDefaultVarInfo(DefaultVarInfo());
+  ResetDefaultVarInfo(UserDefaultVarInfo());
   Preferences() = PreferenceItems{};
   IntegralStepSettings() = IntegralStepSettingsRec{};
   ASSERT_TRUE(ReadPreferencesFile(UserPrf()));
   EXPECT_EQ(Snapshot(), written);
-  EXPECT_EQ(DefaultVarInfo()[19].Units, "\xC2\xB0" "C");
+  EXPECT_EQ(UserDefaultVarInfo()[19].Units, "\xC2\xB0" "C");
   EXPECT_EQ(DefaultVarInfo()[15].Upper, kNotSet);
   EXPECT_EQ(Preferences().UserName, "Ann Lee");
   EXPECT_EQ(Preferences().RecentFiles.size(), 2u);
@@ -387,6 +395,19 @@ TEST_F(PrefsTest, AFoundFilesOptionsLastForTheRunAndExitWritesTheUsersOwn) {
   // The same file included by a document.
   ASSERT_TRUE(ReadPreferencesFile((received / "ZOR.PRF").string(), PreferencesOrigin::Found));
   EXPECT_EQ(UnitInfo().Trig, TrigType::Radians);
+  ASSERT_TRUE(WritePreferencesAtExit());
+  EXPECT_EQ(ReadBytes(UserPrf()), own);
+  // A document's file sets the open document's records and nothing of the
+  // user's: no default, no item, not the preferences file's name.
+  const std::string ownName = PreferencesFileName;
+  ASSERT_TRUE(ReadPreferencesFile((received / "ZOR.PRF").string(), PreferencesOrigin::Document));
+  EXPECT_EQ(UnitInfo().Trig, TrigType::Radians);
+  EXPECT_EQ(StopCriteria().Iterations, 77);
+  EXPECT_EQ(DefaultUnitInfo().Trig, TrigType::Degrees);
+  EXPECT_EQ(DefaultStopCriteria().Iterations, 321);
+  EXPECT_NE(Preferences().HighlightColor, 0x123456u);
+  EXPECT_EQ(PreferencesFileName, ownName);
+  EXPECT_FALSE(OwnPreferencesCovered());
   ASSERT_TRUE(WritePreferencesAtExit());
   EXPECT_EQ(ReadBytes(UserPrf()), own);
   // The user storing the preferences makes the options in effect the user's.

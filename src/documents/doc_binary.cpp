@@ -1363,7 +1363,7 @@ bool DecodeLibraryDocument(const uint8_t* p, size_t n, DocumentData& d, DecodeEr
   d.Integral = DefaultIntegralStepSettings();
   d.Units = DefaultUnitInfo();
   d.Stop = DefaultStopCriteria();
-  d.DefaultVars = DefaultVarInfo();
+  d.DefaultVars = UserDefaultVarInfo();
   ByteReader r(p, n);
   std::string h = r.ShortString(30);
   if (!r.ok() || h.rfind("$SB", 0) != 0) return Fail(err, "not a library file");

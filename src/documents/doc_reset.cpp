@@ -123,23 +123,20 @@ void ResetDocument() {
   SetCurrentBlock(nullptr);
 
   // What the document brought into the process ends with it: its constants,
-  // its folders in the search list, the options of the preferences files it
-  // included, its decimal convention. The user's own are what is left.
+  // its folders in the search list, its decimal convention. The user's own
+  // are what is left.
   EndDocumentConstants();
   EndDocumentSearchFolders();
-  EndDocumentPreferences();
   RestoreUserCharsets();
   // Its directives' lists and settings: $REAL names, $REFERENCE states,
   // bookmarks, key variable numbering, window requests.
   EndDocumentDirectives();
 
-  // Settings back to their defaults.
+  // Every record in effect starts again from the user's defaults, whole:
+  // nothing a document, its macros or its directives set in effect is left
+  // for the next one, and the defaults themselves are never the document's.
   ClearError();
-  UnitInfo() = DefaultUnitInfo();
-  const int16_t sFont = FormatInfo().SFontNo, sSize = FormatInfo().SFontSizeNo;
-  FormatInfo() = DefaultFormatInfo();
-  FormatInfo().SFontNo = sFont;
-  FormatInfo().SFontSizeNo = sSize;
+  CopyDefaultsToInEffect();
   if (FormatInfo().ConditionNumberMaxExp < 4 || FormatInfo().ConditionNumberMaxExp > 14)
     FormatInfo().ConditionNumberMaxExp = 7;
   if (DistributableMode) FormatInfo().AutoCheckUnits = false;
@@ -147,7 +144,6 @@ void ResetDocument() {
   // The imaginary unit the program starts with; a document's $COMPLEX, its
   // stored complex mode or the Complex choices change it for that document.
   ImaginaryUnitChar = 'i';
-  StopCriteria() = DefaultStopCriteria();
   IntegralStepSettings() = DefaultIntegralStepSettings();
 
   // Records kept by this subsystem.
@@ -168,7 +164,6 @@ void ResetDocument() {
   o.SubprogramHeads.clear();
   o.Incomplete = false;
   o.FileDecimalSeparator = '.';
-  ReadDefaultVarInfoFile();
   MarkDocumentSaved();
   o.DocumentVersion = ProgramDocumentVersion();
 }

@@ -22,10 +22,10 @@ extern bool ExitPending;
 
 // Empties the document: Equations text and password, Main variables and
 // equations, the document's routines and subprogram blocks (those of library
-// files stay unless ExitPending), the kept sections and records, option
-// records back to their defaults (the screen font of FormatInfoRec kept), the
-// default variable information read again from its file, the document marked
-// saved (core/document_state.h), DocumentVersion the program's.
+// files stay unless ExitPending), the kept sections and records, every option
+// record in effect (the default variable information and the integration
+// settings included) copied whole from the user's defaults, the document
+// marked saved (core/document_state.h), DocumentVersion the program's.
 void ResetDocument();
 
 // Frees a block's variables and empties its name hash.

@@ -20,10 +20,16 @@ namespace zor {
 void TakeDefaultSettings(DocumentData& d) {
   d.Units = DefaultUnitInfo();
   d.Stop = DefaultStopCriteria();
-  d.DefaultVars = DefaultVarInfo();
+  d.DefaultVars = UserDefaultVarInfo();
   d.OptionsBlock = DefaultOptionsBlock();
   d.CustomColors = DefaultCustomColors();
   d.Integral = DefaultIntegralStepSettings();
+  // The options a binary document stores beside these: the complex mode and
+  // the largest condition number (kept in the first window slot).
+  d.Complex = DefaultFormatInfo().doComplex;
+  d.Usingj = DefaultFormatInfo().Usingj;
+  if (d.Windows.Slots.empty()) d.Windows.Slots.assign(kLoopedWindowSlots, WindowPlacementRec{});
+  d.Windows.Slots[0].D = DefaultFormatInfo().ConditionNumberMaxExp;
 }
 
 namespace {
@@ -40,7 +46,6 @@ std::string ToCrLfText(const std::string& s) {
 void InitDefaults(DocumentData& d) {
   d = DocumentData{};
   TakeDefaultSettings(d);
-  d.Windows.Slots.assign(kLoopedWindowSlots, WindowPlacementRec{});
   d.Version = ProgramDocumentVersion();
 }
 

@@ -8,6 +8,7 @@
 #include "core/message_ids.h"
 #include "core/numformat.h"
 #include "core/options.h"
+#include "core/prefs.h"
 #include "equations/vartable.h"
 #include "macros/install.h"
 #include "shell/options_commands.h"
@@ -145,7 +146,10 @@ TEST_F(MacroSettingsTest, VariableInformation) {
     EXPECT_EQ(VariableIndexByName(MainBlock(), "NOSUCH"), 0) << missing;
   }
 
+  const DefaultVarArray user = UserDefaultVarInfo();
   ASSERT_EQ(Run("DEFVARINFO T UPPER=INFINITY LOWER=-INF GUESS=2 UNITS='kPa'"), 0);
+  // The open document's default information, never the user's.
+  EXPECT_EQ(UserDefaultVarInfo(), user);
   const DefaultVarInfoRec& d = DefaultVarInfo()['T' - 'A'];
   EXPECT_EQ(d.Upper, kOpenUpper);
   EXPECT_EQ(d.Lower, kOpenLower);

@@ -134,6 +134,18 @@ bool ReadDviFile(const std::string& path, DefaultVarArray& out, std::string& why
   return true;
 }
 
+void AdoptChangedDefaults(DefaultVarArray& user, const DefaultVarArray& now, const DefaultVarArray& before) {
+  for (size_t k = 0; k < user.size(); ++k) {
+    const DefaultVarInfoRec &n = now[k], &b = before[k];
+    DefaultVarInfoRec& u = user[k];
+    if (n.Guess != b.Guess) u.Guess = n.Guess;
+    if (n.Lower != b.Lower) u.Lower = n.Lower;
+    if (n.Upper != b.Upper) u.Upper = n.Upper;
+    if (!SameDisplay(n.DisplayF, b.DisplayF)) u.DisplayF = n.DisplayF;
+    if (n.Units != b.Units) u.Units = n.Units;
+  }
+}
+
 // ---- The session ----
 
 DefaultVarInfoSession::DefaultVarInfoSession() : backup_(DefaultVarInfo()) {}
@@ -214,6 +226,9 @@ bool DefaultVarInfoSession::Apply() {
     return false;
   }
   ApplyChangedDefaults(CurrentBlock(), DefaultVarInfo(), backup_);
+  // What the user changed here becomes the user's default too; what the
+  // open document brought and the user left alone stays the document's.
+  AdoptChangedDefaults(UserDefaultVarInfo(), DefaultVarInfo(), backup_);
   if (Recorder().Recording())
     for (const std::string& line : DefVarInfoMacroLines(DefaultVarInfo(), backup_)) Recorder().Record(line);
   return true;

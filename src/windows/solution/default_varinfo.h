@@ -5,8 +5,11 @@
 // block and records DEFVARINFO macro lines; Store writes a .DVI file (or the
 // whole preferences file for a .PRF name); Load reads a .DVI file.
 //
-// The session edits DefaultVarInfo() in place and keeps a copy of it from its
-// start, so Cancel puts everything back, a Load included.
+// The session edits the records in effect (DefaultVarInfo(), the open
+// document's) in place and keeps a copy of them from its start, so Cancel
+// puts everything back, a Load included. Apply (OK, Store) also gives the
+// user's defaults (UserDefaultVarInfo()) the fields the user changed, and
+// only those: values the document brought stay the document's.
 //
 // How to use it:
 //   DefaultVarInfoSession s;          // the dialog opens
@@ -44,6 +47,10 @@ std::string DefVarStyleLetter(uint8_t style);
 // that letter that differ between now and before: guess, lower, upper, the
 // display format (style or digits changed) and units, each on its own.
 void ApplyChangedDefaults(BlockRec& b, const DefaultVarArray& now, const DefaultVarArray& before);
+
+// Gives the user's defaults the fields that changed between before and now
+// (the dialog's edits of the records in effect), each on its own.
+void AdoptChangedDefaults(DefaultVarArray& user, const DefaultVarArray& now, const DefaultVarArray& before);
 
 // One "DEFVARINFO X ..." line for each letter whose record changed, at most
 // 255 characters each.

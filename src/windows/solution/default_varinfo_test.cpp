@@ -37,6 +37,7 @@ class DefaultVarInfo_ : public testing_support::EquationTextTest {
   void SetUp() override {
     EquationTextTest::SetUp();
     ResetDefaultVarInfo(DefaultVarInfo());
+    ResetDefaultVarInfo(UserDefaultVarInfo());
     dir = fs::temp_directory_path() / ("zor_dvi_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     InstallMacroRecorder(&recorder);
@@ -45,6 +46,7 @@ class DefaultVarInfo_ : public testing_support::EquationTextTest {
     InstallMacroRecorder(nullptr);
     InstallFileDialogHost(nullptr);
     ResetDefaultVarInfo(DefaultVarInfo());
+    ResetDefaultVarInfo(UserDefaultVarInfo());
     fs::remove_all(dir);
     EquationTextTest::TearDown();
   }
@@ -100,6 +102,31 @@ TEST_F(DefaultVarInfo_, OnlyChangedFieldsAreAppliedAndRecorded) {
   EXPECT_EQ(Var("T1").Units, "kJ/kg-K");
   EXPECT_EQ(Var("T1").DisplayF.Style, DecStyle::NoShow);
   EXPECT_TRUE(std::isinf(DefaultVarInfo()[T].Upper));
+}
+
+// The dialog shows the open document's records; what the user changes in it
+// becomes the user's default too, field by field, and what the document
+// brought stays the document's. Cancel leaves the user's defaults alone.
+TEST_F(DefaultVarInfo_, TheUsersChangesAloneBecomeTheUsersDefaults) {
+  const int X = 'X' - 'A';
+  DefaultVarInfo()[X] = {-3, -10, 0, {3, 3}, "m"};  // a received document's
+  DefaultVarInfo()[T].Units = "C";
+  const DefaultVarArray user = UserDefaultVarInfo();
+  DefaultVarInfoSession cancelled;
+  ASSERT_TRUE(cancelled.SetCellText(T, kDefVarGuess, "300"));
+  cancelled.Cancel();
+  EXPECT_EQ(UserDefaultVarInfo(), user);
+
+  DefaultVarInfoSession s;
+  ASSERT_TRUE(s.SetCellText(T, kDefVarGuess, "300"));
+  ASSERT_TRUE(s.SetCellText(X, kDefVarUnits, "ft"));
+  ASSERT_TRUE(s.Ok());
+  DefaultVarArray want = user;
+  want[T].Guess = 300;
+  want[X].Units = "ft";
+  EXPECT_EQ(UserDefaultVarInfo(), want);
+  EXPECT_EQ(DefaultVarInfo()[X], (DefaultVarInfoRec{-3, -10, 0, {3, 3}, "ft"}));
+  EXPECT_EQ(DefaultVarInfo()[T].Units, "C");
 }
 
 TEST_F(DefaultVarInfo_, AMacroLineStopsAt255Characters) {

@@ -15,6 +15,7 @@
 #include "core/host.h"
 #include "core/macro_recorder.h"
 #include "core/numformat.h"
+#include "core/prefs.h"
 #include "solver/text_test_fixture.h"
 #include "windows/solution/ui/default_varinfo_dlg.h"
 #include "core/ui/screenshot.h"
@@ -35,6 +36,7 @@ class DVarInfoDlgTest : public testing_support::EquationTextTest {
   void SetUp() override {
     EquationTextTest::SetUp();
     ResetDefaultVarInfo(DefaultVarInfo());
+    ResetDefaultVarInfo(UserDefaultVarInfo());
     InstallFileDialogHost(&files);
     InstallMacroRecorder(&recorder);
     ASSERT_EQ(Compile("T1 = 2*t_2\nt_2 = 5 + x\nx = 1\n"), 0);
@@ -43,6 +45,7 @@ class DVarInfoDlgTest : public testing_support::EquationTextTest {
     InstallFileDialogHost(nullptr);
     InstallMacroRecorder(nullptr);
     ResetDefaultVarInfo(DefaultVarInfo());
+    ResetDefaultVarInfo(UserDefaultVarInfo());
     EquationTextTest::TearDown();
   }
   // Clicks a cell, types text and Enter.
