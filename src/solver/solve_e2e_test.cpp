@@ -467,6 +467,7 @@ TEST_F(SolveText, RegularBlocksSolveEveryVariableToItsRoot) {
     std::string text;
     int error;  // 0: solved
     std::vector<Root> roots;
+    const char* warning = nullptr;  // a warning the solution must carry
   };
   std::vector<Root> allOnes;
   for (const char* x : {"x1", "x2", "x3", "x4", "x5", "x6", "x7"}) allOnes.push_back({x, 1.0, 1e-5});
@@ -483,11 +484,23 @@ TEST_F(SolveText, RegularBlocksSolveEveryVariableToItsRoot) {
       // A small variable beside large ones: each to its own size.
       {"P_in + 500*V^2 = 101325.05\nP_in - 5000*V^2 = 101324.5", 0,
        {{"V", 0.01, 1e-6}, {"P_in", 101325.0, 1e-9}}},
+      // A cube converging towards a small root by two thirds a step: the
+      // steps shrink all the way down; one digit in the last place of 1E5
+      // is 1.5 % of b^3, so b is resolvable to about 0.5 %.
+      {"a + b^3 = 100000.000000001\na - b^3 = 99999.999999999", 0,
+       {{"b", 0.001, 1e-2}, {"a", 100000.0, 1e-12}}},
+      // A double root, where the Jacobian is singular: the steps only
+      // halve, and doubles resolve x to the square root of their
+      // precision at best; the solution says it is ill-conditioned.
+      {"y = x^2\ny = 2*x - 1\n$VarInfo x GUESS=2\n$VarInfo y GUESS=2", 0,
+       {{"x", 1.0, 1e-5}, {"y", 1.0, 1e-5}}, "ill-conditioned"},
   };
   for (const Case& c : cases) {
+    warnings.items.clear();
     const int got = Solve(c.text.c_str());
     EXPECT_EQ(got, c.error) << c.text << "\n" << alerts.last_text;
     if (got != 0) continue;
+    if (c.warning != nullptr) EXPECT_TRUE(HasWarning(c.warning)) << c.text;
     for (const Root& r : c.roots) {
       EXPECT_NEAR(Value(r.name), r.value, r.tolerance * std::fabs(r.value)) << c.text << "\n" << r.name;
     }
