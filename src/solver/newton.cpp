@@ -254,7 +254,9 @@ bool ResidualsAtRounding() {
 // than the tolerance says (a variable whose step is still beyond its own
 // tolerance where the residuals are down to their rounding, or steps that
 // shrank only slowly, as they do at a root where the Jacobian is singular).
-enum class Confirmation { Confirmed, Resolved, Continue, IllConditioned };
+// NotConverged: the steps stopped shrinking while the residuals are still
+// above their rounding, with a variable's step beyond its own tolerance.
+enum class Confirmation { Confirmed, Resolved, Continue, IllConditioned, NotConverged };
 
 // The residuals of the block are met at the current point. The point is a
 // solution when one more Newton step would move no variable by more than
@@ -275,7 +277,7 @@ enum class Confirmation { Confirmed, Resolved, Continue, IllConditioned };
 // a solution when the step left is within the tolerance relative to the
 // block's largest variable (a variable small beside the others is then
 // resolved as far as doubles allow), else the block is ill-conditioned;
-// with residuals above their rounding, such a point is no solution.
+// with residuals above their rounding, the iteration has not converged.
 // A step that makes the residuals unmet again hands the point back to the
 // iteration; one that leaves the equations' domain is taken back and the
 // point judged as it stands.
@@ -301,7 +303,8 @@ Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop, ConfirmState& st
     }
     if (!(next.ratio > 1.0)) return state.slow ? Confirmation::Resolved : Confirmation::Confirmed;
     const bool blockMet = !(next.change > stop.ResidTol * next.scale && next.change > stop.VarChangeTol);
-    return blockMet && ResidualsAtRounding() ? Confirmation::Resolved : Confirmation::IllConditioned;
+    if (!ResidualsAtRounding()) return Confirmation::NotConverged;
+    return blockMet ? Confirmation::Resolved : Confirmation::IllConditioned;
   };
   for (int k = 0;; ++k) {
     const NextStep next = NextNewtonStep(stop);
@@ -522,6 +525,7 @@ void SolveBlock(int b) {
   double leastPivotRatio = 1.0;
   ConfirmState confirmed;
   bool resolvedLess = false;
+  bool stuck = false;  // the steps stopped shrinking short of the solution
   while (true) {
     c.clamped = false;
     ++set.Iteration;
@@ -571,10 +575,11 @@ void SolveBlock(int b) {
           case Confirmation::Resolved: resolvedLess = true; break;
           case Confirmation::Continue: BlockConverged = false; break;
           case Confirmation::IllConditioned: BlockConverged = false; illConditioned = true; break;
+          case Confirmation::NotConverged: BlockConverged = false; stuck = true; break;
         }
       }
     }
-    if (illConditioned) break;
+    if (illConditioned || stuck) break;
     timeUp = ElapsedCalculationSeconds() > stop.Time;
     if (AbortFlag || ErrorState > 0 || set.Iteration > stop.Iterations || BlockConverged ||
         timeUp) {
@@ -620,12 +625,12 @@ void SolveBlock(int b) {
   }
   SolutionConverged = false;
   SolutionFailed = true;
-  if (set.Iteration > stop.Iterations && b >= 1 && ErrorState <= 0) {
+  if ((set.Iteration > stop.Iterations || stuck) && b >= 1 && ErrorState <= 0) {
     std::string cause = LoadMessage(kMsgPossibleCauses);
     MessageHelpContext = 418;
     SetPlaceholder(1, BlockLabel(b));
     SetPlaceholder(2, cause);
-    SetPlaceholder(3, std::to_string(stop.Iterations));
+    SetPlaceholder(3, std::to_string(stuck ? set.Iteration : stop.Iterations));
     SetPlaceholder(4, "Computational Flow");
     SetError(kMsgNoConvergenceInBlock);
   } else if (timeUp && ErrorState <= 0) {

@@ -489,6 +489,16 @@ TEST_F(SolveText, RegularBlocksSolveEveryVariableToItsRoot) {
       // is 1.5 % of b^3, so b is resolvable to about 0.5 %.
       {"a + b^3 = 100000.000000001\na - b^3 = 99999.999999999", 0,
        {{"b", 0.001, 1e-2}, {"a", 100000.0, 1e-12}}},
+      // x enters with terms a hundred-millionth of their equations': the
+      // residuals are met long before x is, and its steps must be followed
+      // down to its own size.
+      {"-0.014832150017698447*x^3 - 6.786773055903973*y^2 + 3.0819485163199443*sqrt(z) = -267738.8388363973\n"
+       "-7.526735364434458*x^2 - 0.02168174344135913*y + 2.38364768456214*z + 1 = -3.302441255188996\n"
+       "0.025979074741737423*sqrt(x) + 301.2044592570721*y - 0.010566140987319452*z^2 = 59825.388273675344\n"
+       "$VarInfo x GUESS=5.984677818023378e-05 LOWER=0\n$VarInfo y GUESS=178.75847297659078 LOWER=0\n"
+       "$VarInfo z GUESS=0.0008386577824718401 LOWER=0",
+       0,
+       {{"x", 1.1969355636046756e-4, 1e-5}, {"y", 198.62052552954532, 1e-8}, {"z", 0.0016773155649436801, 1e-5}}},
       // A double root, where the Jacobian is singular: the steps only
       // halve, and doubles resolve x to the square root of their
       // precision at best; the solution says it is ill-conditioned.
