@@ -517,6 +517,18 @@ TEST_F(SolveText, RegularBlocksSolveEveryVariableToItsRoot) {
   }
 }
 
+// A double or triple root of one unknown: the slope vanishes with the
+// residual, the secant steps shrink only by a constant factor, and the
+// unknown is a few steps from its root when the residual is met; it is
+// taken as solved only where that distance is within the tolerance.
+TEST_F(SolveText, MultipleRootsOfOneUnknownAreSolvedToTheTolerance) {
+  for (const char* text : {"(x-3)^2 = 0\n$VarInfo x GUESS=5", "(x-3)^3 = 0\n$VarInfo x GUESS=5",
+                           "(x^2-9)^2 = 0\n$VarInfo x GUESS=4"}) {
+    ASSERT_EQ(Solve(text), 0) << text << "\n" << alerts.last_text;
+    EXPECT_NEAR(Value("x"), 3.0, 1e-6 * 3.0) << text;
+  }
+}
+
 // Wien's displacement: 5(1 - exp(-x)) = x with x = h c / (lambda k T) has
 // the root x = 4.965 and a trivial one at an infinite lambda, where both
 // sides vanish and the residual is met in absolute terms only. From the
