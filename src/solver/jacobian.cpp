@@ -131,13 +131,15 @@ namespace {
 
 // The residual of eqn with variable v at x, and the magnitude its rounding
 // is taken from (the larger side, scaled as the residual was). False when
-// the evaluation raised an error; the error state is then as it was before.
-bool ProbeResidual(VariableRec& v, EquationRec& eqn, double x, double& r, double& size) {
-  const SavedErrorState saved;
+// the evaluation raised an error; the error state is then put back to the
+// one before the matrix was begun (which held no error: the probes run only
+// while none is set), saved once for all of its probes.
+bool ProbeResidual(VariableRec& v, EquationRec& eqn, double x, double& r, double& size,
+                   const SavedErrorState& before) {
   v.Value = x;
   r = SafeResidual(eqn);
   if (ErrorState > 0) {
-    saved.Restore();
+    before.Restore();
     return false;
   }
   const double sides = eqn.LeftSide - eqn.RightSide;
@@ -146,9 +148,15 @@ bool ProbeResidual(VariableRec& v, EquationRec& eqn, double x, double& r, double
   return true;
 }
 
-}  // namespace
-
-double CentralJacobianElement(int varNo, EquationRec& eqn, double* rounding) {
+// The derivative of eqn's residual with respect to variable varNo, by a
+// central difference with a relative step of 1E-5 (the forward step's).
+// Where a probe may not or cannot be taken (it would cross zero or a
+// limit of the variable, or the equation cannot be evaluated there) the
+// second-order difference from the other side is taken, failing that the
+// forward difference. kFailedValue, with an error set, when no probe can
+// be evaluated.
+double CentralJacobianElement(int varNo, EquationRec& eqn, double* rounding,
+                              const SavedErrorState& before) {
   if (rounding != nullptr) *rounding = 0.0;
   BlockRec& b = CurrentBlock();
   VariableRec& v = b.Var(varNo);
@@ -172,7 +180,7 @@ double CentralJacobianElement(int varNo, EquationRec& eqn, double* rounding) {
   const bool upOk = up != x && usable(up), downOk = down != x && usable(down);
   double r0 = 0.0, r1 = 0.0, r2 = 0.0, s0 = 0.0, s1 = 0.0, s2 = 0.0;
   if (upOk && downOk) {
-    if (ProbeResidual(v, eqn, up, r1, s1) && ProbeResidual(v, eqn, down, r2, s2)) {
+    if (ProbeResidual(v, eqn, up, r1, s1, before) && ProbeResidual(v, eqn, down, r2, s2, before)) {
       v.Value = x;
       const double width = up - down;
       if (rounding != nullptr) *rounding = DBL_EPSILON * (s1 + s2) / width;
@@ -185,8 +193,8 @@ double CentralJacobianElement(int varNo, EquationRec& eqn, double* rounding) {
   for (const double d : {away, -away}) {
     const double p1 = x + d, p2 = x + 2.0 * d;
     if (!(p1 != x && usable(p1) && usable(p2))) continue;
-    if (ProbeResidual(v, eqn, x, r0, s0) && ProbeResidual(v, eqn, p1, r1, s1) &&
-        ProbeResidual(v, eqn, p2, r2, s2)) {
+    if (ProbeResidual(v, eqn, x, r0, s0, before) && ProbeResidual(v, eqn, p1, r1, s1, before) &&
+        ProbeResidual(v, eqn, p2, r2, s2, before)) {
       v.Value = x;
       const double width = 2.0 * (p1 - x);
       if (rounding != nullptr) *rounding = DBL_EPSILON * (3.0 * s0 + 4.0 * s1 + s2) / std::fabs(width);
@@ -196,7 +204,7 @@ double CentralJacobianElement(int varNo, EquationRec& eqn, double* rounding) {
   v.Value = x;
   // Neither: the iteration's own forward difference.
   const double base = eqn.Res;
-  if (!ProbeResidual(v, eqn, x, r0, s0)) {
+  if (!ProbeResidual(v, eqn, x, r0, s0, before)) {
     v.Value = x;
     SetError(kMsgInvalidOperation);
     return kFailedValue;
@@ -206,6 +214,8 @@ double CentralJacobianElement(int varNo, EquationRec& eqn, double* rounding) {
   eqn.Res = base;
   return slope;
 }
+
+}  // namespace
 
 bool FillCentralJacobian(SparseStructure& s, int first, int last) {
   struct Depth {
@@ -222,7 +232,7 @@ bool FillCentralJacobian(SparseStructure& s, int first, int last) {
     for (int p = s.ptr[i]; p < s.ptr[i + 1] && ErrorState <= 0; ++p) {
       int v = s.var[p];
       double rounding = 0.0;
-      s.val[p] = (v < 1 || v > nvars || e == nullptr) ? 0.0 : CentralJacobianElement(v, *e, &rounding);
+      s.val[p] = (v < 1 || v > nvars || e == nullptr) ? 0.0 : CentralJacobianElement(v, *e, &rounding, saved);
       if (static_cast<size_t>(p) < s.rounding.size()) s.rounding[p] = rounding;
     }
     if (PollAbortSolver()) break;

@@ -36,10 +36,8 @@ void FillJacobian(SparseStructure& s, int first, int last);
 // Probes stay on the variable's side of zero and within its limits; where
 // one side cannot be probed (outside them, or the equation cannot be
 // evaluated there) the second-order difference from the other side is
-// taken, failing that the forward difference. kFailedValue, with an error
-// set, when no probe can be evaluated.
-double CentralJacobianElement(int varNo, EquationRec& eqn, double* rounding = nullptr);
-// False, with the error state as before, when an entry could not be taken.
+// taken, failing that the forward difference. False, with the error state
+// as before, when an entry could not be taken.
 bool FillCentralJacobian(SparseStructure& s, int first, int last);
 
 // Factors the block (kept pattern reused) and overwrites vec (residuals by

@@ -40,6 +40,7 @@ struct NewtonContext {
   std::vector<double> fullChange;
   std::vector<double> probe;     // the step a further iteration would take
   std::vector<double> held;      // values before a confirming step
+  std::vector<double> weight;    // what each variable may keep, fixed while confirming
   bool clamped = false;
   BlockLU lu;
 };
@@ -193,6 +194,21 @@ struct NextStep {
   double ratio = 0.0;
   // The largest change, and the largest magnitude of the block's variables.
   double change = 0.0, scale = 0.0;
+  // The largest ratio of the change to what the variable could keep where
+  // the block's confirmation began: a measure of the step that, unlike
+  // the ratio, shrinks as the steps do even where a variable shrinks
+  // with them (a cube converging on a root near zero).
+  double measure = 0.0;
+};
+
+// How a block's confirmations have gone so far: the measure of the
+// step each took last, and of the step with which the last one handed
+// its point back to the iteration.
+struct ConfirmState {
+  bool weighted = false;
+  bool slow = false;  // the last steps shrank by less than half
+  double last = HUGE_VAL;
+  double returned = HUGE_VAL;
 };
 
 NextStep NextNewtonStep(const StopCriteriaRec& stop) {
@@ -210,6 +226,7 @@ NextStep NextNewtonStep(const StopCriteriaRec& stop) {
     const double value = std::fabs(set.Var(v).Value);
     const double keep = std::max(stop.ResidTol * value, stop.VarChangeTol);
     next.ratio = std::max(next.ratio, change / keep);
+    next.measure = std::max(next.measure, change / c.weight[i]);
     next.change = std::max(next.change, change);
     next.scale = std::max(next.scale, value);
   }
@@ -233,48 +250,72 @@ bool ResidualsAtRounding() {
   return true;
 }
 
-enum class Confirmation { Confirmed, Continue, IllConditioned };
+// Resolved: a solution, but one the arithmetic resolves less closely
+// than the tolerance says (a variable whose step is still beyond its own
+// tolerance where the residuals are down to their rounding, or steps that
+// shrank only slowly, as they do at a root where the Jacobian is singular).
+// NotConverged: the steps stopped shrinking while the residuals are still
+// above their rounding, with a variable's step beyond its own tolerance.
+enum class Confirmation { Confirmed, Resolved, Continue, IllConditioned, NotConverged };
 
 // The residuals of the block are met at the current point. The point is a
 // solution when one more Newton step would move no variable by more than
 // the residual tolerance relative to its own size (nor by more than the
 // change tolerance): a small variable beside large ones is as much the
-// solution's as they are. Otherwise the steps are taken with the
-// factorisation in hand (a Jacobian taken again at such a point may be no
-// better: its difference steps shrink with the variables) for as long as
-// each at least halves the one before. Where they stop doing so with
-// residuals above their rounding, the point goes back to the iteration,
-// whose fresh Jacobian converges where this one no longer does (a cube far
-// from its root, two curves that cross at a small angle), for as long as
-// each such return finds the step smaller than the last. Where no step
-// brings the point closer (residuals down to their rounding, or no such
-// progress), the point is as close as the arithmetic gets: a solution
-// when the step left is within the tolerance relative to the block's
-// largest variable (only variables small beside the others still move),
-// else the block is ill-conditioned.
+// solution's as they are. Steps that shrink only by a factor q each (a
+// double root, a cube converging towards zero) leave the point about
+// step / (1 - q) from the solution, and that is what must be within the
+// tolerance. Otherwise the steps are taken with the factorisation in hand
+// (a Jacobian taken again at such a point may be no better: its
+// difference steps shrink with the variables) for as long as each at
+// least halves the one before. Where they stop doing so, the point goes
+// back to the iteration, whose fresh Jacobian converges where this one no
+// longer does, for as long as each such return finds the step smaller
+// than the last: steps that keep shrinking are progress, however slow.
+// Where no step brings the point closer any more, the point is as close
+// as the arithmetic gets when its residuals are down to their rounding:
+// a solution when the step left is within the tolerance relative to the
+// block's largest variable (a variable small beside the others is then
+// resolved as far as doubles allow), else the block is ill-conditioned;
+// with residuals above their rounding, the iteration has not converged.
 // A step that makes the residuals unmet again hands the point back to the
 // iteration; one that leaves the equations' domain is taken back and the
 // point judged as it stands.
-Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop, double& returned) {
+Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop, ConfirmState& state) {
   NewtonContext& c = g_ctx;
   BlockRec& set = CurrentBlock();
   const int n = c.last - c.first;
+  if (!state.weighted) {
+    for (int i = 0; i < n; ++i) {
+      const int v = c.s->colVar[c.first + i];
+      const double value = v > 0 ? std::fabs(set.Var(v).Value) : 0.0;
+      c.weight[i] = std::max(stop.ResidTol * value, stop.VarChangeTol);
+    }
+    state.weighted = true;
+  }
   constexpr int kMaxSteps = 40;
   double previous = HUGE_VAL;
   auto stalled = [&](const NextStep& next) {
-    const bool blockMet = !(next.change > stop.ResidTol * next.scale && next.change > stop.VarChangeTol);
-    const Confirmation verdict = blockMet ? Confirmation::Confirmed : Confirmation::IllConditioned;
-    if (ResidualsAtRounding()) return verdict;
     constexpr double kProgress = 0.9;
-    if (!(next.ratio < kProgress * returned)) return verdict;
-    returned = next.ratio;
-    return Confirmation::Continue;
+    if (next.measure < kProgress * state.returned) {
+      state.returned = next.measure;
+      return Confirmation::Continue;
+    }
+    if (!(next.ratio > 1.0)) return state.slow ? Confirmation::Resolved : Confirmation::Confirmed;
+    const bool blockMet = !(next.change > stop.ResidTol * next.scale && next.change > stop.VarChangeTol);
+    if (!ResidualsAtRounding()) return Confirmation::NotConverged;
+    return blockMet ? Confirmation::Resolved : Confirmation::IllConditioned;
   };
   for (int k = 0;; ++k) {
     const NextStep next = NextNewtonStep(stop);
-    if (!(next.ratio > 1.0)) return Confirmation::Confirmed;
-    if (k == kMaxSteps || next.ratio > 0.5 * previous) return stalled(next);
-    previous = next.ratio;
+    const double shrink = state.last > 0.0 && state.last < HUGE_VAL ? next.measure / state.last : 0.0;
+    state.last = next.measure;
+    state.slow = shrink > 0.5 && shrink < 1.0;
+    if (!(next.ratio > 1.0) && (shrink >= 1.0 || next.ratio <= 1.0 - shrink)) {
+      return state.slow ? Confirmation::Resolved : Confirmation::Confirmed;
+    }
+    if (k == kMaxSteps || next.measure > 0.5 * previous) return stalled(next);
+    previous = next.measure;
     for (int i = 0; i < n; ++i) {
       const int v = c.s->colVar[c.first + i];
       if (v <= 0) continue;
@@ -482,9 +523,9 @@ void SolveBlock(int b) {
   // The smallest ratio of the smallest to the largest pivot of the block's
   // factorisations so far (0 after a singular one).
   double leastPivotRatio = 1.0;
-  // The step, against what each variable may keep, with which the last
-  // confirmation handed its point back to the iteration.
-  double returnedRatio = HUGE_VAL;
+  ConfirmState confirmed;
+  bool resolvedLess = false;
+  bool stuck = false;  // the steps stopped shrinking short of the solution
   while (true) {
     c.clamped = false;
     ++set.Iteration;
@@ -529,14 +570,16 @@ void SolveBlock(int b) {
       const bool residualsMet = std::fabs(set.MaxRes) < stop.ResidTol;
       BlockConverged = residualsMet || (set.MaxChange < stop.VarChangeTol && set.Iteration > 8);
       if (residualsMet) {
-        switch (ConfirmConvergedPoint(stop, returnedRatio)) {
-          case Confirmation::Confirmed: break;
+        switch (ConfirmConvergedPoint(stop, confirmed)) {
+          case Confirmation::Confirmed: resolvedLess = false; break;
+          case Confirmation::Resolved: resolvedLess = true; break;
           case Confirmation::Continue: BlockConverged = false; break;
           case Confirmation::IllConditioned: BlockConverged = false; illConditioned = true; break;
+          case Confirmation::NotConverged: BlockConverged = false; stuck = true; break;
         }
       }
     }
-    if (illConditioned) break;
+    if (illConditioned || stuck) break;
     timeUp = ElapsedCalculationSeconds() > stop.Time;
     if (AbortFlag || ErrorState > 0 || set.Iteration > stop.Iterations || BlockConverged ||
         timeUp) {
@@ -559,6 +602,12 @@ void SolveBlock(int b) {
   }
   if (BlockConverged && ErrorState <= 0) {
     SolutionConverged = true;
+    if (resolvedLess && FormatInfo().ShowWarnings) {
+      SetPlaceholder(1, BlockLabel(b));
+      const double condition = c.lu.ConditionEstimate(*c.s);
+      SetPlaceholder(2, condition > 0.0 && std::isfinite(condition) ? FormatNumberText(condition) : "");
+      Warnings().AddWarning(LoadMessage(kMsgIllConditioned));
+    }
     if (FormatInfo().ShowWarnings && set.MaxChange != 0.0 &&
         std::fabs(set.MaxChange) < 0.01 * stop.VarChangeTol &&
         std::fabs(set.MaxRes) > stop.ResidTol) {
@@ -576,12 +625,12 @@ void SolveBlock(int b) {
   }
   SolutionConverged = false;
   SolutionFailed = true;
-  if (set.Iteration > stop.Iterations && b >= 1 && ErrorState <= 0) {
+  if ((set.Iteration > stop.Iterations || stuck) && b >= 1 && ErrorState <= 0) {
     std::string cause = LoadMessage(kMsgPossibleCauses);
     MessageHelpContext = 418;
     SetPlaceholder(1, BlockLabel(b));
     SetPlaceholder(2, cause);
-    SetPlaceholder(3, std::to_string(stop.Iterations));
+    SetPlaceholder(3, std::to_string(stuck ? set.Iteration : stop.Iterations));
     SetPlaceholder(4, "Computational Flow");
     SetError(kMsgNoConvergenceInBlock);
   } else if (timeUp && ErrorState <= 0) {
@@ -667,6 +716,7 @@ void SolveBlocks() {
   g_ctx.fullChange.assign(maxBlock + 1, 0.0);
   g_ctx.probe.assign(maxBlock + 1, 0.0);
   g_ctx.held.assign(maxBlock + 1, 0.0);
+  g_ctx.weight.assign(maxBlock + 1, 1.0);
   const bool isMain = &set == &MainBlock();
   if (isMain && ActiveRun().TableRunNumber == 0) Progress().ShowProgress("Calculation Progress", 0.0);
   if (SetHasIntegrationVariables(set)) {

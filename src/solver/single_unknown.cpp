@@ -238,6 +238,8 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
   // Change of the unknown per change of the residual over the last two
   // distinct points (zero until there are two).
   double stepPerResidual = 0.0;
+  // The size of the last step, for how fast the steps shrink.
+  double lastStep = 0.0;
   int iter = 0;
   while (true) {
     ++iter;
@@ -294,8 +296,15 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
     bool stepLarge = false;
     if (residualMet && stepPerResidual != 0.0 && r1 != 0.0) {
       const double next = std::fabs(r1) * std::fabs(stepPerResidual);
-      stepLarge = next > stop.ResidTol * std::fabs(x1) && next > stop.VarChangeTol;
+      // Steps that shrink only by a factor q each (a double root, where
+      // the slope vanishes with the residual) leave the unknown about
+      // next / (1 - q) from its root.
+      const double step = std::fabs(x1 - x0);
+      const double q = lastStep > 0.0 ? step / lastStep : 0.0;
+      const double left = q > 0.5 && q < 1.0 ? next / (1.0 - q) : next;
+      stepLarge = left > stop.ResidTol * std::fabs(x1) && left > stop.VarChangeTol;
     }
+    if (x1 != x0) lastStep = std::fabs(x1 - x0);
     if (iter > 1 && !stepLarge &&
         (residualMet || (std::fabs(x1 - x0) < stop.VarChangeTol && halvings > 3 && !heldAtLimit))) {
       converged = true;

@@ -467,6 +467,7 @@ TEST_F(SolveText, RegularBlocksSolveEveryVariableToItsRoot) {
     std::string text;
     int error;  // 0: solved
     std::vector<Root> roots;
+    const char* warning = nullptr;  // a warning the solution must carry
   };
   std::vector<Root> allOnes;
   for (const char* x : {"x1", "x2", "x3", "x4", "x5", "x6", "x7"}) allOnes.push_back({x, 1.0, 1e-5});
@@ -483,14 +484,48 @@ TEST_F(SolveText, RegularBlocksSolveEveryVariableToItsRoot) {
       // A small variable beside large ones: each to its own size.
       {"P_in + 500*V^2 = 101325.05\nP_in - 5000*V^2 = 101324.5", 0,
        {{"V", 0.01, 1e-6}, {"P_in", 101325.0, 1e-9}}},
+      // A cube converging towards a small root by two thirds a step: the
+      // steps shrink all the way down; one digit in the last place of 1E5
+      // is 1.5 % of b^3, so b is resolvable to about 0.5 %.
+      {"a + b^3 = 100000.000000001\na - b^3 = 99999.999999999", 0,
+       {{"b", 0.001, 1e-2}, {"a", 100000.0, 1e-12}}},
+      // x enters with terms a hundred-millionth of their equations': the
+      // residuals are met long before x is, and its steps must be followed
+      // down to its own size.
+      {"-0.014832150017698447*x^3 - 6.786773055903973*y^2 + 3.0819485163199443*sqrt(z) = -267738.8388363973\n"
+       "-7.526735364434458*x^2 - 0.02168174344135913*y + 2.38364768456214*z + 1 = -3.302441255188996\n"
+       "0.025979074741737423*sqrt(x) + 301.2044592570721*y - 0.010566140987319452*z^2 = 59825.388273675344\n"
+       "$VarInfo x GUESS=5.984677818023378e-05 LOWER=0\n$VarInfo y GUESS=178.75847297659078 LOWER=0\n"
+       "$VarInfo z GUESS=0.0008386577824718401 LOWER=0",
+       0,
+       {{"x", 1.1969355636046756e-4, 1e-5}, {"y", 198.62052552954532, 1e-8}, {"z", 0.0016773155649436801, 1e-5}}},
+      // A double root, where the Jacobian is singular: the steps only
+      // halve, and doubles resolve x to the square root of their
+      // precision at best; the solution says it is ill-conditioned.
+      {"y = x^2\ny = 2*x - 1\n$VarInfo x GUESS=2\n$VarInfo y GUESS=2", 0,
+       {{"x", 1.0, 1e-5}, {"y", 1.0, 1e-5}}, "ill-conditioned"},
   };
   for (const Case& c : cases) {
+    warnings.items.clear();
     const int got = Solve(c.text.c_str());
     EXPECT_EQ(got, c.error) << c.text << "\n" << alerts.last_text;
     if (got != 0) continue;
+    if (c.warning != nullptr) EXPECT_TRUE(HasWarning(c.warning)) << c.text;
     for (const Root& r : c.roots) {
       EXPECT_NEAR(Value(r.name), r.value, r.tolerance * std::fabs(r.value)) << c.text << "\n" << r.name;
     }
+  }
+}
+
+// A double or triple root of one unknown: the slope vanishes with the
+// residual, the secant steps shrink only by a constant factor, and the
+// unknown is a few steps from its root when the residual is met; it is
+// taken as solved only where that distance is within the tolerance.
+TEST_F(SolveText, MultipleRootsOfOneUnknownAreSolvedToTheTolerance) {
+  for (const char* text : {"(x-3)^2 = 0\n$VarInfo x GUESS=5", "(x-3)^3 = 0\n$VarInfo x GUESS=5",
+                           "(x^2-9)^2 = 0\n$VarInfo x GUESS=4"}) {
+    ASSERT_EQ(Solve(text), 0) << text << "\n" << alerts.last_text;
+    EXPECT_NEAR(Value("x"), 3.0, 1e-6 * 3.0) << text;
   }
 }
 
