@@ -21,6 +21,7 @@
 #include "core/host.h"
 #include "core/paths.h"
 #include "diagram/buttons.h"
+#include "documents/doc_io.h"
 #include "equations/driver.h"
 #include "macros/ui/macro_window.h"
 #include "shell/file_commands.h"

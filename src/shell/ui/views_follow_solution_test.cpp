@@ -43,6 +43,7 @@
 #include "diagram/ui/diagram_item_dialogs.h"
 #include "diagram/ui/text_item_dlg.h"
 #include "core/document_state.h"
+#include "core/errors.h"
 #include "documents/doc_io.h"
 #include "documents/rich_text.h"
 #include "equations/diagram_inputs.h"
