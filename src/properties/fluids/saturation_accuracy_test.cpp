@@ -49,13 +49,15 @@ bool SolveEquationSaturation(GenEOS& f, double T, double rhoL0, double rhoV0,
                              EquationSaturation& out) {
   const double tau = f.TCC / T;
   double dL = rhoL0 * f.VCC, dV = rhoV0 * f.VCC;
-  // J = delta (1 + delta ar_d) is P / (rhoc R T); K = delta ar_d + ar + ln delta
-  // is the Gibbs energy / RT less the terms equal in both phases.
+  // J = delta (1 + delta ar_d) is P / (rhoc R T); K = delta ar_d + ar + a0 is
+  // the Gibbs energy / RT less 1, as the fluid's states give them (the
+  // energies take the ideal part as the fluid evaluates it; its slope in
+  // delta, 1/delta for an ideal gas, serves the Jacobian).
   auto eval = [&](double d, double& J, double& K, double& Jd, double& Kd) {
     HelmholtzDerivs h;
     f.Helmholtz(tau, d, h);
     J = d * (1 + d * h.ar_d);
-    K = d * h.ar_d + h.ar + std::log(d);
+    K = d * h.ar_d + h.ar + h.a0;
     Jd = 1 + 2 * d * h.ar_d + d * d * h.ar_dd;
     Kd = 2 * h.ar_d + d * h.ar_dd + 1 / d;
   };
