@@ -1,0 +1,287 @@
+// How far the saturation-pressure ancillary of each fluid of the Helmholtz
+// library lies from the saturation pressure of the fluid's own equation of
+// state, and the manual's table of it.
+//
+// The equation's saturation pressure at T is solved here from the Helmholtz
+// function alone: equal pressure and equal Gibbs energy of the two phases,
+// Newton on the two densities from the ancillary densities. Every fluid is
+// measured over a grid from the triple point (or -50 C when that is higher)
+// to 0.98 Tc, and the largest deviation must match the figure that
+// Help/properties.htm prints for it, so the manual cannot drift from the
+// code. The solver itself is checked against published saturation pressures
+// first.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/substances.h"
+#include "properties/eos/eos_test_support.h"
+#include "properties/eos/geneos.h"
+
+namespace zor {
+namespace {
+
+class SaturationAccuracy : public testing_support::PropertyTest {
+ protected:
+  void SetUp() override { SetUpProperties(100, false); }
+};
+
+// The equation's saturation state at T: pressure (kPa) and the two
+// densities (kg/m^3). False when Newton does not settle on two distinct
+// phases.
+struct EquationSaturation {
+  double P = 0, rhoL = 0, rhoV = 0;
+};
+
+bool SolveEquationSaturation(GenEOS& f, double T, double rhoL0, double rhoV0,
+                             EquationSaturation& out) {
+  const double tau = f.TCC / T;
+  double dL = rhoL0 * f.VCC, dV = rhoV0 * f.VCC;
+  // J = delta (1 + delta ar_d) is P / (rhoc R T); K = delta ar_d + ar + a0 is
+  // the Gibbs energy / RT less 1, as the fluid's states give them (the
+  // energies take the ideal part as the fluid evaluates it; its slope in
+  // delta, 1/delta for an ideal gas, serves the Jacobian).
+  auto eval = [&](double d, double& J, double& K, double& Jd, double& Kd) {
+    HelmholtzDerivs h;
+    f.Helmholtz(tau, d, h);
+    J = d * (1 + d * h.ar_d);
+    K = d * h.ar_d + h.ar + h.a0;
+    Jd = 1 + 2 * d * h.ar_d + d * d * h.ar_dd;
+    Kd = 2 * h.ar_d + d * h.ar_dd + 1 / d;
+  };
+  for (int it = 0; it < 100; ++it) {
+    double JL, KL, JdL, KdL, JV, KV, JdV, KdV;
+    eval(dL, JL, KL, JdL, KdL);
+    eval(dV, JV, KV, JdV, KdV);
+    const double det = JdV * KdL - JdL * KdV;
+    if (!std::isfinite(det) || det == 0) return false;
+    double stepL = ((KV - KL) * JdV - (JV - JL) * KdV) / det;
+    double stepV = ((KV - KL) * JdL - (JV - JL) * KdL) / det;
+    // Damped so that neither density crosses zero or leaves its phase.
+    double lambda = 1;
+    while (lambda > 1e-3 && (dL + lambda * stepL <= 0 || dV + lambda * stepV <= 0 ||
+                             dV + lambda * stepV >= dL + lambda * stepL))
+      lambda /= 2;
+    dL += lambda * stepL;
+    dV += lambda * stepV;
+    if (std::fabs(stepL) < 1e-13 * dL && std::fabs(stepV) < 1e-13 * dV) break;
+  }
+  double JL, KL, JdL, KdL, JV, KV, JdV, KdV;
+  eval(dL, JL, KL, JdL, KdL);
+  eval(dV, JV, KV, JdV, KdV);
+  // The liquid's J is a small difference of large terms: its rounding error
+  // grows with its density slope. The vapour side (P from JV) sets the
+  // accuracy of the pressure, through K.
+  if (!(dL > 1.001 * dV) || std::fabs(JL - JV) > 1e-9 * JV + 1e-13 * dL * JdL ||
+      std::fabs(KL - KV) > 1e-9)
+    return false;
+  out.P = JV * f.Rs() * T / f.VCC;
+  out.rhoL = dL / f.VCC;
+  out.rhoV = dV / f.VCC;
+  return true;
+}
+
+bool EquationSaturationAt(GenEOS& f, double T, EquationSaturation& out) {
+  ClearError();
+  const double rl = f.rho_f(T), rv = f.rho_g(T);
+  ClearError();
+  return SolveEquationSaturation(f, T, rl, rv, out);
+}
+
+std::string Name(const GenEOS& f) {
+  const auto& t = SubstanceTable();
+  return f.ID > 0 && f.ID < static_cast<int>(t.size()) ? t[static_cast<size_t>(f.ID)].Name
+                                                        : std::to_string(f.ID);
+}
+
+// Every library fluid class once (the same selection as the library sweep).
+std::vector<std::unique_ptr<GenEOS>> LibraryFluids() {
+  std::vector<std::unique_ptr<GenEOS>> out;
+  std::set<int> seen;
+  const auto& table = SubstanceTable();
+  for (int no = 1; no <= kBuiltinSubstanceLast && no < static_cast<int>(table.size()); ++no) {
+    if (table[static_cast<size_t>(no)].Kind != kSubstanceHelmholtz) continue;
+    ClearError();
+    std::unique_ptr<GenEOS> g = testing_support::MakeGenEOS(no);
+    ClearError();
+    if (!g || !seen.insert(g->ID).second) continue;
+    out.push_back(std::move(g));
+  }
+  return out;
+}
+
+// The largest deviation of the ancillary saturation pressure from the
+// equation's, in %, over the grid of temperatures. Q = 0 is the saturation
+// pressure of a pure fluid and the bubble pressure of a blend, Q = 1 a
+// blend's dew pressure.
+struct Deviation {
+  double pct = 0;       // signed, (ancillary - equation) / equation
+  double T = 0;         // K, where it occurs
+  double Tlo = 0, Thi = 0;
+  int unsolved = 0;     // grid points where the equation's saturation was not found
+};
+
+constexpr int kGrid = 60;
+
+Deviation Measure(GenEOS& f, double Q) {
+  Deviation d;
+  // From -50 C, or from the triple point when that is higher or when the
+  // critical point lies near or below -50 C.
+  const double Ttriple = f.Tf > 0 ? f.Tf : f.TCorrMin;
+  d.Thi = 0.98 * f.TCC;
+  d.Tlo = 223.15 < 0.8 * d.Thi ? std::max(Ttriple, 223.15) : Ttriple;
+  EquationSaturation last;
+  for (int k = 0; k <= kGrid; ++k) {
+    const double T = d.Tlo + (d.Thi - d.Tlo) * k / kGrid;
+    EquationSaturation s;
+    // Where the ancillary densities are too rough a start, the previous
+    // grid point's solution is the start.
+    if (!EquationSaturationAt(f, T, s) &&
+        !(last.P > 0 && SolveEquationSaturation(f, T, last.rhoL, last.rhoV, s))) {
+      ++d.unsolved;
+      continue;
+    }
+    last = s;
+    ClearError();
+    const double pct = (f.PSat(T, Q) / s.P - 1) * 100;
+    if (std::fabs(pct) > std::fabs(d.pct)) {
+      d.pct = pct;
+      d.T = T;
+    }
+  }
+  return d;
+}
+
+// The acentric factor from a saturation pressure at 0.7 Tc.
+double Omega(const GenEOS& f, double P07) { return -1 - std::log10(P07 / f.PCC); }
+
+TEST_F(SaturationAccuracy, SolverMatchesPublishedSaturationPressures) {
+  struct Case {
+    const char* fluid;
+    double T, P;  // K, kPa
+  } const cases[] = {
+      {"Steam_IAPWS", 373.15, 101.418},  // IAPWS-95 at 100 C
+      {"Steam_IAPWS", 573.15, 8587.9},   // IAPWS-95 at 300 C
+      {"R134a", 263.15, 200.60},         // its equation of state at -10 C
+      {"Methanol", 308.15, 28.021},      // its equation of state at 35 C
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fluid);
+    auto f = testing_support::MakeGenEOS(FindSubstance(c.fluid));
+    ASSERT_TRUE(f);
+    EquationSaturation s;
+    ASSERT_TRUE(EquationSaturationAt(*f, c.T, s));
+    EXPECT_NEAR(s.P / c.P, 1, 2e-4) << s.P;
+  }
+}
+
+// One row of the manual's table: fluid (a blend's name is followed by
+// "bubble" or "dew"), the largest deviation in %, where (C), the range
+// covered (C), and (not on a dew row) the acentric factor the program gives
+// and its difference from the one of the equation's saturation pressure.
+struct HelpRow {
+  std::string fluid;
+  double pct = 0, atC = 0, loC = 0, hiC = 0;
+  bool hasOmega = false;
+  double omega = 0, omegaDiff = 0;
+};
+
+std::vector<HelpRow> HelpTable() {
+  std::ifstream in(std::string(ZOR_SOURCE_DATA_DIR) + "/Help/properties.htm");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string page = text.str();
+  const size_t a = page.find("<table id=\"saturation-accuracy\"");
+  const size_t b = page.find("</table>", a);
+  std::vector<HelpRow> rows;
+  if (a == std::string::npos || b == std::string::npos) return rows;
+  const std::string table = page.substr(a, b - a);
+  static const std::regex row(
+      "<tr><td>([^<]+)</td><td>([-+0-9.]+)</td><td>([-0-9.]+)</td>"
+      "<td>([-0-9.]+) to ([-0-9.]+)</td><td>([-0-9.]*)</td><td>([-+0-9.]*)</td></tr>");
+  for (std::sregex_iterator it(table.begin(), table.end(), row), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    HelpRow r{m[1].str(), std::stod(m[2].str()), std::stod(m[3].str()),
+              std::stod(m[4].str()), std::stod(m[5].str())};
+    r.hasOmega = m[6].length() > 0 && m[7].length() > 0;
+    if (r.hasOmega) {
+      r.omega = std::stod(m[6].str());
+      r.omegaDiff = std::stod(m[7].str());
+    }
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+// Every fluid of the library is measured, and each measurement matches its
+// row of the manual: the figure to 0.02 % plus 3 % of itself, its
+// temperature to a tenth of the range (a near tie may move it between grid
+// points), the range to 0.6 K, the acentric factors to 0.0005. Every row
+// names a fluid of the library.
+TEST_F(SaturationAccuracy, ManualTableMatchesEveryFluid) {
+  const std::vector<HelpRow> rows = HelpTable();
+  EXPECT_FALSE(rows.empty()) << "no saturation-accuracy table in Help/properties.htm";
+  std::map<std::string, HelpRow> byName;
+  for (const HelpRow& r : rows) EXPECT_TRUE(byName.emplace(r.fluid, r).second) << r.fluid;
+  std::set<std::string> measured;
+  std::ostringstream table;  // the rows as they should read, for a failure
+  for (auto& fp : LibraryFluids()) {
+    GenEOS& f = *fp;
+    for (double Q : f.isBlend ? std::vector<double>{0, 1} : std::vector<double>{0}) {
+      const std::string name = Name(f) + (f.isBlend ? (Q == 0 ? " bubble" : " dew") : "");
+      const Deviation d = Measure(f, Q);
+      measured.insert(name);
+      // The program's acentric factor (from the ancillary at 0.7 Tc, the
+      // bubble pressure of a blend) and the equation's.
+      const double w = f.aCentricFactor(PropInfoItems{0, 0, 0});
+      EquationSaturation s07;
+      const bool withOmega = Q == 0 && EquationSaturationAt(f, 0.7 * f.TCC, s07);
+      ClearError();
+      const double wDiff = withOmega ? w - Omega(f, s07.P) : 0;
+      char omega[64] = "<td></td><td></td>";
+      if (withOmega) std::snprintf(omega, sizeof omega, "<td>%.4f</td><td>%+.4f</td>", w, wDiff);
+      char line[300];
+      std::snprintf(line, sizeof line,
+                    "<tr><td>%s</td><td>%+.2f</td><td>%.0f</td><td>%.0f to %.0f</td>%s</tr>",
+                    name.c_str(), d.pct, d.T - 273.15, d.Tlo - 273.15, d.Thi - 273.15, omega);
+      table << line << "\n";
+      SCOPED_TRACE(line);
+      // At most a few points near the critical point of the equation.
+      EXPECT_LE(d.unsolved, 3);
+      auto it = byName.find(name);
+      if (it == byName.end()) {
+        ADD_FAILURE() << name << " has no row in the manual's table";
+        continue;
+      }
+      const HelpRow& r = it->second;
+      EXPECT_NEAR(d.pct, r.pct, 0.02 + 0.03 * std::fabs(d.pct));
+      EXPECT_NEAR(d.T - 273.15, r.atC, 0.1 * (d.Thi - d.Tlo) + 0.5);
+      EXPECT_NEAR(d.Tlo - 273.15, r.loC, 0.6);
+      EXPECT_NEAR(d.Thi - 273.15, r.hiC, 0.6);
+      EXPECT_EQ(r.hasOmega, withOmega);
+      if (withOmega && r.hasOmega) {
+        EXPECT_NEAR(w, r.omega, 5e-4);
+        EXPECT_NEAR(wDiff, r.omegaDiff, 5e-4);
+      }
+    }
+  }
+  for (const HelpRow& r : rows)
+    EXPECT_TRUE(measured.count(r.fluid)) << r.fluid << " is in the manual's table but not a fluid";
+  if (HasFailure() || std::getenv("ZOR_PRINT_SATURATION_TABLE"))
+    std::printf("%s", table.str().c_str());
+}
+
+}  // namespace
+}  // namespace zor
