@@ -75,6 +75,8 @@ class FileCommandsTest : public ::testing::Test {
     windows.Create(kSlotSolution, "Solution");
     InstallChildWindows(&windows);
     InstallMacroRecorder(&macro);
+    // The save question's Yes saves through the program's Save command.
+    if (Commands().Find("Save") == nullptr) RegisterFileCommands(Commands());
     dir = (fs::temp_directory_path() / ("zor_file_cmds_" + std::to_string(::getpid()))).string();
     fs::remove_all(dir);
     fs::create_directories(dir);

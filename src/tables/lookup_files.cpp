@@ -506,17 +506,23 @@ int FindLookupTab(std::string_view name) {
 
 namespace {
 
-// The loaded file that name (upper case) designates without the disk: its
-// whole path, or the end of its path from a folder on (its file name, for a
-// name without a folder). The first loaded wins, as two folders may each have
-// given a file of that name.
+// The loaded file that name (upper case) designates now that the disk no
+// longer holds it: a file loaded from where the name would have been found
+// (its whole path, or the name in the working folder, a search folder, the
+// program folder or a folder of the preferences). A file of that name loaded
+// from any other folder is not it.
 LookupFileRec* LoadedFileNamed(const std::string& name) {
+  std::vector<std::string> places{UpperCase(ResolveForWrite(name))};
+  if (FolderPart(name).empty()) {
+    std::vector<std::string> folders = SearchFolders();
+    folders.push_back(ProgramFolder());
+    for (const std::string& f : Preferences().Folders) folders.push_back(f);
+    for (const std::string& f : folders)
+      if (!f.empty()) places.push_back(UpperCase(ResolveForWrite(name, f)));
+  }
   for (auto& f : g_files) {
     const std::string path = UpperCase(f->theFileName);
-    const size_t n = name.size();
-    const bool tail = path.size() > n && path.compare(path.size() - n, n, name) == 0 &&
-                      (path[path.size() - n - 1] == '/' || path[path.size() - n - 1] == '\\');
-    if (path == name || tail) return f.get();
+    if (path == name || std::find(places.begin(), places.end(), path) != places.end()) return f.get();
   }
   return nullptr;
 }

@@ -561,10 +561,10 @@ TEST_F(LookupFilesTest, ChangedFileIsReloadedAndVanishedFileKeepsValues) {
   EXPECT_EQ(ViewTable(ref).Cell(1, 1), 7);
   std::filesystem::remove(Path("r.txt"));
   EXPECT_EQ(ViewTable(ref).Cell(1, 1), 7);
-  // The next compile finds the vanished file by its name, by its path, by
-  // its file name and by its folder and file name, and keeps its values.
-  for (const std::string& name : {Path("r.txt"), std::string("r.txt"), std::string("R.TXT"),
-                                  dir_.filename().string() + "/r.txt"}) {
+  // The next compile finds the vanished file where its name finds it (its
+  // path, or its file name in a search folder) and keeps its values.
+  AddSearchDirectory(Path(""));
+  for (const std::string& name : {Path("r.txt"), std::string("r.txt"), std::string("R.TXT")}) {
     ClearError();
     LookupFileRec* h = nullptr;
     EXPECT_EQ(FindLookupTable(name, &h), ref) << name;

@@ -28,6 +28,7 @@
 #include "app/child_commands.h"
 #include "app/child_windows.h"
 #include "app/commands.h"
+#include "core/document_state.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/macro_recorder.h"
@@ -584,7 +585,9 @@ TEST_F(MacroWindowTest, ValuesSetBeforeOpenApplyToTheOpenedDocumentEveryWayItIsR
   };
   for (const auto& [name, play] : ways) {
     SCOPED_TRACE(name);
+    // Each way starts on an empty document with nothing of the user's unsaved.
     equations->MainEditor()->setPlainText("");
+    MarkDocumentSaved();
     ClearError();
     alerts.last_text.clear();
     fs::remove(dir / "first.csv");

@@ -99,6 +99,12 @@ class UnsavedWorkTest : public testing_support::WindowedProgramTest {
   fs::path dir;
 };
 
+// The Equations text without the line end its last line may keep.
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
 TEST_F(UnsavedWorkTest, ADiagramMacroAndTheMacroWindowAskBeforeTheTypedEditGoes) {
   const std::string question = "File " + (dir / "b" / "b.txt").string() + " has changed.  Save?";
   for (const char* statement : {"NEW", "OPEN 'other.txt'"}) {
@@ -113,7 +119,7 @@ TEST_F(UnsavedWorkTest, ADiagramMacroAndTheMacroWindowAskBeforeTheTypedEditGoes)
       RunLinkedMacro((dir / "sender" / "RUN.ZMF").string(), DiagramButtons());
     }
     ASSERT_EQ(save.questions, std::vector<std::string>{question});
-    EXPECT_EQ(Equations(), "x = 1\ny = 2") << "Cancel keeps the typed edit";
+    EXPECT_EQ(Trimmed(Equations()), "x = 1\ny = 2") << "Cancel keeps the typed edit";
     EXPECT_FALSE(DocumentSaved());
     // Exit still knows the work is unsaved.
     EXPECT_FALSE(Exit1Click());
@@ -128,7 +134,7 @@ TEST_F(UnsavedWorkTest, ADiagramMacroAndTheMacroWindowAskBeforeTheTypedEditGoes)
     w->PlayBClick();
     QApplication::processEvents();
     EXPECT_EQ(save.questions.size(), 3u);
-    EXPECT_EQ(Equations(), std::string(statement) == "NEW" ? "" : "z = 3");
+    EXPECT_EQ(Trimmed(Equations()), std::string(statement) == "NEW" ? "" : "z = 3");
     EXPECT_EQ(ReadAll(dir / "b" / "b.txt"), "x = 1\n") << "No discards without writing";
     w->MacroMemo->document()->setModified(false);
     CloseMacroWindow(w);
