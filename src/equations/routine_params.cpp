@@ -15,6 +15,31 @@ ParRec InitNewVariable(int routineNo, int parVarNo, std::string_view name) {
   return p;
 }
 
+void HoldParInfo(const std::vector<ParRec>& pars, HeldParInfoMap& held) {
+  for (const ParRec& p : pars) {
+    if (p.UCName.empty()) continue;
+    const ParRec fresh = InitNewVariable(p.inFuncNo, p.ParVarNo, p.Name);
+    const bool ownUnits = !p.AutoSetUnits && !p.Units.empty();
+    if (ownUnits || p.SetUnits || !p.AltUnits.empty() || p.DisplayF != fresh.DisplayF || p.Show != fresh.Show)
+      held[p.UCName] = HeldParInfo{ownUnits ? p.Units : std::string(), p.AltUnits, p.DisplayF, p.Show, p.SetUnits};
+    else
+      held.erase(p.UCName);
+  }
+}
+
+ParRec InitNewVariable(int routineNo, int parVarNo, std::string_view name, const HeldParInfoMap& held) {
+  ParRec p = InitNewVariable(routineNo, parVarNo, name);
+  const auto it = held.find(p.UCName);
+  if (it == held.end()) return p;
+  const HeldParInfo& h = it->second;
+  p.Units = h.Units;
+  p.AltUnits = h.AltUnits;
+  p.DisplayF = h.DisplayF;
+  p.Show = h.Show;
+  p.SetUnits = h.SetUnits;
+  return p;
+}
+
 void RoutineParameterSlot(RoutineParameterIndex& index, std::string_view name, int32_t parVarNo) {
   index.byName[UpperName(name)] = parVarNo;
 }

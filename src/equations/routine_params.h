@@ -41,6 +41,25 @@ struct ParRec {
 // A new record as the header and the body compiler make them.
 ParRec InitNewVariable(int routineNo, int parVarNo, std::string_view name);
 
+// What the user gave one variable of a routine: its units (unless the unit
+// check set them), alternative units and display format. Every compile
+// builds a routine's list afresh; the variable of the same name takes these
+// back, as a variable of Main keeps its record from compile to compile.
+struct HeldParInfo {
+  std::string Units, AltUnits;
+  DecForm DisplayF{3, 4};
+  int16_t Show = 1;
+  bool SetUnits = false;
+};
+// By upper-case name.
+using HeldParInfoMap = std::unordered_map<std::string, HeldParInfo>;
+
+// Enters what each record of pars carries; a record that carries nothing of
+// its own drops its name's entry (units cleared stay cleared).
+void HoldParInfo(const std::vector<ParRec>& pars, HeldParInfoMap& held);
+// A new record with what held keeps for its name.
+ParRec InitNewVariable(int routineNo, int parVarNo, std::string_view name, const HeldParInfoMap& held);
+
 // Name index of one routine's parameter list: upper-case name -> ParVarNo.
 struct RoutineParameterIndex {
   std::unordered_map<std::string, int32_t> byName;

@@ -452,6 +452,12 @@ bool ParseFunctionHeader(const std::string& stmt, const std::string& afterKeywor
   if (slot == 0) return false;
   auto rec = std::make_unique<FuncProcRec>();
   FuncProcRec& r = *rec;
+  // The record of the last compile goes; what the user gave its variables
+  // stays for the new one.
+  if (const FuncProcRec* old = Routine(slot)) {
+    r.HeldInfo = old->HeldInfo;
+    HoldParInfo(old->Pars, r.HeldInfo);
+  }
   r.Name = name.substr(0, kMaxNameLength);
   r.UCName = uc;
   r.HeaderLine = stmt;
@@ -462,7 +468,7 @@ bool ParseFunctionHeader(const std::string& stmt, const std::string& afterKeywor
   r.HeaderEnd = stmtEnd;
   r.HeaderLineNo = CompileLineNo;
   r.FuncRef = NewFunctionRef(-1, r.Name);
-  r.Pars.push_back(InitNewVariable(slot, 0, r.Name));
+  r.Pars.push_back(InitNewVariable(slot, 0, r.Name, r.HeldInfo));
   std::string params = DotsToMarks(t.substr(p + 1, t.size() - p - 2));
   if (!params.empty()) params += ListSeparator;
   std::vector<std::string> pending;
@@ -486,7 +492,7 @@ bool ParseFunctionHeader(const std::string& stmt, const std::string& afterKeywor
       return false;
     }
     ++r.NPars;
-    r.Pars.push_back(InitNewVariable(slot, r.NPars, par));
+    r.Pars.push_back(InitNewVariable(slot, r.NPars, par, r.HeldInfo));
     AddCallArgument(r.FuncRef, code);
   }
   // Duplicate parameter names.
@@ -1335,7 +1341,7 @@ int ResolveRoutineVariable(std::string_view name, int /*textOffset*/) {
     return k;
   }
   k = static_cast<int>(r->Pars.size());
-  r->Pars.push_back(InitNewVariable(CurrentRoutineNo, k, name));
+  r->Pars.push_back(InitNewVariable(CurrentRoutineNo, k, name, r->HeldInfo));
   RoutineParameterSlot(r->ParIndex, name, k);
   return k;
 }

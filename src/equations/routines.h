@@ -57,6 +57,9 @@ struct FuncProcRec {
   // $COMMON parameters (ParVarNo = -Main variable number).
   std::vector<ParRec> CommonPars;
   RoutineParameterIndex ParIndex;
+  // What the user gave the variables of earlier compiles of the routine, by
+  // name: every record made for it starts from this.
+  HeldParInfoMap HeldInfo;
   int32_t NPars = 0, NOuts = 0, NInArgs = 0, NOutArgs = 0;
   bool ValueAssigned = false;
   int32_t HeaderStart = 0, HeaderEnd = 0, HeaderLineNo = 0, DefinedAt = -1, EndPos = 0;

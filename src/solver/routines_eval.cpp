@@ -350,7 +350,7 @@ bool RoutineArrayElement(EquationRec& eqn, int routineNo, double* st, int& sp) {
       return false;
     }
     j = static_cast<int>(r->Pars.size());
-    r->Pars.push_back(InitNewVariable(routineNo, j, key));
+    r->Pars.push_back(InitNewVariable(routineNo, j, key, r->HeldInfo));
     r->Pars.back().IsStringVar = false;
     RoutineParameterSlot(r->ParIndex, key, j);
   }

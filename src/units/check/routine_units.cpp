@@ -102,7 +102,7 @@ bool RoutineUnitServices::RoutineArrayElement(int routineNo, const std::string& 
   if (!found) {
     // The element becomes a local of the routine.
     k = static_cast<int>(r->Pars.size());
-    ParRec p = InitNewVariable(routineNo, k, ucName);
+    ParRec p = InitNewVariable(routineNo, k, ucName, r->HeldInfo);
     p.IsStringVar = false;
     r->Pars.push_back(p);
     RoutineParameterSlot(r->ParIndex, ucName, k);

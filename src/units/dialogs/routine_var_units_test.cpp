@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/engine.h"
+#include "core/options.h"
 #include "core/tokens.h"
 #include "equations/routines.h"
 #include "solver/text_test_fixture.h"
@@ -124,6 +125,84 @@ TEST_F(RoutineVarUnitsOfText, StatementOfACompiledProcedure) {
     EXPECT_EQ(p.Units, "kPa") << p.UCName;
   }
   EXPECT_EQ(elements, 3);
+}
+
+// Every compile builds a routine's list of variables afresh: what the user
+// gave them (units, alternative units, display format) is carried into the
+// new list by name, as Main's variables keep theirs; units the unit check set
+// automatically are not.
+TEST_F(RoutineVarUnitsOfText, UnitsTypedOutliveTheNextCompile) {
+  // No units set automatically: what the test reads is what was kept.
+  struct AutoUnitsOff {
+    bool held = FormatInfo().DoAutoSetUnits;
+    AutoUnitsOff() { FormatInfo().DoAutoSetUnits = false; }
+    ~AutoUnitsOff() { FormatInfo().DoAutoSetUnits = held; }
+  } autoOff;
+  const std::string text =
+      "PROCEDURE P(a : b)\n"
+      "  c := 2*a\n"
+      "  b := c + a\n"
+      "END\n"
+      "CALL P(2 : y)\n";
+  ASSERT_EQ(Solve(text), 0);
+  const int n = FindRoutineNumber("P");
+  ASSERT_GT(n, 0);
+  auto statement = [&](const std::string& body) -> const EquationRec* {
+    for (const auto& e : Routine(n)->Eqns)
+      if (e && e->PEqn.find(body) != std::string::npos) return e.get();
+    return nullptr;
+  };
+  auto par = [&](const std::string& uc) -> ParRec* {
+    for (ParRec& p : Routine(n)->Pars)
+      if (p.UCName == uc) return &p;
+    return nullptr;
+  };
+  const EquationRec* sum = statement("c+a");
+  ASSERT_NE(sum, nullptr);
+  {
+    RoutineUnitsModel m(n);
+    m.AddVariablesOfEquation(*sum);
+    ASSERT_GE(m.RowOf("A"), 0);
+    m.SetUnits(m.RowOf("A"), "m");
+    m.SetUnits(m.RowOf("C"), "m");
+    m.Ok();
+  }
+  ASSERT_NE(par("B"), nullptr);
+  par("B")->DisplayF = DecForm{1, 2};
+  par("B")->AltUnits = "ft";
+  par("B")->SetUnits = true;
+
+  for (int compile = 1; compile <= 2; ++compile) {
+    SCOPED_TRACE(compile);
+    ASSERT_EQ(Solve(text), 0);
+    ASSERT_EQ(FindRoutineNumber("P"), n);
+    sum = statement("c+a");
+    ASSERT_NE(sum, nullptr);
+    RoutineUnitsModel m(n);
+    m.AddVariablesOfEquation(*sum);
+    EXPECT_EQ(m.Units(m.RowOf("A")), "m");
+    EXPECT_EQ(m.Units(m.RowOf("C")), "m");
+    ASSERT_NE(par("B"), nullptr);
+    EXPECT_EQ(par("B")->DisplayF, (DecForm{1, 2}));
+    EXPECT_EQ(par("B")->AltUnits, "ft");
+  }
+
+  // Units cleared stay cleared; units set automatically are not carried.
+  {
+    RoutineUnitsModel m(n);
+    m.AddVariablesOfEquation(*sum);
+    m.SetUnits(m.RowOf("C"), "");
+    m.Ok();
+  }
+  par("B")->Units = "kg";
+  par("B")->AutoSetUnits = true;
+  ASSERT_EQ(Solve(text), 0);
+  ASSERT_NE(par("C"), nullptr);
+  EXPECT_EQ(par("C")->Units, "");
+  ASSERT_NE(par("A"), nullptr);
+  EXPECT_EQ(par("A")->Units, "m");
+  ASSERT_NE(par("B"), nullptr);
+  EXPECT_EQ(par("B")->Units, "");
 }
 
 }  // namespace

@@ -2233,10 +2233,15 @@ void Typesetter::ColumnByNumber(ItemList& operand, int table) {
     return;
   const std::string number = Unquoted(text).substr(1);
   std::string shown = number;
-  const TableRec* tb = table <= 0 ? TableOfNumber(table) : nullptr;
-  if (tb && number.find_first_of(".eE") == std::string::npos) {
+  // The table as the compiler found it: a Lookup tab, the Parametric table
+  // or a loaded lookup file (not read again here).
+  TableView view;
+  view.ref = table;
+  if (table <= 0) view.table = TableOfNumber(table);
+  else if (table <= 36000) view.file = LookupFileByRef(table);
+  if (view && number.find_first_of(".eE") == std::string::npos) {
     const int col = std::atoi(number.c_str());
-    std::string name = tb->ColumnName(col);
+    std::string name = view.ColumnName(col);
     name = name.substr(0, name.find_first_of("\r\n"));
     if (!name.empty()) {
       if (Formatted()) {

@@ -3,18 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <sstream>
+#include <unistd.h>
 
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/options.h"
+#include "core/paths.h"
 #include "core/property_object.h"
 #include "core/tokens.h"
 #include "equations/routines.h"
 #include "solver/outside_calls.h"
 #include "solver/outside_compile.h"
 #include "solver/text_test_fixture.h"
+#include "tables/lookup_files.h"
 #include "tables/table_model.h"
 #include "windows/equations/typeset/typesetter.h"
 
@@ -428,6 +433,41 @@ TEST_F(Typeset, TableFunctions) {
     EXPECT_EQ(Describe(*items), c.items) << Tokens(*last) << " cons " << ::testing::PrintToString(last->ConArray);
   }
   ResetAllTables();
+}
+
+// A lookup file on disk: the compiler numbers the columns it finds in the
+// file, and the layout shows their names again (in the file's own case).
+TEST_F(Typeset, TableFunctionsOfALookupFile) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("zor_typeset_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  {
+    std::ofstream f(dir / "DATA.txt");
+    f << "-1 -2\nF3 x [-]\nF3 Y [-]\n0 0\n1 1\n2 8\n3 27\n4 64\n";
+  }
+  ResetLookupFiles(false);
+  ClearSearchFolders();
+  AddSearchDirectory(dir.string());
+  const GoldenCase cases[] = {
+      {"y = Interpolate('DATA.txt', 'y', 'x', x=2.5)", 0,
+       "'y' '  =  ' 'Interpolate'/1 '(' ''DATA.txt'' ', ' ''Y'' ', ' ''x'' ', ' 'x =' ' ' '2.5' ')'"},
+      {"y = Interpolate2('DATA.txt', 'x', 'Y', Y=8)", 0,
+       "'y' '  =  ' 'Interpolate2'/1 '(' ''DATA.txt'' ', ' ''x'' ', ' ''Y'' ', ' 'Y =' ' ' '8' ')'"},
+      {"y = Lookup('data.txt', 2, 'y')", 0, "'y' '  =  ' 'Lookup'/1 '(' ''DATA.txt'' ', ' '2' ', ' ''Y'' ')'"},
+      {"y = LookupRow('DATA.txt', 'X', 3)", 0, "'y' '  =  ' 'LookupRow'/1 '(' ''DATA.txt'' ', ' ''x'' ', ' '3' ')'"},
+  };
+  for (const GoldenCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    ResetBlocks();
+    std::optional<ItemList> items = LayoutFirst(c.text, c.index);
+    EXPECT_EQ(ErrorState, 0) << Tokens(*last);
+    ASSERT_TRUE(items.has_value());
+    EXPECT_EQ(Describe(*items), c.items) << Tokens(*last) << " cons " << ::testing::PrintToString(last->ConArray);
+  }
+  ResetLookupFiles(false);
+  ClearSearchFolders();
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 // Places that the item descriptions do not show.
