@@ -8,6 +8,7 @@
 #include "core/textutil.h"
 #include "documents/doc_io.h"
 #include "documents/doc_rtf.h"
+#include "equations/routines.h"
 #include "equations/string_names.h"
 
 namespace zor {
@@ -645,6 +646,97 @@ bool ReadRoutineParameters(ByteReader& r, double V, std::vector<std::array<uint8
   }
   return true;
 }
+
+}  // namespace
+
+std::array<uint8_t, kParRecSize> EncodeSavedParInfo(const SavedParInfo& s) {
+  ByteWriter w;
+  w.ShortString(s.Name, 30);
+  w.ShortString(s.Routine, 30);
+  w.Extended(kRoutineValueNotSet);  // Value
+  w.Extended(0);                    // two spare values
+  w.Extended(0);
+  w.ShortString(s.Info.Units, 30);
+  w.U8(static_cast<uint8_t>(s.Info.DisplayF.Style));
+  w.I16(s.Info.DisplayF.Digits);
+  w.I16(s.Info.Show);
+  w.Zeros(12);                       // ParVarNo, InUse, inFuncNo
+  w.I16(-32766);                     // ArrayNo
+  w.I16(0);                          // ColNo
+  w.Bool(IsStringParameterName(s.Name));
+  w.Bool(false);                     // AutoSetUnits: only the user's units are kept
+  w.Bool(s.Info.SetUnits);
+  w.Zeros(3 + 16 + 4);               // Selected, spare flags, SolnRect, link
+  w.ShortString(s.Info.AltUnits, 30);
+  w.Bool(false);                     // isInteger
+  w.I32(-32766);                     // ValueInt
+  w.Zeros(40 + 10);
+  for (int j = 0; j < 4; ++j) w.Extended(kRoutineValueNotSet);
+  std::array<uint8_t, kParRecSize> rec{};
+  std::copy_n(w.data().begin(), std::min(w.size(), rec.size()), rec.begin());
+  return rec;
+}
+
+bool DecodeSavedParInfo(const std::array<uint8_t, kParRecSize>& image, SavedParInfo& s) {
+  ByteReader r(image.data(), image.size());
+  s = SavedParInfo{};
+  s.Name = r.ShortString(30);
+  s.Routine = UpperName(r.ShortString(30));
+  r.Skip(30);
+  const std::string units = r.ShortString(30);
+  int style = r.U8();
+  int digits = r.I16();
+  int show = r.I16();
+  r.Skip(16);
+  r.Skip(1);  // IsStringVar: the name says it
+  const bool autoUnits = r.Bool();
+  s.Info.SetUnits = r.Bool();
+  r.Skip(23);
+  s.Info.AltUnits = r.ShortString(30);
+  if (!r.ok() || s.Name.empty() || s.Routine.empty()) return false;
+  // Units the unit check set are its own, made again at each check.
+  s.Info.Units = autoUnits ? std::string() : units;
+  if (style < 0 || style > 4 || (style == 4 && !IsStringParameterName(s.Name))) style = 3;
+  if (digits < 0 || digits > 15) digits = 4;
+  s.Info.DisplayF = DecForm{static_cast<uint8_t>(style), static_cast<int16_t>(digits)};
+  s.Info.Show = static_cast<int16_t>(show < 0 || show > 3 ? 1 : show);
+  s.Image.assign(image.begin(), image.end());
+  return true;
+}
+
+std::vector<std::array<uint8_t, kParRecSize>> RoutineParInfoToSave() {
+  std::vector<std::array<uint8_t, kParRecSize>> out;
+  for (const SavedParInfo& s : SavedRoutineParInfo()) {
+    std::array<uint8_t, kParRecSize> rec{};
+    if (s.Image.size() == rec.size())
+      std::copy(s.Image.begin(), s.Image.end(), rec.begin());
+    else
+      rec = EncodeSavedParInfo(s);
+    out.push_back(rec);
+  }
+  for (int i = 1; i <= RoutineCount(); ++i) {
+    const FuncProcRec* r = Routine(i);
+    if (r == nullptr || r->FromLibrary || r->DefinedAt < 0) continue;
+    HeldParInfoMap held;
+    HoldParInfo(r->Pars, held);
+    for (const ParRec& p : r->Pars) {
+      const auto it = held.find(p.UCName);
+      if (it != held.end()) out.push_back(EncodeSavedParInfo(SavedParInfo{r->Name, p.Name, it->second, {}}));
+    }
+  }
+  return out;
+}
+
+void TakeRoutineParInfo(const std::vector<std::array<uint8_t, kParRecSize>>& records, bool add) {
+  auto& list = SavedRoutineParInfo();
+  if (!add) list.clear();
+  for (const auto& rec : records) {
+    SavedParInfo s;
+    if (DecodeSavedParInfo(rec, s)) list.push_back(std::move(s));
+  }
+}
+
+namespace {
 
 void WriteStringValues(ByteWriter& w, const DocumentData& d) {
   std::vector<std::string> lines(d.MainVariables.size());

@@ -7,6 +7,7 @@
 // ever tested for zero. A malformed file yields false and a reason; the caller
 // changes nothing then.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "documents/doc_model.h"
+#include "equations/routine_params.h"
 
 namespace zor {
 
@@ -50,6 +52,21 @@ bool LooksLikeLibrary(const uint8_t* p, size_t n);
 // Whether bytes start like a binary document header (mode character W, X, C
 // or c, or a digit, followed by a version text).
 bool LooksLikeBinaryDocument(const uint8_t* p, size_t n);
+
+// ---- Routine parameter information ----
+
+// One record of what the user gave a routine's variable, in its 296-byte
+// stored form: the variable's name, and the routine's in place of its
+// upper-case name.
+std::array<uint8_t, kParRecSize> EncodeSavedParInfo(const SavedParInfo& s);
+// Reads a stored record; false for one that names no variable or routine.
+bool DecodeSavedParInfo(const std::array<uint8_t, kParRecSize>& image, SavedParInfo& s);
+// The section as the open document writes it: the entries no routine has
+// taken (as they were read), then every variable of the document's own
+// routines that carries something the user gave it.
+std::vector<std::array<uint8_t, kParRecSize>> RoutineParInfoToSave();
+// Takes a read section as the open document's (a library adds to it).
+void TakeRoutineParInfo(const std::vector<std::array<uint8_t, kParRecSize>>& records, bool add);
 
 // ---- Pieces exposed for tests ----
 

@@ -11,6 +11,7 @@
 #include "core/host.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
+#include "documents/doc_binary.h"
 #include "documents/doc_io.h"
 #include "documents/doc_reset.h"
 #include "equations/directives.h"
@@ -126,7 +127,7 @@ DocumentData CaptureDocument() {
   d.Uncertainty = o.Uncertainty;
   d.Integral = IntegralStepSettings();
   d.CustomColors = o.CustomColors;
-  d.RoutineParameters = o.RoutineParameters;
+  d.RoutineParameters = RoutineParInfoToSave();
   const auto& blocks = Blocks().blocks;
   for (size_t i = 1; i < blocks.size(); ++i) {
     const BlockRec* b = blocks[i].get();
@@ -230,7 +231,7 @@ void CommitDocument(DocumentData&& d) {
   o.LastActiveWindow = d.Windows.ActiveWindow;
   o.Uncertainty = d.Uncertainty;
   o.CustomColors = d.CustomColors;
-  o.RoutineParameters = d.RoutineParameters;
+  TakeRoutineParInfo(d.RoutineParameters, ActiveRun().LoadingLibrary);
   o.HasStringValues = d.HasStringValues;
   o.StringValues = d.StringValues;
   o.Opaque = std::move(d.Opaque);

@@ -185,7 +185,6 @@ struct OpenDocumentState {
   WindowPlacementData Windows;
   UncertaintySettingsRec Uncertainty;
   std::vector<std::string> CustomColors;
-  std::vector<std::array<uint8_t, kParRecSize>> RoutineParameters;
   bool HasStringValues = false;
   std::vector<std::string> StringValues;
   // Stored heads of the subprogram blocks read, by upper-case block name.

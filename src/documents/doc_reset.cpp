@@ -158,7 +158,7 @@ void ResetDocument() {
   o.LastActiveWindow = 1;
   o.Uncertainty = UncertaintySettingsRec{};
   o.CustomColors = DefaultCustomColors();
-  if (!ActiveRun().LoadingLibrary) o.RoutineParameters.clear();
+  if (!ActiveRun().LoadingLibrary) SavedRoutineParInfo().clear();
   o.HasStringValues = false;
   o.StringValues.clear();
   o.SubprogramHeads.clear();

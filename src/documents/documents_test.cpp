@@ -16,6 +16,7 @@
 #include "core/macro_recorder.h"
 #include "documents/doc_test_support.h"
 #include "documents/zip.h"
+#include "equations/routines.h"
 
 namespace zor::doctest {
 namespace {
@@ -182,6 +183,58 @@ TEST_F(DocumentTest, EveryFormSavesAndReadsBackEqual) {
   ASSERT_TRUE(ReadDocumentFile(false, Path("a.ZOZ")));
   ASSERT_EQ(Solve(Editor().Text()), 0);
   EXPECT_NEAR(Value("y"), std::sqrt(13.0), 1e-6);
+}
+
+// What the user gave the variables of a routine (units, alternative units,
+// display format) is the document's: saved, read back and taken by the
+// routine's next compile, a compile of two passes too; a document read and
+// saved again before any compile keeps it; a new document starts without it.
+TEST_F(DocumentTest, WhatTheUserGaveARoutinesVariablesTravelsWithTheDocument) {
+  const std::string text =
+      "$UnitSystem Eng F psia\r\nPROCEDURE sq(x : y)\r\n  a = 2*x\r\n  y = 3*a\r\nEND\r\nCALL sq(3 : b)\r\n";
+  auto par = [](const char* uc) -> ParRec* {
+    const int n = FindRoutineNumber("SQ");
+    if (n == 0) return nullptr;
+    for (ParRec& p : Routine(n)->Pars)
+      if (p.UCName == uc) return &p;
+    return nullptr;
+  };
+  auto expectKept = [&] {
+    ASSERT_EQ(Solve(Editor().Text()), 0);
+    ASSERT_NE(par("A"), nullptr);
+    EXPECT_EQ(par("A")->Units, "m");
+    EXPECT_EQ(par("Y")->AltUnits, "ft");
+    EXPECT_EQ(par("Y")->DisplayF, (DecForm{1, 2}));
+    EXPECT_EQ(par("X")->Units, "");
+  };
+  ASSERT_EQ(Solve(text), 0);
+  ASSERT_NE(par("A"), nullptr);
+  par("A")->Units = "m";
+  par("A")->SetUnits = true;
+  par("Y")->AltUnits = "ft";
+  par("Y")->DisplayF = DecForm{1, 2};
+  // The unit system the text states differs from the one in effect: the
+  // compile drops its routines and makes them again in a second pass.
+  UnitInfo().Units = UnitType::SI;
+  expectKept();
+  for (const char* name : {"p.zor", "p.ZOZ", "p.lib"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(SaveDocument(Path(name)));
+    ResetDocument();
+    ASSERT_TRUE(ReadDocumentFile(false, Path(name)));
+    expectKept();
+  }
+  ResetDocument();
+  ASSERT_TRUE(ReadDocumentFile(false, Path("p.zor")));
+  ASSERT_TRUE(SaveDocument(Path("again.zor")));
+  ResetDocument();
+  ASSERT_TRUE(ReadDocumentFile(false, Path("again.zor")));
+  expectKept();
+
+  ResetDocument();
+  ASSERT_EQ(Solve(text), 0);
+  EXPECT_EQ(par("A")->Units, "");
+  EXPECT_EQ(par("Y")->AltUnits, "");
 }
 
 TEST_F(DocumentTest, KeptSectionsSurviveReadAndSaveByteForByte) {

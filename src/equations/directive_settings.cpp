@@ -159,7 +159,7 @@ void ParseUnitSystemDirective(const std::string& u) {
                        r.PUnits != held.PUnits || r.Trig != held.Trig || r.EUnits != held.EUnits;
   if (changed && CompilePass == 1) {
     SecondPassNeeded = true;
-    DisposeUserRoutines();
+    DropRoutinesForSecondPass();
   }
 }
 

@@ -15,16 +15,35 @@ ParRec InitNewVariable(int routineNo, int parVarNo, std::string_view name) {
   return p;
 }
 
+bool CarriesUserParInfo(const ParRec& p) {
+  const ParRec fresh = InitNewVariable(p.inFuncNo, p.ParVarNo, p.Name);
+  const bool ownUnits = !p.AutoSetUnits && !p.Units.empty();
+  return ownUnits || p.SetUnits || !p.AltUnits.empty() || p.DisplayF != fresh.DisplayF || p.Show != fresh.Show;
+}
+
 void HoldParInfo(const std::vector<ParRec>& pars, HeldParInfoMap& held) {
   for (const ParRec& p : pars) {
     if (p.UCName.empty()) continue;
-    const ParRec fresh = InitNewVariable(p.inFuncNo, p.ParVarNo, p.Name);
     const bool ownUnits = !p.AutoSetUnits && !p.Units.empty();
-    if (ownUnits || p.SetUnits || !p.AltUnits.empty() || p.DisplayF != fresh.DisplayF || p.Show != fresh.Show)
+    if (CarriesUserParInfo(p))
       held[p.UCName] = HeldParInfo{ownUnits ? p.Units : std::string(), p.AltUnits, p.DisplayF, p.Show, p.SetUnits};
     else
       held.erase(p.UCName);
   }
+}
+
+std::vector<SavedParInfo>& SavedRoutineParInfo() {
+  static std::vector<SavedParInfo> list;
+  return list;
+}
+
+void TakeSavedParInfo(std::string_view routineUC, HeldParInfoMap& held) {
+  auto& list = SavedRoutineParInfo();
+  std::erase_if(list, [&](const SavedParInfo& s) {
+    if (s.Routine != routineUC) return false;
+    held[UpperName(s.Name)] = s.Info;
+    return true;
+  });
 }
 
 ParRec InitNewVariable(int routineNo, int parVarNo, std::string_view name, const HeldParInfoMap& held) {

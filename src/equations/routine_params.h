@@ -60,6 +60,25 @@ void HoldParInfo(const std::vector<ParRec>& pars, HeldParInfoMap& held);
 // A new record with what held keeps for its name.
 ParRec InitNewVariable(int routineNo, int parVarNo, std::string_view name, const HeldParInfoMap& held);
 
+// Whether the record carries something the user gave it (units not set by
+// the unit check, alternative units, a display format or a Show of its own).
+bool CarriesUserParInfo(const ParRec& p);
+
+// What the user gave the variables of routines that are not compiled now:
+// the open document's file brought it, or the routines were dropped for a
+// second compiling pass. A routine made by that name takes its entries,
+// which then leave the list; the document writes back the rest as it read
+// them.
+struct SavedParInfo {
+  std::string Routine;         // upper-case routine name
+  std::string Name;            // the variable's name
+  HeldParInfo Info;
+  std::vector<uint8_t> Image;  // the stored record as read; empty when made here
+};
+std::vector<SavedParInfo>& SavedRoutineParInfo();
+// Moves the routine's entries into held.
+void TakeSavedParInfo(std::string_view routineUC, HeldParInfoMap& held);
+
 // Name index of one routine's parameter list: upper-case name -> ParVarNo.
 struct RoutineParameterIndex {
   std::unordered_map<std::string, int32_t> byName;

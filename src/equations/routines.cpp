@@ -143,6 +143,16 @@ void DisposeUserRoutines() {
   g_shadowed.clear();
 }
 
+void DropRoutinesForSecondPass() {
+  for (const auto& r : g_table) {
+    if (!r || r->FromLibrary) continue;
+    HeldParInfoMap held = r->HeldInfo;
+    HoldParInfo(r->Pars, held);
+    for (auto& [name, info] : held) SavedRoutineParInfo().push_back(SavedParInfo{r->UCName, name, info, {}});
+  }
+  DisposeUserRoutines();
+}
+
 void EndDocumentRoutines(bool withLibraries) {
   for (auto& r : g_table)
     if (r && (withLibraries || !UsersLibraryRoutine(*r))) r.reset();
@@ -458,6 +468,7 @@ bool ParseFunctionHeader(const std::string& stmt, const std::string& afterKeywor
     r.HeldInfo = old->HeldInfo;
     HoldParInfo(old->Pars, r.HeldInfo);
   }
+  TakeSavedParInfo(uc, r.HeldInfo);
   r.Name = name.substr(0, kMaxNameLength);
   r.UCName = uc;
   r.HeaderLine = stmt;

@@ -105,6 +105,9 @@ FuncProcRec* Routine(int slot);
 int FindRoutineNumber(std::string_view name);
 // Empties the table (new document, tests).
 void DisposeUserRoutines();
+// Empties the table for a second compiling pass, which makes the routines
+// again: what the user gave their variables waits for them.
+void DropRoutinesForSecondPass();
 // A routine of the user's libraries (the user library, Load Library) that
 // the open document's own routine or included library defines again is put
 // aside, not lost. Ending the document drops the document's routines and

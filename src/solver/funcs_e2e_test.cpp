@@ -305,8 +305,13 @@ TEST_F(FuncsSolve, FunctionErrorsReachTheUser) {
       << alerts.last_text;
   // A pole raises the division-by-zero fault; the residual's later
   // arithmetic on the infinity also raises the invalid-operation fault, but
-  // the division is what went wrong.
-  for (const char* pole : {"y = GAMMA_(-2)", "y = GAMMA_(0)", "y = 2*GAMMA_(-1) + 1"}) {
+  // the division is what went wrong. Inside a user routine too: a call that
+  // raised a fault is not remembered as a result, so that a later evaluation
+  // runs it again and sees the fault, not just the infinity it left.
+  for (const char* pole : {"y = GAMMA_(-2)", "y = GAMMA_(0)", "y = 2*GAMMA_(-1) + 1",
+                           "FUNCTION f(x)\n  f = GAMMA_(x)\nEND\ny = f(-2)",
+                           "FUNCTION f(x)\n  f := 2*GAMMA_(x) + 1\nEND\ny = f(-2)",
+                           "PROCEDURE p(x : z)\n  z = GAMMA_(x)\nEND\nCALL p(-2 : y)"}) {
     EXPECT_NE(Solve(pole), 0) << pole;
     EXPECT_EQ(alerts.last_text, LoadMessage(kMsgDivisionException)) << pole;
   }

@@ -1,5 +1,6 @@
 #include "solver/routines_eval.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -507,7 +508,11 @@ bool CallUserRoutine(EquationRec& eqn, int& refCursor, double* st, int& sp) {
     }
   }
   st[++sp] = result;
-  if (!found) CallCacheStore(*r);
+  // A run that left an infinity or a NaN is not remembered: the fault it
+  // raised is seen where it was raised, and a repeat of the call (the next
+  // evaluation of the equation) raises it again.
+  const auto finite = [](const ParRec& p) { return std::isfinite(p.Value); };
+  if (!found && std::all_of(r->Pars.begin(), r->Pars.end(), finite)) CallCacheStore(*r);
   EvalRoutineNo = caller;
   CurrentEquation = holdEqn;
   return true;
