@@ -45,6 +45,12 @@ double SafeResidual(EquationRec& eqn) {
   return r;
 }
 
+double ResidualRounding(const EquationRec& eqn, double res) {
+  const double sides = eqn.LeftSide - eqn.RightSide;
+  const double scaled = sides != 0.0 ? std::fabs(res / sides) : 1.0;
+  return DBL_EPSILON * std::max(std::fabs(eqn.LeftSide), std::fabs(eqn.RightSide)) * scaled;
+}
+
 void PrefetchRows(EquationRec* const* rows, int i, int last) {
   constexpr int kAhead = 8;
   if (i + kAhead < last && rows[i + kAhead] != nullptr) {

@@ -13,6 +13,14 @@ class BlockLU;
 // or 318 (division by zero) unless an error is already set; the answer is then 1.
 double SafeResidual(EquationRec& eqn);
 
+// How many roundings of its sides a residual may carry and still be only
+// their rounding: the residual of a point the arithmetic cannot improve on.
+constexpr double kRoundingsOfAResidual = 8.0;
+
+// One rounding of the equation's residual res, as last evaluated: the
+// machine epsilon times the larger of its two sides, scaled as res was.
+double ResidualRounding(const EquationRec& eqn, double res);
+
 // d(residual)/d(variable v) by a forward difference from the equation's
 // stored residual Res; the variable's value is restored. -999 after an error.
 // rounding, when given, receives how much of the answer rounding of the two

@@ -479,8 +479,23 @@ TEST_F(SolveText, RegularBlocksSolveEveryVariableToItsRoot) {
        {{"x", 1.00001, 1e-9}, {"y", 2.00001e-5, 1e-4}}},  // y to the change tolerance
       // The root lies 1E-6 above the domain edge of sqrt(x), well inside
       // the difference steps a guess of 1 would take.
-      // (x to the change tolerance, 1E-9.)
-      {"sqrt(x) + y = 2.001\n1e4*x + y^2 = 4.01", 0, {{"x", 1e-6, 1e-3}, {"y", 2.0, 1e-7}}},
+      {"sqrt(x) + y = 2.001\n1e4*x + y^2 = 4.01", 0, {{"x", 1e-6, 1e-6}, {"y", 2.0, 1e-7}}},
+      // Small variables far below the change tolerance, each of whose
+      // steps the equations still resolve: followed down to their own size.
+      {"sqrt(x) + y = 2 + 1e-7\n1e8*x + y^2 = 4 + 1e-6\n$VarInfo x LOWER=0", 0,
+       {{"x", 1e-14, 1e-6}, {"y", 2.0, 1e-9}}},
+      {"x*1e6 + y^3*1e15 = 1000001\nx*1e6 - y^3*1e15 = 999999", 0, {{"y", 1e-5, 1e-6}, {"x", 1.0, 1e-12}}},
+      // Pressures, a flow and a work five and eleven decades apart.
+      {"P_1 - P_2 = 2e6*Q^2\nP_1 + P_2 + 1e5*W = 399800.2\nP_1*Q + 1e3*W = 2000.002\n"
+       "P_2 + 1e6*W*Q = 199800.02\n$VarInfo P_1 GUESS=1E5 LOWER=0\n$VarInfo P_2 GUESS=1E5 LOWER=0\n"
+       "$VarInfo Q GUESS=0.1 LOWER=0\n$VarInfo W GUESS=1E-5 LOWER=0",
+       0,
+       {{"P_1", 200000.0, 1e-9}, {"P_2", 199800.0, 1e-9}, {"Q", 0.01, 1e-7}, {"W", 2e-6, 1e-6}}},
+      // One unknown alone, the same way: x^3 = 1E-14.
+      {"y = 4\n1e8*x^3 + y = 4 + 1e-6", 0, {{"x", 2.15443469003188372e-5, 1e-6}}},
+      // y^5 is below the rounding of 1: doubles cannot resolve y at all,
+      // and the solution says so.
+      {"x + y^5 = 1 + 1e-20\nx - y^5 = 1 - 1e-20", 0, {{"x", 1.0, 1e-12}}, "ill-conditioned"},
       // A small variable beside large ones: each to its own size.
       {"P_in + 500*V^2 = 101325.05\nP_in - 5000*V^2 = 101324.5", 0,
        {{"V", 0.01, 1e-6}, {"P_in", 101325.0, 1e-9}}},
@@ -506,6 +521,7 @@ TEST_F(SolveText, RegularBlocksSolveEveryVariableToItsRoot) {
        {{"x", 1.0, 1e-5}, {"y", 1.0, 1e-5}}, "ill-conditioned"},
   };
   for (const Case& c : cases) {
+    SetUp();
     warnings.items.clear();
     const int got = Solve(c.text.c_str());
     EXPECT_EQ(got, c.error) << c.text << "\n" << alerts.last_text;
