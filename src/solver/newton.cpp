@@ -248,12 +248,13 @@ void ColumnResolution() {
 // still resolve is followed down to its own size, however far below the
 // change tolerance that is. Steps that shrink only slowly towards a
 // multiple root at zero never get within a tolerance relative to the
-// variable: there the change tolerance is the limit, as it is for the
+// variable: there, once the variable is itself within the change
+// tolerance of zero, that tolerance is the limit, as it is for the
 // iteration's own stop.
 double WhatAVariableMayKeep(const StopCriteriaRec& stop, int i, double value, bool slow) {
   double keep = std::max(stop.ResidTol * value,
                          std::min(stop.VarChangeTol, kRoundingsOfAResidual * g_ctx.resolution[i]));
-  if (slow) keep = std::max(keep, stop.VarChangeTol);
+  if (slow && value <= stop.VarChangeTol) keep = std::max(keep, stop.VarChangeTol);
   return std::max(keep, DBL_MIN);
 }
 

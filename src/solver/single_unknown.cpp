@@ -309,10 +309,11 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
       // own size, a root at zero to the rounding.
       const double rounding = kRoundingsOfAResidual * ResidualRounding(e, r1);
       // Steps that shrink only slowly towards a multiple root at zero never
-      // get within a tolerance relative to the unknown: there the change
+      // get within a tolerance relative to the unknown: there, once the
+      // unknown is itself within the change tolerance of zero, that
       // tolerance is the limit, as it is for the iteration's own stop.
       double resolution = std::min(stop.VarChangeTol, rounding * std::fabs(stepPerResidual));
-      if (q > 0.5 && q < 1.0) resolution = std::max(resolution, stop.VarChangeTol);
+      if (q > 0.5 && q < 1.0 && std::fabs(x1) <= stop.VarChangeTol) resolution = stop.VarChangeTol;
       stepLarge = left > stop.ResidTol * std::fabs(x1) && left > resolution;
     }
     if (x1 != x0) lastStep = std::fabs(x1 - x0);
