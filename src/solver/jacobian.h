@@ -48,6 +48,13 @@ void FillJacobian(SparseStructure& s, int first, int last);
 // as before, when an entry could not be taken.
 bool FillCentralJacobian(SparseStructure& s, int first, int last);
 
+// The entries again for a second verdict on a matrix that the rounding of
+// the iteration's differences could make singular: extrapolated central
+// differences over wider steps, with a rounding that includes what the
+// curvature leaves (see JudgingJacobianElement). False, with the error
+// state as before, when an entry could not be taken.
+bool FillJudgingJacobian(SparseStructure& s, int first, int last);
+
 // Factors the block (kept pattern reused) and overwrites vec (residuals by
 // row) with the Newton step (by column). Errors 19 or 55 for a singular block;
 // blockNo and the set name go into the placeholders.

@@ -441,11 +441,11 @@ TEST_F(SolveText, TheVerdictAtANearlySingularPoint) {
 TEST_F(SolveText, RegularBlocksSolveEveryVariableToItsRoot) {
   // sum_j a(i, j) x_j = sum_j a(i, j), written with the coefficients as
   // expressions, so that x_j = 1 exactly whatever their rounding.
-  auto ones = [](auto coefficient) {
+  auto ones = [](auto coefficient, int n = 7) {
     std::string text;
-    for (int i = 1; i <= 7; ++i) {
+    for (int i = 1; i <= n; ++i) {
       std::string left, right;
-      for (int j = 1; j <= 7; ++j) {
+      for (int j = 1; j <= n; ++j) {
         const std::string a = coefficient(i, j);
         left += (j > 1 ? " + " : "") + a + "*x" + std::to_string(j);
         right += (j > 1 ? " + " : "") + a;
@@ -454,7 +454,9 @@ TEST_F(SolveText, RegularBlocksSolveEveryVariableToItsRoot) {
     }
     return text;
   };
-  const std::string hilbert = ones([](int i, int j) { return "1/" + std::to_string(i + j - 1); });
+  auto hilbertEntry = [](int i, int j) { return "1/" + std::to_string(i + j - 1); };
+  const std::string hilbert = ones(hilbertEntry);
+  const std::string hilbert8 = ones(hilbertEntry, 8);
   const std::string vandermonde = ones([](int i, int j) {
     return "1." + std::to_string(i - 1) + "^" + std::to_string(j - 1);
   });
@@ -472,10 +474,18 @@ TEST_F(SolveText, RegularBlocksSolveEveryVariableToItsRoot) {
   constexpr int kSolvedWithWarningOrRefused = -1;
   std::vector<Root> allOnes;
   for (const char* x : {"x1", "x2", "x3", "x4", "x5", "x6", "x7"}) allOnes.push_back({x, 1.0, 1e-5});
+  std::vector<Root> allEightOnes = allOnes;
+  allEightOnes.push_back({"x8", 1.0, 1e-5});
   const Case cases[] = {
       // Condition 1E10 and 1.9E9: double precision resolves them.
       {hilbert, 0, allOnes},
       {vandermonde, 0, allOnes},
+      // Condition 1.5E10: the iteration's differences carry rounding enough
+      // to make the matrix singular; differences over wider steps do not.
+      {hilbert8, 0, allEightOnes},
+      // Nearly parallel lines whose second variable is a millionth of the
+      // first (and starts a million times too large).
+      {"x + 1e6*z = 2\nx + (1+1e-6)*1e6*z = 2 + 1e-6", 0, {{"x", 1.0, 1e-6}, {"z", 1e-6, 1e-6}}},
       {"y = x^2 - 1\ny = (2+1e-5)*x - 2 - 1e-5\n$VarInfo x GUESS=1.5\n$VarInfo y GUESS=0.5", 0,
        {{"x", 1.00001, 1e-9}, {"y", 2.00001e-5, 1e-4}}},  // y to the change tolerance
       // The root lies 1E-6 above the domain edge of sqrt(x), well inside
