@@ -266,7 +266,6 @@ NextStep NextNewtonStep(const StopCriteriaRec& stop, bool slow) {
   BlockRec& set = CurrentBlock();
   for (int i = 0; i < n; ++i) c.probe[i] = c.step[i];
   c.lu.Solve(c.probe.data(), c.probe.data());
-  ColumnResolution();
   for (int i = 0; i < n; ++i) {
     const int v = c.s->colVar[c.first + i];
     if (v <= 0) continue;
@@ -310,13 +309,14 @@ enum class Confirmation { Confirmed, Resolved, Continue, IllConditioned, NotConv
 // rounding of its equations makes): a small variable beside large ones is
 // as much the solution's as they are. One that the arithmetic resolves
 // less closely than its tolerance (its term is below the rounding of its
-// equations) is solved with the warning that the block is ill-conditioned. Steps that shrink only by a factor q each (a
-// double root, a cube converging towards zero) leave the point about
-// step / (1 - q) from the solution, and that is what must be within the
-// tolerance. Otherwise the steps are taken with the factorisation in hand
-// (a Jacobian taken again at such a point may be no better: its
-// difference steps shrink with the variables) for as long as each at
-// least halves the one before. Where they stop doing so, the point goes
+// equations) is solved with the warning that the block is ill-conditioned.
+// Steps that shrink only by a factor q each (a double root, a cube
+// converging towards zero) leave the point about step / (1 - q) from the
+// solution, and that is what must be within the tolerance. Otherwise the
+// steps are taken with the factorisation in hand (a Jacobian taken again
+// at such a point may be no better: its difference steps shrink with the
+// variables) for as long as each at least halves the one before. Where
+// they stop doing so, the point goes
 // back to the iteration, whose fresh Jacobian converges where this one no
 // longer does, for as long as each such return finds the step smaller
 // than the last: steps that keep shrinking are progress, however slow.
@@ -333,8 +333,10 @@ Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop, ConfirmState& st
   NewtonContext& c = g_ctx;
   BlockRec& set = CurrentBlock();
   const int n = c.last - c.first;
+  // The resolution of each variable, from the last iteration's Jacobian,
+  // which the steps taken here leave as it is.
+  ColumnResolution();
   if (!state.weighted) {
-    ColumnResolution();
     for (int i = 0; i < n; ++i) {
       const int v = c.s->colVar[c.first + i];
       const double value = v > 0 ? std::fabs(set.Var(v).Value) : 0.0;
@@ -350,7 +352,9 @@ Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop, ConfirmState& st
       state.returned = next.measure;
       return Confirmation::Continue;
     }
-    if (!(next.ratio > 1.0)) return state.slow || next.unresolved ? Confirmation::Resolved : Confirmation::Confirmed;
+    if (!(next.ratio > 1.0)) {
+      return state.slow || next.unresolved ? Confirmation::Resolved : Confirmation::Confirmed;
+    }
     const bool blockMet = !(next.change > stop.ResidTol * next.scale && next.change > stop.VarChangeTol);
     if (!ResidualsAtRounding()) return Confirmation::NotConverged;
     return blockMet ? Confirmation::Resolved : Confirmation::IllConditioned;
