@@ -535,9 +535,13 @@ TEST_F(SolveText, RegularBlocksSolveEveryVariableToItsRoot) {
   for (const Case& c : cases) {
     warnings.items.clear();
     const int got = Solve(c.text.c_str());
-    if (c.error != kSolvedWithWarningOrRefused) EXPECT_EQ(got, c.error) << c.text << "\n" << alerts.last_text;
+    if (c.error != kSolvedWithWarningOrRefused) {
+      EXPECT_EQ(got, c.error) << c.text << "\n" << alerts.last_text;
+    }
     if (got != 0) continue;
-    if (c.warning != nullptr) EXPECT_TRUE(HasWarning(c.warning)) << c.text;
+    if (c.warning != nullptr) {
+      EXPECT_TRUE(HasWarning(c.warning)) << c.text;
+    }
     for (const Root& r : c.roots) {
       EXPECT_NEAR(Value(r.name), r.value, r.tolerance * std::fabs(r.value)) << c.text << "\n" << r.name;
     }
