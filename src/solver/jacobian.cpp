@@ -4,6 +4,7 @@
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/model.h"
@@ -43,6 +44,12 @@ double SafeResidual(EquationRec& eqn) {
     return 1.0;
   }
   return r;
+}
+
+double ResidualRounding(const EquationRec& eqn, double res) {
+  const double sides = eqn.LeftSide - eqn.RightSide;
+  const double scaled = sides != 0.0 ? std::fabs(res / sides) : 1.0;
+  return DBL_EPSILON * std::max(std::fabs(eqn.LeftSide), std::fabs(eqn.RightSide)) * scaled;
 }
 
 void PrefetchRows(EquationRec* const* rows, int i, int last) {
@@ -148,6 +155,16 @@ bool ProbeResidual(VariableRec& v, EquationRec& eqn, double x, double& r, double
   return true;
 }
 
+// Whether a probe of variable varNo at p, from x, may be taken: it stays
+// on the variable's side of zero, as the iteration's own forward steps do
+// (a square root or a logarithm may end there), and within its limits.
+bool UsableProbe(int varNo, double x, double p) {
+  double held = p;
+  bool clamped = false;
+  ClampToLimits(varNo, held, clamped);
+  return !clamped && held == p && (x == 0.0 || (p > 0.0) == (x > 0.0)) && p != 0.0;
+}
+
 // The derivative of eqn's residual with respect to variable varNo, by a
 // central difference with a relative step of 1E-5 (the forward step's).
 // Where a probe may not or cannot be taken (it would cross zero or a
@@ -167,15 +184,7 @@ double CentralJacobianElement(int varNo, EquationRec& eqn, double* rounding,
   // step that leaves only the rounding of its residuals.
   double size = std::max(std::fabs(x), std::fabs(v.Guess));
   const double h = size == 0.0 ? 1e-5 : size * 1e-5;
-  // A probe stays on the variable's side of zero, as the iteration's own
-  // forward steps do (a square root or a logarithm may end there), and
-  // within its limits.
-  auto usable = [&](double p) {
-    double held = p;
-    bool clamped = false;
-    ClampToLimits(varNo, held, clamped);
-    return !clamped && held == p && (x == 0.0 || (p > 0.0) == (x > 0.0)) && p != 0.0;
-  };
+  auto usable = [&](double p) { return UsableProbe(varNo, x, p); };
   const double up = x + h, down = x - h;
   const bool upOk = up != x && usable(up), downOk = down != x && usable(down);
   double r0 = 0.0, r1 = 0.0, r2 = 0.0, s0 = 0.0, s1 = 0.0, s2 = 0.0;
@@ -215,7 +224,67 @@ double CentralJacobianElement(int varNo, EquationRec& eqn, double* rounding,
   return slope;
 }
 
+// The derivative for judging whether a matrix is singular: central
+// differences over steps of 1E-3 and 2E-3 of the variable, extrapolated
+// (their truncation errors go with the square of the step), whose rounding
+// is a hundred times smaller than that of the iteration's steps. The
+// rounding it reports is the residuals' over the steps plus the difference
+// of the two quotients, which bounds what the curvature still leaves: rows
+// that are dependent stay within it however the curvature differs between
+// them. Where the wider probes may not be taken, the central difference of
+// CentralJacobianElement.
+double JudgingJacobianElement(int varNo, EquationRec& eqn, double* rounding, const SavedErrorState& before) {
+  BlockRec& b = CurrentBlock();
+  VariableRec& v = b.Var(varNo);
+  if (v.isStringVar) {
+    if (rounding != nullptr) *rounding = 0.0;
+    return 1.0;
+  }
+  const double x = v.Value;
+  const double size = std::max(std::fabs(x), std::fabs(v.Guess));
+  const double h = size == 0.0 ? 1e-3 : size * 1e-3;
+  const double p[4] = {x + h, x - h, x + 2.0 * h, x - 2.0 * h};
+  bool ok = true;
+  for (const double q : p) ok = ok && q != x && UsableProbe(varNo, x, q);
+  double r[4] = {}, sz[4] = {};
+  for (int k = 0; k < 4 && ok; ++k) ok = ProbeResidual(v, eqn, p[k], r[k], sz[k], before);
+  v.Value = x;
+  if (!ok) return CentralJacobianElement(varNo, eqn, rounding, before);
+  const double near = (r[0] - r[1]) / (p[0] - p[1]);
+  const double wide = (r[2] - r[3]) / (p[2] - p[3]);
+  if (rounding != nullptr) {
+    *rounding = 4.0 / 3.0 * DBL_EPSILON * (sz[0] + sz[1]) / (p[0] - p[1]) +
+                1.0 / 3.0 * DBL_EPSILON * (sz[2] + sz[3]) / (p[2] - p[3]) + std::fabs(near - wide);
+  }
+  return (4.0 * near - wide) / 3.0;
+}
+
 }  // namespace
+
+bool FillJudgingJacobian(SparseStructure& s, int first, int last) {
+  struct Depth {
+    Depth() { ++JacobianDepth; }
+    ~Depth() { --JacobianDepth; }
+  } depth;
+  BlockRec& b = CurrentBlock();
+  const int nvars = b.NVars();
+  const SavedErrorState saved;
+  for (int i = first; i < last && ErrorState <= 0; ++i) {
+    EquationRec* e = s.rowEqn[i];
+    for (int p = s.ptr[i]; p < s.ptr[i + 1] && ErrorState <= 0; ++p) {
+      const int v = s.var[p];
+      double rounding = 0.0;
+      s.val[p] = (v < 1 || v > nvars || e == nullptr) ? 0.0 : JudgingJacobianElement(v, *e, &rounding, saved);
+      if (static_cast<size_t>(p) < s.rounding.size()) s.rounding[p] = rounding;
+    }
+    if (PollAbortSolver()) break;
+  }
+  if (ErrorState > 0 && !AbortFlag) {
+    saved.Restore();
+    return false;
+  }
+  return ErrorState <= 0;
+}
 
 bool FillCentralJacobian(SparseStructure& s, int first, int last) {
   struct Depth {
@@ -270,11 +339,46 @@ void FillJacobian(SparseStructure& s, int first, int last) {
   }
 }
 
+namespace {
+
+// A block refused because the rounding of its differences could make its
+// matrix singular is judged again on differences that carry far less
+// rounding (JudgingJacobianElement): an ill-conditioned but regular block
+// whose entries the iteration's steps resolve too coarsely is factored on
+// those and solved; dependent rows stay within the rounding of these too.
+// The residuals of the point are evaluated again (the probes left their
+// own). False, with the refusal as it was, when the second matrix is
+// singular too or cannot be taken.
+bool JudgeAgainWithWiderSteps(SparseStructure& s, BlockLU& lu, int first, int last, int& badRow) {
+  const std::vector<double> heldVal(s.val.begin() + s.ptr[first], s.val.begin() + s.ptr[last]);
+  const std::vector<double> heldRounding =
+      s.rounding.size() >= static_cast<size_t>(s.ptr[last])
+          ? std::vector<double>(s.rounding.begin() + s.ptr[first], s.rounding.begin() + s.ptr[last])
+          : std::vector<double>();
+  auto putBack = [&]() {
+    std::copy(heldVal.begin(), heldVal.end(), s.val.begin() + s.ptr[first]);
+    if (!heldRounding.empty()) std::copy(heldRounding.begin(), heldRounding.end(), s.rounding.begin() + s.ptr[first]);
+  };
+  bool ok = FillJudgingJacobian(s, first, last);
+  for (int i = first; i < last && ErrorState <= 0; ++i) {
+    if (s.rowEqn[i] != nullptr) s.rowEqn[i]->Res = SafeResidual(*s.rowEqn[i]);
+  }
+  if (ErrorState > 0) return false;
+  int again = -1;
+  if (ok) ok = lu.Factor(s, again);
+  if (!ok) putBack();
+  if (ok) badRow = -1;
+  return ok;
+}
+
+}  // namespace
+
 void SolveLinearSystem(SparseStructure& s, BlockLU& lu, int first, int last, double* vec,
                        int blockNo) {
   if (PollAbortSolver()) return;
   int badRow = -1;
-  const bool ok = lu.Factor(s, badRow);
+  bool ok = lu.Factor(s, badRow);
+  if (!ok && lu.RefusedByRounding() && JacobianDepth == 0) ok = JudgeAgainWithWiderSteps(s, lu, first, last, badRow);
   LastPivotMagnitude = lu.LastPivot();
   FactoredBlockNo = blockNo;
   if (!ok) {

@@ -13,6 +13,14 @@ class BlockLU;
 // or 318 (division by zero) unless an error is already set; the answer is then 1.
 double SafeResidual(EquationRec& eqn);
 
+// How many roundings of its sides a residual may carry and still be only
+// their rounding: the residual of a point the arithmetic cannot improve on.
+constexpr double kRoundingsOfAResidual = 8.0;
+
+// One rounding of the equation's residual res, as last evaluated: the
+// machine epsilon times the larger of its two sides, scaled as res was.
+double ResidualRounding(const EquationRec& eqn, double res);
+
 // d(residual)/d(variable v) by a forward difference from the equation's
 // stored residual Res; the variable's value is restored. -999 after an error.
 // rounding, when given, receives how much of the answer rounding of the two
@@ -39,6 +47,13 @@ void FillJacobian(SparseStructure& s, int first, int last);
 // taken, failing that the forward difference. False, with the error state
 // as before, when an entry could not be taken.
 bool FillCentralJacobian(SparseStructure& s, int first, int last);
+
+// The entries again for a second verdict on a matrix that the rounding of
+// the iteration's differences could make singular: extrapolated central
+// differences over wider steps, with a rounding that includes what the
+// curvature leaves (see JudgingJacobianElement). False, with the error
+// state as before, when an entry could not be taken.
+bool FillJudgingJacobian(SparseStructure& s, int first, int last);
 
 // Factors the block (kept pattern reused) and overwrites vec (residuals by
 // row) with the Newton step (by column). Errors 19 or 55 for a singular block;

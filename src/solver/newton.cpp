@@ -41,6 +41,7 @@ struct NewtonContext {
   std::vector<double> probe;     // the step a further iteration would take
   std::vector<double> held;      // values before a confirming step
   std::vector<double> weight;    // what each variable may keep, fixed while confirming
+  std::vector<double> resolution;  // the change of each variable no equation resolves
   bool clamped = false;
   BlockLU lu;
 };
@@ -194,6 +195,11 @@ struct NextStep {
   double ratio = 0.0;
   // The largest change, and the largest magnitude of the block's variables.
   double change = 0.0, scale = 0.0;
+  // Whether some variable is resolved by the arithmetic less closely than
+  // its tolerance: a change of more than the tolerance relative to its own
+  // size (and than the change tolerance) moves no residual of the block
+  // beyond one rounding.
+  bool unresolved = false;
   // The largest ratio of the change to what the variable could keep where
   // the block's confirmation began: a measure of the step that, unlike
   // the ratio, shrinks as the steps do even where a variable shrinks
@@ -211,7 +217,48 @@ struct ConfirmState {
   double returned = HUGE_VAL;
 };
 
-NextStep NextNewtonStep(const StopCriteriaRec& stop) {
+// For each variable of the block, the change that moves none of the
+// block's residuals by more than one rounding of its equation (by the
+// Jacobian of the last iteration): how closely the arithmetic can resolve
+// the variable. A variable whose size the equations see only faintly (a
+// small term of a large equation) is resolved to no more than that.
+void ColumnResolution() {
+  NewtonContext& c = g_ctx;
+  const int n = c.last - c.first;
+  std::fill(c.resolution.begin(), c.resolution.begin() + n, HUGE_VAL);
+  for (int i = c.first; i < c.last; ++i) {
+    const EquationRec* e = c.s->rowEqn[i];
+    if (e == nullptr) continue;
+    const double rounding = ResidualRounding(*e, e->Res);
+    for (int p = c.s->ptr[i]; p < c.s->ptr[i + 1]; ++p) {
+      const double slope = std::fabs(c.s->val[p]);
+      const int col = c.s->col[p] - c.first;
+      if (slope > 0.0 && col >= 0 && col < n) c.resolution[col] = std::min(c.resolution[col], rounding / slope);
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    if (!std::isfinite(c.resolution[i])) c.resolution[i] = 0.0;
+  }
+}
+
+// What a variable may keep of a step: the tolerance relative to its own
+// size, or a change that is both within the change tolerance and no more
+// than a few roundings of its equations make (a root at zero, resolved as
+// far as the arithmetic goes). A small variable whose steps the equations
+// still resolve is followed down to its own size, however far below the
+// change tolerance that is. Steps that shrink only slowly towards a
+// multiple root at zero never get within a tolerance relative to the
+// variable: there, once the variable is itself within the change
+// tolerance of zero, that tolerance is the limit, as it is for the
+// iteration's own stop.
+double WhatAVariableMayKeep(const StopCriteriaRec& stop, int i, double value, bool slow) {
+  double keep = std::max(stop.ResidTol * value,
+                         std::min(stop.VarChangeTol, kRoundingsOfAResidual * g_ctx.resolution[i]));
+  if (slow && value <= stop.VarChangeTol) keep = std::max(keep, stop.VarChangeTol);
+  return std::max(keep, DBL_MIN);
+}
+
+NextStep NextNewtonStep(const StopCriteriaRec& stop, bool slow) {
   NewtonContext& c = g_ctx;
   const int n = c.last - c.first;
   NextStep next;
@@ -224,7 +271,8 @@ NextStep NextNewtonStep(const StopCriteriaRec& stop) {
     if (v <= 0) continue;
     const double change = std::fabs(c.probe[i]);
     const double value = std::fabs(set.Var(v).Value);
-    const double keep = std::max(stop.ResidTol * value, stop.VarChangeTol);
+    const double keep = WhatAVariableMayKeep(stop, i, value, slow);
+    if (c.resolution[i] > std::max(stop.ResidTol * value, stop.VarChangeTol)) next.unresolved = true;
     next.ratio = std::max(next.ratio, change / keep);
     next.measure = std::max(next.measure, change / c.weight[i]);
     next.change = std::max(next.change, change);
@@ -238,14 +286,10 @@ NextStep NextNewtonStep(const StopCriteriaRec& stop) {
 // rounding's, and no step brings the point closer.
 bool ResidualsAtRounding() {
   NewtonContext& c = g_ctx;
-  constexpr double kRoundings = 8.0;
   for (int i = c.first; i < c.last; ++i) {
     const EquationRec* e = c.s->rowEqn[i];
     if (e == nullptr) return false;
-    const double sides = e->LeftSide - e->RightSide;
-    const double scaled = sides != 0.0 ? std::fabs(e->Res / sides) : 1.0;
-    const double size = std::max(std::fabs(e->LeftSide), std::fabs(e->RightSide)) * scaled;
-    if (std::fabs(e->Res) > kRoundings * DBL_EPSILON * size) return false;
+    if (std::fabs(e->Res) > kRoundingsOfAResidual * ResidualRounding(*e, e->Res)) return false;
   }
   return true;
 }
@@ -260,15 +304,19 @@ enum class Confirmation { Confirmed, Resolved, Continue, IllConditioned, NotConv
 
 // The residuals of the block are met at the current point. The point is a
 // solution when one more Newton step would move no variable by more than
-// the residual tolerance relative to its own size (nor by more than the
-// change tolerance): a small variable beside large ones is as much the
-// solution's as they are. Steps that shrink only by a factor q each (a
-// double root, a cube converging towards zero) leave the point about
-// step / (1 - q) from the solution, and that is what must be within the
-// tolerance. Otherwise the steps are taken with the factorisation in hand
-// (a Jacobian taken again at such a point may be no better: its
-// difference steps shrink with the variables) for as long as each at
-// least halves the one before. Where they stop doing so, the point goes
+// the residual tolerance relative to its own size (or, for a variable at
+// or near zero, by more than both the change tolerance and what the
+// rounding of its equations makes): a small variable beside large ones is
+// as much the solution's as they are. One that the arithmetic resolves
+// less closely than its tolerance (its term is below the rounding of its
+// equations) is solved with the warning that the block is ill-conditioned.
+// Steps that shrink only by a factor q each (a double root, a cube
+// converging towards zero) leave the point about step / (1 - q) from the
+// solution, and that is what must be within the tolerance. Otherwise the
+// steps are taken with the factorisation in hand (a Jacobian taken again
+// at such a point may be no better: its difference steps shrink with the
+// variables) for as long as each at least halves the one before. Where
+// they stop doing so, the point goes
 // back to the iteration, whose fresh Jacobian converges where this one no
 // longer does, for as long as each such return finds the step smaller
 // than the last: steps that keep shrinking are progress, however slow.
@@ -285,11 +333,14 @@ Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop, ConfirmState& st
   NewtonContext& c = g_ctx;
   BlockRec& set = CurrentBlock();
   const int n = c.last - c.first;
+  // The resolution of each variable, from the last iteration's Jacobian,
+  // which the steps taken here leave as it is.
+  ColumnResolution();
   if (!state.weighted) {
     for (int i = 0; i < n; ++i) {
       const int v = c.s->colVar[c.first + i];
       const double value = v > 0 ? std::fabs(set.Var(v).Value) : 0.0;
-      c.weight[i] = std::max(stop.ResidTol * value, stop.VarChangeTol);
+      c.weight[i] = WhatAVariableMayKeep(stop, i, value, false);
     }
     state.weighted = true;
   }
@@ -301,18 +352,20 @@ Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop, ConfirmState& st
       state.returned = next.measure;
       return Confirmation::Continue;
     }
-    if (!(next.ratio > 1.0)) return state.slow ? Confirmation::Resolved : Confirmation::Confirmed;
+    if (!(next.ratio > 1.0)) {
+      return state.slow || next.unresolved ? Confirmation::Resolved : Confirmation::Confirmed;
+    }
     const bool blockMet = !(next.change > stop.ResidTol * next.scale && next.change > stop.VarChangeTol);
     if (!ResidualsAtRounding()) return Confirmation::NotConverged;
     return blockMet ? Confirmation::Resolved : Confirmation::IllConditioned;
   };
   for (int k = 0;; ++k) {
-    const NextStep next = NextNewtonStep(stop);
+    const NextStep next = NextNewtonStep(stop, state.slow);
     const double shrink = state.last > 0.0 && state.last < HUGE_VAL ? next.measure / state.last : 0.0;
     state.last = next.measure;
     state.slow = shrink > 0.5 && shrink < 1.0;
     if (!(next.ratio > 1.0) && (shrink >= 1.0 || next.ratio <= 1.0 - shrink)) {
-      return state.slow ? Confirmation::Resolved : Confirmation::Confirmed;
+      return state.slow || next.unresolved ? Confirmation::Resolved : Confirmation::Confirmed;
     }
     if (k == kMaxSteps || next.measure > 0.5 * previous) return stalled(next);
     previous = next.measure;
@@ -335,7 +388,7 @@ Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop, ConfirmState& st
       }
       ComputeBlockResiduals(true);
       if (ErrorState > 0) return Confirmation::Continue;
-      return stalled(NextNewtonStep(stop));
+      return stalled(NextNewtonStep(stop, state.slow));
     }
     if (!(std::fabs(set.MaxRes) < stop.ResidTol)) return Confirmation::Continue;
   }
@@ -717,6 +770,7 @@ void SolveBlocks() {
   g_ctx.probe.assign(maxBlock + 1, 0.0);
   g_ctx.held.assign(maxBlock + 1, 0.0);
   g_ctx.weight.assign(maxBlock + 1, 1.0);
+  g_ctx.resolution.assign(maxBlock + 1, 0.0);
   const bool isMain = &set == &MainBlock();
   if (isMain && ActiveRun().TableRunNumber == 0) Progress().ShowProgress("Calculation Progress", 0.0);
   if (SetHasIntegrationVariables(set)) {

@@ -302,7 +302,19 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
       const double step = std::fabs(x1 - x0);
       const double q = lastStep > 0.0 ? step / lastStep : 0.0;
       const double left = q > 0.5 && q < 1.0 ? next / (1.0 - q) : next;
-      stepLarge = left > stop.ResidTol * std::fabs(x1) && left > stop.VarChangeTol;
+      // What the step may keep: the tolerance relative to the unknown's own
+      // size, or a step within the change tolerance that the residual's
+      // rounding alone makes (a few units in the last place of the larger
+      // side): a small unknown in a large equation is followed down to its
+      // own size, a root at zero to the rounding.
+      const double rounding = kRoundingsOfAResidual * ResidualRounding(e, r1);
+      // Steps that shrink only slowly towards a multiple root at zero never
+      // get within a tolerance relative to the unknown: there, once the
+      // unknown is itself within the change tolerance of zero, that
+      // tolerance is the limit, as it is for the iteration's own stop.
+      double resolution = std::min(stop.VarChangeTol, rounding * std::fabs(stepPerResidual));
+      if (q > 0.5 && q < 1.0 && std::fabs(x1) <= stop.VarChangeTol) resolution = stop.VarChangeTol;
+      stepLarge = left > stop.ResidTol * std::fabs(x1) && left > resolution;
     }
     if (x1 != x0) lastStep = std::fabs(x1 - x0);
     if (iter > 1 && !stepLarge &&

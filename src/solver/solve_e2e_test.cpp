@@ -441,11 +441,11 @@ TEST_F(SolveText, TheVerdictAtANearlySingularPoint) {
 TEST_F(SolveText, RegularBlocksSolveEveryVariableToItsRoot) {
   // sum_j a(i, j) x_j = sum_j a(i, j), written with the coefficients as
   // expressions, so that x_j = 1 exactly whatever their rounding.
-  auto ones = [](auto coefficient) {
+  auto ones = [](auto coefficient, int n = 7) {
     std::string text;
-    for (int i = 1; i <= 7; ++i) {
+    for (int i = 1; i <= n; ++i) {
       std::string left, right;
-      for (int j = 1; j <= 7; ++j) {
+      for (int j = 1; j <= n; ++j) {
         const std::string a = coefficient(i, j);
         left += (j > 1 ? " + " : "") + a + "*x" + std::to_string(j);
         right += (j > 1 ? " + " : "") + a;
@@ -454,7 +454,9 @@ TEST_F(SolveText, RegularBlocksSolveEveryVariableToItsRoot) {
     }
     return text;
   };
-  const std::string hilbert = ones([](int i, int j) { return "1/" + std::to_string(i + j - 1); });
+  auto hilbertEntry = [](int i, int j) { return "1/" + std::to_string(i + j - 1); };
+  const std::string hilbert = ones(hilbertEntry);
+  const std::string hilbert8 = ones(hilbertEntry, 8);
   const std::string vandermonde = ones([](int i, int j) {
     return "1." + std::to_string(i - 1) + "^" + std::to_string(j - 1);
   });
@@ -465,22 +467,47 @@ TEST_F(SolveText, RegularBlocksSolveEveryVariableToItsRoot) {
   };
   struct Case {
     std::string text;
-    int error;  // 0: solved
+    int error;  // 0: solved; kSolvedWithWarningOrRefused: either
     std::vector<Root> roots;
     const char* warning = nullptr;  // a warning the solution must carry
   };
+  constexpr int kSolvedWithWarningOrRefused = -1;
   std::vector<Root> allOnes;
   for (const char* x : {"x1", "x2", "x3", "x4", "x5", "x6", "x7"}) allOnes.push_back({x, 1.0, 1e-5});
+  std::vector<Root> allEightOnes = allOnes;
+  allEightOnes.push_back({"x8", 1.0, 1e-5});
   const Case cases[] = {
       // Condition 1E10 and 1.9E9: double precision resolves them.
       {hilbert, 0, allOnes},
       {vandermonde, 0, allOnes},
+      // Condition 1.5E10: the iteration's differences carry rounding enough
+      // to make the matrix singular; differences over wider steps do not.
+      {hilbert8, 0, allEightOnes},
+      // Nearly parallel lines whose second variable is a millionth of the
+      // first (and starts a million times too large).
+      {"x + 1e6*z = 2\nx + (1+1e-6)*1e6*z = 2 + 1e-6", 0, {{"x", 1.0, 1e-6}, {"z", 1e-6, 1e-6}}},
       {"y = x^2 - 1\ny = (2+1e-5)*x - 2 - 1e-5\n$VarInfo x GUESS=1.5\n$VarInfo y GUESS=0.5", 0,
        {{"x", 1.00001, 1e-9}, {"y", 2.00001e-5, 1e-4}}},  // y to the change tolerance
       // The root lies 1E-6 above the domain edge of sqrt(x), well inside
       // the difference steps a guess of 1 would take.
-      // (x to the change tolerance, 1E-9.)
-      {"sqrt(x) + y = 2.001\n1e4*x + y^2 = 4.01", 0, {{"x", 1e-6, 1e-3}, {"y", 2.0, 1e-7}}},
+      {"sqrt(x) + y = 2.001\n1e4*x + y^2 = 4.01", 0, {{"x", 1e-6, 1e-6}, {"y", 2.0, 1e-7}}},
+      // Small variables far below the change tolerance, each of whose
+      // steps the equations still resolve: followed down to their own size.
+      {"sqrt(x) + y = 2 + 1e-7\n1e8*x + y^2 = 4 + 1e-6\n$VarInfo x LOWER=0", 0,
+       {{"x", 1e-14, 1e-6}, {"y", 2.0, 1e-9}}},
+      {"x*1e6 + y^3*1e15 = 1000001\nx*1e6 - y^3*1e15 = 999999", 0, {{"y", 1e-5, 1e-6}, {"x", 1.0, 1e-12}}},
+      // Pressures, a flow and a work five and eleven decades apart.
+      {"P_1 - P_2 = 2e6*Q^2\nP_1 + P_2 + 1e5*W = 399800.2\nP_1*Q + 1e3*W = 2000.002\n"
+       "P_2 + 1e6*W*Q = 199800.02\n$VarInfo P_1 GUESS=1E5 LOWER=0\n$VarInfo P_2 GUESS=1E5 LOWER=0\n"
+       "$VarInfo Q GUESS=0.1 LOWER=0\n$VarInfo W GUESS=1E-5 LOWER=0",
+       0,
+       {{"P_1", 200000.0, 1e-9}, {"P_2", 199800.0, 1e-9}, {"Q", 0.01, 1e-7}, {"W", 2e-6, 1e-6}}},
+      // One unknown alone, the same way: x^3 = 1E-14.
+      {"y = 4\n1e8*x^3 + y = 4 + 1e-6", 0, {{"x", 2.15443469003188372e-5, 1e-6}}},
+      // y^5 is below the rounding of 1: doubles cannot resolve y at all,
+      // and the solution says so, or there is none.
+      {"x + y^5 = 1 + 1e-20\nx - y^5 = 1 - 1e-20", kSolvedWithWarningOrRefused, {{"x", 1.0, 1e-12}},
+       "ill-conditioned"},
       // A small variable beside large ones: each to its own size.
       {"P_in + 500*V^2 = 101325.05\nP_in - 5000*V^2 = 101324.5", 0,
        {{"V", 0.01, 1e-6}, {"P_in", 101325.0, 1e-9}}},
@@ -508,9 +535,13 @@ TEST_F(SolveText, RegularBlocksSolveEveryVariableToItsRoot) {
   for (const Case& c : cases) {
     warnings.items.clear();
     const int got = Solve(c.text.c_str());
-    EXPECT_EQ(got, c.error) << c.text << "\n" << alerts.last_text;
+    if (c.error != kSolvedWithWarningOrRefused) {
+      EXPECT_EQ(got, c.error) << c.text << "\n" << alerts.last_text;
+    }
     if (got != 0) continue;
-    if (c.warning != nullptr) EXPECT_TRUE(HasWarning(c.warning)) << c.text;
+    if (c.warning != nullptr) {
+      EXPECT_TRUE(HasWarning(c.warning)) << c.text;
+    }
     for (const Root& r : c.roots) {
       EXPECT_NEAR(Value(r.name), r.value, r.tolerance * std::fabs(r.value)) << c.text << "\n" << r.name;
     }

@@ -226,6 +226,7 @@ bool BlockLU::ResolvesItsRounding(const SparseStructure& s) {
 
 bool BlockLU::Factor(const SparseStructure& s, int& badRow) {
   badRow = -1;
+  refusedByRounding_ = false;
   if (havePattern_ && Refactor(s)) return true;
   return FactorWithPivoting(s, badRow);
 }
@@ -351,6 +352,7 @@ bool BlockLU::FactorWithPivoting(const SparseStructure& s, int& badRow) {
   // matrix whose pivots are small differences the arithmetic resolved.
   if (doubtfulRow >= 0 && !ResolvesItsRounding(s)) {
     havePattern_ = false;
+    refusedByRounding_ = true;
     badRow = doubtfulRow;
     return false;
   }

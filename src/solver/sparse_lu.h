@@ -41,6 +41,9 @@ class BlockLU {
   // 0 without a factorisation.
   double ConditionEstimate(const SparseStructure& s);
   int FullFactorizations() const { return fullFactorizations_; }
+  // Whether the last Factor refused the matrix as one the rounding of its
+  // entries could make singular (rather than for want of any pivot).
+  bool RefusedByRounding() const { return refusedByRounding_; }
 
   static constexpr double kTinyPivot = 1e-20;
   // A candidate pivot is what rounding leaves of a zero (the rows are
@@ -89,6 +92,7 @@ class BlockLU {
   int first_ = 0, n_ = 0;
   double residualFloor_ = 0.0;
   bool havePattern_ = false;
+  bool refusedByRounding_ = false;
   int fullFactorizations_ = 0;
   double lastPivot_ = 0, maxPivot_ = 0, minPivot_ = 0;
   std::vector<int32_t> order_;  // step -> row (within the block)
