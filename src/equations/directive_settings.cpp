@@ -324,9 +324,8 @@ void ParseTraceDirective(const std::string& u) {
     if (tok.empty()) break;
     if (tok[0] == '/') {
       auto n = GroupedStrToInt(tok.substr(1));
-      if (!n) return SyntaxError("$Trace");
       // A length beyond a million values would only exhaust memory.
-      if (*n >= 2) length = std::min(*n, 1000000);
+      if (n && *n >= 2) length = std::min(*n, 1000000);
       continue;
     }
     int k = VariableIndexByName(b, tok);

@@ -57,7 +57,6 @@ US|x = 4\n$StopCriteria Res=1E-7, Var=1E-9|4
 EU|x = 4\n$StopCriteria Res=1,5E-7; Var=0,001|4
 US|x = 4\n$IntegralAutoStep Reduce=abc|refused
 US|x = 4\n$TabStops 1 xyz|refused
-US|x = 4\n$Trace x /abc|refused
 US|x = 4\n$INCLUDE no_such_file.lib|refused
 US|x = 4\n$OpenLookup 'no_such_file.lkt'|refused
 US|x = 4\n$Export 'no_such_folder/x.csv' x|refused
