@@ -648,6 +648,8 @@ NAMES = {
     1571: 'kMsgUnitReadAs',
     1683: 'kMsgReplaceModifiedLookup',
     1684: 'kMsgTextFileLeavesOut',
+    1685: 'kMsgNumberTooNearZero',
+    1686: 'kMsgNumberBeyondRange',
 }
 
 STOP = set('''

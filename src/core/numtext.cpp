@@ -26,9 +26,12 @@ std::string Without(std::string_view s, char c) {
 
 // Reads s as [sign] digits [. digits] [E [sign] digits] (at least one mantissa
 // digit). Answers 0 and the value, or the 1-based position of the first
-// character that does not fit.
-int ConvertDecimal(std::string_view s, double& value) {
+// character that does not fit. A number other than 0 too small for a double
+// (below about 4.9E-324, where even the denormal numbers end) is no 0: its
+// reading fails at its first character and tooSmall tells why.
+int ConvertDecimal(std::string_view s, double& value, bool* tooSmall = nullptr) {
   value = 0;
+  if (tooSmall != nullptr) *tooSmall = false;
   size_t i = 0, n = s.size();
   bool negative = false;
   if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
@@ -80,7 +83,11 @@ int ConvertDecimal(std::string_view s, double& value) {
     // Beyond the range of a double: decide by the decimal exponent of the
     // leading significant digit.
     long long lead = exponent + (intDigits > 0 ? intDigits : -leadingFracZeros);
-    v = lead > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    if (lead <= 0) {
+      if (tooSmall != nullptr) *tooSmall = true;
+      return 1;
+    }
+    v = std::numeric_limits<double>::infinity();
   } else if (r.ec != std::errc() || r.ptr != body.data() + body.size()) {
     return static_cast<int>(mantEnd) + 1;
   }
@@ -185,6 +192,12 @@ std::optional<double> ParseDegreesMinutesSeconds(std::string_view s) {
 }  // namespace
 
 void ParseReal(std::string_view text, double& value, int& errorPos) {
+  bool tooSmall = false;
+  ReadReal(text, value, errorPos, tooSmall);
+}
+
+void ReadReal(std::string_view text, double& value, int& errorPos, bool& tooSmall) {
+  tooSmall = false;
   int badGrouping = 0;
   std::string s = DropDigitGrouping(text, badGrouping);
   if (badGrouping != 0) {
@@ -197,10 +210,10 @@ void ParseReal(std::string_view text, double& value, int& errorPos) {
     if (p != std::string::npos) s[p] = '.';
   }
   std::string_view t = TrimLineBlanks(s);
-  errorPos = ConvertDecimal(t, value);
+  errorPos = ConvertDecimal(t, value, &tooSmall);
   if (errorPos == 0) return;
   value = 0;
-  if (t.find(':') == std::string_view::npos) return;
+  if (tooSmall || t.find(':') == std::string_view::npos) return;
   if (auto v = ParseDegreesMinutesSeconds(t)) {
     value = *v;
     errorPos = 0;
@@ -222,6 +235,18 @@ bool TryParseReal(std::string_view text, double& value) {
   int pos = 0;
   ParseReal(text, value, pos);
   return pos == 0;
+}
+
+bool TooSmallForANumber(std::string_view text) {
+  double v = 0;
+  int pos = 0;
+  bool tooSmall = false;
+  ReadReal(text, v, pos, tooSmall);
+  if (!tooSmall) {
+    // The point form that directives also take.
+    ConvertDecimal(TrimLineBlanks(text), v, &tooSmall);
+  }
+  return tooSmall;
 }
 
 double ParseRealOrInf(std::string_view text, bool& ok) {

@@ -21,8 +21,16 @@ namespace zor {
 // a whole when d is written with a leading '-'.
 // errorPos is 0 on success, otherwise the 1-based position of the first
 // character that does not fit (value is then 0). Numbers beyond the range of a
-// double read as +-infinity (the open limits), numbers too small as 0.
+// double read as +-infinity (the open limits, written 1E+3999); a number other
+// than 0 too small for a double (below about 4.9E-324) is not read: it is no 0
+// (errorPos 1).
 void ParseReal(std::string_view text, double& value, int& errorPos);
+// ParseReal, telling as well whether the text failed as a number other than 0
+// too small for a double.
+void ReadReal(std::string_view text, double& value, int& errorPos, bool& tooSmall);
+// True when text is a number other than 0 (in the user's convention or with a
+// point) that is too small for a double: the reason to give for its refusal.
+bool TooSmallForANumber(std::string_view text);
 // ParseReal; true when the whole text was read.
 bool TryParseReal(std::string_view text, double& value);
 // A number written with a point and no grouping, whatever the convention in

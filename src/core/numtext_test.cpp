@@ -65,7 +65,10 @@ TEST_F(NumText, ParseRealTable) {
       {"12:30:", false, true, 12.5},       // empty seconds are 0
       {"1E400", false, true, kInfinity},   // beyond a double: the open limit
       {"-1E3999", false, true, -kInfinity},
-      {"1E-400", false, true, 0},
+      {"1E-400", false, false, 0},          // too close to 0 to be held: no 0
+      {"-2.5E-330", false, false, 0},
+      {"1E-310", false, true, 1e-310},      // a denormal number is still one
+      {"0E-999", false, true, 0},
       {"", false, false, 0},
       {" ", false, false, 0},
       {"12:3x", false, false, 0},
@@ -86,6 +89,19 @@ TEST_F(NumText, ParseRealTable) {
     }
     else EXPECT_NE(pos, 0) << c.text;
   }
+}
+
+// Why a number is refused: too close to 0 to be held, in either convention.
+TEST_F(NumText, TooSmallForANumberTellsWhyANumberIsRefused) {
+  EXPECT_TRUE(TooSmallForANumber("1E-400"));
+  EXPECT_TRUE(TooSmallForANumber(" -2.5e-330 "));
+  EXPECT_FALSE(TooSmallForANumber("1E-310"));
+  EXPECT_FALSE(TooSmallForANumber("0E-999"));
+  EXPECT_FALSE(TooSmallForANumber("1E400"));
+  EXPECT_FALSE(TooSmallForANumber("1x-400"));
+  SetDecimalCommaCharsets();
+  EXPECT_TRUE(TooSmallForANumber("1,5E-400"));
+  EXPECT_TRUE(TooSmallForANumber("1.5E-400"));  // the point form directives take
 }
 
 TEST_F(NumText, ErrorPositionIsTheFirstCharacterThatDoesNotFit) {

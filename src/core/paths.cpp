@@ -182,7 +182,9 @@ std::optional<std::string> ResolvePath(std::string_view pathIn, std::string_view
 }
 
 std::string ResolveForWrite(std::string_view path, std::string_view base) {
-  if (auto p = ResolvePath(path, base)) return *p;
+  // The file itself is written under the name given, letter for letter: a
+  // file whose name differs only in case is another file here, and matching
+  // it would overwrite it. Only the folders are matched as ResolvePath does.
   std::string folder = FolderPart(path);
   std::string file = FileNamePart(path);
   if (folder.empty()) return JoinPath(base.empty() ? std::string_view(g_workingFolder) : base, file);

@@ -62,9 +62,11 @@ std::string AbsolutePath(std::string_view path);
 // does not exist (an exact match wins). A relative path is taken from base
 // (the working folder when base is empty). nullopt when nothing matches.
 std::optional<std::string> ResolvePath(std::string_view path, std::string_view base = {});
-// Where to write path: the existing file matched as ResolvePath does, or, for
-// a new file, its folder resolved the same way followed by the file part. A
-// relative path is taken from base (the working folder when base is empty).
+// Where to write path: its folder resolved as ResolvePath does (letter case
+// ignored where the exact name does not exist) followed by the file part
+// exactly as written, whether or not a file of that name in another case
+// exists (that is another file, not to be overwritten). A relative path is
+// taken from base (the working folder when base is empty).
 std::string ResolveForWrite(std::string_view path, std::string_view base = {});
 bool IsRegularFile(const std::string& path);
 bool IsDirectory(const std::string& path);

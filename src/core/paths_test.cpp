@@ -70,9 +70,16 @@ TEST_F(PathsTest, ResolvesAnyCaseAndBackslashesExactMatchFirst) {
   std::string lower = Make("a.txt"), upper = Make("A.txt");
   EXPECT_EQ(ResolvePath(dir_ + "/A.txt"), upper);
   EXPECT_EQ(ResolvePath(dir_ + "/a.txt"), lower);
-  // A new file is written into the folder as it exists on disk.
+  // A file is written into the folder as it exists on disk, under the name
+  // given letter for letter: a file whose name differs only in case is
+  // another file, never the one overwritten.
   EXPECT_EQ(ResolveForWrite(dir_ + "/SUB/new.txt"), dir_ + "/Sub/new.txt");
-  EXPECT_EQ(ResolveForWrite(dir_ + "/SUB/data file.csv"), f);
+  EXPECT_EQ(ResolveForWrite(dir_ + "/SUB/data file.csv"), dir_ + "/Sub/data file.csv");
+  EXPECT_EQ(ResolveForWrite(dir_ + "/Sub/Data File.csv"), f);
+  fs::remove(upper);
+  EXPECT_EQ(ResolveForWrite(dir_ + "/A.txt"), dir_ + "/A.txt");
+  EXPECT_EQ(ResolveForWrite("A.txt", dir_), dir_ + "/A.txt");
+  EXPECT_EQ(ResolveForWrite("SUB/DATA FILE.CSV", dir_), dir_ + "/Sub/DATA FILE.CSV");
 }
 
 TEST_F(PathsTest, LocateFileUsesSearchFoldersAndKeepsTheCurrentFolder) {

@@ -44,9 +44,9 @@ inline constexpr int kMaxWriteLinks = 40;
 
 // The file that a write to name really lands on, as an absolute path with no
 // ".", ".." or link left in it: a relative name is taken from base (the
-// working folder when base is empty), an existing part matched as
-// ResolveForWrite matches it (letter case ignored where the exact name does
-// not exist), then every link followed, the one at the file itself too; the
+// working folder when base is empty), its folders matched as
+// ResolveForWrite matches them (letter case ignored where the exact name does
+// not exist; the file's own name is taken as written), then every link followed, the one at the file itself too; the
 // part that does not exist yet is appended as written. nullopt when that
 // cannot be finished: more than kMaxWriteLinks links, a link that cannot be
 // read, a folder that cannot be looked into.

@@ -175,10 +175,11 @@ void CompileNumberOperand(const std::string& text, int& pos) {
     } else {
       value = ParseRealOrInf(number, ok);
     }
-    // A literal beyond the range of the numbers (1e309) is not infinity.
+    // A literal beyond the range of the numbers (1e309) is not infinity, nor
+    // one too close to 0 (1e-400) 0.
     if (!ok || !std::isfinite(value)) {
       SetPlaceholder(1, lit);
-      SetError(kMsgCannotInterpret);
+      SetError(ok ? kMsgNumberBeyondRange : TooSmallForANumber(number) ? kMsgNumberTooNearZero : kMsgCannotInterpret);
       return;
     }
   }

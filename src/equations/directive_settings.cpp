@@ -56,10 +56,13 @@ std::vector<std::string> BlankWords(const std::string& s) {
 
 // Commas become blanks, but not one between two digits: that is a decimal
 // comma (or a mistake the value's reading refuses), and a blank there would
-// cut the value short ("VAR=0,001" read as 0). "= " and " =" become "=".
+// cut the value short ("VAR=0,001" read as 0). The list separator of the
+// decimal comma (';') separates as well. "= " and " =" become "=".
 std::string KeyValueText(std::string s) {
-  for (size_t i = 0; i < s.size(); ++i)
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == ListSeparator && ListSeparator != ',') s[i] = ' ';
     if (s[i] == ',' && !(i > 0 && IsDigit(s[i - 1]) && i + 1 < s.size() && IsDigit(s[i + 1]))) s[i] = ' ';
+  }
   ReplaceAllAnsi("= ", "=", s);
   ReplaceAllAnsi(" =", "=", s);
   return Trim(s);
@@ -72,10 +75,18 @@ std::optional<double> PointReal(const std::string& s) {
   return v;
 }
 
-void SyntaxAlert(const char* directive) {
+// A directive that cannot be read as written ends the compilation with its
+// statement shown: a setting left as it was, or a value cut short, would
+// solve other equations than the text says.
+void SyntaxError(const char* directive) {
+  if (ErrorState > 0) return;
   SetPlaceholder(1, directive);
-  Alert(LoadMessage(kMsgDirectiveSyntax), kAlertError, true);
+  SetError(kMsgDirectiveSyntax);
 }
+
+// A word of a key=value list that is no "key=value": a value cut off its key
+// (a blank or list separator inside a number) or a key without its "=".
+bool StrayWord(const std::string& w) { return w.find('=') == std::string::npos; }
 
 }  // namespace
 
@@ -83,29 +94,21 @@ void ParseStopCriteriaDirective(const std::string& u) {
   std::string text = KeyValueText(AfterFirstBlank(u));
   StopCriteriaRec& s = StopCriteria();
   for (const std::string& w : BlankWords(text)) {
+    if (StrayWord(w)) return SyntaxError("$StopCriteria");
     const bool iter = StartsWith(w, "ITER"), res = StartsWith(w, "RES"), var = StartsWith(w, "VAR"),
                time = StartsWith(w, "TIME");
-    if (!(iter || res || var || time)) continue;
-    size_t eq = w.find('=');
-    if (eq == std::string::npos) {
-      SyntaxAlert("$StopCriteria");
-      continue;
-    }
-    std::string v = Trim(w.substr(eq + 1));
+    if (!(iter || res || var || time)) continue;  // a key of no setting here
+    std::string v = Trim(w.substr(w.find('=') + 1));
     if (iter || time) {
       auto n = GroupedStrToInt(v);
-      if (!n || (iter && (*n < 0 || *n > 32767))) {
-        SyntaxAlert("$StopCriteria");
-        continue;
-      }
+      if (!n || (iter && (*n < 0 || *n > 32767))) return SyntaxError("$StopCriteria");
       if (iter)
         s.Iterations = static_cast<int16_t>(*n);
       else
         s.Time = *n;
     } else {
-      // A tolerance that is not a number leaves the setting as it was.
       auto r = PointReal(v);
-      if (!r) continue;
+      if (!r || !std::isfinite(*r)) return SyntaxError("$StopCriteria");
       (res ? s.ResidTol : s.VarChangeTol) = *r;
     }
   }
@@ -216,8 +219,7 @@ void ParseTabStopsDirective(const std::string& u) {
   if (!bad) takeToken();
   if (bad) {
     SetPlaceholder(1, "TABSTOPS");
-    Alert(LoadMessage(kMsgDirectiveSyntax), kAlertWarning, true);
-    SetError(kMsgCancelled);
+    SetError(kMsgDirectiveSyntax);
     return;
   }
   const double ppi = EquationsWindow().PixelsPerInch();
@@ -229,7 +231,7 @@ void ParseTabStopsDirective(const std::string& u) {
 }
 
 void ParseIntegralAutoStepDirective(const std::string& u) {
-  std::string text = KeyValueText(u);
+  std::string text = KeyValueText(AfterFirstBlank(u));
   IntegralStepSettingsRec& s = IntegralStepSettings();
   const char* dir = "$INTEGRALAUTOSTEP";
   for (const std::string& w : BlankWords(text)) {
@@ -237,55 +239,39 @@ void ParseIntegralAutoStepDirective(const std::string& u) {
     int key = -1;
     for (int i = 0; i < 7; ++i)
       if (StartsWith(w, keys[i])) key = i;
-    if (key < 0) continue;
     size_t eq = w.find('=');
-    if (eq == std::string::npos) {
-      if (key != 1) SyntaxAlert(dir);
-      continue;
-    }
+    if (eq == std::string::npos && key != 1) return SyntaxError(dir);  // RICHARDSON alone is a word of its own
+    if (key < 0 || eq == std::string::npos) continue;
     std::string v = Trim(w.substr(eq + 1));
     auto n = GroupedStrToInt(v);
     switch (key) {
       case 0:
-        if (!n || *n == 0) {
-          s.IntegralFixedStep = 250;
-          SyntaxAlert(dir);
-        } else {
-          s.IntegralFixedStep = std::fabs(1.0 / *n);
-        }
+        if (!n || *n == 0) return SyntaxError(dir);
+        s.IntegralFixedStep = std::fabs(1.0 / *n);
         break;
       case 1:
         s.IntegralRichardson = v == "ON";
         break;
       case 2:
-        if (!n) {
-          s.IntegralCutEveryNSteps = 1;
-          SyntaxAlert(dir);
-        } else {
-          s.IntegralCutEveryNSteps = *n;
-        }
+        if (!n) return SyntaxError(dir);
+        s.IntegralCutEveryNSteps = *n;
         s.IntegralFixedStep = -std::fabs(s.IntegralFixedStep);
         break;
       case 3:
-        if (!n || *n == 0) {
-          s.IntegralMaxStep = 0.02;
-          SyntaxAlert(dir);
-        } else {
-          s.IntegralMaxStep = 1.0 / *n;
-        }
+        if (!n || *n == 0) return SyntaxError(dir);
+        s.IntegralMaxStep = 1.0 / *n;
         break;
       case 4:
         // A count that is not a whole number above 0 is a syntax error and
         // leaves the setting (a step of 1/0 would be meaningless).
-        if (!n || *n == 0)
-          SyntaxAlert(dir);
-        else
-          s.IntegralMinStep = 1.0 / *n;
+        if (!n || *n == 0) return SyntaxError(dir);
+        s.IntegralMinStep = 1.0 / *n;
         break;
       case 5:
       case 6: {
         auto r = PointReal(v);
-        if (r) (key == 5 ? s.IntegralHalve : s.IntegralDouble) = *r;
+        if (!r || !std::isfinite(*r)) return SyntaxError(dir);
+        (key == 5 ? s.IntegralHalve : s.IntegralDouble) = *r;
         break;
       }
     }

@@ -64,6 +64,18 @@ std::vector<SaveLookupSource>& SaveLookupSources() {
 }
 std::vector<std::string> CopyToLookupList;
 std::vector<std::string> ExportList;
+std::vector<TextPlace>& CopyToLookupPlaces() {
+  static std::vector<TextPlace> places;
+  return places;
+}
+std::vector<TextPlace>& ExportPlaces() {
+  static std::vector<TextPlace> places;
+  return places;
+}
+void PlacePendingError(const std::vector<TextPlace>* places, size_t i) {
+  if (places == nullptr || i >= places->size() || ErrorState <= 0 || PlaceOfError(ErrorState) != nullptr) return;
+  if ((*places)[i].line > 0) ErrorPlace = {ErrorState, (*places)[i]};
+}
 std::vector<std::string> ExportPlotList;
 std::vector<std::string> VarInfoEntries;
 std::vector<std::string> RealVariables;
@@ -93,8 +105,10 @@ void ClearReferenceStates() {
 // The lists of the Main text's directives (a library's compile adds to them).
 void ClearMainTextLists() {
   ExportList.clear();
+  ExportPlaces().clear();
   ExportPlotList.clear();
   CopyToLookupList.clear();
+  CopyToLookupPlaces().clear();
   VarInfoEntries.clear();
   ClearVarInfoPlaces();
   BookmarkList.clear();
@@ -162,6 +176,13 @@ std::string Origin() {
   return std::to_string(InsideRoutine() ? -CurrentRoutineNo : static_cast<int>(CurrentBlock().Tag));
 }
 
+// The statement being read as the place of the entry that makes a list n
+// long (none for a Diagram input's statement).
+void RecordPlace(std::vector<TextPlace>& places, size_t n) {
+  places.resize(n);
+  if (!FromDiagramInput) places.back() = {StatementStart, StatementEnd + 1, CompileLineNo};
+}
+
 std::string SafeSubstr(const std::string& s, size_t from) { return from >= s.size() ? std::string() : s.substr(from); }
 
 void AddBookmark(const std::string& u) {
@@ -203,7 +224,10 @@ void RequiredOutputsDirective(const std::string& u) {
   RemoveBlanks(t);
   auto n = GroupedStrToInt(t);
   if (!n) {
+    // A count that does not read is no setting to pass over in silence.
     PlaySound(FormatInfo().Sounds[0]);
+    SetPlaceholder(1, "$RequiredOutputs");
+    SetError(kMsgDirectiveSyntax);
     return;
   }
   int v = std::max(1, *n);
@@ -615,6 +639,7 @@ void ParseDirective(std::string& text, bool& handled) {
     ParseIntegralTableDirective(u);
   } else if (begins("COPYTOLOOKUP")) {
     CopyToLookupList.push_back(Origin() + '\x01' + TrimLeft(SafeSubstr(u, 12)));
+    RecordPlace(CopyToLookupPlaces(), CopyToLookupList.size());
   } else if (begins("EXPORTPLOT")) {
     std::string a = TrimLeft(ArgumentText(u));
     // A quoted file name keeps the case it was written in.
@@ -639,6 +664,7 @@ void ParseDirective(std::string& text, bool& handled) {
     }
     if (u.find("EXPORTTEXT") != std::string::npos) a = "/Q /N /H " + a;
     ExportList.push_back(Origin() + '\x01' + a);
+    RecordPlace(ExportPlaces(), ExportList.size());
   } else if (begins("IMPORT")) {
     ImportDirective(word, u);
   } else if (begins("CONSTANT")) {
@@ -700,7 +726,7 @@ void InstallDirectives() {
 void RunPostSolveDirectives(int run, bool solvedWithoutError) {
   const int held = ErrorState;
   ErrorState = 0;
-  if (!ExportList.empty()) ExecuteExport(run, ExportList);
+  if (!ExportList.empty()) ExecuteExport(run, ExportList, &ExportPlaces());
   int exportError = ErrorState;
   ErrorState = 0;
   if (!CopyToLookupList.empty()) LookupDirectives().CopyToLookup(run);

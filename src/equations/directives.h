@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/error_place.h"
 #include "core/window_slots.h"
 
 namespace zor {
@@ -84,6 +85,14 @@ std::vector<SaveLookupSource>& SaveLookupSources();
 // origin + '\x01' + argument text (upper case).
 extern std::vector<std::string> CopyToLookupList;
 extern std::vector<std::string> ExportList;
+// The statement of each entry of CopyToLookupList and ExportList, by index
+// (line 0 for an entry that no line of the Equations text holds), so that
+// an entry that fails after the solution is shown at its line.
+std::vector<TextPlace>& CopyToLookupPlaces();
+std::vector<TextPlace>& ExportPlaces();
+// An error pending and not yet given a statement is about the one at
+// places[i] (nothing when places is null or holds no line there).
+void PlacePendingError(const std::vector<TextPlace>* places, size_t i);
 extern std::vector<std::string> ExportPlotList;
 // UCName of the block + ":" + argument text as written.
 extern std::vector<std::string> VarInfoEntries;

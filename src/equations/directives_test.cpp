@@ -219,11 +219,16 @@ TEST_F(Directives, UnitSystemWordsAndStopCriteriaSyntax) {
   // The same system again: no second pass.
   Compile("$UnitSystem Eng\nx=1\n");
   EXPECT_EQ(CompilePass, 1);
-  // A key without "=" is shown at once and the compilation goes on.
-  Compile("$StopCriteria Iter 100 Time=7\nx=1\n");
+  // A key without "=" is a syntax error at its line: the compilation ends
+  // there, the setting as it was.
+  Compile("x=1\n$StopCriteria Iter 100 Time=7\n");
   SetPlaceholder(1, "$StopCriteria");
   EXPECT_EQ(alerts.last_text, LoadMessage(kMsgDirectiveSyntax));
+  EXPECT_EQ(Selected(), "$StopCriteria Iter 100 Time=7");
   EXPECT_EQ(StopCriteria().Iterations, 250);
+  EXPECT_FALSE(EquationsCompiled);
+  // A key of no setting here is passed over.
+  Compile("$StopCriteria Maxit=5 Time=7\nx=1\n");
   EXPECT_EQ(StopCriteria().Time, 7);
   EXPECT_TRUE(EquationsCompiled);
 }
@@ -318,7 +323,8 @@ TEST_F(Directives, VarInfoAppliedBeforeTheSolution) {
   VariableRec& z = Var("z");
   EXPECT_EQ(z.Lower, kOpenLower);
   EXPECT_EQ(z.UpperVarNo, VariableIndexByName(MainBlock(), "T_max"));
-  EXPECT_EQ(z.GuessVarNo, 0) << ".5 reads as a name";
+  EXPECT_EQ(z.GuessVarNo, 0);
+  EXPECT_DOUBLE_EQ(z.Guess, 0.5) << ".5 is a number, not a name";
   EXPECT_EQ(z.Show, 0);
 }
 
@@ -792,10 +798,43 @@ TEST_F(Directives, NumbersAreReadAsTheConventionMeansOrRefusedAtTheirLine) {
       {true, "x = 3 + 2.5*4", "x", kRefused},
       {true, "x = max(1.5; 2)", "x", kRefused},
       {true, "a[1..2] = [1.5; 2]", "x", kRefused},
+      // Numbers beyond the range of numbers, or too close to 0 to be held.
+      {false, "x = 1e-310", "x", 1e-310},
+      {false, "x = 1.5e-400", "x", kRefused},
+      {true, "x = 1,5e-400", "x", kRefused},
+      {false, "x = 1e400", "x", kRefused},
+      {false, "x = -1e400", "x", kRefused},
       // Directives.
       {false, "$Constant K# 2.5\nx = K#", "x", 2.5},
       {true, "$Constant K# 2,5\nx = K#", "x", 2.5},
       {true, "$Constant K# 1,5E3\nx = K#", "x", 1500},
+      {false, "x = 4\n$Constant K# 1E-400", "x", kRefused},
+      // Values of key=value directives: a number as written, or refused at
+      // the directive's line; a value cut by a separator leaves a stray word.
+      {false, "x = 4\n$VarInfo x GUESS=2.5 LOWER=-INF UPPER=1E+3999 UNITS='m' KEY='x of it'", "x", 4},
+      {false, "x = 4\n$VarInfo x GUESS=.5, LOWER=-1E+3999", "x", 4},
+      {true, "x = 4\n$VarInfo x GUESS=2,5; LOWER=1,5", "x", 4},
+      {false, "x = 4\n$VarInfo x LOWER=3,5", "x", kRefused},
+      {false, "x = 4\n$VarInfo x GUESS=3,5", "x", kRefused},
+      {false, "x = 4\n$VarInfo x GUESS=3 5", "x", kRefused},
+      {true, "x = 4\n$VarInfo x GUESS=3;5", "x", kRefused},
+      {true, "x = 4\n$VarInfo x GUESS=3.5", "x", 4},
+      {false, "x = 4\n$VarInfo x GUESS=abc", "x", kRefused},
+      {false, "x = 4\n$VarInfo x UPPER=1e-400", "x", kRefused},
+      {false, "x = 4\n$VarInfo x GUESS=1e400", "x", kRefused},
+      {false, "x = 4\n$StopCriteria Res=1E-7, Var=1E-9", "x", 4},
+      {true, "x = 4\n$StopCriteria Res=1,5E-7; Var=0,001", "x", 4},
+      {false, "x = 4\n$StopCriteria Res=abc", "x", kRefused},
+      {false, "x = 4\n$StopCriteria Var=0,001", "x", kRefused},
+      {false, "x = 4\n$StopCriteria Res=1E-400", "x", kRefused},
+      {false, "x = 4\n$StopCriteria Res=1E-6 5", "x", kRefused},
+      {false, "x = 4\n$StopCriteria Iter=abc", "x", kRefused},
+      {false, "x = 4\n$IntegralAutoStep Reduce=abc", "x", kRefused},
+      {false, "x = 4\n$IntegralAutoStep Max=0", "x", kRefused},
+      {false, "x = 4\n$TabStops 1 xyz", "x", kRefused},
+      {false, "x = 4\n$RequiredOutputs x", "x", kRefused},
+      // A directive carried out after the solution fails at its line too.
+      {false, "x = 4\n$Export 'no_such_folder/x.csv' x", "x", kRefused},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -816,6 +855,16 @@ TEST_F(Directives, NumbersAreReadAsTheConventionMeansOrRefusedAtTheirLine) {
     }
     TearDown();
   }
+}
+
+// A number out of the range of numbers says why it is refused.
+TEST_F(Directives, NumbersOutOfRangeSayWhy) {
+  EXPECT_NE(Solve("x = 1.5e-400\n"), 0);
+  SetPlaceholder(1, "1.5e-400");
+  EXPECT_EQ(alerts.last_text, LoadMessage(kMsgNumberTooNearZero));
+  EXPECT_NE(Solve("x = 2*1E400\n"), 0);
+  SetPlaceholder(1, "1E400");
+  EXPECT_EQ(alerts.last_text, LoadMessage(kMsgNumberBeyondRange));
 }
 
 // The values of key=value directives under the decimal comma: a comma between

@@ -570,7 +570,7 @@ void WriteHeader(ExportTarget& t, int origin, const std::vector<std::string>& it
 
 }  // namespace
 
-void ExecuteExport(int run, const std::vector<std::string>& entries) {
+void ExecuteExport(int run, const std::vector<std::string>& entries, const std::vector<TextPlace>* places) {
   ItemFlags sticky;  // /H, /U and /D stay for the following entries
   bool noHeader = false;
   int lastError = 0;
@@ -579,7 +579,14 @@ void ExecuteExport(int run, const std::vector<std::string>& entries) {
   // it is and whichever way the runs go.
   const bool firstOfRuns = run > 0 && !runs.Exported;
   if (run > 0) runs.Exported = true;
-  for (const std::string& entry : entries) {
+  for (size_t index = 0; index < entries.size(); ++index) {
+    const std::string& entry = entries[index];
+    // An entry that fails is shown at its line, whichever way it leaves.
+    struct PlaceOnLeaving {
+      const std::vector<TextPlace>* places;
+      size_t index;
+      ~PlaceOnLeaving() { PlacePendingError(places, index); }
+    } placeOnLeaving{places, index};
     int origin = 0;
     std::string text = entry;
     size_t mark = entry.find('\x01');

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/error_place.h"
+
 namespace zor {
 
 // ---- Array ranges ----
@@ -49,6 +51,6 @@ TableRunRange& ExportTableRuns();
 // case). run: the table run (1..), 0 for a plain solution, -1 for a macro
 // line. Messages 162, 566, 105 and 414 end the call with the error state set;
 // 564, 266 and 3 are left in the error state while the call goes on.
-void ExecuteExport(int run, const std::vector<std::string>& entries);
+void ExecuteExport(int run, const std::vector<std::string>& entries, const std::vector<TextPlace>* places = nullptr);
 
 }  // namespace zor

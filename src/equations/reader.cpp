@@ -280,6 +280,7 @@ void CarryOutInclude(const std::string& statement) {
   auto found = LocateFile(name);
   if (!found) {
     SetPlaceholder(1, name);
+    SelectStatementBeingRead();  // the question names the $INCLUDE it is about
     int answer = Alert(LoadMessage(kMsgBrowseForFile), kAlertWarningYesNo, true);
     std::string chosen;
     if (answer == kModalYes) chosen = BrowseForIncludedFile(name);

@@ -63,6 +63,24 @@ std::string EquationErrorText(int error) {
   return text;
 }
 
+void SelectPlaceOfError(int error) {
+  const TextPlace* p = PlaceOfError(error);
+  if (p == nullptr) return;
+  const TextPlace place = *p;
+  ErrorPlace = {};
+  if (ActiveRun().LoadingLibrary || DistributableMode || FromDiagramInput || ActiveRun().DiagramButtonSolving) return;
+  const int n = static_cast<int>(Editor().Text().size());
+  const int s = std::max(0, place.start - 1), e = std::max(s, place.end - 1);
+  Editor().SelectStatement(std::min(s, n), std::min(e, n));
+}
+
+void SelectStatementBeingRead() {
+  if (ActiveRun().LoadingLibrary || DistributableMode || FromDiagramInput || ActiveRun().DiagramButtonSolving) return;
+  const int n = static_cast<int>(Editor().Text().size());
+  const int s = std::max(0, StatementStart - 1), e = std::max(s, StatementEnd);
+  Editor().SelectStatement(std::min(s, n), std::min(e, n));
+}
+
 void ReportEquationError(int& error, int start, int end, int line) {
   ReportSettings& ctx = ReportContext();
   error = std::abs(error);

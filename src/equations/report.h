@@ -20,6 +20,13 @@ namespace zor {
 // silently. On return error is 0, except when a macro took the message (the
 // error then stays set) and for a warning (900) that is not shown.
 void ReportEquationError(int& error, int start, int end, int line);
+// Selects in the Equations text the statement given for the pending error
+// (ErrorPlace), for an error shown apart from ReportEquationError (one of a
+// directive carried out after the solution), and forgets it.
+void SelectPlaceOfError(int error);
+// Selects the statement being read (as ReportEquationError selects the one
+// of a compile error), so that a question about it names its line.
+void SelectStatementBeingRead();
 // The text ReportEquationError shows for an error, with the table run's
 // prefix while a table run is solved (without the Diagram input note).
 std::string EquationErrorText(int error);

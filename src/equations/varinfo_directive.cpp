@@ -42,13 +42,25 @@ void SplitVarInfoName(const std::string& text, std::string& name, std::string& r
   rest = t.substr(p + 1);
 }
 
+namespace {
+// Whether text[i] ends a value: a blank or a list separator outside quotes,
+// but not a comma between two digits, which belongs to the number ("3,5" is
+// one number, read or refused as a whole, never 3 and a stray 5).
+bool EndsValue(const std::string& text, size_t i) {
+  const char c = text[i];
+  if (c == ' ') return true;
+  if (c != ListSeparator) return false;
+  return !(c == ',' && i > 0 && IsDigit(text[i - 1]) && i + 1 < text.size() && IsDigit(text[i + 1]));
+}
+}  // namespace
+
 std::string VarInfoValueAt(const std::string& text, size_t pos) {
   bool quoted = false;
   size_t i = pos;
   for (; i < text.size(); ++i) {
     char c = text[i];
     if (c == '\'') quoted = !quoted;
-    if (!quoted && (c == ' ' || c == ListSeparator)) break;
+    if (!quoted && EndsValue(text, i)) break;
   }
   return pos >= text.size() ? std::string() : text.substr(pos, i - pos);
 }
@@ -58,10 +70,32 @@ namespace {
 // A number written with a point, or in the user's convention.
 bool PointNumber(const std::string& s, double& v) { return TryParseRealEitherForm(s, v); }
 
+// The first word of rest that is no key=value (outside quotes), else empty:
+// a value cut in two by a blank or a list separator, or a word on its own.
+std::string StrayWord(const std::string& rest) {
+  size_t i = 0;
+  while (i < rest.size()) {
+    if (EndsValue(rest, i)) {
+      ++i;
+      continue;
+    }
+    const std::string word = VarInfoValueAt(rest, i);
+    if (word.find('=') == std::string::npos) return word;
+    i += word.size();
+  }
+  return {};
+}
+
+void RefuseEntry(const std::string& what) {
+  SetPlaceholder(1, "$VARINFO " + what);
+  SetError(kMsgUnrecognizedDirectiveFormat);
+}
+
 // Applies one entry to the variable k of the current block.
 void ApplyEntry(BlockRec& b, int k, std::string rest) {
   ReplaceAllAnsi(" =", "=", rest);
   ReplaceAllAnsi("= ", "=", rest);
+  if (const std::string stray = StrayWord(rest); !stray.empty()) return RefuseEntry(b.Var(k).Name + " " + rest);
   const std::string up = UpperCase(rest);
   auto valueOf = [&](const char* key, std::string& value) -> bool {
     size_t p = up.find(key);
@@ -83,16 +117,22 @@ void ApplyEntry(BlockRec& b, int k, std::string rest) {
     if (value.empty() || value.find('=') != std::string::npos) return;
     std::string uv = UpperCase(value);
     double x = 0;
-    const bool numeric = std::isdigit(static_cast<unsigned char>(value[0])) || value[0] == '-';
+    // A value that begins as a number does ("-", "+", a digit or a decimal
+    // separator); any other names a variable of the block.
+    const char first = value[0];
+    const bool numeric = IsDigit(first) || first == '-' || first == '+' || first == '.' || first == DecimalSeparator;
     if (bd.which == 1 && (uv == "-INF" || uv == "-INFINITY")) {
       v->Lower = kOpenLower;
     } else if (bd.which == 2 && (uv == "INF" || uv == "INFINITY")) {
       v->Upper = kOpenUpper;
     } else if (numeric) {
-      if (!PointNumber(value, x)) continue;
+      // The limits may be written 1E+3999, the spelling of the open limits; a
+      // guess must be a number.
+      if (!PointNumber(value, x) || (bd.which == 0 && !std::isfinite(x))) return RefuseEntry(bd.key + value);
       (bd.which == 0 ? v->Guess : bd.which == 1 ? v->Lower : v->Upper) = x;
     } else {
       int r = VariableIndexByName(b, value);
+      if (r <= 0) return RefuseEntry(bd.key + value);  // neither a number nor a variable
       v = &b.Var(k);
       (bd.which == 0 ? v->GuessVarNo : bd.which == 1 ? v->LowerVarNo : v->UpperVarNo) = static_cast<int16_t>(r);
     }
@@ -325,8 +365,9 @@ void ReadVariableInfoComment(int first) {
     if (GivesGuessOrLimit(rest)) LimitPlaces()[{CurrentBlock().UCName, CurrentBlock().Var(k).UCName}] = place;
     ApplyEntry(CurrentBlock(), k, rest);
     if (ErrorState > 0) {
-      // A display format that is not a style letter and a digit: shown at
-      // its line.
+      // A value that cannot be read (a display format that is not a style
+      // letter and a digit, a number that does not read, a word that is no
+      // key=value): shown at its line.
       int err = ErrorState;
       ErrorPlace = {err, place};
       ReportEquationError(err, 0, 0, 0);

@@ -435,7 +435,7 @@ void UncertaintyPropagation1Click() {
   if (propagated) RecordMacroLine(UncertaintyMacroLine(*choice));
   // The solution the propagation left is written out as a Solve's is.
   if (ErrorState <= 0) {
-    if (!ExportList.empty()) ExecuteExport(0, ExportList);
+    if (!ExportList.empty()) ExecuteExport(0, ExportList, &ExportPlaces());
     if (ErrorState <= 0 && !CopyToLookupList.empty()) LookupDirectives().CopyToLookup(0);
     BuildArraysTable(!w.DiagramHasInputOrOutput());
   }

@@ -182,6 +182,7 @@ SolveOutcome RunSolveCommand() {
     // ends with that error shown (never as a success that wrote nothing).
     if (before <= 0 && ErrorState > 0 && ErrorState != kMsgCancelled) {
       const std::string text = LoadMessage(ErrorState);
+      SelectPlaceOfError(ErrorState);  // the directive's line
       if (ErrorState != kMsgStoredText || !Routes().DiagramMacroRunning) Alert(text, kAlertError, true);
       out.Fail(ErrorState, text);
       ErrorState = kMsgCancelled;

@@ -268,6 +268,25 @@ TEST_F(TablesSolve, IndexesOutsideTheTableGiveMessages) {
   EXPECT_NE(alerts.last_text.find("A Lookup table must exist"), std::string::npos) << alerts.last_text;
 }
 
+// A Lookup file that is found but cannot be read gives its own message to
+// every function that reads it, the column statistics too (they once fell
+// back to the current Lookup table and said that none exists).
+TEST_F(TablesSolve, AFileThatFailsToLoadGivesItsLoadError) {
+  const std::string bad = (tmp / "bad.lkt").string();
+  { std::ofstream(bad) << "2 2\nx y\n"; }
+  EXPECT_NE(Solve("x = Lookup('" + bad + "', 1, 1)"), 0);
+  const std::string loadError = alerts.last_text.substr(0, alerts.last_text.find('\n'));
+  ASSERT_FALSE(loadError.empty());
+  ASSERT_EQ(loadError.find("Lookup table must exist"), std::string::npos) << loadError;
+  for (const char* f : {"SumLookup", "AvgLookup", "StdDevLookup", "MinLookup", "MaxLookup"}) {
+    ResetLookupFiles(false);
+    ClearTableEvaluationCaches();
+    alerts.last_text.clear();
+    EXPECT_NE(Solve(std::string("x = ") + f + "('" + bad + "', 'x')"), 0) << f;
+    EXPECT_EQ(alerts.last_text.substr(0, alerts.last_text.find('\n')), loadError) << f;
+  }
+}
+
 TEST_F(TablesSolve, MalformedCallsGiveTheirMessages) {
   struct Case {
     const char* text;

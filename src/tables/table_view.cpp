@@ -1,6 +1,7 @@
 #include "tables/table_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "core/charsets.h"
@@ -63,7 +64,9 @@ bool RegisterEdit(int kind, PendingEdit& e) {
   } else {
     const std::string text = WithoutBlanks(e.Text);
     double v = kNotSet;
-    if (!text.empty() && !TryParseReal(text, v)) {
+    // A cell holds a number: text beyond the range of numbers (1E400, which
+    // the reading gives as the open limit) is refused like any other.
+    if (!text.empty() && (!TryParseReal(text, v) || !std::isfinite(v))) {
       PlaySound(FormatInfo().Sounds[0]);
       e.Err = true;
       return false;

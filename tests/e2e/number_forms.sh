@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The console solves what the user wrote or refuses it: under either decimal
-# convention a number is read as the convention means or the Solve fails with
-# the compile's message at its line, never a solution with a value of 0; a
+# convention a number, in an equation or a directive's key=value list, is read
+# as the convention means or the Solve fails with the message at its line,
+# never a solution with a value of 0 or a value cut short; a
 # $SaveTable or $SaveLookup entry that cannot be carried out is a warning
 # wherever it stands, and $SaveTable Arrays writes the Arrays table.
 # usage: number_forms.sh ZOR_CLI SOURCE_DIR [ZOR]
@@ -15,10 +16,10 @@ run() { (cd "$tmp/work" && env HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" ti
 mkdir -p "$tmp/home" "$tmp/config" "$tmp/work"
 cd "$tmp/work" || exit 1
 
-# convention | equation | x, or "refused"
+# convention | equations (\n between lines) | x, or "refused" at the last line
 while IFS='|' read -r conv eq want; do
   [ -z "$conv" ] && continue
-  if [ "$conv" = EU ]; then printf '$Keyboard EU\n%s\n' "$eq" > case.txt; else printf '%s\n' "$eq" > case.txt; fi
+  if [ "$conv" = EU ]; then printf '$Keyboard EU\n%b\n' "$eq" > case.txt; else printf '%b\n' "$eq" > case.txt; fi
   run solve case.txt > out 2> err; rc=$?
   if [ "$want" = refused ]; then
     # Refused: no solution, and the message names the line the number is on.
@@ -42,6 +43,24 @@ EU|x = 2.5 + 1|refused
 EU|x = 1.000,5|refused
 EU|x = 2.5|refused
 EU|x = 3 + 2.5*4|refused
+US|x = 1.5e-400|refused
+EU|x = 1,5e-400|refused
+US|x = 1e400|refused
+US|x = 4\n$VarInfo x LOWER=3,5|refused
+US|x = 4\n$VarInfo x GUESS=abc|refused
+EU|x = 4\n$VarInfo x GUESS=3;5|refused
+US|x = 4\n$VarInfo x GUESS=3.5 LOWER=-INF|4
+EU|x = 4\n$VarInfo x GUESS=3,5 LOWER=1,5|4
+US|x = 4\n$StopCriteria Res=abc|refused
+US|x = 4\n$StopCriteria Iter 100|refused
+US|x = 4\n$StopCriteria Res=1E-7, Var=1E-9|4
+EU|x = 4\n$StopCriteria Res=1,5E-7; Var=0,001|4
+US|x = 4\n$IntegralAutoStep Reduce=abc|refused
+US|x = 4\n$TabStops 1 xyz|refused
+US|x = 4\n$INCLUDE no_such_file.lib|refused
+US|x = 4\n$OpenLookup 'no_such_file.lkt'|refused
+US|x = 4\n$Export 'no_such_folder/x.csv' x|refused
+US|x = 4\n$CopyToLookup 'nosuch' x|refused
 CASES
 
 # $SaveTable entries: one that cannot be carried out warns, last or not.

@@ -83,6 +83,21 @@ printf '$Export %s x\nx = 1\n' "'pipe.csv'" > "$tmp/work/doc/fifo.txt"
 [ $st -eq 1 ] && [ -p "$tmp/work/doc/pipe.csv" ] && ok "a FIFO export target is refused" \
   || bad "FIFO target: status $st ($(cat "$tmp/err"))"
 
+# A name that differs only in letter case from a file beside it is another
+# file: convert and $Export write the name given and leave the other as it
+# was.
+mkdir -p "$tmp/work/case"
+printf 'keep\n' > "$tmp/work/case/r.txt"; printf 'keep\n' > "$tmp/work/case/out.csv"
+printf '$Export %s x\nx = 1\n' "'OUT.csv'" > "$tmp/work/case/src.txt"
+(cd "$tmp/work/case" && "$cli" convert src.txt R.zor > "$tmp/out" 2> "$tmp/err" \
+  && "$cli" convert R.zor R.txt >> "$tmp/out" 2>> "$tmp/err" && "$cli" solve src.txt >> "$tmp/out" 2>> "$tmp/err"); st=$?
+for f in r.txt out.csv; do
+  [ "$(cat "$tmp/work/case/$f")" = keep ] && ok "a write to a name in another case leaves $f" \
+    || bad "$f overwritten by a write to a name in another case (status $st: $(cat "$tmp/err"))"
+done
+[ -s "$tmp/work/case/R.txt" ] && [ -s "$tmp/work/case/OUT.csv" ] && ok "the names given are written" \
+  || bad "names given not written: status $st ($(ls "$tmp/work/case"); $(cat "$tmp/err"))"
+
 if [ -z "$zor" ] || [ ! -x "$zor" ]; then echo "zor was not built (ZOR_GUI off): batch switches skipped"
 else
   run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR= timeout 120 "$zor" "$@"; }

@@ -3,6 +3,8 @@
 // window navigation, and the run-mode dialogs (screenshots of each).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +20,7 @@
 
 #include "app/child_windows.h"
 #include "app/commands.h"
+#include "core/charsets.h"
 #include "core/host.h"
 #include "core/ui/gform.h"
 #include "core/ui/screenshot.h"
@@ -133,6 +136,51 @@ TEST_F(DiagramRunTest, RunModeControlsEditBoxAndTab) {
   EXPECT_TRUE(m.Settings.ToolBarVisible);
   EXPECT_FALSE(v->Slider(0)->isEnabled());
   EXPECT_EQ(Commands().Find(kCmdShowDiagramToolBar)->Caption, "&Hide Diagram Tool Bar");
+}
+
+// Numbers typed into an input's box in the window, under either convention:
+// read as the convention means, or refused with the box left open and the
+// variable as it was; never a 0.
+TEST_F(DiagramRunTest, TypedNumbersAreReadAsTheConventionMeansOrRefused) {
+  TheDiagram().Settings.ToolBarVisible = false;  // run mode
+  const int p = Var("P", 7);
+  Input(p, 20, 140, "7");
+  Show();
+  DiagramRunView* v = AttachRunView(main);
+  int64_t tick = DiagramClockMs();  // each message a second after the last
+  SetDiagramClock([&tick] { return tick += 2000; });
+  const double kRefused = NAN;
+  struct Case {
+    bool comma;
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+      {false, "2.5", 2.5},          {false, "1,234.5", 1234.5},   {false, "-2.5E-1", -0.25},
+      {false, "1E-310", 1e-310},    {false, "2,5", kRefused},     {false, "0,001", kRefused},
+      {false, "1.5E-400", kRefused}, {false, "abc", kRefused},
+      {true, "2,5", 2.5},           {true, "1.234,5", 1234.5},    {true, "-2,5E-1", -0.25},
+      {true, "2.5", kRefused},      {true, "0.5", kRefused},      {true, "1,5E-400", kRefused},
+  };
+  for (const Case& c : cases) {
+    if (c.comma) SetDecimalCommaCharsets(); else SetDecimalPointCharsets();
+    MainBlock().Var(p).Value = 7;
+    if (!v->Edit()->isVisible()) QTest::mouseClick(main, Qt::LeftButton, {}, QPoint(25, 145));
+    ASSERT_TRUE(v->Edit()->isVisible()) << c.text;
+    v->Edit()->setText(QString::fromUtf8(c.text));
+    alerts.last_text.clear();
+    QTest::keyClick(v->Edit(), Qt::Key_Return);
+    if (std::isnan(c.value)) {
+      EXPECT_TRUE(v->Edit()->isVisible()) << c.text;
+      EXPECT_EQ(alerts.last_text, "Illegal input for P.") << c.text;
+      EXPECT_EQ(MainBlock().Var(p).Value, 7) << c.text;
+    } else {
+      EXPECT_FALSE(v->Edit()->isVisible()) << c.text;
+      EXPECT_EQ(MainBlock().Var(p).Value, c.value) << c.text;
+    }
+  }
+  SetDiagramClock(nullptr);
+  SetDecimalPointCharsets();
 }
 
 // Ctrl+Shift+D (Windows > Show/Hide Toolbars) shows and hides the Diagram's

@@ -18,6 +18,7 @@
 #include "core/write_access.h"
 #include "equations/compile_state.h"
 #include "equations/directives.h"
+#include "equations/report.h"
 #include "equations/routines.h"
 #include "equations/save_dialogs.h"
 #include "equations/special_names.h"
@@ -215,6 +216,7 @@ void ExecuteOpenLookup(const std::string& argsWritten) {
         std::string text = LoadMessage(kMsgFileNameArgument) + "  ";
         SetPlaceholder(1, fileName);
         text += LoadMessage(kMsgBrowseForFile);
+        SelectStatementBeingRead();  // the question names the directive it is about
         const int answer = Alert(text, kAlertWarningYesNo, false);
         if (answer != kModalYes) {
           // A No nobody gave (a macro's statement) is no cancel: the file is
@@ -803,9 +805,11 @@ void CopyOneEntry(const std::string& entry) {
 }  // namespace
 
 void ExecuteCopyToLookup(int) {
-  for (const std::string& entry : CopyToLookupList) {
-    CopyOneEntry(entry);
+  for (size_t i = 0; i < CopyToLookupList.size(); ++i) {
+    CopyOneEntry(CopyToLookupList[i]);
     if (ErrorState > 0) {
+      PlacePendingError(&CopyToLookupPlaces(), i);
+      SelectPlaceOfError(ErrorState);
       // The solution itself succeeded; the failure of the copy is shown here
       // (the post-solve runner reports nothing) and then marked as shown.
       if (ErrorState != kMsgCancelled) Alert(LoadMessage(ErrorState), kAlertError, true);

@@ -1200,6 +1200,9 @@ bool ResolveStatColumn(int sel, double tableOperand, double columnOperand, int r
     } else if (ref < 0 && ref != kParametricTableRef) {
       t = TableByID(kTableLookup, -ref);
     } else {
+      // A name that finds neither a table nor a file stands for the current
+      // Lookup table; a file found that cannot be read keeps its own message.
+      if (ErrorState > 0 && ErrorState != kMsgLookupNotFound) return false;
       ErrorState = 0;
       t = CurrentTable(kTableLookup);
     }

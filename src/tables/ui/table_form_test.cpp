@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -19,6 +21,7 @@
 #include <QWheelEvent>
 
 #include "app/child_windows.h"
+#include "core/charsets.h"
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/numformat.h"
@@ -175,6 +178,58 @@ TEST_F(TableFormTest, RefusedTextStaysInItsCell) {
   EXPECT_TRUE(f->SelectTab(1));
   EXPECT_EQ(t->Cell(2, 1), 2.5);
   EXPECT_EQ(CurrentTableID(kTableLookup), 2);
+}
+
+// Numbers typed into a Parametric cell under either convention: read as the
+// convention means, or refused with the text left in its cell; never a 0 and
+// never a value out of the range of numbers.
+TEST_F(TableFormTest, TypedNumbersAreReadAsTheConventionMeansOrRefused) {
+  TableRec* t = Parametric(4);
+  TTableForm* f = Show(kTableParametric);
+  ASSERT_NE(f, nullptr);
+  const double kRefused = NAN;
+  struct Case {
+    bool comma;
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+      {false, "2.5", 2.5},         {false, "1,234.5", 1234.5}, {false, "-2.5E-1", -0.25},
+      {false, "1E-310", 1e-310},   {false, "2,5", kRefused},   {false, "0,001", kRefused},
+      {false, "1.5E-400", kRefused}, {false, "1E400", kRefused}, {false, "abc", kRefused},
+      {true, "2,5", 2.5},          {true, "1.234,5", 1234.5},  {true, "-2,5E-1", -0.25},
+      {true, "2.5", kRefused},     {true, "1.000,5,1", kRefused}, {true, "1,5E-400", kRefused},
+      {true, "1E400", kRefused},
+  };
+  const QModelIndex cell = f->Model()->index(0, 0);  // run 1 of T
+  const QModelIndex other = f->Model()->index(2, 1);
+  for (const Case& c : cases) {
+    if (c.comma) SetDecimalCommaCharsets(); else SetDecimalPointCharsets();
+    t->SetCell(1, 1, 10.0, true);
+    f->Grid()->setCurrentIndex(cell);
+    f->Grid()->edit(cell);
+    QApplication::processEvents();
+    ASSERT_NE(f->Editor(), nullptr) << c.text;
+    f->Editor()->setText(QString::fromUtf8(c.text));
+    f->Grid()->setCurrentIndex(other);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    if (std::isnan(c.value)) {
+      EXPECT_EQ(f->Grid()->currentIndex(), cell) << c.text;
+      ASSERT_NE(f->Editor(), nullptr) << c.text;
+      EXPECT_EQ(f->Editor()->text().toStdString(), c.text);
+      EXPECT_EQ(t->Cell(1, 1), 10.0) << c.text;
+      f->Editor()->setText("10");  // corrected, the editor lets go
+      f->Grid()->setCurrentIndex(other);
+      QApplication::processEvents();
+      QApplication::processEvents();
+    } else {
+      EXPECT_EQ(f->Grid()->currentIndex(), other) << c.text;
+      EXPECT_EQ(t->Cell(1, 1), c.value) << c.text;
+    }
+    ASSERT_EQ(f->Grid()->currentIndex(), other) << c.text;
+  }
+  SetDecimalPointCharsets();
 }
 
 TEST_F(TableFormTest, ShiftShowsTheSelectedRunsAndDeleteNeedsTwoCells) {
