@@ -139,6 +139,38 @@ UnitEntry& TouchUnitStack(int k) {
   return g_unitStack[static_cast<std::size_t>(k)];
 }
 
+// The units a variable is offered by a check (Checker::AutoSetTermUnits) for
+// the units of the other side of its sum, and whether that text parsed.
+struct AutoUnitsText {
+  std::string text;
+  bool parsed = false;
+};
+// The same, remembered over a pass of the check (UnitCheckPassScope) by the
+// error state it was made in and the units text: the copies of a line offer
+// their variables the same units.
+std::unordered_map<std::string, AutoUnitsText> g_offeredMemo;
+int g_offeredMemoDepth = 0;
+
+AutoUnitsText MakeOfferedUnits(const std::string& units);
+
+const AutoUnitsText& OfferedUnits(const std::string& units) {
+  static AutoUnitsText made;
+  if (g_offeredMemoDepth == 0) {
+    made = MakeOfferedUnits(units);
+    return made;
+  }
+  std::string key = std::to_string(ErrorState);
+  key += '\n';
+  key += units;
+  const auto it = g_offeredMemo.find(key);
+  if (it != g_offeredMemo.end()) return it->second;
+  return g_offeredMemo.emplace(std::move(key), MakeOfferedUnits(units)).first->second;
+}
+
+// Whether the check in progress (or the last one) changed anything outside
+// itself (LastUnitCheckChangedState).
+bool g_checkChangedState = false;
+
 // The state of one check.
 struct Checker {
   EquationRec* eqn = nullptr;
@@ -263,14 +295,9 @@ struct Checker {
       const VariableRec& var = CurrentBlock().Var(v);
       if (!TrimBlanks(var.Units).empty() && !var.AutoSetUnits) return false;
     }
-    // The canonical text is made with the error state of this check saved.
-    const SavedErrorState saved;
-    std::string canon = CancelTemperatureScales(CanonicalUnitText(given.units));
-    bool parsed = ErrorState <= 0;
-    // Offered in the simplest form the units file has (kJ/kg for m^3-kPa/kg).
-    if (parsed) canon = SimplifiedUnitText(canon);
-    saved.Restore();
-    if (!parsed || canon.empty() || canon == "-") return false;
+    const AutoUnitsText& offered = OfferedUnits(given.units);
+    const std::string& canon = offered.text;
+    if (!offered.parsed || canon.empty() || canon == "-") return false;
     bool set = false;
     if (routine == 0) {
       int v = VariableIndexByName(name);
@@ -280,9 +307,11 @@ struct Checker {
       var.Units = Cut(canon, kMaxNameLength);
       var.AutoSetUnits = true;
       set = true;
+      g_checkChangedState = true;
     } else {
       plain = false;
       set = g_services->SetRoutineParameterUnits(routine, name, Cut(canon, kMaxNameLength));
+      if (set) g_checkChangedState = true;
     }
     // The rest of the equation goes on with the units just given (T2 - T1
     // with T1 in C is a difference in C, whatever multiplies it).
@@ -343,6 +372,7 @@ struct Checker {
       return true;
     };
     if (!rewrite(r, r.units, l.units) && !rewrite(l, l.units, r.units)) return;
+    g_checkChangedState = true;
     Editor().SetText(all.substr(0, start) + line + all.substr(end));
   }
 
@@ -354,6 +384,9 @@ struct Checker {
     UnitEntry& l = E(n);
     UnitEntry& r = E(n + 1);
     auto ratio = [&] { return r.factor != 0 ? l.factor / r.factor : (l.factor == 0 ? 1.0 : 1e300); };
+    // The notes of a mismatch are written once it stands: automatic units
+    // given to one side end it without a message.
+    bool notesOwed = false;
     for (int k = 0; k < kUnitDims; ++k) {
       if (std::fabs(l.dims[k] - r.dims[k]) <= kSumDimensionTolerance) continue;
       if (k == kDimA &&
@@ -373,7 +406,7 @@ struct Checker {
           ClearError();
           excused = true;
         } else if (ErrorState == kMsgStoredText) {
-          AppendMismatchNotes(l, r);
+          notesOwed = true;
         }
       }
       if (excused) r.factor = l.factor;
@@ -381,6 +414,7 @@ struct Checker {
     }
     if (ErrorState > 0) {
       if (AutoSetTermUnits(op)) ClearError();
+      else if (notesOwed) AppendMismatchNotes(l, r);
       return;
     }
     if (IsDimensionless(l.dims)) AutoSetTermUnits(op);
@@ -1254,6 +1288,7 @@ struct Checker {
           VariableRec& labelled = m.Var(v);
           labelled.Units = Cut(canon, kMaxNameLength);
           labelled.AutoSetUnits = true;
+          g_checkChangedState = true;
         }
       }
     }
@@ -1703,6 +1738,7 @@ struct Checker {
     UnitEntry e;
     if (kind == 1 && routine > 0) {
       UnitCheckParam p;
+      g_checkChangedState = true;  // the element is made when missing
       if (!g_services->RoutineArrayElement(routine, name, p)) {
         stop = true;
         return;
@@ -1966,6 +2002,19 @@ bool WorthChecking(const EquationRec& e, int routineNo) {
   return carriers + (constWithUnits ? 1 : 0) >= 2 || calls > 0;
 }
 
+// The canonical text of the units, made with the error state of the check
+// saved, with a temperature scale over its own degree cancelled, and offered
+// in the simplest form the units file has (kJ/kg for m^3-kPa/kg).
+AutoUnitsText MakeOfferedUnits(const std::string& units) {
+  const SavedErrorState saved;
+  AutoUnitsText out;
+  out.text = Checker::CancelTemperatureScales(CanonicalUnitText(units));
+  out.parsed = ErrorState <= 0;
+  if (out.parsed) out.text = SimplifiedUnitText(out.text);
+  saved.Restore();
+  return out;
+}
+
 // What a check of e reads when e holds only numbers, variables of the
 // block and arithmetic: the operators, each number and its units, each
 // variable's units and display style, and the value of a variable in an
@@ -2076,10 +2125,12 @@ std::string PassKey(const EquationRec& e, int routineNo) {
 UnitCheckPassScope::UnitCheckPassScope() {
   ++g_pass.depth;
   ++g_num4MemoDepth;
+  ++g_offeredMemoDepth;
 }
 
 UnitCheckPassScope::~UnitCheckPassScope() {
   if (--g_num4MemoDepth == 0) g_num4Memo.clear();
+  if (--g_offeredMemoDepth == 0) g_offeredMemo.clear();
   if (--g_pass.depth == 0) g_pass.passed.clear();
 }
 
@@ -2127,8 +2178,11 @@ const UnitEntry& UnitStackEntry(int k) {
   return g_unitStack[static_cast<std::size_t>(std::clamp(k, 0, kUnitStackSize))];
 }
 
+bool LastUnitCheckChangedState() { return g_checkChangedState; }
+
 void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
   MessageHelpContext = 0;
+  g_checkChangedState = false;
   CurrentRoutineNo = routineNo;
   if (eqn == nullptr || eqn->EType == RealImagType::imagPart || !eqn->DoCheckUnits ||
       eqn->isDiagramEqn || eqn->isVarInfoEqn) {
