@@ -2015,20 +2015,51 @@ AutoUnitsText MakeOfferedUnits(const std::string& units) {
   return out;
 }
 
-// What a check of e reads when e holds only numbers, variables of the
-// block and arithmetic: the operators, each number and its units, each
-// variable's units and display style, and the value of a variable in an
-// exponent (the only place where values count); empty for any other
+// What a check of e reads when e holds only numbers, strings, variables of
+// the block, arithmetic and property calls: the operators, each number and
+// its units, each string's index, each variable's units and display style,
+// the value of a variable in an exponent (the only place where values
+// count), and for each property call the inputs it was given (the check
+// reads the rest from the call's code and selector); empty for any other
 // equation. Two equations with the same key (the copies of a DUPLICATE line)
 // check alike, but for the names in a message.
 // Work vectors of PlainCheckKey, kept by the check of a block for all its equations.
 struct PlainKeyScratch {
   std::vector<char> inExponent;
   std::vector<std::size_t> starts;
+  std::vector<int> codes;
+  std::vector<const PropertyObject*> calls;  // the object each property token reads
 };
 
+// The property object a property token reads, as Checker::Property picks
+// it: the next one of the equation's objects, or else the first not yet used
+// with the token's code; nullptr when the token would be passed over. codes
+// holds the objects' codes, negated once used.
+const PropertyObject* PickPropertyObject(const EquationRec& e, int32_t t, std::size_t next,
+                                         std::vector<int>& codes) {
+  const auto& objs = e.PropFuncs;
+  if (next >= objs.size()) return nullptr;
+  std::size_t use = next;
+  if (codes[use] != t) {
+    for (std::size_t k = 0; k < objs.size(); ++k) {
+      if (codes[k] == t) {
+        use = k;
+        break;
+      }
+    }
+  }
+  codes[use] = -codes[use];
+  return objs[use].get();
+}
+
 std::string PlainCheckKey(const EquationRec& e, PlainKeyScratch& scratch) {
-  if (!e.PropFuncs.empty()) return {};
+  scratch.calls.clear();
+  scratch.codes.clear();
+  // Each check starts with every object unused.
+  for (const auto& p : e.PropFuncs) {
+    if (!p) return {};
+    scratch.codes.push_back(p->CodeCharNo < 0 ? -p->CodeCharNo : p->CodeCharNo);
+  }
   const auto& pol = e.PolArray;
   // First the shape: where each operand of the stack starts, and so which
   // tokens make up an exponent.
@@ -2040,12 +2071,30 @@ std::string PlainCheckKey(const EquationRec& e, PlainKeyScratch& scratch) {
   // The key's length at most: a token, and a constant's value and units or a
   // variable's flags, exponent value, units length and units.
   std::size_t bound = 0;
+  std::size_t call = 0;
+  bool power = false;
   for (std::size_t i = 0; i < pol.size(); ++i) {
     const int32_t t = pol[i];
     bound += sizeof t;
     if (t == tok::Const) {
       bound += sizeof(double) + sizeof(int);
       starts.push_back(i);
+    } else if (t == tok::StrConst) {
+      bound += sizeof(int32_t);
+      starts.push_back(i);
+    } else if (t >= tok::PropFirst && t <= tok::PropLast) {
+      // The substance, the inputs and the selector give way to the result.
+      const PropertyObject* picked = PickPropertyObject(e, t, call++, scratch.codes);
+      if (picked == nullptr) return {};
+      scratch.calls.push_back(picked);
+      const PropertyObject& obj = *picked;
+      const std::size_t nin = static_cast<std::size_t>(std::clamp(obj.NIndVar, 0, 3));
+      const std::size_t taken = 1 + nin + (Checker::HasSelector(t) ? 1 : 0);
+      if (starts.size() < taken) return {};
+      const std::size_t first = starts[starts.size() - taken];
+      starts.resize(starts.size() - taken);
+      starts.push_back(first);
+      bound += sizeof(int) * 4;
     } else if (t == tok::Var) {
       if (i + 1 < pol.size() && pol[i + 1] >= 1 && pol[i + 1] <= b.NVars())
         bound += 2 * sizeof(bool) + sizeof(double) + sizeof(std::size_t) + b.Var(pol[i + 1]).Units.size();
@@ -2056,12 +2105,18 @@ std::string PlainCheckKey(const EquationRec& e, PlainKeyScratch& scratch) {
       if (starts.size() < 2) return {};
       const std::size_t top = starts.back();
       starts.pop_back();
-      if (t == tok::Power) std::fill(inExponent.begin() + static_cast<std::ptrdiff_t>(top),
-                                     inExponent.begin() + static_cast<std::ptrdiff_t>(i), 1);
-    } else if (t != tok::EndOfCode) {
+      if (t == tok::Power) {
+        power = true;
+        std::fill(inExponent.begin() + static_cast<std::ptrdiff_t>(top),
+                  inExponent.begin() + static_cast<std::ptrdiff_t>(i), 1);
+      }
+    } else if (t != tok::EndOfCode && t != tok::ArgSep) {  // the walk passes over separators
       return {};
     }
   }
+  // A property call in a power: the values a call would read are not
+  // followed; such an equation is checked in full.
+  if (power && call > 0) return {};
   // The key is written through a cursor into a buffer of that length.
   std::string key(bound, '\0');
   std::size_t at = 0;
@@ -2069,11 +2124,19 @@ std::string PlainCheckKey(const EquationRec& e, PlainKeyScratch& scratch) {
     std::memcpy(key.data() + at, &x, sizeof x);
     at += sizeof x;
   };
-  std::size_t ci = 0;
+  std::size_t ci = 0, si = 0;
+  call = 0;
   for (std::size_t i = 0; i < pol.size(); ++i) {
     const int32_t t = pol[i];
     put(t);
-    if (t == tok::Const) {
+    if (t == tok::StrConst) {
+      put(si < e.StrArray.size() ? e.StrArray[si] : int32_t{0});
+      ++si;
+    } else if (t >= tok::PropFirst && t <= tok::PropLast) {
+      const PropertyObject& obj = *scratch.calls[call++];
+      put(obj.NIndVar);
+      for (const int kind : obj.VarType) put(kind);
+    } else if (t == tok::Const) {
       const double value = ci < e.ConArray.size() ? e.ConArray[ci] : 0.0;
       const int units = ci < e.ConUnitsArray.size() ? e.ConUnitsArray[ci] : 0;
       ++ci;
@@ -2147,7 +2210,7 @@ std::vector<int> VariablesWithoutUnitsBesideUnits(const EquationRec& e) {
       if (v < 1 || v > b.NVars()) continue;
       const VariableRec& var = b.Var(v);
       if (var.isStringVar) continue;
-      if (TrimBlanks(var.Units).empty()) {
+      if (TrimView(var.Units, " ").empty()) {
         if (std::find(bare.begin(), bare.end(), v) == bare.end()) bare.push_back(v);
       } else {
         unitsSeen = true;
@@ -2161,8 +2224,9 @@ std::vector<int> VariablesWithoutUnitsBesideUnits(const EquationRec& e) {
     if (t == tok::Const) {
       const std::size_t k = static_cast<std::size_t>(consts++);
       if (k < e.ConUnitsArray.size() && e.ConUnitsArray[k] >= 1) {
-        const std::string u = TrimBlanks(StringByIndex(e.ConUnitsArray[k]));
-        if (!u.empty() && u != "-") unitsSeen = true;
+        const std::string u = StringByIndex(e.ConUnitsArray[k]);
+        const std::string_view trimmed = TrimView(u, " ");
+        if (!trimmed.empty() && trimmed != "-") unitsSeen = true;
       }
     }
   }
