@@ -25,6 +25,7 @@
 #include "core/textutil.h"
 #include "core/tokens.h"
 #include "core/unitconv.h"
+#include "core/values.h"
 #include "core/varupkeep.h"
 #include "equations/compile_state.h"
 #include "equations/routines.h"
@@ -2016,9 +2017,9 @@ AutoUnitsText MakeOfferedUnits(const std::string& units) {
 }
 
 // What a check of e reads when e holds only numbers, strings, variables of
-// the block, arithmetic and property calls: the operators, each number and
-// its units, each string's index, each variable's units and display style,
-// the value of a variable in an exponent (the only place where values
+// the block, arithmetic and property calls: the operators, each number's
+// units, each string's index, each variable's units and display style, the
+// value of a number or variable in an exponent (the only place where values
 // count), and for each property call the inputs it was given (the check
 // reads the rest from the call's code and selector); empty for any other
 // equation. Two equations with the same key (the copies of a DUPLICATE line)
@@ -2139,8 +2140,13 @@ std::string PlainCheckKey(const EquationRec& e, PlainKeyScratch& scratch) {
     } else if (t == tok::Const) {
       const double value = ci < e.ConArray.size() ? e.ConArray[ci] : 0.0;
       const int units = ci < e.ConUnitsArray.size() ? e.ConUnitsArray[ci] : 0;
+      // A number counts by its value only in an exponent, as a property
+      // call's selector, or where it is written as a word ("infinity") that
+      // could name a variable: elsewhere its text is read for messages alone
+      // (i in the copies of a line).
+      const bool word = !std::isfinite(value) || value == kNotSet || value == -kNotSet || value == kUndefined;
       ++ci;
-      put(value);
+      put(inExponent[i] != 0 || word || !e.PropFuncs.empty() ? value : 0.0);
       put(units);
     } else if (t == tok::Var) {
       if (i + 1 >= pol.size()) return {};

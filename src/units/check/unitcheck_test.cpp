@@ -294,6 +294,49 @@ TEST_F(UnitCheckTest, PropertyFunctionArguments) {
   EXPECT_NE(StoredMessageText.find("differ by a factor"), std::string::npos);
 }
 
+// Within a pass, copies of a line that differ only in a number (i of a
+// DUPLICATE) pass as the first did; a number in an exponent, or with other
+// units, is checked anew. Each verdict is the one the equation alone gets.
+TEST_F(UnitCheckTest, CopiesThatDifferInANumberCheckAsEachAlone) {
+  const int y = NewVar("y", "m^2"), x = NewVar("x", "m"), a = NewVar("a", "m"), b = NewVar("b", "m");
+  std::vector<std::unique_ptr<EquationRec>> eqs;
+  auto add = [&](std::initializer_list<int32_t> pol, std::initializer_list<double> cons,
+                 std::initializer_list<std::string> units = {}) {
+    Eq(pol, cons, units);
+    eqs.push_back(std::make_unique<EquationRec>(std::move(eqn)));
+  };
+  using namespace tok;
+  add({Var, a, Var, b, Const, Times, Equal}, {5});                      // a = b*5
+  add({Var, a, Var, b, Const, Times, Equal}, {7});                      // a = b*7
+  add({Var, a, Var, b, Const, Times, Equal}, {7}, {"s"});               // a = b*7 [s]
+  add({Var, y, Var, x, Const, Power, Equal}, {2});                      // y = x^2
+  add({Var, y, Var, x, Const, Power, Equal}, {3});                      // y = x^3
+  add({Var, y, Var, x, Const, Const, Times, Power, Equal}, {1, 2});     // y = x^(1*2)
+  add({Var, y, Var, x, Const, Const, Times, Power, Equal}, {1, 3});     // y = x^(1*3)
+  auto verdicts = [&]() {
+    std::vector<std::pair<int, std::string>> out;
+    for (auto& e : eqs) {
+      ClearError();
+      CheckUnits(e.get(), 0, 0, false);
+      out.emplace_back(ErrorState, ErrorState > 0 ? LoadMessage(ErrorState) : std::string());
+    }
+    ClearError();
+    return out;
+  };
+  std::vector<std::pair<int, std::string>> inPass;
+  {
+    const UnitCheckPassScope pass;
+    inPass = verdicts();
+  }
+  const auto alone = verdicts();
+  const int expected[] = {0, 0, 100, 0, 100, 0, 100};
+  ASSERT_EQ(alone.size(), std::size(expected));
+  for (std::size_t k = 0; k < alone.size(); ++k) {
+    EXPECT_EQ(alone[k].first, expected[k]) << "equation " << k << ": " << alone[k].second;
+    EXPECT_EQ(inPass[k], alone[k]) << "equation " << k;
+  }
+}
+
 // Within a pass, a copy of an equation of property calls passes at once when
 // an earlier one passed: every verdict and message must be the one a check of
 // that equation alone gives, whatever differs between the copies (the units
