@@ -19,10 +19,20 @@
 # systems (fin1000 chain10000 pipes500 rankine31 by default).
 #
 # Last counted (M instructions; "previous" is the version before the console
-# printed the Check Units verdict, "main" the one before this change):
+# printed the Check Units verdict, "main" the one before the check was made
+# cheaper, "this" the version of this script; check % as above, for main and
+# for this):
 #
-#   system      previous    main    this   after  verdict  check %  this/previous
-#   @FIGURES@
+#   system      previous   main    this   after  verdict  check % main/this  this/previous
+#   fin1000        108.7  137.6   138.0     6.6      9.1      12.1 / 12.8           1.269
+#   chain10000     432.4  570.3   438.7    61.4    117.9     117.9 / 69.1           1.015
+#   pipes500       371.0  461.2   447.0    26.0     29.9      17.5 / 14.3           1.205
+#   rankine31       42.8   50.1    32.0     5.3      1.9      96.5 / 28.7           0.747
+#
+# Of what fin1000 and pipes500 cost over the previous version, the solve's
+# blocks (SolveBlocks: 43.7 -> 61.8 and 207.0 -> 254.6) take 18 and 48 M, the
+# check 10 and 23 M. The chain prints a message for each of its 9,999
+# equations: the verdict checks each once more and writes two lines for it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 zor=${1:-$here/../build/bin/zor-cli}
