@@ -2,7 +2,7 @@
 # What the unit check costs a console solve, in instructions counted by
 # valgrind's callgrind (figures that a busy machine does not blur):
 #
-#   bench/unit_check_cost.sh [ZOR_CLI [PREVIOUS_ZOR_CLI]]
+#   bench/unit_check_cost.sh [ZOR_CLI [EARLIER_ZOR_CLI...]]
 #
 # For each system (the fin, chain and pipes of bench_compile_against_solve.cpp
 # and a Rankine cycle written out 31 times with its names numbered) it runs
@@ -10,22 +10,39 @@
 # the check that follows the compile (CheckUnitsAfterCompile) and of the
 # verdict printed on the error stream (UnitCheckVerdictLines), the run less
 # both (the solve without the check), and the share of the check in the solve
-# without it. The aim: the check at most 10 % of the solve. With a second
-# zor-cli (a build of an earlier version) its whole run is counted too, and
-# the ratio of the two; the aim there: at most 1.05.
+# without it. The aim: the check at most 10 % of the solve. Each earlier
+# zor-cli given (builds of earlier versions, the first the one to compare
+# with) gets its whole run counted too, and the first its ratio; the aim
+# there: at most 1.05.
 #
 # ZOR_CLI defaults to build/bin/zor-cli. SYSTEMS="fin1000 chain10000" picks
 # systems (fin1000 chain10000 pipes500 rankine31 by default).
+#
+# Last counted (M instructions; "previous" is the version before the console
+# printed the Check Units verdict, "main" the one before the check was made
+# cheaper, "this" the version of this script; check % as above, for main and
+# for this):
+#
+#   system      previous   main    this   after  verdict  check % main/this  this/previous
+#   fin1000        108.7  137.6   138.0     6.6      9.1      12.1 / 12.8           1.269
+#   chain10000     432.4  570.3   438.7    61.4    117.9     117.9 / 69.1           1.015
+#   pipes500       371.0  461.2   447.0    26.0     29.9      17.5 / 14.3           1.205
+#   rankine31       42.8   50.1    32.0     5.3      1.9      96.5 / 28.7           0.747
+#
+# Of what fin1000 and pipes500 cost over the previous version, the solve's
+# blocks (SolveBlocks: 43.7 -> 61.8 and 207.0 -> 254.6) take 18 and 48 M, the
+# check 10 and 23 M. The chain prints a message for each of its 9,999
+# equations: the verdict checks each once more and writes two lines for it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 zor=${1:-$here/../build/bin/zor-cli}
-previous=${2:-}
+earlier=("${@:2}")
 systems=${SYSTEMS:-fin1000 chain10000 pipes500 rankine31}
 
 for tool in valgrind callgrind_annotate python3; do
   command -v "$tool" >/dev/null || { echo "$tool is needed (scripts/install-deps --bench)" >&2; exit 2; }
 done
-for z in "$zor" ${previous:+"$previous"}; do
+for z in "$zor" "${earlier[@]}"; do
   [ -x "$z" ] || { echo "no zor-cli at $z (cmake --build build -j4 --target zor-cli)" >&2; exit 2; }
 done
 
@@ -90,24 +107,34 @@ count() {
 
 m() { awk -v x="$1" 'BEGIN { printf "%.1f", x / 1e6 }'; }
 
-echo "zor-cli: $zor${previous:+; earlier version: $previous}"
-fmt="%-11s %10s %10s %10s %12s %8s %12s %7s\n"
-printf "$fmt" system "whole M" "after M" "verdict M" "no check M" "check %" "earlier M" "ratio"
+echo "zor-cli: $zor"
+k=0
+for z in "${earlier[@]}"; do k=$((k + 1)); echo "earlier $k: $z"; done
+fmt="%-11s %10s %10s %10s %12s %8s"
+head=(system "whole M" "after M" "verdict M" "no check M" "check %")
+for ((k = 1; k <= ${#earlier[@]}; k++)); do fmt+=" %12s"; head+=("earlier$k M"); done
+[ ${#earlier[@]} -gt 0 ] && { fmt+=" %7s"; head+=(ratio); }
+fmt+="\n"
+printf "$fmt" "${head[@]}"
 for name in $systems; do
   text=$work/$name.txt
   write_text "$name" "$text"
   read -r total after verdict < <(count "$zor" "$text")
   bare=$((total - after - verdict))
   share=$(awk -v c=$((after + verdict)) -v b="$bare" 'BEGIN { printf "%.1f", (b > 0 ? 100 * c / b : 0) }')
-  earlier=- ratio=-
-  if [ -n "$previous" ]; then
-    read -r ptotal _ _ < <(count "$previous" "$text")
-    earlier=$(m "$ptotal")
-    ratio=$(awk -v a="$total" -v b="$ptotal" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }')
+  row=("$name" "$(m "$total")" "$(m "$after")" "$(m "$verdict")" "$(m "$bare")" "$share")
+  first=0
+  for z in "${earlier[@]}"; do
+    read -r ptotal _ _ < <(count "$z" "$text")
+    [ "$first" -eq 0 ] && first=$ptotal
+    row+=("$(m "$ptotal")")
+  done
+  if [ ${#earlier[@]} -gt 0 ]; then
+    row+=("$(awk -v a="$total" -v b="$first" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }')")
   fi
-  printf "$fmt" "$name" "$(m "$total")" "$(m "$after")" "$(m "$verdict")" "$(m "$bare")" "$share" "$earlier" "$ratio"
+  printf "$fmt" "${row[@]}"
 done
 echo
 echo "M: millions of instructions. after: the check that follows the compile; verdict: what the console prints of"
 echo "Check Units; no check: the whole run less both; check %: (after + verdict) / no check (aim: at most 10);"
-echo "ratio: whole / earlier (aim: at most 1.05)."
+echo "ratio: whole / earlier1 (aim: at most 1.05)."

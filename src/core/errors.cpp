@@ -102,15 +102,17 @@ std::string LoadMessage(int id) {
   }
   std::string out;
   out.reserve(src.size() + 64);
-  for (size_t i = 0; i < src.size(); ++i) {
-    if (src[i] == '%' && i + 2 < src.size() + 0 && src[i + 1] == '%' &&
-        src[i + 2] >= '1' && src[i + 2] <= '4') {
+  // The text between placeholders is copied a run at a time.
+  size_t from = 0;
+  for (size_t i = src.find('%'); i != std::string_view::npos; i = src.find('%', i + 1)) {
+    if (i + 2 < src.size() && src[i + 1] == '%' && src[i + 2] >= '1' && src[i + 2] <= '4') {
+      out.append(src.data() + from, i - from);
       out += Placeholder[src[i + 2] - '0'];
       i += 2;
-    } else {
-      out += src[i];
+      from = i + 1;
     }
   }
+  out.append(src.data() + from, src.size() - from);
   return out;
 }
 

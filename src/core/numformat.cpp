@@ -299,6 +299,14 @@ std::string FormatNumber(double x, DecForm f) {
   if (f.Style != DecStyle::Auto) return FormatReal(f, x);
   if (x == kUndefined) return "not defined";
   if (std::isnan(x)) return NonFiniteText(x);
+  // A whole number from 1 to below a million is written with all its digits
+  // and no decimals whatever the number of significant digits: its digits
+  // are written out at once.
+  if (const double ax = std::fabs(x); ax >= 1 && ax < 1e6 && x == std::trunc(x)) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(x)).ptr;
+    return InsertDigitGrouping(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  }
   AutoDisplayFormat(f, AutoSignificantDigits, x);
   std::string s;
   if (f.Style == DecStyle::FixedDecimal) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/charsets.h"
 #include "core/handles.h"
 #include "core/host.h"
@@ -138,6 +141,43 @@ TEST_F(NumFormat, AutoStyleWithFourSignificantDigits) {
   for (const auto& c : cases) EXPECT_EQ(FormatNumber(c.x, DecForm{Auto, 0}), c.text) << c.x;
   AutoSignificantDigits = 1;
   EXPECT_EQ(FormatNumber(12345678, DecForm{Auto, 0}), "1E+07");
+}
+
+// Whole numbers take a short way through the automatic style: what it
+// writes must be what the general rule (the format AutoDisplayFormat picks,
+// trailing zeros and point dropped, the separators applied) writes.
+TEST_F(NumFormat, WholeNumbersInAutoStyleFollowTheGeneralRule) {
+  auto general = [](double x) {
+    DecForm f{Auto, 0};
+    AutoDisplayFormat(f, AutoSignificantDigits, x);
+    std::string s = f.Style == FixedDecimal ? FixedNotation(x, f.Digits) : ScientificNotation(x, f.Digits);
+    if (f.Style == FixedDecimal && f.Digits > 0)
+      while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    if (const size_t p = s.find('.'); p != std::string::npos) s[p] = DecimalSeparator;
+    return InsertDigitGrouping(s);
+  };
+  std::vector<double> values;
+  for (int k = 1; k <= 20000; ++k) values.push_back(k);
+  for (int k = 20001; k < 1000000; k += 997) values.push_back(k);
+  for (double x : {99999.0, 100000.0, 999999.0, 1000000.0, 1000001.0, 123456789.0, 0.5, 1.5, 2.0000001})
+    values.push_back(x);
+  for (bool comma : {false, true}) {
+    if (comma) SetDecimalCommaCharsets();
+    else SetDecimalPointCharsets();
+    for (bool grouping : {false, true}) {
+      FormatInfo().DoThousandsSeparator = grouping;
+      for (int digits : {1, 2, 4, 7, 10}) {
+        AutoSignificantDigits = digits;
+        for (double v : values) {
+          for (double x : {v, -v}) {
+            ASSERT_EQ(FormatNumber(x, DecForm{Auto, 0}), general(x))
+                << x << " digits " << digits << " grouping " << grouping << " comma " << comma;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST_F(NumFormat, UngroupedSwitchesGroupingOffForOneCall) {

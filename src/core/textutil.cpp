@@ -132,7 +132,13 @@ std::string TrimRight(std::string_view s) {
   return std::string(s.substr(0, n));
 }
 
-std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
+std::string Trim(std::string_view s) {
+  size_t n = s.size();
+  while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= ' ') --n;
+  size_t i = 0;
+  while (i < n && static_cast<unsigned char>(s[i]) <= ' ') ++i;
+  return std::string(s.substr(i, n - i));
+}
 
 std::string TrimBlanks(std::string_view s) { return std::string(TrimView(s, " ")); }
 std::string TrimLeftBlanks(std::string_view s) { return std::string(TrimLeftView(s, " ")); }
@@ -409,6 +415,8 @@ void ConvertDecimalNotation(std::string& s, char textDecimalSeparator, char deci
 }
 
 std::string CutToChars(std::string_view s, std::size_t maxChars) {
+  // No more bytes than the limit: no more characters either.
+  if (s.size() <= maxChars) return std::string(s);
   size_t chars = 0;
   for (size_t i = 0; i < s.size(); ++i) {
     // Count lead bytes only, so a multi-byte character is never split.

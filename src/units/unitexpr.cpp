@@ -401,10 +401,11 @@ UnitParseMemo g_unitParseMemo;
 // The text with what else decides its parse: the search direction and the
 // decimal separator.
 std::string MemoKey(std::string_view text) {
-  std::string key(text);
-  key.push_back('\0');
-  key.push_back(UnitSearchFromEnd ? '1' : '0');
-  key.push_back(DecimalSeparator);
+  std::string key;
+  key.reserve(text.size() + 3);
+  key.append(text);
+  const char tail[3] = {'\0', UnitSearchFromEnd ? '1' : '0', DecimalSeparator};
+  key.append(tail, sizeof tail);
   return key;
 }
 
@@ -418,6 +419,11 @@ UnitParseMemoScope::~UnitParseMemoScope() {
 }
 
 double ParseUnitExpression(std::string_view text, UnitDims& d) {
+  // No units: nothing to parse.
+  if (text.empty()) {
+    d = UnitDims{};
+    return 1.0;
+  }
   if (g_unitParseMemo.depth == 0 || ErrorState != 0) return ParseUnitExpressionUncached(text, d);
   std::string key = MemoKey(text);
   if (auto it = g_unitParseMemo.parsed.find(key); it != g_unitParseMemo.parsed.end()) {

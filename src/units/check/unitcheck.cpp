@@ -25,6 +25,7 @@
 #include "core/textutil.h"
 #include "core/tokens.h"
 #include "core/unitconv.h"
+#include "core/values.h"
 #include "core/varupkeep.h"
 #include "equations/compile_state.h"
 #include "equations/routines.h"
@@ -138,6 +139,38 @@ UnitEntry& TouchUnitStack(int k) {
   if (k > g_unitStackTouched) g_unitStackTouched = k;
   return g_unitStack[static_cast<std::size_t>(k)];
 }
+
+// The units a variable is offered by a check (Checker::AutoSetTermUnits) for
+// the units of the other side of its sum, and whether that text parsed.
+struct AutoUnitsText {
+  std::string text;
+  bool parsed = false;
+};
+// The same, remembered over a pass of the check (UnitCheckPassScope) by the
+// error state it was made in and the units text: the copies of a line offer
+// their variables the same units.
+std::unordered_map<std::string, AutoUnitsText> g_offeredMemo;
+int g_offeredMemoDepth = 0;
+
+AutoUnitsText MakeOfferedUnits(const std::string& units);
+
+const AutoUnitsText& OfferedUnits(const std::string& units) {
+  static AutoUnitsText made;
+  if (g_offeredMemoDepth == 0) {
+    made = MakeOfferedUnits(units);
+    return made;
+  }
+  std::string key = std::to_string(ErrorState);
+  key += '\n';
+  key += units;
+  const auto it = g_offeredMemo.find(key);
+  if (it != g_offeredMemo.end()) return it->second;
+  return g_offeredMemo.emplace(std::move(key), MakeOfferedUnits(units)).first->second;
+}
+
+// Whether the check in progress (or the last one) changed anything outside
+// itself (LastUnitCheckChangedState).
+bool g_checkChangedState = false;
 
 // The state of one check.
 struct Checker {
@@ -263,14 +296,9 @@ struct Checker {
       const VariableRec& var = CurrentBlock().Var(v);
       if (!TrimBlanks(var.Units).empty() && !var.AutoSetUnits) return false;
     }
-    // The canonical text is made with the error state of this check saved.
-    const SavedErrorState saved;
-    std::string canon = CancelTemperatureScales(CanonicalUnitText(given.units));
-    bool parsed = ErrorState <= 0;
-    // Offered in the simplest form the units file has (kJ/kg for m^3-kPa/kg).
-    if (parsed) canon = SimplifiedUnitText(canon);
-    saved.Restore();
-    if (!parsed || canon.empty() || canon == "-") return false;
+    const AutoUnitsText& offered = OfferedUnits(given.units);
+    const std::string& canon = offered.text;
+    if (!offered.parsed || canon.empty() || canon == "-") return false;
     bool set = false;
     if (routine == 0) {
       int v = VariableIndexByName(name);
@@ -280,9 +308,11 @@ struct Checker {
       var.Units = Cut(canon, kMaxNameLength);
       var.AutoSetUnits = true;
       set = true;
+      g_checkChangedState = true;
     } else {
       plain = false;
       set = g_services->SetRoutineParameterUnits(routine, name, Cut(canon, kMaxNameLength));
+      if (set) g_checkChangedState = true;
     }
     // The rest of the equation goes on with the units just given (T2 - T1
     // with T1 in C is a difference in C, whatever multiplies it).
@@ -343,6 +373,7 @@ struct Checker {
       return true;
     };
     if (!rewrite(r, r.units, l.units) && !rewrite(l, l.units, r.units)) return;
+    g_checkChangedState = true;
     Editor().SetText(all.substr(0, start) + line + all.substr(end));
   }
 
@@ -354,6 +385,9 @@ struct Checker {
     UnitEntry& l = E(n);
     UnitEntry& r = E(n + 1);
     auto ratio = [&] { return r.factor != 0 ? l.factor / r.factor : (l.factor == 0 ? 1.0 : 1e300); };
+    // The notes of a mismatch are written once it stands: automatic units
+    // given to one side end it without a message.
+    bool notesOwed = false;
     for (int k = 0; k < kUnitDims; ++k) {
       if (std::fabs(l.dims[k] - r.dims[k]) <= kSumDimensionTolerance) continue;
       if (k == kDimA &&
@@ -373,7 +407,7 @@ struct Checker {
           ClearError();
           excused = true;
         } else if (ErrorState == kMsgStoredText) {
-          AppendMismatchNotes(l, r);
+          notesOwed = true;
         }
       }
       if (excused) r.factor = l.factor;
@@ -381,6 +415,7 @@ struct Checker {
     }
     if (ErrorState > 0) {
       if (AutoSetTermUnits(op)) ClearError();
+      else if (notesOwed) AppendMismatchNotes(l, r);
       return;
     }
     if (IsDimensionless(l.dims)) AutoSetTermUnits(op);
@@ -1254,6 +1289,7 @@ struct Checker {
           VariableRec& labelled = m.Var(v);
           labelled.Units = Cut(canon, kMaxNameLength);
           labelled.AutoSetUnits = true;
+          g_checkChangedState = true;
         }
       }
     }
@@ -1703,6 +1739,7 @@ struct Checker {
     UnitEntry e;
     if (kind == 1 && routine > 0) {
       UnitCheckParam p;
+      g_checkChangedState = true;  // the element is made when missing
       if (!g_services->RoutineArrayElement(routine, name, p)) {
         stop = true;
         return;
@@ -1966,20 +2003,64 @@ bool WorthChecking(const EquationRec& e, int routineNo) {
   return carriers + (constWithUnits ? 1 : 0) >= 2 || calls > 0;
 }
 
-// What a check of e reads when e holds only numbers, variables of the
-// block and arithmetic: the operators, each number and its units, each
-// variable's units and display style, and the value of a variable in an
-// exponent (the only place where values count); empty for any other
+// The canonical text of the units, made with the error state of the check
+// saved, with a temperature scale over its own degree cancelled, and offered
+// in the simplest form the units file has (kJ/kg for m^3-kPa/kg).
+AutoUnitsText MakeOfferedUnits(const std::string& units) {
+  const SavedErrorState saved;
+  AutoUnitsText out;
+  out.text = Checker::CancelTemperatureScales(CanonicalUnitText(units));
+  out.parsed = ErrorState <= 0;
+  if (out.parsed) out.text = SimplifiedUnitText(out.text);
+  saved.Restore();
+  return out;
+}
+
+// What a check of e reads when e holds only numbers, strings, variables of
+// the block, arithmetic and property calls: the operators, each number's
+// units, each string's index, each variable's units and display style, the
+// value of a number or variable in an exponent (the only place where values
+// count), and for each property call the inputs it was given (the check
+// reads the rest from the call's code and selector); empty for any other
 // equation. Two equations with the same key (the copies of a DUPLICATE line)
 // check alike, but for the names in a message.
 // Work vectors of PlainCheckKey, kept by the check of a block for all its equations.
 struct PlainKeyScratch {
   std::vector<char> inExponent;
   std::vector<std::size_t> starts;
+  std::vector<int> codes;
+  std::vector<const PropertyObject*> calls;  // the object each property token reads
 };
 
+// The property object a property token reads, as Checker::Property picks
+// it: the next one of the equation's objects, or else the first not yet used
+// with the token's code; nullptr when the token would be passed over. codes
+// holds the objects' codes, negated once used.
+const PropertyObject* PickPropertyObject(const EquationRec& e, int32_t t, std::size_t next,
+                                         std::vector<int>& codes) {
+  const auto& objs = e.PropFuncs;
+  if (next >= objs.size()) return nullptr;
+  std::size_t use = next;
+  if (codes[use] != t) {
+    for (std::size_t k = 0; k < objs.size(); ++k) {
+      if (codes[k] == t) {
+        use = k;
+        break;
+      }
+    }
+  }
+  codes[use] = -codes[use];
+  return objs[use].get();
+}
+
 std::string PlainCheckKey(const EquationRec& e, PlainKeyScratch& scratch) {
-  if (!e.PropFuncs.empty()) return {};
+  scratch.calls.clear();
+  scratch.codes.clear();
+  // Each check starts with every object unused.
+  for (const auto& p : e.PropFuncs) {
+    if (!p) return {};
+    scratch.codes.push_back(p->CodeCharNo < 0 ? -p->CodeCharNo : p->CodeCharNo);
+  }
   const auto& pol = e.PolArray;
   // First the shape: where each operand of the stack starts, and so which
   // tokens make up an exponent.
@@ -1991,12 +2072,30 @@ std::string PlainCheckKey(const EquationRec& e, PlainKeyScratch& scratch) {
   // The key's length at most: a token, and a constant's value and units or a
   // variable's flags, exponent value, units length and units.
   std::size_t bound = 0;
+  std::size_t call = 0;
+  bool power = false;
   for (std::size_t i = 0; i < pol.size(); ++i) {
     const int32_t t = pol[i];
     bound += sizeof t;
     if (t == tok::Const) {
       bound += sizeof(double) + sizeof(int);
       starts.push_back(i);
+    } else if (t == tok::StrConst) {
+      bound += sizeof(int32_t);
+      starts.push_back(i);
+    } else if (t >= tok::PropFirst && t <= tok::PropLast) {
+      // The substance, the inputs and the selector give way to the result.
+      const PropertyObject* picked = PickPropertyObject(e, t, call++, scratch.codes);
+      if (picked == nullptr) return {};
+      scratch.calls.push_back(picked);
+      const PropertyObject& obj = *picked;
+      const std::size_t nin = static_cast<std::size_t>(std::clamp(obj.NIndVar, 0, 3));
+      const std::size_t taken = 1 + nin + (Checker::HasSelector(t) ? 1 : 0);
+      if (starts.size() < taken) return {};
+      const std::size_t first = starts[starts.size() - taken];
+      starts.resize(starts.size() - taken);
+      starts.push_back(first);
+      bound += sizeof(int) * 4;
     } else if (t == tok::Var) {
       if (i + 1 < pol.size() && pol[i + 1] >= 1 && pol[i + 1] <= b.NVars())
         bound += 2 * sizeof(bool) + sizeof(double) + sizeof(std::size_t) + b.Var(pol[i + 1]).Units.size();
@@ -2007,12 +2106,18 @@ std::string PlainCheckKey(const EquationRec& e, PlainKeyScratch& scratch) {
       if (starts.size() < 2) return {};
       const std::size_t top = starts.back();
       starts.pop_back();
-      if (t == tok::Power) std::fill(inExponent.begin() + static_cast<std::ptrdiff_t>(top),
-                                     inExponent.begin() + static_cast<std::ptrdiff_t>(i), 1);
-    } else if (t != tok::EndOfCode) {
+      if (t == tok::Power) {
+        power = true;
+        std::fill(inExponent.begin() + static_cast<std::ptrdiff_t>(top),
+                  inExponent.begin() + static_cast<std::ptrdiff_t>(i), 1);
+      }
+    } else if (t != tok::EndOfCode && t != tok::ArgSep) {  // the walk passes over separators
       return {};
     }
   }
+  // A property call in a power: the values a call would read are not
+  // followed; such an equation is checked in full.
+  if (power && call > 0) return {};
   // The key is written through a cursor into a buffer of that length.
   std::string key(bound, '\0');
   std::size_t at = 0;
@@ -2020,15 +2125,28 @@ std::string PlainCheckKey(const EquationRec& e, PlainKeyScratch& scratch) {
     std::memcpy(key.data() + at, &x, sizeof x);
     at += sizeof x;
   };
-  std::size_t ci = 0;
+  std::size_t ci = 0, si = 0;
+  call = 0;
   for (std::size_t i = 0; i < pol.size(); ++i) {
     const int32_t t = pol[i];
     put(t);
-    if (t == tok::Const) {
+    if (t == tok::StrConst) {
+      put(si < e.StrArray.size() ? e.StrArray[si] : int32_t{0});
+      ++si;
+    } else if (t >= tok::PropFirst && t <= tok::PropLast) {
+      const PropertyObject& obj = *scratch.calls[call++];
+      put(obj.NIndVar);
+      for (const int kind : obj.VarType) put(kind);
+    } else if (t == tok::Const) {
       const double value = ci < e.ConArray.size() ? e.ConArray[ci] : 0.0;
       const int units = ci < e.ConUnitsArray.size() ? e.ConUnitsArray[ci] : 0;
+      // A number counts by its value only in an exponent, as a property
+      // call's selector, or where it is written as a word ("infinity") that
+      // could name a variable: elsewhere its text is read for messages alone
+      // (i in the copies of a line).
+      const bool word = !std::isfinite(value) || value == kNotSet || value == -kNotSet || value == kUndefined;
       ++ci;
-      put(value);
+      put(inExponent[i] != 0 || word || !e.PropFuncs.empty() ? value : 0.0);
       put(units);
     } else if (t == tok::Var) {
       if (i + 1 >= pol.size()) return {};
@@ -2076,10 +2194,12 @@ std::string PassKey(const EquationRec& e, int routineNo) {
 UnitCheckPassScope::UnitCheckPassScope() {
   ++g_pass.depth;
   ++g_num4MemoDepth;
+  ++g_offeredMemoDepth;
 }
 
 UnitCheckPassScope::~UnitCheckPassScope() {
   if (--g_num4MemoDepth == 0) g_num4Memo.clear();
+  if (--g_offeredMemoDepth == 0) g_offeredMemo.clear();
   if (--g_pass.depth == 0) g_pass.passed.clear();
 }
 
@@ -2096,7 +2216,7 @@ std::vector<int> VariablesWithoutUnitsBesideUnits(const EquationRec& e) {
       if (v < 1 || v > b.NVars()) continue;
       const VariableRec& var = b.Var(v);
       if (var.isStringVar) continue;
-      if (TrimBlanks(var.Units).empty()) {
+      if (TrimView(var.Units, " ").empty()) {
         if (std::find(bare.begin(), bare.end(), v) == bare.end()) bare.push_back(v);
       } else {
         unitsSeen = true;
@@ -2110,8 +2230,9 @@ std::vector<int> VariablesWithoutUnitsBesideUnits(const EquationRec& e) {
     if (t == tok::Const) {
       const std::size_t k = static_cast<std::size_t>(consts++);
       if (k < e.ConUnitsArray.size() && e.ConUnitsArray[k] >= 1) {
-        const std::string u = TrimBlanks(StringByIndex(e.ConUnitsArray[k]));
-        if (!u.empty() && u != "-") unitsSeen = true;
+        const std::string u = StringByIndex(e.ConUnitsArray[k]);
+        const std::string_view trimmed = TrimView(u, " ");
+        if (!trimmed.empty() && trimmed != "-") unitsSeen = true;
       }
     }
   }
@@ -2127,8 +2248,11 @@ const UnitEntry& UnitStackEntry(int k) {
   return g_unitStack[static_cast<std::size_t>(std::clamp(k, 0, kUnitStackSize))];
 }
 
+bool LastUnitCheckChangedState() { return g_checkChangedState; }
+
 void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
   MessageHelpContext = 0;
+  g_checkChangedState = false;
   CurrentRoutineNo = routineNo;
   if (eqn == nullptr || eqn->EType == RealImagType::imagPart || !eqn->DoCheckUnits ||
       eqn->isDiagramEqn || eqn->isVarInfoEqn) {

@@ -114,6 +114,13 @@ void InstallUnitCheckTables(UnitCheckTables* t);  // nullptr: the default
 // error state before each call.
 void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix);
 
+// Whether the last CheckUnits changed anything outside itself: gave a
+// variable or routine parameter automatic units, made a routine's array
+// element or wrote a Convert factor into the Equations editor. When it did
+// not, checking the same equation again at once comes to the same verdict
+// and the same message.
+bool LastUnitCheckChangedState();
+
 // While one lives, CheckUnits remembers what repeats over the equations of a
 // pass (the copies of a DUPLICATE line): each unit text is parsed once and
 // each number written out once, and an equation of numbers, variables and

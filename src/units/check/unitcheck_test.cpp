@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <vector>
+#include <memory>
+#include <array>
 
 #include "core/errors.h"
 #include "core/handles.h"
@@ -289,6 +292,128 @@ TEST_F(UnitCheckTest, PropertyFunctionArguments) {
   MainBlock().Var(h).Units = "Btu/lbm";
   EXPECT_EQ(Check(), 100);
   EXPECT_NE(StoredMessageText.find("differ by a factor"), std::string::npos);
+}
+
+// Within a pass, copies of a line that differ only in a number (i of a
+// DUPLICATE) pass as the first did; a number in an exponent, or with other
+// units, is checked anew. Each verdict is the one the equation alone gets.
+TEST_F(UnitCheckTest, CopiesThatDifferInANumberCheckAsEachAlone) {
+  const int y = NewVar("y", "m^2"), x = NewVar("x", "m"), a = NewVar("a", "m"), b = NewVar("b", "m");
+  std::vector<std::unique_ptr<EquationRec>> eqs;
+  auto add = [&](std::initializer_list<int32_t> pol, std::initializer_list<double> cons,
+                 std::initializer_list<std::string> units = {}) {
+    Eq(pol, cons, units);
+    eqs.push_back(std::make_unique<EquationRec>(std::move(eqn)));
+  };
+  using namespace tok;
+  add({Var, a, Var, b, Const, Times, Equal}, {5});                      // a = b*5
+  add({Var, a, Var, b, Const, Times, Equal}, {7});                      // a = b*7
+  add({Var, a, Var, b, Const, Times, Equal}, {7}, {"s"});               // a = b*7 [s]
+  add({Var, y, Var, x, Const, Power, Equal}, {2});                      // y = x^2
+  add({Var, y, Var, x, Const, Power, Equal}, {3});                      // y = x^3
+  add({Var, y, Var, x, Const, Const, Times, Power, Equal}, {1, 2});     // y = x^(1*2)
+  add({Var, y, Var, x, Const, Const, Times, Power, Equal}, {1, 3});     // y = x^(1*3)
+  auto verdicts = [&]() {
+    std::vector<std::pair<int, std::string>> out;
+    for (auto& e : eqs) {
+      ClearError();
+      CheckUnits(e.get(), 0, 0, false);
+      out.emplace_back(ErrorState, ErrorState > 0 ? LoadMessage(ErrorState) : std::string());
+    }
+    ClearError();
+    return out;
+  };
+  std::vector<std::pair<int, std::string>> inPass;
+  {
+    const UnitCheckPassScope pass;
+    inPass = verdicts();
+  }
+  const auto alone = verdicts();
+  const int expected[] = {0, 0, 100, 0, 100, 0, 100};
+  ASSERT_EQ(alone.size(), std::size(expected));
+  for (std::size_t k = 0; k < alone.size(); ++k) {
+    EXPECT_EQ(alone[k].first, expected[k]) << "equation " << k << ": " << alone[k].second;
+    EXPECT_EQ(inPass[k], alone[k]) << "equation " << k;
+  }
+}
+
+// Within a pass, a copy of an equation of property calls passes at once when
+// an earlier one passed: every verdict and message must be the one a check of
+// that equation alone gives, whatever differs between the copies (the units
+// of an input, the inputs a call names, the order of two calls' objects).
+TEST_F(UnitCheckTest, CopiesOfPropertyCallsCheckAsEachAlone) {
+  UnitInfo().Units = UnitType::SI;
+  UnitInfo().TUnits = TUnitType::CF;
+  UnitInfo().PUnits = PUnitType::kP;
+  UnitInfo().EUnits = EnergyType::kJoule;
+  const int h = NewVar("h", "kJ/kg"), s = NewVar("s", "kJ/kg-K");
+  const int tc = NewVar("TC", "C"), tf = NewVar("TF", "F"), p = NewVar("P", "kPa");
+  struct Call {
+    int32_t token;
+    std::array<int, 3> kinds;
+  };
+  std::vector<std::unique_ptr<EquationRec>> eqs;
+  auto add = [&](std::initializer_list<int32_t> pol, std::initializer_list<Call> calls) {
+    Eq(pol, {}, {}, {"Water", "Water"});
+    for (const Call& c : calls) {
+      auto obj = std::make_unique<PropertyObject>();
+      obj->CodeCharNo = c.token;
+      obj->NIndVar = c.kinds[2] != 0 ? 3 : c.kinds[1] != 0 ? 2 : 1;
+      obj->VarType = c.kinds;
+      eqn.PropFuncs.push_back(std::move(obj));
+    }
+    for (std::size_t k = 1; k < eqn.PropFuncs.size(); ++k)
+      eqn.PropFuncs[k - 1]->NextObject = eqn.PropFuncs[k].get();
+    eqs.push_back(std::make_unique<EquationRec>(std::move(eqn)));
+  };
+  using namespace tok;
+  const Call hTP{PropEnthalpy, {1, 2, 0}}, hPT{PropEnthalpy, {2, 1, 0}}, sTP{PropEntropy, {1, 2, 0}};
+  // h = Enthalpy(Water, T=TC, P=P), twice, then with T in F.
+  add({Var, h, Var, tc, Var, p, StrConst, PropEnthalpy, Equal}, {hTP});
+  add({Var, h, Var, tc, Var, p, StrConst, PropEnthalpy, Equal}, {hTP});
+  add({Var, h, Var, tf, Var, p, StrConst, PropEnthalpy, Equal}, {hTP});
+  // The same tokens, the inputs named the other way round (P=TC, T=P).
+  add({Var, h, Var, tc, Var, p, StrConst, PropEnthalpy, Equal}, {hPT});
+  // s*h = Entropy(...)*Enthalpy(...): the objects in the order of the tokens,
+  // then swapped, then with the enthalpy's inputs named the other way round.
+  add({Var, s, Var, h, Times, Var, tc, Var, p, StrConst, PropEntropy, Var, tc, Var, p, StrConst, PropEnthalpy,
+       Times, Equal}, {sTP, hTP});
+  add({Var, s, Var, h, Times, Var, tc, Var, p, StrConst, PropEntropy, Var, tc, Var, p, StrConst, PropEnthalpy,
+       Times, Equal}, {hTP, sTP});
+  add({Var, s, Var, h, Times, Var, tc, Var, p, StrConst, PropEntropy, Var, tc, Var, p, StrConst, PropEnthalpy,
+       Times, Equal}, {hPT, sTP});
+  // A property call inside a power is always checked in full.
+  add({Var, h, Var, tc, Var, p, StrConst, PropEnthalpy, Var, tc, Power, Equal}, {hTP});
+  add({Var, h, Var, tc, Var, p, StrConst, PropEnthalpy, Var, tc, Power, Equal}, {hTP});
+
+  auto verdicts = [&]() {
+    std::vector<std::pair<int, std::string>> out;
+    for (auto& e : eqs) {
+      ClearError();
+      CheckUnits(e.get(), 0, 0, false);
+      out.emplace_back(ErrorState, ErrorState > 0 ? LoadMessage(ErrorState) : std::string());
+    }
+    ClearError();
+    return out;
+  };
+  std::vector<std::pair<int, std::string>> inPass;
+  {
+    const UnitCheckPassScope pass;
+    inPass = verdicts();
+  }
+  const auto alone = verdicts();
+  ASSERT_EQ(inPass.size(), alone.size());
+  for (std::size_t k = 0; k < alone.size(); ++k) {
+    EXPECT_EQ(inPass[k].first, alone[k].first) << "equation " << k;
+    EXPECT_EQ(inPass[k].second, alone[k].second) << "equation " << k;
+  }
+  // The table holds both verdicts.
+  EXPECT_EQ(alone[0].first, 0);
+  EXPECT_EQ(alone[2].first, 100);
+  EXPECT_EQ(alone[3].first, 100);
+  EXPECT_EQ(alone[4].first, 0);
+  EXPECT_EQ(alone[5].first, 0);
+  EXPECT_EQ(alone[6].first, 100);
 }
 
 TEST_F(UnitCheckTest, StackLimitsAndStructure) {

@@ -505,7 +505,10 @@ void CheckUnitsOfBlock(PageWriter& w, DebugPage& p, BlockRec& b) {
     if (!up) continue;
     ClearError();
     CheckUnits(up.get(), kUnitCheckHelp, 0, false);
-    if (ErrorState != 0) {
+    // A check that gave units to a variable is made again with them: the
+    // verdict is the one those units give. Another check would only repeat
+    // what was just found.
+    if (ErrorState != 0 && LastUnitCheckChangedState()) {
       ClearError();
       CheckUnits(up.get(), kUnitCheckHelp, 0, false);
     }

@@ -390,6 +390,25 @@ TEST_F(DebugPages, CheckUnitsListsVariablesWithoutUnitsBesideUnits) {
   EXPECT_GE(LineOf(p, "The dimensions of E [W] and P * t [W * s] are inconsistent."), 0) << All(p);
 }
 
+// An equation whose check gives a variable units and still fails is shown
+// with the verdict those units give: x takes m from L in x + x*L, after which
+// the sum itself is the mismatch. One that gives nothing is checked once and
+// shows its first verdict.
+TEST_F(DebugPages, CheckUnitsShowsTheVerdictOfTheUnitsItGave) {
+  ASSERT_EQ(Solve("L = 2\nz = 3\nz = x + x*L\nw = L\n"), 0);
+  BlockRec& m = MainBlock();
+  m.Var(VarNo(m, "L")).Units = "m";
+  m.Var(VarNo(m, "z")).Units = "s";
+  m.Var(VarNo(m, "w")).Units = "s";
+  m.Var(VarNo(m, "x")).Units = "";
+  FormatInfo().DoAutoSetUnits = true;
+  DebugPage p = Page(kDebugModeCheckUnits);
+  EXPECT_EQ(p.unitProblems, 2) << All(p);
+  EXPECT_EQ(m.Var(VarNo(m, "x")).Units, "m");
+  EXPECT_GE(LineOf(p, "The dimensions of x [m] and x * L [m * m] are inconsistent."), 0) << All(p);
+  EXPECT_GE(LineOf(p, "The dimensions of w [s] and L [m] are inconsistent."), 0) << All(p);
+}
+
 TEST_F(DebugPages, TracebackListsTheCallsAndGraysExternalOnes) {
   ASSERT_EQ(Solve("FUNCTION f(a)\n  f = a*2\nEND\nSUBPROGRAM S(u : w)\n  w = f(u)\nEND\nCALL S(5 : r)\n"), 0);
   BlockRec* s = BlockNamed("S");
