@@ -459,6 +459,8 @@ bool StringVariableCondition(const std::string& text, bool negate, bool& ok) {
   return UpperCase(have) == UpperCase(want);
 }
 
+}  // namespace
+
 void IfDirective(const std::string& u) {
   const bool negate = StartsWith(u, "IFNOT ");
   size_t orPos = u.find(" OR ");
@@ -501,34 +503,40 @@ void EndIfDirective() {
   IfActive = OpenIfDirectives.empty() ? true : OpenIfDirectives.back().second;
 }
 
-}  // namespace
+void DoLastDirective() {
+  DoLastPresent = true;
+  InDoLastBlock = true;
+  DoLastStatements.clear();
+}
+
+void EndDoLastDirective() {
+  if (!DoLastPresent) {
+    MessageHelpContext = 464;
+    SetError(kMsgUnmatchedEndDoLast);
+  }
+  InDoLastBlock = false;
+}
 
 bool EvaluateIfDirective(const std::string& text, bool negate) {
   auto has = [&](const char* w) { return text.find(w) != std::string::npos; };
-  const bool tableRun = ActiveRun().TableRunNumber > 0;
+  const RunContext& run = ActiveRun();
+  const bool tableRun = run.TableRunNumber > 0;
   const bool withName = text.find('=') != std::string::npos;
+  // The condition as it holds; $IFNOT is its exact negation, so that
+  // "$IF c A $ELSE B" and "$IFNOT c B $ELSE A" always keep the same lines.
+  // A Min/Max Table or Uncertainty table is a Min/Max or uncertainty run for
+  // each row: MINMAX and UNCERTAINTY hold in it, the ...TABLE words only there.
   bool result = true;
   if (has(" PARAMETRIC")) {
-    if (withName) {
-      result = TableNameHolds(text);
-    } else {
-      result = ActiveRun().TableRunNumber != 0 && ParametricWindowExists();
-      if (negate) return !(tableRun && ParametricWindowExists());
-    }
+    result = withName ? TableNameHolds(text) : tableRun && ParametricWindowExists();
   } else if (has(" MIN/MAXTTABLE") || has(" MINMAXTABLE")) {
-    result = withName ? TableNameHolds(text) : ActiveRun().MinMaxMode && tableRun;
+    result = withName ? TableNameHolds(text) : run.MinMaxMode && tableRun;
   } else if (has(" MIN/MAX") || has(" MINMAX")) {
-    result = ActiveRun().MinMaxMode && ActiveRun().TableRunNumber == 0;
-    if (negate) return !ActiveRun().MinMaxMode;
+    result = run.MinMaxMode;
   } else if (has(" UNCERTAINTYTABLE")) {
-    if (withName) {
-      result = TableNameHolds(text);
-    } else {
-      if (negate) return !ActiveRun().UncertaintyMode && tableRun;
-      result = ActiveRun().UncertaintyMode && tableRun;
-    }
+    result = withName ? TableNameHolds(text) : run.UncertaintyMode && tableRun;
   } else if (has("UNCERTAINTY")) {
-    result = ActiveRun().UncertaintyMode;
+    result = run.UncertaintyMode;
   } else if (has(" TABLERUN#")) {
     size_t op = text.find('=');
     char opc = '=';
@@ -691,15 +699,9 @@ void ParseDirective(std::string& text, bool& handled) {
     SetSwitch(u, FormatInfo().ShowSum);
     if (held != FormatInfo().ShowSum) ParametricTables().SumRowChanged(FormatInfo().ShowSum);
   } else if (begins("DOLAST")) {
-    DoLastPresent = true;
-    InDoLastBlock = true;
-    DoLastStatements.clear();
+    DoLastDirective();
   } else if (begins("ENDDOLAST")) {
-    if (!DoLastPresent) {
-      MessageHelpContext = 464;
-      SetError(kMsgUnmatchedEndDoLast);
-    }
-    InDoLastBlock = false;
+    EndDoLastDirective();
   } else if (begins("REQUIREDOUT")) {
     RequiredOutputsDirective(u);
   } else if (begins("IF ") || begins("IFNOT ")) {

@@ -40,8 +40,18 @@ void BeginDirectivePass();
 void EndDocumentDirectives();
 
 // Outcome of a $IF / $IFNOT condition: text upper case without "$" (for
-// example "IF PARAMETRIC"), already negated for $IFNOT.
+// example "IF PARAMETRIC"), already negated for $IFNOT. The one evaluator of
+// the conditions: $IFNOT c is always the negation of $IF c.
 bool EvaluateIfDirective(const std::string& text, bool negate);
+
+// The conditional directives, text upper case without "$": $IF / $IFNOT
+// (with one OR), $ELSE, $ENDIF, $DOLAST and $ENDDOLAST. Both the directive
+// parser and the compiler's built-in handling carry them out through these.
+void IfDirective(const std::string& u);
+void ElseDirective();
+void EndIfDirective();
+void DoLastDirective();
+void EndDoLastDirective();
 
 // ---- State written by the directives ----
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -440,6 +441,82 @@ TEST_F(Directives, ConditionalRegionsFollowTheirConditions) {
       "$IF TableRun# > 2\ne = 1\n$ENDIF\n");
   EXPECT_EQ(alerts.count, 0) << alerts.last_text;
   EXPECT_EQ(MainBlock().Equations.size(), 2u);
+}
+
+// Every condition word in every kind of run, through the directive parser and
+// through the compiler's own handling of the conditional directives: $IFNOT
+// is the exact negation of $IF and $ELSE takes the other branch, and a row of
+// a Min/Max Table or uncertainty table is a Min/Max or uncertainty run.
+TEST_F(Directives, IfAndIfNotAreNegationsInEveryKindOfRun) {
+  struct Run {
+    const char* name;
+    int tableRun;
+    bool minMax, uncertainty;
+  };
+  const Run runs[] = {
+      {"Solve", 0, false, false},           {"Solve Table", 3, false, false},
+      {"Min/Max", 0, true, false},          {"Min/Max Table", 3, true, false},
+      {"Uncertainty", 0, false, true},      {"Uncertainty table", 3, false, true},
+  };
+  struct Condition {
+    const char* text;
+    std::function<bool(const Run&)> holds;
+  };
+  const Condition conditions[] = {
+      {"PARAMETRIC", [](const Run& r) { return r.tableRun > 0; }},
+      {"PARAMETRIC = 'Table 2'", [](const Run& r) { return r.tableRun > 0; }},
+      {"PARAMETRIC = 'Table 3'", [](const Run&) { return false; }},
+      {"MINMAXTABLE", [](const Run& r) { return r.minMax && r.tableRun > 0; }},
+      {"MIN/MAXTTABLE", [](const Run& r) { return r.minMax && r.tableRun > 0; }},
+      {"MINMAX", [](const Run& r) { return r.minMax; }},
+      {"MIN/MAX", [](const Run& r) { return r.minMax; }},
+      {"UNCERTAINTYTABLE", [](const Run& r) { return r.uncertainty && r.tableRun > 0; }},
+      {"UNCERTAINTY", [](const Run& r) { return r.uncertainty; }},
+      {"TABLERUN# = 3", [](const Run& r) { return r.tableRun == 3; }},
+      {"TABLERUN# < 1", [](const Run& r) { return r.tableRun < 1; }},
+      {"MACRO", [](const Run&) { return false; }},
+      {"DIAGRAMWINDOW", [](const Run&) { return false; }},
+      {"UNITSYSTEM(SI)", [](const Run&) { return true; }},
+      {"UNITSYSTEM(EN)", [](const Run&) { return false; }},
+      {"F$ = 'Water'", [](const Run&) { return true; }},
+      {"MINMAX OR UNCERTAINTY", [](const Run& r) { return r.minMax || r.uncertainty; }},
+  };
+  Table2 table2;
+  InstallParametricTableService(&table2);
+  const auto parser = Handlers().ParseDirective;
+  struct Restore {
+    std::function<void(std::string&, bool&)> parser;
+    ~Restore() {
+      Handlers().ParseDirective = parser;
+      InstallParametricTableService(nullptr);
+      ActiveRun().MinMaxMode = ActiveRun().UncertaintyMode = false;
+    }
+  } restore{parser};
+  for (bool withParser : {true, false}) {
+    Handlers().ParseDirective = withParser ? parser : nullptr;
+    for (const Run& run : runs) {
+      for (const Condition& c : conditions) {
+        const std::string w = c.text;
+        const std::string where = std::string(run.name) + ", " + w + (withParser ? "" : ", built-in handling");
+        // Each branch names a variable of its own: the ones compiled show
+        // which branches were taken.
+        ResetCompileState();
+        ResetBlocks();
+        ActiveRun().TableRunNumber = run.tableRun;
+        ActiveRun().MinMaxMode = run.minMax;
+        ActiveRun().UncertaintyMode = run.uncertainty;
+        Compile("F$ = 'water'\n$IF " + w + "\nifYes = 1\n$ELSE\nifNo = 1\n$ENDIF\n$IFNOT " + w +
+                "\nnotYes = 1\n$ELSE\nnotNo = 1\n$ENDIF\n");
+        ASSERT_EQ(alerts.count, 0) << where << ": " << alerts.last_text;
+        const auto compiled = [](const char* name) { return VariableIndexByName(MainBlock(), name) > 0; };
+        const bool holds = c.holds(run);
+        EXPECT_EQ(compiled("ifYes"), holds) << where << ": $IF";
+        EXPECT_EQ(compiled("ifNo"), !holds) << where << ": $ELSE of $IF";
+        EXPECT_EQ(compiled("notYes"), !holds) << where << ": $IFNOT";
+        EXPECT_EQ(compiled("notNo"), holds) << where << ": $ELSE of $IFNOT";
+      }
+    }
+  }
 }
 
 TEST_F(Directives, StringConditionNeedsACompileTimeValue) {

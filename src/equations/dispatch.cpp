@@ -18,6 +18,7 @@
 #include "core/handles.h"
 #include "core/run_context.h"
 #include "equations/compiler.h"
+#include "equations/directives.h"
 #include "equations/reader.h"
 #include "equations/report.h"
 #include "equations/solver_service.h"
@@ -567,198 +568,20 @@ void CompileStatement(std::string text) {
 
 // ---- The conditional directives while no directive parser is installed ----
 
-namespace {
-
-void ReportUnrecognizedIf(const std::string& text) {
-  SetPlaceholder(1, "$" + text);
-  MessageHelpContext = 432;
-  SetError(kMsgUnknownIfDirective);
-}
-
-std::string StripSingleQuotes(std::string s) {
-  s.erase(std::remove(s.begin(), s.end(), '\''), s.end());
-  return s;
-}
-
-bool UnitSystemHolds(const std::string& key) {
-  const UnitInfoRec& u = UnitInfo();
-  bool si = u.Units == UnitType::SI, en = u.Units == UnitType::Eng;
-  if (key == "SI") return si;
-  if (key == "EN") return en;
-  if (key == "MA") return u.Specific == SpecificType::Mass;
-  if (key == "MO") return u.Specific == SpecificType::Molar;
-  if (key == "DE") return u.Trig == TrigType::Degrees;
-  if (key == "RA") return u.Trig == TrigType::Radians;
-  if (key == "KP") return u.PUnits == PUnitType::kP && si;
-  if (key == "BA") return u.PUnits == PUnitType::baratm && si;
-  if (key == "PS") return u.PUnits == PUnitType::kP && en;
-  if (key == "AT") return u.PUnits == PUnitType::baratm && en;
-  if (key == "C") return u.TUnits == TUnitType::CF && si;
-  if (key == "K") return u.TUnits == TUnitType::KR && si;
-  if (key == "F") return u.TUnits == TUnitType::CF && en;
-  if (key == "R") return u.TUnits == TUnitType::KR && en;
-  if (key == "PA") return u.PUnits == PUnitType::Pa && si;
-  if (key == "MP") return u.PUnits == PUnitType::MPa && si;
-  if (key == "KJ") return u.EUnits == EnergyType::kJoule && si;
-  if (key == "J") return u.EUnits == EnergyType::Joule && si;
-  throw std::invalid_argument("key");
-}
-
-}  // namespace
-
-bool EvaluateIfCondition(const std::string& text, bool negate) {
-  auto has = [&](const char* w) { return text.find(w) != std::string::npos; };
-  bool result = true;
-  const bool tableRun = ActiveRun().TableRunNumber > 0;
-  if (has(" PARAMETRIC")) {
-    result = tableRun;
-  } else if (has(" MIN/MAXTTABLE") || has(" MINMAXTABLE")) {
-    result = ActiveRun().MinMaxMode && tableRun;
-  } else if (has(" MIN/MAX") || has(" MINMAX")) {
-    result = ActiveRun().MinMaxMode && ActiveRun().TableRunNumber == 0;
-  } else if (has(" UNCERTAINTYTABLE")) {
-    result = ActiveRun().UncertaintyMode && tableRun;
-    if (negate) return !ActiveRun().UncertaintyMode && tableRun;
-  } else if (has("UNCERTAINTY")) {
-    result = ActiveRun().UncertaintyMode;
-  } else if (has(" TABLERUN#")) {
-    size_t op = text.find('=');
-    char opc = '=';
-    if (op == std::string::npos) { op = text.find('<'); opc = '<'; }
-    if (op == std::string::npos) { op = text.find('>'); opc = '>'; }
-    if (op == std::string::npos) {
-      ReportUnrecognizedIf(text);
-      return false;
-    }
-    std::string num = Trim(text.substr(op + 1));
-    size_t used = 0;
-    long n = 0;
-    try {
-      n = std::stol(num, &used);
-    } catch (...) {
-      used = 0;
-    }
-    if (num.empty() || used != num.size()) {
-      ReportUnrecognizedIf(text);
-      return false;
-    }
-    result = opc == '=' ? ActiveRun().TableRunNumber == n : opc == '<' ? ActiveRun().TableRunNumber < n : ActiveRun().TableRunNumber > n;
-  } else if (has(" DIAGRAMW")) {
-    result = !Routes().DiagramInputFileName.empty();
-  } else if (has(" MACRO")) {
-    result = Routes().MacroRunning || Routes().DiagramMacroRunning;
-  } else if (has(" INTEGRALT")) {
-    result = false;  // known only after the whole text was read
-    SecondPassNeeded = true;
-  } else if (has(" UNITSYSTEM")) {
-    size_t a = text.find('('), b = a == std::string::npos ? a : text.find(')', a);
-    if (b == std::string::npos) {
-      ReportUnrecognizedIf(text);
-      return false;
-    }
-    std::string key = StripSingleQuotes(Trim(text.substr(a + 1, b - a - 1))).substr(0, 2);
-    key = Trim(key);
-    try {
-      result = UnitSystemHolds(key);
-    } catch (...) {
-      ReportUnrecognizedIf(text);
-      return false;
-    }
-  } else {
-    // IF name$ = 'text'
-    size_t w = text.find(negate ? "IFNOT" : "IF");
-    std::string after = w == std::string::npos ? std::string() : TrimLeft(text.substr(w + (negate ? 5 : 2)));
-    size_t dollar = after.find('$');
-    if (w == std::string::npos || dollar == std::string::npos) {
-      ReportUnrecognizedIf(text);
-      return false;
-    }
-    size_t nameEnd = dollar + 1;
-    if (nameEnd < after.size() && after[nameEnd] == '[') {
-      size_t close = after.find(']', nameEnd);
-      nameEnd = close == std::string::npos ? after.size() : close + 1;
-    }
-    std::string name = after.substr(0, nameEnd);
-    int k = VariableIndexByName(CurrentBlock(), name);
-    if (k <= 0 || CurrentBlock().Var(k).InUse >= 0) {
-      SetPlaceholder(1, name);
-      MessageHelpContext = 432;
-      if (k > 0 && CompileOnly && ActiveRun().TableRunNumber == 0)
-        SetError(kMsgCancelled);
-      else
-        SetError(kMsgIfStringNotSet);
-      return false;
-    }
-    std::string rest = after.substr(nameEnd);
-    std::string want;
-    if (!IfStringComparand(rest, want)) return false;
-    want = StripSingleQuotes(want);
-    const VariableRec& v = CurrentBlock().Var(k);
-    result = v.isStringVar && UpperCase(StringByIndex(static_cast<int>(v.Value))) == UpperCase(want);
-  }
-  return negate ? !result : result;
-}
-
 bool ParseConditionalDirective(std::string& text) {
   std::string u = UpperCase(Trim(text));
   if (u.empty() || u[0] != '$') return false;
   std::string w = TrimLeft(u.substr(1));
-  if (StartsWith(w, "IFNOT ") || StartsWith(w, "IF ")) {
-    const bool negate = StartsWith(w, "IFNOT ");
-    size_t orPos = w.find(" OR ");
-    bool active;
-    if (orPos == std::string::npos) {
-      active = EvaluateIfCondition(w, negate);
-    } else {
-      std::string first = w.substr(0, orPos);
-      std::string second = std::string(negate ? "IFNOT " : "IF ") + TrimLeft(w.substr(orPos + 4));
-      active = EvaluateIfCondition(first, negate);
-      if (ErrorState <= 0) {
-        bool b = EvaluateIfCondition(second, negate);
-        active = negate ? (active && b) : (active || b);
-      }
-    }
-    if (ErrorState > 0) return true;
-    IfActive = active;
-    OpenIfDirectives.emplace_back(w, active);
-    return true;
-  }
-  if (StartsWith(w, "ELSE")) {
-    if (OpenIfDirectives.empty()) {
-      SetPlaceholder(1, "$ELSE");
-      MessageHelpContext = 432;
-      if (!(CompilePass == 1 && SecondPassNeeded)) SetError(kMsgNoMatchingIf);
-      return true;
-    }
-    OpenIfDirectives.back().second = !OpenIfDirectives.back().second;
-    IfActive = OpenIfDirectives.back().second;
-    return true;
-  }
-  if (StartsWith(w, "DOLAST")) {
-    DoLastPresent = true;
-    InDoLastBlock = true;
-    DoLastStatements.clear();
-    return true;
-  }
-  if (StartsWith(w, "ENDDOLAST")) {
-    if (!DoLastPresent) {
-      MessageHelpContext = 464;
-      SetError(kMsgUnmatchedEndDoLast);
-    }
-    InDoLastBlock = false;
-    return true;
-  }
-  if (StartsWith(w, "END")) {
-    if (OpenIfDirectives.empty()) {
-      SetPlaceholder(1, "$ENDIF");
-      MessageHelpContext = 432;
-      SetError(kMsgNoMatchingIf);
-      return true;
-    }
-    OpenIfDirectives.pop_back();
-    IfActive = OpenIfDirectives.empty() ? true : OpenIfDirectives.back().second;
-    return true;
-  }
+  if (StartsWith(w, "IFNOT ") || StartsWith(w, "IF "))
+    IfDirective(w);
+  else if (StartsWith(w, "ELSE"))
+    ElseDirective();
+  else if (StartsWith(w, "DOLAST"))
+    DoLastDirective();
+  else if (StartsWith(w, "ENDDOLAST"))
+    EndDoLastDirective();
+  else if (StartsWith(w, "END"))
+    EndIfDirective();
   // Other directives are carried out by the directive parser; without one
   // they are passed over.
   return true;

@@ -127,7 +127,5 @@ bool EquationCompilerAvailable();
 // The built-in handling of the conditional and $DOLAST directives, used while
 // no directive parser is installed. Answers whether it took the text.
 bool ParseConditionalDirective(std::string& text);
-// Outcome of a $IF condition (upper case, without "$"); negated for $IFNOT.
-bool EvaluateIfCondition(const std::string& text, bool negate);
 
 }  // namespace zor

@@ -50,6 +50,8 @@ class ColumnNames : public ParametricTableService {
  public:
   std::vector<std::string> ColumnVariables() override { return onColumns ? onColumns() : std::vector<std::string>{}; }
   std::function<std::vector<std::string>()> onColumns;
+  bool Exists() override { return exists; }
+  bool exists = false;
 };
 
 // A Diagram that leaves the statements a test sets in DiagramInputStatements.
@@ -283,6 +285,8 @@ TEST_F(ReaderTest, FalseIfBranchesAreSkippedWithTheirNestedDirectives) {
   };
   for (const Row& row : rows) {
     SetUp();
+    // A table run is a run of the Parametric table's window.
+    columns.exists = row.run > 0;
     ActiveRun().TableRunNumber = row.run;
     Compile(text);
     EXPECT_EQ(Texts(), row.compiled) << "run " << row.run;

@@ -58,6 +58,11 @@ done
 for m in variable-metric conjugate nelder-mead genetic direct; do
   check "minimize_$m" "$slowint" minimize f x y --method $m --seed 1
 done
+# DIRECT at the largest call limit, on an objective quick to solve and the
+# finest tolerance, makes its rectangles as it goes: the search starts at
+# once and ends as cancelled, however large the limit.
+check minimize_direct_huge_limit $'f = (x-0.3)^2 + (y-0.6)^2 + 0.01*sin(40*x)*cos(30*y)\n$VarInfo x GUESS=0.2 LOWER=0 UPPER=1\n$VarInfo y GUESS=0.9 LOWER=0 UPPER=1' \
+  minimize f x y --method direct --calls 2000000000 --tol 0
 printf '%s\n' "$slowint" > "$tmp/slow.txt"
 printf "OPEN slow.txt\nNEWTABLE 'T' Runs=3 x y f\nALTERVAL 'T' x ROWS=1..3 FIRST=0.1 LAST=0.3\nSAVE 'search.zor'\nALTERVAL 'T' y ROWS=1..3 FIRST=0.1 LAST=0.3\nSAVE 'solve.zor'\n" > "$tmp/mk.zmf"
 (cd "$tmp" && "$cli" macro mk.zmf >/dev/null 2>&1)

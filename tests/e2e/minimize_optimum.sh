@@ -158,6 +158,30 @@ for st in "4 3e-5" "4 1e-5" "1 1e-6" "0 1e-6"; do
   fi
 done
 
+# A gentle slope down to a limit: f = 100 + 3x + |y - 0.37| + 0.01 z^2 is
+# least, 103.0004, at x = 1 (a limit), y = 0.37, z = 0.2 (a limit). Near
+# z = 0.28 a step of z gains less than the tolerance, the way on to its
+# limit more than it: the global searches reach the optimum within their
+# tolerance or say that they fell short.
+cat > "$tmp/slope.txt" <<'TXT'
+f = 100 + 3*x + abs(y - 0.37) + 0.01*z^2
+$VarInfo x GUESS=2 LOWER=1 UPPER=3
+$VarInfo y GUESS=0 LOWER=-1 UPPER=1
+$VarInfo z GUESS=0.5 LOWER=0.2 UPPER=1
+TXT
+for m in genetic direct; do
+  for st in "2 1e-6" "2 1e-5" "0 1e-6" "1 1e-6" "3 1e-6" "2 1e-4"; do
+    set -- $st
+    rc=$(run "$tmp/slope.txt" f x y z --method $m --seed $1 --tol $2)
+    name="slope_${m}_seed$1_tol$2"
+    if [ "$rc" -eq 0 ]; then
+      near f 103.0004 "$(awk -v t="$2" 'BEGIN { print t*103.0004 }')" && ok "$name" || bad "$name" "exit 0 at f=$(value f) z=$(value z)"
+    else
+      grep -qE "not found within|did not meet|reached the limit" "$tmp/err" && ok "$name" || bad "$name" "rc=$rc $(cat "$tmp/err")"
+    fi
+  done
+done
+
 # Rosenbrock's function of five variables from (1.3, 0.7, 0.8, 1.9, 1.2):
 # the variable metric search reaches (1, 1, 1, 1, 1) within 600 calls, its
 # test of the point (steps along each variable, and along each with each

@@ -1,8 +1,8 @@
 // DIRECT global search: the box of the free variables' bounds is scaled to
 // the unit cube; the search repeatedly picks the potentially optimal
 // rectangles (the best for some rate of change of the objective) and
-// trisects them along their longest sides. Rectangles live in a store sized
-// from the call budget; rectangles of one size class ("level") are kept in
+// trisects them along their longest sides. Rectangles live in a store that
+// grows as they are made, up to the call budget; rectangles of one size class ("level") are kept in
 // a list in ascending order of their centre's value.
 #include <algorithm>
 #include <array>
@@ -28,16 +28,11 @@ constexpr int kMaxLevel = 600;
 
 class DirectStore {
  public:
-  DirectStore(int n, int budget) : n_(n), size_(static_cast<size_t>(budget) + 100) {
-    c_.assign(size_ * static_cast<size_t>(n), 0.0);
-    len_.assign(size_ * static_cast<size_t>(n), 0);
-    f_.assign(size_, 0.0);
-    f2_.assign(size_, 0.0);
-    next_.assign(size_, 0);
-    // Slots 1..budget + 1 form the free list in increasing order.
-    for (int k = 1; k <= budget; ++k) next_[static_cast<size_t>(k)] = k + 1;
-    next_[static_cast<size_t>(budget) + 1] = 0;
-    free_ = 1;
+  // Room for up to budget + 1 rectangles (slot 0 is "none"), made as the
+  // search takes them: a large call limit that a search never reaches costs
+  // no memory and no time.
+  DirectStore(int n, int budget) : n_(n), limit_(static_cast<size_t>(budget) + 1) {
+    Grow(1);
     anchor_.fill(0);
   }
   double& C(int slot, int i) { return c_[static_cast<size_t>(slot) * n_ + static_cast<size_t>(i)]; }
@@ -46,16 +41,18 @@ class DirectStore {
   double& F2(int slot) { return f2_[static_cast<size_t>(slot)]; }
   int& Next(int slot) { return next_[static_cast<size_t>(slot)]; }
   int& Anchor(int level) { return anchor_[static_cast<size_t>(level)]; }
-  int FreeHead() const { return free_; }
+  // One past the last slot taken.
+  int EndOfTaken() const { return static_cast<int>(f_.size()); }
 
-  // Pops the head of the free list; 0 when it is empty.
+  // A new slot, 0 when all budget + 1 are taken; -1 when memory ran out.
   int Take() {
-    const int s = free_;
-    if (s != 0) {
-      free_ = Next(s);
-      Next(s) = 0;
+    if (f_.size() > limit_) return 0;
+    try {
+      Grow(f_.size() + 1);
+    } catch (const std::bad_alloc&) {
+      return -1;
     }
-    return s;
+    return static_cast<int>(f_.size()) - 1;
   }
 
   int SmallestSide(int slot) {
@@ -105,14 +102,21 @@ class DirectStore {
   }
 
  private:
+  void Grow(size_t slots) {
+    c_.resize(slots * n_, 0.0);
+    len_.resize(slots * n_, 0);
+    f_.resize(slots, 0.0);
+    f2_.resize(slots, 0.0);
+    next_.resize(slots, 0);
+  }
+
   size_t n_;
-  size_t size_;
+  size_t limit_;
   std::vector<double> c_;
   std::vector<int> len_;
   std::vector<double> f_, f2_;
   std::vector<int> next_;
   std::array<int, kMaxLevel + 1> anchor_{};
-  int free_ = 1;
 };
 
 class Direct {
@@ -176,9 +180,9 @@ bool Direct::Divide(int parent, int m) {
   std::vector<int> slots;
   for (size_t r = 0; r < 2 * I.size(); ++r) {
     const int k = s.Take();
-    if (k == 0) {
+    if (k <= 0) {
       WriteBack();
-      SetError(kMsgOptimumNotWithinEvaluations);
+      SetError(k == 0 ? kMsgOptimumNotWithinEvaluations : kMsgNoMemory);
       return false;
     }
     for (int i = 0; i < n_; ++i) {
@@ -193,6 +197,12 @@ bool Direct::Divide(int parent, int m) {
   }
   for (int k : slots) {
     int kret = 0;
+    // A cancel seen by a sample ends the division; the search ends at once.
+    if (AbortFlag || run_.stopRequested) {
+      SetError(kMsgCancelled);
+      run_.stopRequested = true;
+      return false;
+    }
     const double f = Evaluate(k, kret);
     if (kret == 0) {
       s.F(k) = f;
@@ -265,8 +275,10 @@ void Direct::Choose(std::vector<std::pair<int, int>>& S) {
 
 void Direct::ReplaceInfeasible() {
   DirectStore& s = *st_;
-  const int used = s.FreeHead() == 0 ? N_ + 2 : s.FreeHead();
+  const int used = s.EndOfTaken();
   for (int l = 1; l < used; ++l) {
+    PollAbort();
+    if (AbortFlag) return;
     if (s.F2(l) <= 0) continue;
     double f = 1e6, f2 = 2;
     for (int k = 1; k < used; ++k) {
@@ -424,6 +436,12 @@ int Direct::Search() {
     }
     for (const auto& [parent, level] : S) {
       if (parent == 0) continue;
+      PollAbort();
+      if (AbortFlag || run_.stopRequested) {
+        SetError(kMsgCancelled);
+        run_.stopRequested = true;
+        return status;
+      }
       if (level + 1 >= kMaxLevel) {
         Fail911("Maximum number of levels has been reached.");
         return status;

@@ -1169,6 +1169,12 @@ double ImprovementNearBest(MinMaxRun& run, bool scaled) {
   // Minimisation form: the genetic fitness is maximised.
   const double best = scaled ? -run.bestValue : run.bestValue;
   double gain = 0;
+  // Per variable, the steepest fall seen along it (per unit of its value)
+  // and the step that showed it, and the longest step solved either way with
+  // its value.
+  Vec fall(static_cast<size_t>(n), 0.0), fallStep(static_cast<size_t>(n), 0.0);
+  Vec below(static_cast<size_t>(n), 0.0), belowY(static_cast<size_t>(n), 0.0);
+  Vec above(static_cast<size_t>(n), 0.0), aboveY(static_cast<size_t>(n), 0.0);
   for (int i = 0; i < n && ErrorState <= 0 && !AbortFlag; ++i) {
     const double lo = run.model.Lower(i), hi = run.model.Upper(i);
     if (!(hi > lo) || !std::isfinite(hi - lo)) continue;
@@ -1195,8 +1201,55 @@ double ImprovementNearBest(MinMaxRun& run, bool scaled) {
         } else {
           y = EvaluateObjective(run, v);
         }
-        if (!run.trialFailed && ErrorState <= 0) gain = std::max(gain, best - y);
+        if (!run.trialFailed && ErrorState <= 0) {
+          gain = std::max(gain, best - y);
+          const double step = v[k] - base[k];
+          if (!scaled && Beats(y, best) && (best - y) / std::fabs(step) > std::fabs(fall[k])) {
+            fall[k] = (best - y) / step;
+            fallStep[k] = step;
+          }
+          if (step < below[k]) {
+            below[k] = step;
+            belowY[k] = y;
+          } else if (step > above[k]) {
+            above[k] = step;
+            aboveY[k] = y;
+          }
+        }
       }
+  }
+  // A neighbour that gains less than the tolerance may still lie on a slope
+  // that goes on a long way: a gentle fall adds up to more than the
+  // tolerance over the way to the limit or to the valley's floor. The
+  // neighbours on both sides give the parabola along the variable (a single
+  // side, or a parabola open downwards, the straight fall); along each
+  // variable where it falls by more than the tolerance within the limits,
+  // the best point is walked by steps doubling from the neighbour's while
+  // they gain, both ways in turn, until its step gains no more either way.
+  if (!scaled && ErrorState <= 0 && !AbortFlag) {
+    auto out = [&] { return ErrorState > 0 || AbortFlag || run.stopRequested || CallBudgetSpent(run); };
+    const double margin = tol * std::max(std::fabs(best), tol);
+    for (int i = 0; i < n && !out(); ++i) {
+      const size_t k = static_cast<size_t>(i);
+      if (fall[k] == 0) continue;
+      double slope = fall[k], curve = 0;
+      if (below[k] < 0 && above[k] > 0) {
+        const double left = (best - belowY[k]) / -below[k], right = (aboveY[k] - best) / above[k];
+        curve = (right - left) / (above[k] - below[k]);
+        slope = -(right - curve * above[k]);  // the fall per unit up at the base
+      }
+      const double room = slope > 0 ? run.model.Upper(i) - base[k] : base[k] - run.model.Lower(i);
+      const double way = curve > 0 ? std::min(std::fabs(slope) / (2 * curve), room) : room;
+      const double drop = std::fabs(slope) * way - std::max(curve, 0.0) * way * way;
+      if (!(drop > margin)) continue;
+      const auto better = [&](const Vec& p, double f0) {
+        const double y = EvaluateObjective(run, p);
+        return !run.trialFailed && ErrorState <= 0 && Beats(y, f0);
+      };
+      int moves = 0;
+      while (!out() && StepAlongWhileGaining(run, i, std::fabs(fallStep[k]), moves, 400, out, better)) {
+      }
+    }
   }
   // Along a ridge no single variable's step gains, though a step along one
   // with another following it does: such steps are walked from the best

@@ -206,8 +206,11 @@ int GeneticSearch(MinMaxRun& run, const std::array<double, 12>& ctrl, std::vecto
 // along each variable, and (over the variables' own values)
 // steps along one variable with another following it, or along a ridge
 // across several variables where the objective has a kink, walked while
-// they gain, which find the way along a ridge; answers by how much the best of
-// them beats the best value (0: none does), in minimisation form. scaled:
+// they gain, which find the way along a ridge; where a neighbour gains less
+// than the tolerance on a slope that falls by more over the way to the limit
+// or the valley's floor, steps doubling from it are walked while they gain.
+// Answers by how much the best neighbour beats the best value (0: none
+// does), in minimisation form. scaled:
 // the genetic search's evaluations. The best point follows any better
 // point. The check stops at the call limit, which it then names in unmet.
 double ImprovementNearBest(MinMaxRun& run, bool scaled);

@@ -357,14 +357,17 @@ TEST_F(MinMaxDialogEdits, ACallLimitRetypedForTheGeneticSearchBindsIt) {
   EXPECT_LE(LoadMinMaxRec().CallCount, 100) << alerts.last_text;
 }
 
-// A free variable fixed only outside Min/Max: the window's Min/Max Table
-// takes the document as its runs, the console and the macro do, with the
-// variable free (the dialog opens and every run is optimised).
-TEST_F(MinMaxDialogEdits, MinMaxTableCompilesTheDocumentAsItsRunsDo) {
-  SetText(
-      "$IFNOT MINMAX\nD = 0.1\n$ENDIF\n"
-      "cost = 1000*D + 1E-6*Q^2/D^5\n"
-      "$VarInfo D GUESS=0.1 LOWER=0.01 UPPER=1\n");
+// A free variable fixed only outside Min/Max (by $IFNOT MINMAX, or in the
+// $ELSE of $IF MINMAX): the window's Min/Max Table takes the document as its
+// runs, the console and the macro do, with the variable free (the dialog
+// opens and every run is optimised).
+class MinMaxTableOfFixedOutside : public MinMaxDialogEdits, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MinMaxTableOfFixedOutside, CompilesTheDocumentAsItsRunsDo) {
+  const std::string text = std::string(GetParam()) +
+                           "cost = 1000*D + 1E-6*Q^2/D^5\n"
+                           "$VarInfo D GUESS=0.1 LOWER=0.01 UPPER=1\n";
+  SetText(text.c_str());
   CompileOnly = true;
   CompileEquations(false, false);
   CompileOnly = false;
@@ -394,6 +397,10 @@ TEST_F(MinMaxDialogEdits, MinMaxTableCompilesTheDocumentAsItsRunsDo) {
     EXPECT_NEAR(t->Cell(r, 2), std::pow(5e-9 * q * q, 1.0 / 6), 1e-3);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(MinMaxDialogEdits, MinMaxTableOfFixedOutside,
+                         ::testing::Values("$IFNOT MINMAX\nD = 0.1\n$ENDIF\n",
+                                           "$IF MINMAX\nQ_max = 10\n$ELSE\nD = 0.1\n$ENDIF\n"));
 
 // A Min/Max Table whose every run fails says so once, in one box, and
 // leaves no solution.
