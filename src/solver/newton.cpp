@@ -250,11 +250,18 @@ void ColumnResolution() {
 // multiple root at zero never get within a tolerance relative to the
 // variable: there, once the variable is itself within the change
 // tolerance of zero, that tolerance is the limit, as it is for the
-// iteration's own stop.
-double WhatAVariableMayKeep(const StopCriteriaRec& stop, int i, double value, bool slow) {
+// iteration's own stop. Such steps carry the variable a good part of the
+// way to zero each time; a step that is a small part of the variable, or
+// one away from zero, is a step towards a root of its own (a simple root
+// that slow early steps from a far guess approached), which Newton steps
+// reach quickly from there: the variable is followed to its own size.
+double WhatAVariableMayKeep(const StopCriteriaRec& stop, int i, double value, bool slow, double towardsZero) {
   double keep = std::max(stop.ResidTol * value,
                          std::min(stop.VarChangeTol, kRoundingsOfAResidual * g_ctx.resolution[i]));
-  if (slow && value <= stop.VarChangeTol) keep = std::max(keep, stop.VarChangeTol);
+  constexpr double kPartOfTheWay = 0.1;
+  if (slow && value <= stop.VarChangeTol && towardsZero >= kPartOfTheWay * value) {
+    keep = std::max(keep, stop.VarChangeTol);
+  }
   return std::max(keep, DBL_MIN);
 }
 
@@ -270,8 +277,11 @@ NextStep NextNewtonStep(const StopCriteriaRec& stop, bool slow) {
     const int v = c.s->colVar[c.first + i];
     if (v <= 0) continue;
     const double change = std::fabs(c.probe[i]);
-    const double value = std::fabs(set.Var(v).Value);
-    const double keep = WhatAVariableMayKeep(stop, i, value, slow);
+    const double x = set.Var(v).Value;
+    const double value = std::fabs(x);
+    // The part of the step (taken as x - probe) that goes towards zero.
+    const double towardsZero = x > 0.0 ? c.probe[i] : -c.probe[i];
+    const double keep = WhatAVariableMayKeep(stop, i, value, slow, towardsZero);
     if (c.resolution[i] > std::max(stop.ResidTol * value, stop.VarChangeTol)) next.unresolved = true;
     next.ratio = std::max(next.ratio, change / keep);
     next.measure = std::max(next.measure, change / c.weight[i]);
@@ -340,7 +350,7 @@ Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop, ConfirmState& st
     for (int i = 0; i < n; ++i) {
       const int v = c.s->colVar[c.first + i];
       const double value = v > 0 ? std::fabs(set.Var(v).Value) : 0.0;
-      c.weight[i] = WhatAVariableMayKeep(stop, i, value, false);
+      c.weight[i] = WhatAVariableMayKeep(stop, i, value, false, 0.0);
     }
     state.weighted = true;
   }

@@ -526,6 +526,20 @@ TEST_F(SolveText, RegularBlocksSolveEveryVariableToItsRoot) {
        "$VarInfo z GUESS=0.0008386577824718401 LOWER=0",
        0,
        {{"x", 1.1969355636046756e-4, 1e-5}, {"y", 198.62052552954532, 1e-8}, {"z", 0.0016773155649436801, 1e-5}}},
+      // Simple roots far below the change tolerance, approached slowly
+      // from far guesses and along the lower limit: the steps shrink
+      // slowly at first, but the equations resolve the variable, and
+      // Newton steps reach it to its own size from there.
+      {"P_in + 5e6*V^0.5 = 101325.05\nP_in - 5e7*V^0.5 = 101324.5\n$VarInfo V LOWER=0", 0,
+       {{"V", 1e-16, 1e-5}, {"P_in", 101325.0, 1e-9}}},
+      {"P_in + 5e6*V^0.5 = 101325.05 + k\nP_in - 5e7*V^0.5 = 101324.5\nk = -0.40291119005943576\n"
+       "$VarInfo V LOWER=0",
+       0, {{"V", 7.1521051e-18, 1e-5}}},
+      {"X_4 + Z_4 + 384579439.25233644*s_4 = 3734.5012345\n"
+       "X_4 - Z_4 + 324675324.67532468*t_4 = -1265.4974999999999\n"
+       "X_4 + 384579439.25233644*s_4*s_4/3.2099999999999999e-12 - 324675324.67532468*t_4 = 1234.4987345\n"
+       "Z_4 - 384579439.25233644*s_4 + 324675324.67532468*t_4^2/7.6999999999999999e-12 = 2500.0012655",
+       0, {{"s_4", 3.21e-12, 1e-3}, {"t_4", 7.7e-12, 1e-3}}},
       // A double root, where the Jacobian is singular: the steps only
       // halve, and doubles resolve x to the square root of their
       // precision at best; the solution says it is ill-conditioned.
