@@ -576,9 +576,6 @@ void SolveBlock(int b) {
   // The smallest ratio of the smallest to the largest pivot of the block's
   // factorisations so far (0 after a singular one).
   double leastPivotRatio = 1.0;
-  // The smallest ratio of a pivot to the terms it was the difference of,
-  // in the last factorisation (the one taken nearest the solution).
-  double lastCancellation = 1.0;
   ConfirmState confirmed;
   bool resolvedLess = false;
   bool stuck = false;  // the steps stopped shrinking short of the solution
@@ -591,7 +588,6 @@ void SolveBlock(int b) {
     if (ErrorState <= 0) {
       const double ratio = c.lu.MaxPivot() > 0.0 ? c.lu.MinPivot() / c.lu.MaxPivot() : 0.0;
       leastPivotRatio = std::min(leastPivotRatio, ratio);
-      lastCancellation = c.lu.LeastCancellation();
     } else {
       leastPivotRatio = 0.0;
     }
@@ -651,20 +647,9 @@ void SolveBlock(int b) {
   }
   // Only a block whose factorisations met a pivot far below the largest
   // one (or a singular one) can be singular at its solution: the others
-  // are spared the second Jacobian. So is a block whose factorisation
-  // nearest the solution made no pivot that was a deep cancellation of its
-  // terms: dependent rows leave a pivot of about the forward differences'
-  // own error there (some 1E-5 of the entries, more only for a residual
-  // whose slope changes a thousandfold over the variable's size), while a
-  // pivot of a hundredth of its terms is the badly scaled rows or the
-  // variables' own sizes, which the central differences leave as they
-  // are. A block solved less closely than its tolerance is judged in any
-  // case: its warning gives the condition of the Jacobian at the solution.
+  // are spared the second Jacobian.
   constexpr double kJudgeBelow = 1e-3;
-  constexpr double kJudgeCancellationBelow = 1e-2;
-  const bool nearSingular = leastPivotRatio == 0.0 || lastCancellation < kJudgeCancellationBelow ||
-                            (resolvedLess && FormatInfo().ShowWarnings);
-  if (BlockConverged && ErrorState <= 0 && leastPivotRatio < kJudgeBelow && nearSingular) {
+  if (BlockConverged && ErrorState <= 0 && leastPivotRatio < kJudgeBelow) {
     JudgeJacobianAtSolution(b);
     if (ErrorState > 0) BlockConverged = false;
   }

@@ -432,26 +432,6 @@ TEST_F(SolveText, TheVerdictAtANearlySingularPoint) {
   }
 }
 
-// A regular block whose rows differ only in scale (an equation multiplied
-// through by a million) is solved along the same steps as its evenly
-// scaled twin and at the same cost: its small pivots are the scale of its
-// rows, not a cancellation, and it is not taken for a nearly singular one
-// that needs its Jacobian judged again at the solution.
-TEST_F(SolveText, ABadlyScaledRegularBlockCostsWhatItsEvenlyScaledTwinDoes) {
-  auto evaluations = [&](const std::string& text) {
-    EXPECT_EQ(Solve(text), 0) << text << "\n" << alerts.last_text;
-    EXPECT_NEAR(Value("x"), 1.0, 1e-6) << text;
-    EXPECT_NEAR(Value("y"), 2.0, 1e-6) << text;
-    long count = 0;
-    for (auto& e : MainBlock().Equations)
-      if (e) count += e->CountUse;
-    return count;
-  };
-  const long even = evaluations("x + y/1e6 = 1 + 2/1e6\nx*y^2 = 4");
-  EXPECT_EQ(evaluations("1e6*x + y = 1e6 + 2\nx*y^2 = 4"), even);
-  EXPECT_EQ(evaluations("x + y/1e6 = 1 + 2/1e6\n1e6*x*y^2 = 4e6"), even);
-}
-
 // The verdict on regular blocks that are ill-conditioned, badly scaled or
 // near a domain edge: each is solved to its root, every variable to its own
 // size. The roots are those of the equations as written, in exact

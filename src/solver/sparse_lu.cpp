@@ -146,10 +146,6 @@ void BlockLU::NoteScale(double a) {
   if (a < minPivot_) minPivot_ = a;
 }
 
-void BlockLU::NoteCancellation(double pivot, double size) {
-  if (size > 0.0 && pivot < leastCancellation_ * size) leastCancellation_ = pivot / size;
-}
-
 bool BlockLU::Cancelled(double value, double size) const {
   return std::fabs(value) <= std::max(kCancelledPivot, residualFloor_) * size;
 }
@@ -251,7 +247,6 @@ bool BlockLU::FactorWithPivoting(const SparseStructure& s, int& badRow) {
   std::fill(mark_.begin(), mark_.end(), -1);
   maxPivot_ = 0;
   minPivot_ = HUGE_VAL;
-  leastCancellation_ = 1.0;
   const std::greater<int32_t> later;
   int doubtfulRow = -1;
   for (int i = 0; i < n; ++i) {
@@ -335,7 +330,6 @@ bool BlockLU::FactorWithPivoting(const SparseStructure& s, int& badRow) {
       return false;
     }
     NoteScale(lastPivot_);
-    NoteCancellation(lastPivot_, size_[best]);
     pivCol_[i] = best;
     colStep_[best] = i;
     invPiv_[i] = 1.0 / w_[best];
@@ -369,7 +363,6 @@ bool BlockLU::Refactor(const SparseStructure& s) {
   const int n = n_;
   maxPivot_ = 0;
   minPivot_ = HUGE_VAL;
-  leastCancellation_ = 1.0;
   for (int i = 0; i < n; ++i) {
     const int row = first_ + order_[i];
     for (int p = s.ptr[row]; p < s.ptr[row + 1]; ++p) {
@@ -398,7 +391,6 @@ bool BlockLU::Refactor(const SparseStructure& s) {
       invPiv_[i] = 1.0 / piv;
       lastPivot_ = std::fabs(piv);
       NoteScale(lastPivot_);
-      NoteCancellation(lastPivot_, size_[pivCol_[i]]);
       for (int q = uPtr_[i]; q < uPtr_[i + 1]; ++q) {
         uVal_[q] = w_[uCol_[q]];
         uRound_[q] = round_[uCol_[q]];

@@ -33,10 +33,6 @@ class BlockLU {
   double LastPivot() const { return lastPivot_; }
   double MaxPivot() const { return maxPivot_; }
   double MinPivot() const { return minPivot_; }
-  // The smallest ratio, over the pivots of the last factorisation, of a
-  // pivot to the terms that were added and cancelled to make it (1 when no
-  // pivot was the difference of larger terms).
-  double LeastCancellation() const { return leastCancellation_; }
   bool HasPattern() const { return havePattern_; }
   // Solves J^T x = r: r is indexed by column, x by row.
   void SolveTransposed(const double* r, double* x);
@@ -89,7 +85,6 @@ class BlockLU {
   bool FactorWithPivoting(const SparseStructure& s, int& badRow);
   bool Refactor(const SparseStructure& s);
   void NoteScale(double a);
-  void NoteCancellation(double pivot, double size);
   // Reverse Cuthill-McKee order of the block's rows on the symmetric pattern:
   // rows close in the order are close in the graph, which keeps fill small.
   void OrderRows(const SparseStructure& s);
@@ -100,7 +95,6 @@ class BlockLU {
   bool refusedByRounding_ = false;
   int fullFactorizations_ = 0;
   double lastPivot_ = 0, maxPivot_ = 0, minPivot_ = 0;
-  double leastCancellation_ = 1.0;
   std::vector<int32_t> order_;  // step -> row (within the block)
   std::vector<int32_t> adjPtr_, adj_, deg_, queue_;
   std::vector<int32_t> pivCol_, colStep_;
