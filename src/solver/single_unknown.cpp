@@ -382,10 +382,15 @@ void SolveSingleUnknownEquations(bool first) {
         if (pol[t] > 0 || !tok::HasArgWord(pol[t])) continue;
         int v = pol[++t];
         if ((pol[t - 1] != tok::Var && pol[t - 1] != tok::ImagVar) || v < 1 || v > nvars) continue;
+        if (lastEq[v] != k) {
+          lastEq[v] = k;
+          pairs.emplace_back(v, k);
+        }
         // The equation is looked at again when a limit of its variable
         // becomes known as well.
         const VariableRec& var = b.Var(v);
-        for (const int w : {v, static_cast<int>(var.LowerVarNo), static_cast<int>(var.UpperVarNo)}) {
+        if (var.LowerVarNo == 0 && var.UpperVarNo == 0) continue;
+        for (const int w : {static_cast<int>(var.LowerVarNo), static_cast<int>(var.UpperVarNo)}) {
           if (w < 1 || w > nvars || lastEq[w] == k) continue;
           lastEq[w] = k;
           pairs.emplace_back(w, k);
