@@ -261,7 +261,14 @@ double JudgingJacobianElement(int varNo, EquationRec& eqn, double* rounding, con
 
 }  // namespace
 
-bool FillJudgingJacobian(SparseStructure& s, int first, int last) {
+namespace {
+
+// Fills rows first..last-1 with element(v, equation, rounding, saved), each
+// entry's rounding beside it. An entry no probe can take (every one leaves
+// the equations' domain) is no fault of the user's equations: the error is
+// put back as it was and the caller goes without this matrix.
+template <typename Element>
+bool FillProbedJacobian(SparseStructure& s, int first, int last, Element element) {
   struct Depth {
     Depth() { ++JacobianDepth; }
     ~Depth() { --JacobianDepth; }
@@ -274,7 +281,7 @@ bool FillJudgingJacobian(SparseStructure& s, int first, int last) {
     for (int p = s.ptr[i]; p < s.ptr[i + 1] && ErrorState <= 0; ++p) {
       const int v = s.var[p];
       double rounding = 0.0;
-      s.val[p] = (v < 1 || v > nvars || e == nullptr) ? 0.0 : JudgingJacobianElement(v, *e, &rounding, saved);
+      s.val[p] = (v < 1 || v > nvars || e == nullptr) ? 0.0 : element(v, *e, &rounding, saved);
       if (static_cast<size_t>(p) < s.rounding.size()) s.rounding[p] = rounding;
     }
     if (PollAbortSolver()) break;
@@ -286,31 +293,14 @@ bool FillJudgingJacobian(SparseStructure& s, int first, int last) {
   return ErrorState <= 0;
 }
 
+}  // namespace
+
+bool FillJudgingJacobian(SparseStructure& s, int first, int last) {
+  return FillProbedJacobian(s, first, last, JudgingJacobianElement);
+}
+
 bool FillCentralJacobian(SparseStructure& s, int first, int last) {
-  struct Depth {
-    Depth() { ++JacobianDepth; }
-    ~Depth() { --JacobianDepth; }
-  } depth;
-  BlockRec& b = CurrentBlock();
-  const int nvars = b.NVars();
-  // An entry no probe can take (every one leaves the equations' domain) is
-  // no fault of the user's equations: the caller goes without this matrix.
-  const SavedErrorState saved;
-  for (int i = first; i < last && ErrorState <= 0; ++i) {
-    EquationRec* e = s.rowEqn[i];
-    for (int p = s.ptr[i]; p < s.ptr[i + 1] && ErrorState <= 0; ++p) {
-      int v = s.var[p];
-      double rounding = 0.0;
-      s.val[p] = (v < 1 || v > nvars || e == nullptr) ? 0.0 : CentralJacobianElement(v, *e, &rounding, saved);
-      if (static_cast<size_t>(p) < s.rounding.size()) s.rounding[p] = rounding;
-    }
-    if (PollAbortSolver()) break;
-  }
-  if (ErrorState > 0 && !AbortFlag) {
-    saved.Restore();
-    return false;
-  }
-  return ErrorState <= 0;
+  return FillProbedJacobian(s, first, last, CentralJacobianElement);
 }
 
 void FillJacobian(SparseStructure& s, int first, int last) {
