@@ -294,6 +294,28 @@ TEST_F(UnitCheckTest, PropertyFunctionArguments) {
   EXPECT_NE(StoredMessageText.find("differ by a factor"), std::string::npos);
 }
 
+// Each equation's verdict (error and message) checked in order within one
+// checking pass, and each checked alone.
+using Verdicts = std::vector<std::pair<int, std::string>>;
+std::pair<Verdicts, Verdicts> VerdictsInAPassAndAlone(const std::vector<std::unique_ptr<EquationRec>>& eqs) {
+  auto verdicts = [&]() {
+    Verdicts out;
+    for (const auto& e : eqs) {
+      ClearError();
+      CheckUnits(e.get(), 0, 0, false);
+      out.emplace_back(ErrorState, ErrorState > 0 ? LoadMessage(ErrorState) : std::string());
+    }
+    ClearError();
+    return out;
+  };
+  Verdicts inPass;
+  {
+    const UnitCheckPassScope pass;
+    inPass = verdicts();
+  }
+  return {inPass, verdicts()};
+}
+
 // Within a pass, copies of a line that differ only in a number (i of a
 // DUPLICATE) pass as the first did; a number in an exponent, or with other
 // units, is checked anew. Each verdict is the one the equation alone gets.
@@ -313,22 +335,7 @@ TEST_F(UnitCheckTest, CopiesThatDifferInANumberCheckAsEachAlone) {
   add({Var, y, Var, x, Const, Power, Equal}, {3});                      // y = x^3
   add({Var, y, Var, x, Const, Const, Times, Power, Equal}, {1, 2});     // y = x^(1*2)
   add({Var, y, Var, x, Const, Const, Times, Power, Equal}, {1, 3});     // y = x^(1*3)
-  auto verdicts = [&]() {
-    std::vector<std::pair<int, std::string>> out;
-    for (auto& e : eqs) {
-      ClearError();
-      CheckUnits(e.get(), 0, 0, false);
-      out.emplace_back(ErrorState, ErrorState > 0 ? LoadMessage(ErrorState) : std::string());
-    }
-    ClearError();
-    return out;
-  };
-  std::vector<std::pair<int, std::string>> inPass;
-  {
-    const UnitCheckPassScope pass;
-    inPass = verdicts();
-  }
-  const auto alone = verdicts();
+  const auto [inPass, alone] = VerdictsInAPassAndAlone(eqs);
   const int expected[] = {0, 0, 100, 0, 100, 0, 100};
   ASSERT_EQ(alone.size(), std::size(expected));
   for (std::size_t k = 0; k < alone.size(); ++k) {
@@ -386,22 +393,7 @@ TEST_F(UnitCheckTest, CopiesOfPropertyCallsCheckAsEachAlone) {
   add({Var, h, Var, tc, Var, p, StrConst, PropEnthalpy, Var, tc, Power, Equal}, {hTP});
   add({Var, h, Var, tc, Var, p, StrConst, PropEnthalpy, Var, tc, Power, Equal}, {hTP});
 
-  auto verdicts = [&]() {
-    std::vector<std::pair<int, std::string>> out;
-    for (auto& e : eqs) {
-      ClearError();
-      CheckUnits(e.get(), 0, 0, false);
-      out.emplace_back(ErrorState, ErrorState > 0 ? LoadMessage(ErrorState) : std::string());
-    }
-    ClearError();
-    return out;
-  };
-  std::vector<std::pair<int, std::string>> inPass;
-  {
-    const UnitCheckPassScope pass;
-    inPass = verdicts();
-  }
-  const auto alone = verdicts();
+  const auto [inPass, alone] = VerdictsInAPassAndAlone(eqs);
   ASSERT_EQ(inPass.size(), alone.size());
   for (std::size_t k = 0; k < alone.size(); ++k) {
     EXPECT_EQ(inPass[k].first, alone[k].first) << "equation " << k;
