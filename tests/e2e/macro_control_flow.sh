@@ -66,6 +66,7 @@ $(at 1 SOLVE)" "*** Error *** $under" "cancelled by user"
 check solve_underspecified_onerror 'x + y = 10' "ONERROR GOTO 9\nSOLVE\nLOG after\n9: LOG at label 9" 0 "" "at label 9" "cancelled by user|^after$"
 export_failed="Can not write to nodir/out.csv.  Check the file name and ensure the disk is not write-protected."
 check export_fails "\$Export 'nodir/out.csv' x\nx = 2" "SOLVE$after" 1 "$export_failed
+Line 1: \$Export 'nodir/out.csv' x
 $(at 1 SOLVE)" \
   "*** Error *** $export_failed" "cancelled by user"
 unc="No measured variable was named: the uncertainties were not propagated."
@@ -101,11 +102,14 @@ check open_keeps '' "W = 7\nQ = 4\nOPEN sqw.txt\nx = 3\nSOLVE\nV = W + Q\nEXPORT
 # it), as zor-cli solve does.
 missing="File missing.txt was not found."
 check include_missing '$INCLUDE missing.txt\nx = 2' "SOLVE$after" 1 "$missing
+Line 1: \$INCLUDE missing.txt
 $(at 1 SOLVE)" "*** Error *** $missing" "^after$"
-check include_missing_onerror '$INCLUDE missing.txt\nx = 2' "ONERROR GOTO 9\nSOLVE\nLOG after\n9: LOG at label 9" 0 "$missing" "at label 9" "^after$"
+check include_missing_onerror '$INCLUDE missing.txt\nx = 2' "ONERROR GOTO 9\nSOLVE\nLOG after\n9: LOG at label 9" 0 "$missing
+Line 1: \$INCLUDE missing.txt" "at label 9" "^after$"
 nolookup="File missing.lkt was not found."
 check openlookup_missing "\$OPENLOOKUP 'missing.lkt'\nx = 2" "SOLVE$after" 1 \
   "The filename provided to the \$OPENLOOKUP must either be a string constant surrounded by single quotes or a string variable.  $nolookup
+Line 1: \$OPENLOOKUP 'missing.lkt'
 $nolookup
 $(at 1 SOLVE)" "*** Error *** $nolookup" "^after$"
 

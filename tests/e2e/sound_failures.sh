@@ -44,7 +44,7 @@ check savelookup_no_folder "\$OpenLookup '$tmp/lk.txt'\n\$SaveLookup lk '$tmp/no
 printf '10000000 2\n' > "$tmp/huge.txt"
 check lookup_header_rows "\$OpenLookup '$tmp/huge.txt'\nx=1" 1 "huge.txt"
 # Numbers at the ends of the range.
-check literal_beyond_range 'x = 1e309' 1 "Error encountered in interpreting 1e309"
+check literal_beyond_range 'x = 1e309' 1 "The number 1e309 is beyond the range of numbers"
 run 'x = 1e308\ny = -1.7e308'
 if [ "$rc" -eq 0 ] && grep -q '^x=1' "$tmp/out" && grep -q '^y=-1\.7' "$tmp/out" && ! grep -qi infinity "$tmp/out"; then
   ok near_top_of_range
