@@ -252,7 +252,9 @@ bool TooSmallForANumber(std::string_view text) {
 double ParseRealOrInf(std::string_view text, bool& ok) {
   std::string s(TrimLineBlanks(text));
   ok = false;
-  if (!s.empty() && s.back() == DecimalSeparator) s += '0';
+  // "2." reads as 2; a mark with no digit before it ("." or "-.") is no
+  // number, not 0.
+  if (s.size() >= 2 && s.back() == DecimalSeparator && IsDigit(s[s.size() - 2])) s += '0';
   auto startsWithNoCase = [&](std::string_view prefix) {
     if (s.size() < prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i)

@@ -41,7 +41,7 @@ bool TryParsePointReal(std::string_view text, double& value);
 // comma is a half and not a value cut at its comma.
 bool TryParseRealEitherForm(std::string_view text, double& value);
 // Like TryParseReal, but a text beginning with "INF" or "-INF" (any case)
-// reads as +-infinity and a trailing decimal separator is allowed. Answers
+// reads as +-infinity and a trailing decimal separator after a digit is allowed ("2."; "." alone is no number). Answers
 // kNotSet and ok = false when the text is not a number.
 double ParseRealOrInf(std::string_view text, bool& ok);
 // ParseReal, then the value rounded to the nearest integer with halves to the

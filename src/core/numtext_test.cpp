@@ -123,9 +123,16 @@ TEST_F(NumText, ParseRealOrInf) {
   EXPECT_TRUE(ok);
   EXPECT_EQ(ParseRealOrInf("abc", ok), kNotSet);
   EXPECT_FALSE(ok);
+  // A decimal mark with no digit is no number (never 0).
+  for (const char* bare : {".", "-.", " . ", "+."}) {
+    EXPECT_EQ(ParseRealOrInf(bare, ok), kNotSet) << bare;
+    EXPECT_FALSE(ok) << bare;
+  }
   SetDecimalCommaCharsets();
   EXPECT_EQ(ParseRealOrInf("12,", ok), 12);
   EXPECT_TRUE(ok);
+  EXPECT_EQ(ParseRealOrInf(",", ok), kNotSet);
+  EXPECT_FALSE(ok);
 }
 
 TEST_F(NumText, TryParseIntegerRoundsHalvesToEven) {

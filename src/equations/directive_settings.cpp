@@ -84,34 +84,51 @@ void SyntaxError(const char* directive) {
   SetError(kMsgDirectiveSyntax);
 }
 
-// A word of a key=value list that is no "key=value": a value cut off its key
-// (a blank or list separator inside a number) or a key without its "=".
-bool StrayWord(const std::string& w) { return w.find('=') == std::string::npos; }
 
 }  // namespace
 
-void ParseStopCriteriaDirective(const std::string& u) {
-  std::string text = KeyValueText(AfterFirstBlank(u));
-  StopCriteriaRec& s = StopCriteria();
-  for (const std::string& w : BlankWords(text)) {
-    if (StrayWord(w)) return SyntaxError("$StopCriteria");
-    const bool iter = StartsWith(w, "ITER"), res = StartsWith(w, "RES"), var = StartsWith(w, "VAR"),
-               time = StartsWith(w, "TIME");
-    if (!(iter || res || var || time)) continue;  // a key of no setting here
-    std::string v = Trim(w.substr(w.find('=') + 1));
-    if (iter || time) {
-      auto n = GroupedStrToInt(v);
-      if (!n || (iter && (*n < 0 || *n > 32767))) return SyntaxError("$StopCriteria");
-      if (iter)
-        s.Iterations = static_cast<int16_t>(*n);
-      else
-        s.Time = *n;
+bool ReadStopCriteria(const std::string& text, bool keyThenValue, StopCriteriaRec& s, std::string& bad) {
+  StopCriteriaRec read = s;
+  const std::vector<std::string> words = BlankWords(KeyValueText(text));
+  for (size_t i = 0; i < words.size(); ++i) {
+    bad = words[i];
+    const size_t eq = words[i].find('=');
+    const std::string key = words[i].substr(0, eq);
+    std::string v;
+    if (eq != std::string::npos) {
+      v = Trim(words[i].substr(eq + 1));
+    } else if (keyThenValue && i + 1 < words.size() && words[i + 1].find('=') == std::string::npos) {
+      v = words[++i];
+      bad += " " + v;
     } else {
-      auto r = PointReal(v);
-      if (!r || !std::isfinite(*r)) return SyntaxError("$StopCriteria");
-      (res ? s.ResidTol : s.VarChangeTol) = *r;
+      return false;  // a key without its value, or a word on its own
+    }
+    // The keys and the words they begin (IT, ITER, ITERATIONS, RES,
+    // RESIDUALS, VAR, VARCHANGE, TIME).
+    const bool iter = key == "IT" || StartsWith(key, "ITER");
+    const bool res = StartsWith(key, "RES"), var = StartsWith(key, "VAR"), time = StartsWith(key, "TIME");
+    if (!(iter || res || var || time) || v.empty()) return false;
+    if (iter || time) {
+      const auto n = GroupedStrToInt(v);
+      if (!n || *n < 1 || (iter && *n > 32767)) return false;
+      if (iter)
+        read.Iterations = static_cast<int16_t>(*n);
+      else
+        read.Time = *n;
+    } else {
+      const auto r = PointReal(v);
+      if (!r || !std::isfinite(*r) || *r <= 0 || *r > 1) return false;
+      (res ? read.ResidTol : read.VarChangeTol) = *r;
     }
   }
+  bad.clear();
+  s = read;
+  return true;
+}
+
+void ParseStopCriteriaDirective(const std::string& u) {
+  std::string bad;
+  if (!ReadStopCriteria(AfterFirstBlank(u), false, StopCriteria(), bad)) SyntaxError("$StopCriteria");
 }
 
 void ParseUnitSystemDirective(const std::string& u) {
@@ -239,38 +256,41 @@ void ParseIntegralAutoStepDirective(const std::string& u) {
     int key = -1;
     for (int i = 0; i < 7; ++i)
       if (StartsWith(w, keys[i])) key = i;
+    // Every word is a key of these with its value (RICHARDSON alone, or
+    // =ON or =OFF); a misspelt key or an empty value is no setting to pass over.
     size_t eq = w.find('=');
-    if (eq == std::string::npos && key != 1) return SyntaxError(dir);  // RICHARDSON alone is a word of its own
-    if (key < 0 || eq == std::string::npos) continue;
+    if (key < 0 || (eq == std::string::npos && key != 1)) return SyntaxError(dir);
+    if (eq == std::string::npos) continue;  // RICHARDSON alone, as it has always been read
     std::string v = Trim(w.substr(eq + 1));
+    if (key == 1 && v != "ON" && v != "OFF") return SyntaxError(dir);
     auto n = GroupedStrToInt(v);
     switch (key) {
       case 0:
-        if (!n || *n == 0) return SyntaxError(dir);
-        s.IntegralFixedStep = std::fabs(1.0 / *n);
+        if (!n || *n < 1) return SyntaxError(dir);
+        s.IntegralFixedStep = 1.0 / *n;
         break;
       case 1:
         s.IntegralRichardson = v == "ON";
         break;
       case 2:
-        if (!n) return SyntaxError(dir);
+        if (!n || *n < 1) return SyntaxError(dir);
         s.IntegralCutEveryNSteps = *n;
         s.IntegralFixedStep = -std::fabs(s.IntegralFixedStep);
         break;
       case 3:
-        if (!n || *n == 0) return SyntaxError(dir);
+        if (!n || *n < 1) return SyntaxError(dir);
         s.IntegralMaxStep = 1.0 / *n;
         break;
       case 4:
         // A count that is not a whole number above 0 is a syntax error and
-        // leaves the setting (a step of 1/0 would be meaningless).
-        if (!n || *n == 0) return SyntaxError(dir);
+        // leaves the setting (a step of 1/0, or below 0, would be meaningless).
+        if (!n || *n < 1) return SyntaxError(dir);
         s.IntegralMinStep = 1.0 / *n;
         break;
       case 5:
       case 6: {
         auto r = PointReal(v);
-        if (!r || !std::isfinite(*r)) return SyntaxError(dir);
+        if (!r || !std::isfinite(*r) || *r <= 0) return SyntaxError(dir);
         (key == 5 ? s.IntegralHalve : s.IntegralDouble) = *r;
         break;
       }

@@ -21,6 +21,7 @@
 namespace zor {
 
 struct BlockRec;
+struct StopCriteriaRec;
 
 // Installs the directive parser (see above).
 void InstallDirectives();
@@ -152,6 +153,16 @@ bool HasConstantOperator(const std::string& text);
 // ---- The directives carried out by directive_settings.cpp ----
 // Each takes the upper-case word text (after "$") unless said otherwise.
 void ParseStopCriteriaDirective(const std::string& u);
+// Reads stop criteria as $StopCriteria and the macro statement STOPCRIT write
+// them: upper-case "key=value" entries separated by blanks, by commas that are
+// not between digits or by the list separator. The keys are IT or a word
+// beginning ITER, RES, VAR or TIME; the iterations are a whole number from 1
+// to 32767, the time whole seconds from 1, the (relative) tolerances above 0 and at most 1.
+// keyThenValue lets a key be followed by its value after a blank (IT 100).
+// A word that is no such entry (an unknown key, a value missing, not a number
+// or out of its range, a stray word) fails the reading with the word in bad,
+// and s is left as it was.
+bool ReadStopCriteria(const std::string& text, bool keyThenValue, StopCriteriaRec& s, std::string& bad);
 void ParseUnitSystemDirective(const std::string& u);
 void ParseKeyboardDirective(const std::string& u);
 void ParseTabStopsDirective(const std::string& u);

@@ -228,10 +228,10 @@ TEST_F(Directives, UnitSystemWordsAndStopCriteriaSyntax) {
   EXPECT_EQ(Selected(), "$StopCriteria Iter 100 Time=7");
   EXPECT_EQ(StopCriteria().Iterations, 250);
   EXPECT_FALSE(EquationsCompiled);
-  // A key of no setting here is passed over.
+  // A key of no setting here is refused as well, not passed over.
   Compile("$StopCriteria Maxit=5 Time=7\nx=1\n");
-  EXPECT_EQ(StopCriteria().Time, 7);
-  EXPECT_TRUE(EquationsCompiled);
+  EXPECT_EQ(StopCriteria().Time, 3600);
+  EXPECT_FALSE(EquationsCompiled);
 }
 
 TEST_F(Directives, ParserRecognitionAndRecordedLists) {
@@ -301,7 +301,7 @@ TEST_F(Directives, CheckUnitsSwitchFollowsTheText) {
 TEST_F(Directives, VarInfoAppliedBeforeTheSolution) {
   ASSERT_EQ(Solve(
                 "$VarInfo T GUESS=300 LOWER=0 UPPER=INF UNITS='K' DISPLAY=F2 STYLE=BOLD KEY='Inlet temperature'\n"
-                "$VarInfo x GUESS= LOWER=5\n"
+                "$VarInfo x LOWER=5\n"
                 "$VarInfo y DISPLAY=F12 STYLE=HIDDEN\n"
                 "$VarInfo z LOWER=-infinity UPPER=T_max GUESS=.5 STYLE=hidden\n"
                 "T^2 = 400\nx = 1\ny = 2\nz = 3\nT_max = 10\n"),
@@ -319,7 +319,7 @@ TEST_F(Directives, VarInfoAppliedBeforeTheSolution) {
   ASSERT_EQ(KeyVariables.size(), 1u);
   EXPECT_EQ(T.KeyVarNo, 1);
   EXPECT_EQ(KeyVariableDescriptions[0].second, "Inlet temperature");
-  EXPECT_EQ(Var("x").Lower, kOpenLower) << "an empty guess ends the entry";
+  EXPECT_EQ(Var("x").Lower, 5);  // an empty value is refused: see the table of number forms
   EXPECT_EQ(Var("y").Show, 1) << "a three-character display ends the entry";
   VariableRec& z = Var("z");
   EXPECT_EQ(z.Lower, kOpenLower);
@@ -910,6 +910,36 @@ TEST_F(Directives, NumbersAreReadAsTheConventionMeansOrRefusedAtTheirLine) {
       {false, "x = 4\n$IntegralAutoStep Max=0", "x", kRefused},
       {false, "x = 4\n$TabStops 1 xyz", "x", kRefused},
       {false, "x = 4\n$RequiredOutputs x", "x", kRefused},
+      // A decimal mark with no digit is no number, never 0.
+      {false, "x = .", "x", kRefused},
+      {false, "x = -.", "x", kRefused},
+      {false, "x = 2*.", "x", kRefused},
+      {false, "x = sin(.)", "x", kRefused},
+      {false, "a[1..3] = [1.5, 2.5, .]", "x", kRefused},
+      {true, "x = ,", "x", kRefused},
+      {false, "x = 4\n$Constant g# . m/s^2", "x", kRefused},
+      {false, "x = 2.", "x", 2},
+      // Every key of a key=value directive is one it knows (or a documented
+      // word it begins), with a value, in its range.
+      {false, "x = 4\n$StopCriteria Iterations=100 Residuals=1E-9 VarChange=1E-10 Time=60", "x", 4},
+      {false, "x = 4\n$StopCriteria Rse=1e-30", "x", kRefused},
+      {false, "x = 4\n$StopCriteria Foo=3", "x", kRefused},
+      {false, "x = 4\n$StopCriteria Itr=1", "x", kRefused},
+      {false, "x = 4\n$StopCriteria Res=", "x", kRefused},
+      {false, "x = 4\n$StopCriteria Iter=0", "x", kRefused},
+      {false, "x = 4\n$StopCriteria Res=-1E-6", "x", kRefused},
+      {false, "x = 4\n$IntegralAutoStep Vary=1 Min=5 Max=2000 Reduce=1E-3 Increase=1E-5", "x", 4},
+      {false, "x = 4\n$IntegralAutoStep Fixed=100 Richardson=On", "x", 4},
+      {false, "x = 4\n$IntegralAutoStep Fxed=100", "x", kRefused},
+      {false, "x = 4\n$IntegralAutoStep Richardson=maybe", "x", kRefused},
+      {false, "x = 4\n$IntegralAutoStep Min=-5", "x", kRefused},
+      {false, "x = 4\n$IntegralAutoStep Fixed=-10", "x", kRefused},
+      {false, "x = 4\n$IntegralAutoStep Vary=0", "x", kRefused},
+      {false, "x = 4\n$IntegralAutoStep Reduce=-1E-3", "x", kRefused},
+      {false, "x = 4\n$VarInfo x GUESS=2 LOWER=0 UPPER=5 STYLE=Bold DISPLAY=F2", "x", 4},
+      {false, "x = 4\n$VarInfo x GUES=2", "x", kRefused},
+      {false, "x = 4\n$VarInfo x GUESS=", "x", kRefused},
+      {false, "x = 4\n$VarInfo x GUESS= LOWER=0", "x", kRefused},
       // A directive carried out after the solution fails at its line too.
       {false, "x = 4\n$Export 'no_such_folder/x.csv' x", "x", kRefused},
   };

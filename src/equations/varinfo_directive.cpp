@@ -70,9 +70,12 @@ namespace {
 // A number written with a point, or in the user's convention.
 bool PointNumber(const std::string& s, double& v) { return TryParseRealEitherForm(s, v); }
 
-// The first word of rest that is no key=value (outside quotes), else empty:
-// a value cut in two by a blank or a list separator, or a word on its own.
-std::string StrayWord(const std::string& rest) {
+// The first word of rest that is no key=value of $VarInfo (outside quotes),
+// else empty: a value cut in two by a blank or a list separator, a word on
+// its own, a key this directive does not know (a misspelt GUES=2 would set
+// nothing) or a key with an empty value.
+std::string BadEntry(const std::string& rest) {
+  static const char* const keys[] = {"GUESS", "LOWER", "UPPER", "UNITS", "DISPLAY", "STYLE", "KEY"};
   size_t i = 0;
   while (i < rest.size()) {
     if (EndsValue(rest, i)) {
@@ -80,8 +83,13 @@ std::string StrayWord(const std::string& rest) {
       continue;
     }
     const std::string word = VarInfoValueAt(rest, i);
-    if (word.find('=') == std::string::npos) return word;
     i += word.size();
+    const size_t eq = word.find('=');
+    if (eq == std::string::npos || eq + 1 == word.size()) return word;
+    const std::string key = UpperCase(word.substr(0, eq));
+    if (std::none_of(std::begin(keys), std::end(keys), [&](const char* k) { return key == k; })) return word;
+    // "GUESS==2" or "GUESS=LOWER=0" (an empty value before the next key).
+    if (word.find('=', eq + 1) != std::string::npos && word[eq + 1] != '\'') return word;
   }
   return {};
 }
@@ -95,7 +103,7 @@ void RefuseEntry(const std::string& what) {
 void ApplyEntry(BlockRec& b, int k, std::string rest) {
   ReplaceAllAnsi(" =", "=", rest);
   ReplaceAllAnsi("= ", "=", rest);
-  if (const std::string stray = StrayWord(rest); !stray.empty()) return RefuseEntry(b.Var(k).Name + " " + rest);
+  if (const std::string bad = BadEntry(rest); !bad.empty()) return RefuseEntry(b.Var(k).Name + " " + rest);
   const std::string up = UpperCase(rest);
   auto valueOf = [&](const char* key, std::string& value) -> bool {
     size_t p = up.find(key);
@@ -112,8 +120,8 @@ void ApplyEntry(BlockRec& b, int k, std::string rest) {
   };
   for (const Bound& bd : {Bound{"GUESS=", 0}, Bound{"LOWER=", 1}, Bound{"UPPER=", 2}}) {
     if (!valueOf(bd.key, value)) continue;
-    // "GUESS= LOWER=0" reads as GUESS=LOWER=0 once the blanks around "=" are
-    // gone: a value holding "=" is the next key, so the value is empty.
+    // An empty value ("GUESS=", or "GUESS= LOWER=0", read as GUESS=LOWER=0
+    // once the blanks around "=" are gone) is refused by BadEntry above.
     if (value.empty() || value.find('=') != std::string::npos) return;
     std::string uv = UpperCase(value);
     double x = 0;

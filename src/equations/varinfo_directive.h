@@ -34,8 +34,10 @@ void AddVarInfoFile(const std::string& path);
 // The first word of text (ending at a blank or list separator) and the rest
 // after that character.
 void SplitVarInfoName(const std::string& text, std::string& name, std::string& rest);
-// Value of a key: text from pos (0-based) up to the first blank or list
-// separator outside single quotes.
+// Value of a key, as $VarInfo and the macro statement VARINFO take it: text
+// from pos (0-based) up to the first blank or list separator outside single
+// quotes, where a comma between two digits belongs to the number ("3,5" is
+// read or refused as a whole, never 3 and a stray 5).
 std::string VarInfoValueAt(const std::string& text, size_t pos);
 
 // The variables that a $VARINFO or an $INCLUDE'd .VAR file names anywhere in

@@ -170,13 +170,17 @@ void NoteAssigned(const std::string& name) {
 // evaluated at once. A statement that does not compile is left unhandled.
 void ExecuteMacroAssignment(const std::string& statement, MacroCommandContext& ctx) {
   std::string s = TrimLeft(statement);
-  if (HasHead(UpperCase(s), "ASSIGN ")) s = s.substr(7);
+  const bool written = HasHead(UpperCase(s), "ASSIGN ");
+  if (written) s = s.substr(7);
   SetCurrentBlock(nullptr);
   DetachedEquation e = CompileMacroLine(s);
   if (e == nullptr) {
-    // An expression nested too deep is an assignment all the same: it is
-    // told as it is, not passed on to end as an unknown command.
-    if (ErrorState == kMsgNestedTooDeep) {
+    // An expression nested too deep, or a number out of the range of
+    // numbers, is an assignment all the same, and so is whatever ASSIGN
+    // heads: its error is told as it is, not passed on to end as an unknown
+    // command.
+    if (written || ErrorState == kMsgNestedTooDeep || ErrorState == kMsgNumberTooNearZero ||
+        ErrorState == kMsgNumberBeyondRange) {
       ctx.handled = true;
       return;
     }
@@ -341,6 +345,7 @@ void AssignCommand(std::string& s, MacroCommandContext& ctx) {
   if (!HasHead(UpperCase(s), "ASSIGN ")) return;
   ctx.handled = true;
   MacroCommandContext inner = ctx;
+  inner.handled = false;  // as the assignment finds it
   ExecuteMacroAssignment(s, inner);
   if (!inner.handled && ErrorState == 0) {
     SetPlaceholder(1, Cut(s, kMaxPlaceholder));

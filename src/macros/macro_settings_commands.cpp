@@ -23,6 +23,8 @@
 #include "core/run_context.h"
 #include "core/textutil.h"
 #include "core/values.h"
+#include "equations/directives.h"
+#include "equations/varinfo_directive.h"
 #include "equations/vartable.h"
 #include "macros/macro_arguments.h"
 #include "plots/model/plot_list.h"
@@ -71,8 +73,6 @@ bool ReadUnits(std::string& rest, const std::string& statement, std::string& uni
   return true;
 }
 
-// The iteration limit the Stop Criteria settings accept at most.
-constexpr int kMaxStopIterations = 32760;
 
 // Fails the statement with its own message.
 void Refuse(const std::string& text) {
@@ -82,12 +82,24 @@ void Refuse(const std::string& text) {
 
 }  // namespace
 
+namespace {
+// The value after a key (its "=" already taken), cut where $VarInfo cuts it,
+// and the rest after it.
+std::string TakeVarInfoValue(std::string& rest) {
+  rest = TrimLeft(rest);
+  std::string value = VarInfoValueAt(rest, 0);
+  rest = rest.substr(std::min(rest.size(), value.size()));
+  if (!rest.empty() && (rest[0] == ' ' || rest[0] == ListSeparator)) rest.erase(0, 1);
+  return value;
+}
+}  // namespace
+
 std::optional<double> ParseVarInfoValue(const std::string& text) {
   const std::string u = UpperCase(Trim(text));
   if (u.rfind("-INF", 0) == 0) return kOpenLower;
   if (u.rfind("INF", 0) == 0) return kOpenUpper;
   double v = 0;
-  if (TryParseReal(u, v)) return v;
+  if (TryParseRealEitherForm(u, v)) return v;  // as $VarInfo reads its values
   return std::nullopt;
 }
 
@@ -137,32 +149,14 @@ void MacroStopCritCommand(std::string& upper, MacroCommandContext& ctx) {
   if (word != "STOPCRIT") return;
   ctx.handled = true;
   LogMacroStatement(rest, ctx);
-  StopCriteriaRec& s = StopCriteria();
-  // The ranges the Stop Criteria settings accept: a value outside them keeps
-  // the criterion as it was and fails the statement.
-  while (!rest.empty() && ErrorState == 0) {
-    NextToken(rest, word);
-    std::string value;
-    if (word == "IT" || word == "TIME") {
-      NextToken(rest, value);
-      const int n = MacroIntegerArgument(value);
-      const int most = word == "IT" ? kMaxStopIterations : std::numeric_limits<int32_t>::max();
-      if (n < 1 || n > most) {
-        Refuse("STOPCRIT: " + word + " must be a whole number from 1 to " + std::to_string(most) + ", not " + value +
-               ".");
-        return;
-      }
-      if (word == "IT") s.Iterations = static_cast<int16_t>(n);
-      else s.Time = n;
-    } else if (word == "RES" || word == "VAR") {
-      NextToken(rest, value);
-      double v = 0;
-      if (!TryParseReal(value, v) || !std::isfinite(v) || v <= 0 || v > 1) {
-        Refuse("STOPCRIT: " + word + " must be a number above 0 and at most 1, not " + value + ".");
-        return;
-      }
-      (word == "RES" ? s.ResidTol : s.VarChangeTol) = v;
-    }
+  // Read as $StopCriteria reads them, with the macro's "IT 100" as well: a
+  // word that is no criterion, or a value that is not one, fails the
+  // statement and changes nothing.
+  std::string bad;
+  if (!ReadStopCriteria(rest, true, StopCriteria(), bad)) {
+    Refuse("STOPCRIT: " + bad + " is not a stop criterion (IT, RES, VAR or TIME = a whole number of iterations from 1 "
+           "to 32767, tolerances above 0 and at most 1, whole seconds from 1).");
+    return;
   }
   MarkDocumentChanged();
 }
@@ -219,10 +213,16 @@ void MacroVarInfoCommand(std::string& statement, MacroCommandContext& ctx) {
   };
   std::string word;
   while (!rest.empty() && ErrorState == 0) {
-    NextToken(rest, word);
+    // A value on its own (the guess) is cut where $VarInfo cuts it as well.
+    rest = TrimLeft(rest);
+    const char c = rest.empty() ? ' ' : rest[0];
+    if (IsDigit(c) || c == '-' || c == '+' || c == '.' || c == DecimalSeparator)
+      word = TakeVarInfoValue(rest);
+    else
+      NextToken(rest, word);
     std::string arg;
     if (word == "GUESS" || word == "LOWER" || word == "UPPER") {
-      NextToken(rest, arg);
+      arg = TakeVarInfoValue(rest);
       double x = 0;
       if (!value(arg, x)) break;
       (word == "GUESS" ? v.Guess : word == "LOWER" ? v.Lower : v.Upper) = x;

@@ -90,7 +90,12 @@ TEST_F(MacroSettingsTest, UnitsAndStopCriteriaAndTheirRecordedLines) {
   // a message of its own; the criteria stay as they were.
   for (const char* refused : {"STOPCRIT RES=abc", "STOPCRIT RES=nan", "STOPCRIT RES=0", "STOPCRIT RES=-1",
                               "STOPCRIT VAR=inf", "STOPCRIT VAR=2", "STOPCRIT IT=-5", "STOPCRIT IT=0",
-                              "STOPCRIT IT=40000", "STOPCRIT TIME=0"}) {
+                              "STOPCRIT IT=40000", "STOPCRIT TIME=0",
+                              // Read as $StopCriteria reads them: a comma between
+                              // digits does not cut the number, a stray word or an
+                              // unknown key is no criterion.
+                              "STOPCRIT IT=1,5", "STOPCRIT RES=1,5e-6", "STOPCRIT IT=100 RES=1e-6 junk",
+                              "STOPCRIT ITR=5", "STOPCRIT RSE=1e-7", "STOPCRIT RES=", "STOPCRIT IT=."}) {
     EXPECT_EQ(Run(refused), kMsgStoredText) << refused;
     EXPECT_EQ(LoadMessage(ErrorState).rfind("STOPCRIT: ", 0), 0u) << LoadMessage(ErrorState);
     EXPECT_EQ(StopCriteria().Iterations, 100) << refused;
@@ -137,6 +142,16 @@ TEST_F(MacroSettingsTest, VariableInformation) {
   EXPECT_EQ(Var("X").Guess, 5);
   EXPECT_EQ(Run("VARINFO X FOO"), kMsgVarInfoInstruction);
   EXPECT_EQ(Var("X").Guess, 5);
+  // A value is read as $VarInfo reads it: a comma between digits belongs to
+  // the number (grouping 1,000, a comma that is no decimal mark refused), and
+  // a lone decimal mark is no number.
+  ASSERT_EQ(Run("VARINFO X UPPER=1,000"), 0) << LoadMessage(ErrorState);
+  EXPECT_EQ(Var("X").Upper, 1000);
+  for (const char* refused : {"VARINFO X LOWER=1,3", "VARINFO X 1,5", "VARINFO X GUESS=."}) {
+    EXPECT_EQ(Run(refused), kMsgVarInfoInstruction) << refused;
+    EXPECT_EQ(Var("X").Guess, 5) << refused;
+    EXPECT_EQ(Var("X").Upper, 1000) << refused;
+  }
   ASSERT_EQ(Run("VARINFO X UNITS=kPa"), 0);
   EXPECT_EQ(Var("X").Units, "KPA");
   // Information for a variable that is not there is refused, not stored

@@ -58,10 +58,42 @@ EU|x = 4\n$StopCriteria Res=1,5E-7; Var=0,001|4
 US|x = 4\n$IntegralAutoStep Reduce=abc|refused
 US|x = 4\n$TabStops 1 xyz|refused
 US|x = 4\n$INCLUDE no_such_file.lib|refused
+US|x = .|refused
+US|x = -.|refused
+US|x = sin(.)|refused
+US|x = 4\na[1..3] = [1.5, 2.5, .]|refused
+EU|x = ,|refused
+US|x = 2.|2
+US|x = 4\n$Constant g# . m/s^2|refused
+US|x = 4\n$StopCriteria Rse=1e-30|refused
+US|x = 4\n$StopCriteria Itr=1|refused
+US|x = 4\n$IntegralAutoStep Fxed=100|refused
+US|x = 4\n$IntegralAutoStep Richardson=maybe|refused
+US|x = 4\n$IntegralAutoStep Min=-5|refused
+US|x = 4\n$VarInfo x GUES=2|refused
+US|x = 4\n$VarInfo x GUESS=|refused
 US|x = 4\n$OpenLookup 'no_such_file.lkt'|refused
 US|x = 4\n$Export 'no_such_folder/x.csv' x|refused
 US|x = 4\n$CopyToLookup 'nosuch' x|refused
 CASES
+
+# Macro statements read numbers as the directives do: a value that does not
+# read stops the macro at its own line, not at a later SOLVE.
+printf 'y = x + 1\n' > m.txt
+while IFS= read -r stmt; do
+  [ -z "$stmt" ] && continue
+  printf 'OPEN m.txt\n%s\nSOLVE\n' "$stmt" > m.zmf
+  run macro m.zmf > out 2> err; rc=$?
+  if [ "$rc" -ne 0 ] && grep -qF "stopped at line 2: $stmt" out err; then ok "macro refused: $stmt"
+  else bad "macro refused: $stmt (exit $rc): $(tr '\n' ' ' < out) $(tr '\n' ' ' < err)"; fi
+done <<'MACROS'
+STOPCRIT IT=1,5
+STOPCRIT RES=1,5e-6
+STOPCRIT IT=100 RES=1e-6 junk
+VARINFO x LOWER=1,3
+ASSIGN x = 1e-400
+x = .
+MACROS
 
 # $SaveTable entries: one that cannot be carried out warns, last or not.
 for order in last first; do
