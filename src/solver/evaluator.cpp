@@ -83,6 +83,123 @@ bool OfferToHooks(EquationRec& eqn, int t, double* st, int& sp, int routineNo) {
   return false;
 }
 
+// The token program of an equation, as the common tokens read it.
+struct TokenProgram {
+  const int32_t* tokens;
+  int tokenCount;
+  const double* constants;
+  int constantCount;
+  const VariableRec* variables;  // those of the current block
+  int variableCount;
+};
+
+// Where an evaluation stands: the next token, the next constant, the stack
+// top, and what the Equal token takes from the arithmetic before it (the
+// first term of the left side and the last division's divisor).
+struct EvalCursor {
+  int ip = 0;
+  int ci = 0;
+  int sp = 0;
+  double firstTerm = 0.0;
+  double divisor = 1.0;
+  bool haveDivisor = false;
+};
+
+// Runs the tokens from at.ip on while they are the common ones and succeed:
+// constants, variables and the arithmetic operators, which make up most of an
+// equation. Stops before the first token that is anything else or that would
+// fail (a full stack, a missing operand, a division by zero, a power without
+// a value): the general switch of EvaluateEquation takes that token and
+// reports its error. None of these tokens touches the error state, so it is
+// not tested between them. lastDivisorScales: the divisor of a division just
+// before the last token scales the residual (see tok::Equal there).
+//
+// Kept out of line: on its own the loop keeps its cursors in registers,
+// where inside EvaluateEquation they would be spilled around its many calls.
+// The functions stay with the general switch: a call here, and the test of
+// the error state after it, would cost the operands above more than it saves.
+[[gnu::noinline]] void RunCommonTokens(const TokenProgram& prog, bool lastDivisorScales,
+                                       double* st, EvalCursor& at) {
+  const int32_t* p = prog.tokens + at.ip;
+  const int32_t* const end = prog.tokens + prog.tokenCount;
+  const double* c = prog.constants + at.ci;
+  const double* const cEnd = prog.constants + prog.constantCount;
+  double* top = st + at.sp;
+  double* const full = st + kValueStackTop;
+  double* const bottom = st + 1;
+  const VariableRec* const vars = prog.variables;
+  const unsigned nvars = static_cast<unsigned>(prog.variableCount);
+  double firstTerm = at.firstTerm;
+
+  for (; p < end; ++p) {
+    switch (*p) {
+      case tok::Const:
+        if (c >= cEnd || top >= full) break;
+        *++top = *c++;
+        continue;
+      case tok::Var: {
+        if (end - p < 2 || top >= full) break;
+        const unsigned k = static_cast<unsigned>(p[1]) - 1u;  // variable p[1], from 1
+        if (k >= nvars) break;
+        *++top = vars[k].Value;
+        ++p;
+        continue;
+      }
+      case tok::Plus:
+      case tok::Minus: {
+        if (top <= bottom) break;
+        const double x = *top--;
+        const double y = *top;
+        *top = *p == tok::Plus ? y + x : y - x;
+        if (top == bottom && firstTerm == 0.0) firstTerm = y;
+        continue;
+      }
+      case tok::Times:
+        if (top <= bottom) break;
+        --top;
+        *top = *top * top[1];
+        continue;
+      case tok::Divide: {
+        if (top <= bottom || *top == 0.0) break;
+        const double x = *top--;
+        if (end - p == 2 && lastDivisorScales && !FormatInfo().DontEnhanceConvergence) {
+          at.divisor = x;
+          at.haveDivisor = true;
+        }
+        *top = *top / x;
+        continue;
+      }
+      case tok::Negate:
+        if (top >= bottom) *top = -*top;
+        continue;
+      case tok::Power: {
+        if (top <= bottom) break;
+        const double x = top[0], y = top[-1];
+        double r;
+        if (y > 0) {
+          r = std::pow(y, x);
+          if (std::isinf(r)) break;
+        } else if (y < 0) {
+          const double n = std::trunc(x);
+          if (x != n) break;
+          r = WholePower(y, n);
+        } else {
+          if (x < 0) break;
+          r = x == 0 ? 1.0 : 0.0;
+        }
+        *--top = r;
+        continue;
+      }
+      default: break;
+    }
+    break;
+  }
+  at.ip = static_cast<int>(p - prog.tokens);
+  at.ci = static_cast<int>(c - prog.constants);
+  at.sp = static_cast<int>(top - st);
+  at.firstTerm = firstTerm;
+}
+
 }  // namespace
 
 void ClearRandomValueCache() {
@@ -116,18 +233,24 @@ int FunctionCode(double v) {
 }
 
 double EvaluateEquation(EquationRec& eqn, int routineNo) {
+  BlockRec& blk = CurrentBlock();
   // Complex-number mode has its own two-stack evaluation (solver/complexmode.h).
-  if (routineNo == 0 && CurrentBlock().doComplex) return EvaluateComplexEquation(eqn);
+  if (routineNo == 0 && blk.doComplex) return EvaluateComplexEquation(eqn);
   ValueStackLevel level;
   double* const st = level.get();
   st[0] = 0.0;
-  double firstTerm = 0.0;
+  EvalCursor at;
+  int& ip = at.ip;
+  int& ci = at.ci;
+  int& sp = at.sp;
+  double& firstTerm = at.firstTerm;
+  double& divisor = at.divisor;
+  bool& haveDivisor = at.haveDivisor;
   MessageHelpContext = 0;
   ++eqn.CountUse;
   if (!eqn.PropFuncs.empty()) StartPropertyCalls(eqn);
 
   EvalRoutineNo = routineNo;
-  BlockRec& blk = CurrentBlock();
   if (routineNo >= 1) {
     CurrentEquation = &eqn;
   } else if (!blk.isExternal) {
@@ -146,10 +269,8 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
     UpdateTraceback(&blk, 0, 0, &eqn);
   }
 
-  int sp = 0;
   PollAbortSolver();
-  bool haveDivisor = false, equalSeen = false;
-  double divisor = 1.0;
+  bool equalSeen = false;
 
   const int32_t* pol = eqn.PolArray.data();
   const int npols = static_cast<int>(eqn.PolArray.size());
@@ -157,7 +278,7 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
   const int ncons = static_cast<int>(eqn.ConArray.size());
   const int32_t* strs = eqn.StrArray.data();
   const int nstrs = static_cast<int>(eqn.StrArray.size());
-  int ci = 0, si = 0, ip = 0;
+  int si = 0;
   int refCursor = 0;  // next user-routine call record of the equation
   const int nvars = blk.NVars();
   VariableRec* vars = blk.Variable.data();
@@ -178,7 +299,11 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
     return true;
   };
 
+  const TokenProgram program{pol, npols, cons, ncons, vars, nvars};
+
   while (ip < npols && ErrorState <= 0) {
+    RunCommonTokens(program, routineNo == 0, st, at);
+    if (ip >= npols) break;
     const int32_t t = pol[ip++];
     if (t <= 0) {
       switch (t) {
@@ -265,7 +390,7 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
           SetError(kMsgDivZero);
           break;
         }
-        if (routineNo == 0 && !FormatInfo().DontEnhanceConvergence && ip == npols - 1) {
+        if (ip == npols - 1 && routineNo == 0 && !FormatInfo().DontEnhanceConvergence) {
           divisor = x;
           haveDivisor = true;
         }

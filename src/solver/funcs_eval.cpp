@@ -410,22 +410,33 @@ FuncEnd EvalNArgFunction(double* st, int& sp, bool& handled) {
     handled = false;
     return FuncEnd::AtOnce;
   }
-  double mn = kNotSet, mx = -kNotSet, acc = kind == 5 ? 1.0 : 0.0;
-  for (int k = sp - 1; k > kindSlot; --k) {
-    const double v = st[k];
-    if (v < mn) mn = v;
-    if (v > mx) mx = v;
-    if (kind == 5) acc *= v;
-    else acc += v;
-  }
-  sp = kindSlot;
+  // The operands are taken from the last down to the first, which fixes the
+  // order the sum and the product round in. Each kind makes one pass of its
+  // own: a sum of a thousand terms is evaluated at every Jacobian column.
+  const double* const first = st + kindSlot + 1;
+  const double* const last = st + sp - 1;
+  double r = 0.0;
   switch (kind) {
-    case 1: st[sp] = mn; break;
-    case 2: st[sp] = mx; break;
-    case 3: st[sp] = n > 0 ? acc / n : 0.0; break;
-    case 4: case 5: st[sp] = acc; break;
+    case 1:
+      r = kNotSet;
+      for (const double* v = last; v >= first; --v) if (*v < r) r = *v;
+      break;
+    case 2:
+      r = -kNotSet;
+      for (const double* v = last; v >= first; --v) if (*v > r) r = *v;
+      break;
+    case 3: case 4:
+      for (const double* v = last; v >= first; --v) r += *v;
+      if (kind == 3) r = n > 0 ? r / n : 0.0;
+      break;
+    case 5:
+      r = 1.0;
+      for (const double* v = last; v >= first; --v) r *= *v;
+      break;
     default: break;
   }
+  sp = kindSlot;
+  if (kind >= 1 && kind <= 5) st[sp] = r;
   return FuncEnd::Ok;
 }
 
