@@ -152,6 +152,19 @@ TEST(Evaluator, FunctionsAndFamilies) {
   UnitInfo().RDConv = kDegreesToRadians;
 }
 
+// Min, Max, Average, Sum and Product of (1, 1E16, -1E16): the sums add the
+// operands from the last to the first, so the 1 is not lost to rounding.
+TEST(Evaluator, ListFunctionsTakeTheirOperandsLastToFirst) {
+  const double want[] = {-1e16, 1e16, 1.0 / 3, 1.0, -1e32};
+  for (int kind = 1; kind <= 5; ++kind) {
+    SetBuilder s;
+    EquationRec& e = s.Eq({C, C, C, C, C, tok::NArgFunc, C, tok::Equal},
+                          {static_cast<double>(kind), 1, 1e16, -1e16, 3, 0});
+    EXPECT_EQ(EvaluateEquation(e), want[kind - 1]) << "kind " << kind;
+    EXPECT_EQ(ErrorState, 0);
+  }
+}
+
 TEST(Evaluator, StackLimit) {
   SetBuilder s;
   std::vector<int32_t> pol(2011, C);
@@ -159,6 +172,74 @@ TEST(Evaluator, StackLimit) {
   EquationRec& e = s.Eq(pol, cons);
   EXPECT_EQ(EvaluateEquation(e), -999.0);
   EXPECT_EQ(ErrorState, kMsgStackFull);
+}
+
+// Operands and operators that cannot be taken: each error as the equation's
+// own, with the answer the caller sees (1 after an error noticed between
+// tokens, -999 for one that ends the evaluation at once), also where the
+// failing token follows others that were taken, or a function.
+TEST(Evaluator, OperandsAndOperatorsThatFail) {
+  struct FailCase {
+    const char* what;
+    std::vector<int32_t> pol;  // variables: x = 1 (number 1), y = 2 (number 2)
+    std::vector<double> cons;
+    double want;
+    int error;
+  };
+  const FailCase cases[] = {
+      {"a variable number past the block", {V, 1, V, 3, tok::Plus, C, tok::Equal}, {0}, 1.0, 9},
+      {"a variable number 0", {V, 0, C, tok::Equal}, {0}, 1.0, 9},
+      {"a variable token without its number", {C, V}, {1}, 1.0, 9},
+      {"a constant token without its constant", {V, 1, C, tok::Equal}, {}, 1.0, 9},
+      {"an operator without two operands", {V, 1, tok::Times, C, tok::Equal}, {0}, 1.0, 9},
+      {"a division by zero", {V, 2, V, 1, C, tok::Minus, tok::Divide, C, tok::Equal}, {1, 0},
+       1.0, kMsgDivZero},
+      {"a division by zero after a function",
+       {V, 1, tok::Sqrt, C, tok::Divide, C, tok::Equal}, {0, 0}, 1.0, kMsgDivZero},
+      {"a power beyond the number range", {V, 2, C, tok::Power, C, tok::Equal}, {2000, 0}, 1.0,
+       kMsgInvalidOperation},
+      {"a negative number to a fraction", {V, 1, tok::Negate, C, tok::Power, C, tok::Equal},
+       {0.5, 0}, -999, kMsgNegativeBasePower},
+      {"zero to a negative power", {C, V, 1, tok::Negate, tok::Power, C, tok::Equal}, {0, 0}, 1.0,
+       kMsgDivZero},
+  };
+  for (const FailCase& fc : cases) {
+    SetBuilder s;
+    s.Var("x", 1);
+    s.Var("y", 2);
+    EquationRec& e = s.Eq(fc.pol, fc.cons);
+    EXPECT_EQ(EvaluateEquation(e), fc.want) << fc.what;
+    EXPECT_EQ(ErrorState, fc.error) << fc.what;
+  }
+  // A variable that no longer fits on a full stack sets the error and its
+  // help, and the evaluation ends between tokens (a constant ends it at once,
+  // see StackLimit).
+  SetBuilder s;
+  const int x = s.Var("x", 1);
+  std::vector<int32_t> pol(kValueStackTop, C);
+  pol.insert(pol.end(), {V, x});
+  EquationRec& e = s.Eq(pol, std::vector<double>(kValueStackTop, 1.0));
+  EXPECT_EQ(EvaluateEquation(e), 1.0);
+  EXPECT_EQ(ErrorState, kMsgStackFull);
+  EXPECT_EQ(MessageHelpContext, 231);
+}
+
+// The scale of an equation whose right side is 0 is its first term, also
+// where the operations around that term run apart from the functions.
+TEST(Evaluator, FirstTermScaleAroundFunctions) {
+  SetBuilder s;
+  const int a = s.Var("a", 16), b = s.Var("b", 3);
+  // sqrt(a) - b = 0: residual 1, scale 4
+  EquationRec& e = s.Eq({V, a, tok::Sqrt, V, b, tok::Minus, C, tok::Equal}, {0});
+  EXPECT_EQ(EvaluateEquation(e), 1.0);
+  EXPECT_EQ(e.LHS, 4.0);
+  EXPECT_EQ(e.RelRes, 0.25);
+  // b - sqrt(a) + a = 0: the first term is b, not what follows the function
+  EquationRec& e2 =
+      s.Eq({V, b, V, a, tok::Sqrt, tok::Minus, V, a, tok::Plus, C, tok::Equal}, {0});
+  EXPECT_EQ(EvaluateEquation(e2), 15.0);
+  EXPECT_EQ(e2.LHS, 3.0);
+  EXPECT_EQ(ErrorState, 0);
 }
 
 TEST(Evaluator, PendingWarningClearsOnlyWarnings) {
