@@ -69,8 +69,9 @@ void PrefetchRows(EquationRec* const* rows, int i, int last) {
   }
 }
 
-double JacobianElement(int varNo, EquationRec& eqn, double* rounding) {
+double JacobianElement(int varNo, EquationRec& eqn, double* rounding, double* step) {
   if (rounding != nullptr) *rounding = 0.0;
+  if (step != nullptr) *step = 0.0;
   BlockRec& b = CurrentBlock();
   VariableRec& v = b.Var(varNo);
   if (v.isStringVar) return 1.0;
@@ -110,7 +111,9 @@ double JacobianElement(int varNo, EquationRec& eqn, double* rounding) {
     *rounding = 2.0 * DBL_EPSILON * size / std::fabs(step);
   };
   noteRounding(c);
+  if (step != nullptr) *step = c;
   if (slope == 0.0 && std::fabs(base) > StepThreshold) {
+    if (step != nullptr) *step = 0.0;
     // The residual did not move: enlarge the step tenfold, up to six times.
     double offset = c;
     for (int tries = 0; tries < 6; ++tries) {
@@ -263,10 +266,11 @@ double JudgingJacobianElement(int varNo, EquationRec& eqn, double* rounding, con
 
 namespace {
 
-// Fills rows first..last-1 with element(v, equation, rounding, saved), each
-// entry's rounding beside it. An entry no probe can take (every one leaves
-// the equations' domain) is no fault of the user's equations: the error is
-// put back as it was and the caller goes without this matrix.
+// Fills rows first..last-1 with element(v, equation, rounding, saved, p)
+// (p the entry's index in s), each entry's rounding beside it. An entry no
+// probe can take (every one leaves the equations' domain) is no fault of
+// the user's equations: the error is put back as it was and the caller goes
+// without this matrix.
 template <typename Element>
 bool FillProbedJacobian(SparseStructure& s, int first, int last, Element element) {
   struct Depth {
@@ -281,7 +285,7 @@ bool FillProbedJacobian(SparseStructure& s, int first, int last, Element element
     for (int p = s.ptr[i]; p < s.ptr[i + 1] && ErrorState <= 0; ++p) {
       const int v = s.var[p];
       double rounding = 0.0;
-      s.val[p] = (v < 1 || v > nvars || e == nullptr) ? 0.0 : element(v, *e, &rounding, saved);
+      s.val[p] = (v < 1 || v > nvars || e == nullptr) ? 0.0 : element(v, *e, &rounding, saved, p);
       if (static_cast<size_t>(p) < s.rounding.size()) s.rounding[p] = rounding;
     }
     if (PollAbortSolver()) break;
@@ -296,14 +300,50 @@ bool FillProbedJacobian(SparseStructure& s, int first, int last, Element element
 }  // namespace
 
 bool FillJudgingJacobian(SparseStructure& s, int first, int last) {
-  return FillProbedJacobian(s, first, last, JudgingJacobianElement);
+  return FillProbedJacobian(s, first, last,
+                            [](int v, EquationRec& e, double* rounding, const SavedErrorState& saved, int) {
+                              return JudgingJacobianElement(v, e, rounding, saved);
+                            });
 }
 
 bool FillCentralJacobian(SparseStructure& s, int first, int last) {
-  return FillProbedJacobian(s, first, last, CentralJacobianElement);
+  return FillProbedJacobian(s, first, last,
+                            [](int v, EquationRec& e, double* rounding, const SavedErrorState& saved, int) {
+                              return CentralJacobianElement(v, e, rounding, saved);
+                            });
 }
 
-void FillJacobian(SparseStructure& s, int first, int last) {
+bool FillCentralFromForward(SparseStructure& s, int first, int last, const ForwardDifferences& forward) {
+  const int from = s.ptr[first];
+  bool taken = true;
+  const bool filled = FillProbedJacobian(
+      s, first, last, [&](int varNo, EquationRec& eqn, double* rounding, const SavedErrorState& saved, int p) {
+        *rounding = 0.0;
+        const int k = p - from;
+        const int row = forward.rowOfEntry[k];
+        VariableRec& v = CurrentBlock().Var(varNo);
+        const double x = v.Value, c = forward.step[k];
+        const double down = x - c;
+        double r = 0.0, size = 0.0;
+        if (!taken || v.isStringVar || c == 0.0 || down == x || !UsableProbe(varNo, x, down) ||
+            !ProbeResidual(v, eqn, down, r, size, saved)) {
+          v.Value = x;
+          taken = false;
+          return 0.0;
+        }
+        v.Value = x;
+        // The forward quotient times its step is the up probe less the
+        // residual at the point.
+        const double base = forward.residual[row];
+        const double width = c + (x - down);
+        const double upSize = forward.rounding[k] * std::fabs(c) / (2.0 * DBL_EPSILON);
+        *rounding = DBL_EPSILON * (upSize + size) / std::fabs(width);
+        return (forward.value[k] * c + (base - r)) / width;
+      });
+  return filled && taken;
+}
+
+void FillJacobian(SparseStructure& s, int first, int last, double* steps) {
   // Evaluations inside know that they fill a Jacobian, until it is filled.
   struct Depth {
     Depth() { ++JacobianDepth; }
@@ -316,12 +356,13 @@ void FillJacobian(SparseStructure& s, int first, int last) {
     PrefetchRows(s.rowEqn.data(), i, last);
     for (int p = s.ptr[i]; p < s.ptr[i + 1] && ErrorState <= 0; ++p) {
       int v = s.var[p];
-      double rounding = 0.0;
+      double rounding = 0.0, step = 0.0;
       if (v < 1 || v > nvars || e == nullptr) {
         s.val[p] = 0.0;
       } else {
-        s.val[p] = JacobianElement(v, *e, &rounding);
+        s.val[p] = JacobianElement(v, *e, &rounding, &step);
       }
+      if (steps != nullptr) steps[p - s.ptr[first]] = step;
       if (static_cast<size_t>(p) < s.rounding.size()) s.rounding[p] = rounding;
     }
     // A cancel request only stops the work; it never touches the matrix.

@@ -42,6 +42,12 @@ struct NewtonContext {
   std::vector<double> held;      // values before a confirming step
   std::vector<double> weight;    // what each variable may keep, fixed while confirming
   std::vector<double> resolution;  // the change of each variable no equation resolves
+  // The point of the block's last Jacobian (its variables by column) and
+  // what the forward differences there left: the verdict on the Jacobian
+  // at the solution starts from them.
+  std::vector<double> jacobianPoint;
+  ForwardDifferences forward;
+  bool haveForward = false;
   bool clamped = false;
   BlockLU lu;
 };
@@ -78,6 +84,33 @@ void ComputeBlockResiduals(bool store) {
     if (ErrorState > 0) return;
     if (std::fabs(e->RelRes) > std::fabs(set.MaxRes)) set.MaxRes = e->RelRes;
     if (store) c.step[i - c.first] = e->Res;
+  }
+}
+
+// The block's Jacobian at the current point by forward differences, with
+// the point and what the differences left kept for the verdict at the
+// solution.
+void FillBlockJacobian() {
+  NewtonContext& c = g_ctx;
+  BlockRec& set = CurrentBlock();
+  const SparseStructure& s = *c.s;
+  const int from = s.ptr[c.first], entries = s.ptr[c.last] - from;
+  ForwardDifferences& f = c.forward;
+  f.step.resize(static_cast<size_t>(entries));
+  FillJacobian(*c.s, c.first, c.last, f.step.data());
+  c.haveForward = ErrorState <= 0 && s.rounding.size() >= static_cast<size_t>(s.ptr[c.last]);
+  if (!c.haveForward) return;
+  f.value.assign(s.val.begin() + from, s.val.begin() + from + entries);
+  f.rounding.assign(s.rounding.begin() + from, s.rounding.begin() + from + entries);
+  f.rowOfEntry.resize(static_cast<size_t>(entries));
+  f.residual.resize(static_cast<size_t>(c.last - c.first));
+  c.jacobianPoint.resize(static_cast<size_t>(c.last - c.first));
+  for (int i = c.first; i < c.last; ++i) {
+    const EquationRec* e = s.rowEqn[i];
+    f.residual[i - c.first] = e != nullptr ? e->Res : 0.0;
+    for (int p = s.ptr[i]; p < s.ptr[i + 1]; ++p) f.rowOfEntry[p - from] = i - c.first;
+    const int v = s.colVar[i];
+    c.jacobianPoint[i - c.first] = v > 0 ? set.Var(v).Value : 0.0;
   }
 }
 
@@ -167,7 +200,7 @@ void RandomRestart(int b) {
       UpdateBlockVariable(i - c.first, v, remembered);
     }
     ComputeBlockResiduals(true);
-    if (ErrorState <= 0) FillJacobian(*c.s, c.first, c.last);
+    if (ErrorState <= 0) FillBlockJacobian();
     if (ErrorState <= 0) SolveStep(b);
     if (ErrorState > 0) {
       successes = 0;
@@ -412,11 +445,72 @@ Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop, ConfirmState& st
 // iteration; a singular one is refused as the iteration refuses it. Where
 // the differences cannot be taken (every probe of a variable leaves the
 // equations' domain) the iteration's verdict stands.
+// Whether the Jacobian is plainly regular at the point where the iteration
+// took its last one, a step or two from the solution: the central
+// differences there, half of whose probes the forward differences already
+// made, factored with the pivot test of the verdict (floor), leave every
+// pivot well above what that test refuses, and above what the distance to
+// the solution could change (a Jacobian singular at the solution is nearly
+// so a small step away, by the step times the residuals' curvature).
+// Anything less, and the verdict is taken at the solution itself. The
+// block's variables and residuals are those of the solution again after.
+bool PlainlyRegularWhereLastTaken(double floor) {
+  NewtonContext& c = g_ctx;
+  if (!c.haveForward) return false;
+  BlockRec& set = CurrentBlock();
+  const int n = c.last - c.first;
+  // Pivots this many times the test's floor, and this many times the
+  // relative distance to the solution, decide the verdict here.
+  constexpr double kAboveFloor = 10.0, kAboveDistance = 100.0;
+  const double needed = kAboveFloor * std::max(floor, BlockLU::kCancelledPivot);
+  double distance = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const int v = c.s->colVar[c.first + i];
+    if (v <= 0) return false;
+    const double x = set.Var(v).Value, there = c.jacobianPoint[i];
+    if (x == there) continue;
+    distance = std::max(distance, std::fabs(x - there) / std::max(std::fabs(x), std::fabs(there)));
+  }
+  // The forward differences' factorisation already shows a pivot that small.
+  if (c.lu.LeastCancellation() < std::max(needed, kAboveDistance * distance)) return false;
+  for (int i = 0; i < n; ++i) {
+    VariableRec& var = set.Var(c.s->colVar[c.first + i]);
+    c.held[i] = var.Value;
+    var.Value = c.jacobianPoint[i];
+  }
+  bool regular = FillCentralFromForward(*c.s, c.first, c.last, c.forward);
+  for (int i = 0; i < n; ++i) set.Var(c.s->colVar[c.first + i]).Value = c.held[i];
+  if (regular) {
+    c.lu.SetResidualFloor(floor);
+    int badRow = -1;
+    regular = c.lu.Factor(*c.s, badRow) && !c.lu.TookPivotWithinRounding() &&
+              c.lu.LeastCancellation() >= std::max(needed, kAboveDistance * distance);
+    c.lu.SetResidualFloor(0.0);
+  }
+  return regular;
+}
+
 void JudgeJacobianAtSolution(int b) {
   NewtonContext& c = g_ctx;
   const int n = c.last - c.first;
   if (n < 2) return;
   const double maxRes = CurrentBlock().MaxRes;
+  // Near a curve of solutions the Jacobian's pivot shrinks with the
+  // distance from it, which the residuals measure: a pivot within ten
+  // times the largest relative residual is that distance, not a property
+  // of the equations.
+  constexpr double kResidualPivots = 10.0;
+  const double floor = std::min(kResidualPivots * std::fabs(maxRes), BlockLU::kRoundedCancellation);
+  ++g_counters.judged;
+  const bool plain = PlainlyRegularWhereLastTaken(floor);
+  if (ErrorState > 0) return;
+  if (plain) {
+    // The residuals of the point again (the probes left their own).
+    ComputeBlockResiduals(true);
+    CurrentBlock().MaxRes = maxRes;
+    return;
+  }
+  ++g_counters.judgedAtSolution;
   if (!FillCentralJacobian(*c.s, c.first, c.last)) {
     if (ErrorState > 0) return;
     // The residuals of the point again (the probes left their own).
@@ -426,12 +520,7 @@ void JudgeJacobianAtSolution(int b) {
   }
   for (int i = 0; i < n; ++i) c.probe[i] = c.step[i];
   c.lu.Reset(*c.s, c.first, c.last);
-  // Near a curve of solutions the Jacobian's pivot shrinks with the
-  // distance from it, which the residuals measure: a pivot within ten
-  // times the largest relative residual is that distance, not a property
-  // of the equations.
-  constexpr double kResidualPivots = 10.0;
-  c.lu.SetResidualFloor(std::min(kResidualPivots * std::fabs(CurrentBlock().MaxRes), BlockLU::kRoundedCancellation));
+  c.lu.SetResidualFloor(floor);
   SolveLinearSystem(*c.s, c.lu, c.first, c.last, c.probe.data(), b);
   c.lu.SetResidualFloor(0.0);
   if (ErrorState > 0) return;
@@ -560,6 +649,7 @@ void SolveBlock(int b) {
   BlockRec& set = CurrentBlock();
   NewtonContext& c = g_ctx;
   const StopCriteriaRec& stop = StopCriteria();
+  c.haveForward = false;
   FactoredBlockNo = b;
   BlockConverged = false;
   set.Iteration = 0;
@@ -593,7 +683,7 @@ void SolveBlock(int b) {
     c.clamped = false;
     ++set.Iteration;
     ++g_counters.iterations;
-    FillJacobian(*c.s, c.first, c.last);
+    FillBlockJacobian();
     if (ErrorState <= 0) SolveStep(b);
     if (ErrorState <= 0) {
       const double ratio = c.lu.MaxPivot() > 0.0 ? c.lu.MinPivot() / c.lu.MaxPivot() : 0.0;

@@ -247,6 +247,8 @@ bool BlockLU::FactorWithPivoting(const SparseStructure& s, int& badRow) {
   std::fill(mark_.begin(), mark_.end(), -1);
   maxPivot_ = 0;
   minPivot_ = HUGE_VAL;
+  leastCancellation_ = 1.0;
+  tookPivotWithinRounding_ = false;
   const std::greater<int32_t> later;
   int doubtfulRow = -1;
   for (int i = 0; i < n; ++i) {
@@ -330,6 +332,7 @@ bool BlockLU::FactorWithPivoting(const SparseStructure& s, int& badRow) {
       return false;
     }
     NoteScale(lastPivot_);
+    if (size_[best] > 0.0) leastCancellation_ = std::min(leastCancellation_, lastPivot_ / size_[best]);
     pivCol_[i] = best;
     colStep_[best] = i;
     invPiv_[i] = 1.0 / w_[best];
@@ -350,6 +353,7 @@ bool BlockLU::FactorWithPivoting(const SparseStructure& s, int& badRow) {
   // A pivot within the rounding of its terms: singular when the rounding of
   // the entries could make the matrix so, else a regular, ill-conditioned
   // matrix whose pivots are small differences the arithmetic resolved.
+  tookPivotWithinRounding_ = doubtfulRow >= 0;
   if (doubtfulRow >= 0 && !ResolvesItsRounding(s)) {
     havePattern_ = false;
     refusedByRounding_ = true;
@@ -363,6 +367,8 @@ bool BlockLU::Refactor(const SparseStructure& s) {
   const int n = n_;
   maxPivot_ = 0;
   minPivot_ = HUGE_VAL;
+  leastCancellation_ = 1.0;
+  tookPivotWithinRounding_ = false;
   for (int i = 0; i < n; ++i) {
     const int row = first_ + order_[i];
     for (int p = s.ptr[row]; p < s.ptr[row + 1]; ++p) {
@@ -391,6 +397,8 @@ bool BlockLU::Refactor(const SparseStructure& s) {
       invPiv_[i] = 1.0 / piv;
       lastPivot_ = std::fabs(piv);
       NoteScale(lastPivot_);
+      const double size = size_[pivCol_[i]];
+      if (size > 0.0) leastCancellation_ = std::min(leastCancellation_, lastPivot_ / size);
       for (int q = uPtr_[i]; q < uPtr_[i + 1]; ++q) {
         uVal_[q] = w_[uCol_[q]];
         uRound_[q] = round_[uCol_[q]];
