@@ -445,6 +445,86 @@ Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop, ConfirmState& st
 // iteration; a singular one is refused as the iteration refuses it. Where
 // the differences cannot be taken (every probe of a variable leaves the
 // equations' domain) the iteration's verdict stands.
+// Whether evaluating the equation changes nothing but its own record: its
+// code is arithmetic and elementary functions of constants and variables,
+// with no property, table or routine call and no function that may keep a
+// value or leave a warning.
+bool EvaluationLeavesOnlyItsRecord(const EquationRec& e) {
+  if (!e.PropFuncs.empty()) return false;
+  const auto& pol = e.PolArray;
+  for (size_t i = 0; i < pol.size(); ++i) {
+    const int32_t t = pol[i];
+    if (t <= 0) {
+      if (t != tok::Const && t != tok::Var && t != 0) return false;
+      if (tok::HasArgWord(t)) ++i;
+      continue;
+    }
+    switch (t) {
+      case tok::Plus: case tok::Minus: case tok::Equal: case tok::Times: case tok::Divide:
+      case tok::Negate: case tok::Power:
+      case tok::Exp: case tok::Log10: case tok::Ln: case tok::Sin: case tok::Cos: case tok::Tan:
+      case tok::Sqrt: case tok::Abs: case tok::ArcSin: case tok::ArcCos: case tok::ArcTan:
+      case tok::Sinh: case tok::Cosh: case tok::Tanh:
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+// What the last evaluation at the solution left in the block's equation
+// records, held while probes elsewhere overwrite it.
+struct HeldRecord {
+  double res, relRes, lhs, leftSide, rightSide;
+  int32_t countUse, iterationNo;
+};
+std::vector<HeldRecord> g_heldRecords;
+
+void HoldBlockRecords() {
+  NewtonContext& c = g_ctx;
+  g_heldRecords.resize(static_cast<size_t>(c.last - c.first));
+  for (int i = c.first; i < c.last; ++i) {
+    const EquationRec* e = c.s->rowEqn[i];
+    if (e == nullptr) continue;
+    g_heldRecords[i - c.first] = {e->Res, e->RelRes, e->LHS, e->LeftSide, e->RightSide, e->CountUse, e->IterationNo};
+  }
+}
+
+// The block's residuals are those of the solution again once the probes
+// are done. Equations whose evaluation touches nothing but their own
+// record get it back as it was; the others, the block's last equation
+// (whose evaluation leaves the state an evaluation of the block leaves)
+// and, after a probe that left a warning, all of them, are evaluated at
+// the solution again.
+void RestoreBlockRecords(double maxRes, int errorBefore) {
+  NewtonContext& c = g_ctx;
+  BlockRec& set = CurrentBlock();
+  if (ErrorState != errorBefore || set.doComplex || g_heldRecords.size() != static_cast<size_t>(c.last - c.first)) {
+    ComputeBlockResiduals(true);
+    set.MaxRes = maxRes;
+    return;
+  }
+  for (int i = c.first; i < c.last && ErrorState <= 0; ++i) {
+    EquationRec* e = c.s->rowEqn[i];
+    if (e == nullptr) continue;
+    if (i + 1 == c.last || !EvaluationLeavesOnlyItsRecord(*e)) {
+      e->Res = SafeResidual(*e);
+    } else {
+      const HeldRecord& h = g_heldRecords[i - c.first];
+      e->Res = h.res;
+      e->RelRes = h.relRes;
+      e->LHS = h.lhs;
+      e->LeftSide = h.leftSide;
+      e->RightSide = h.rightSide;
+      e->CountUse = h.countUse;
+      e->IterationNo = h.iterationNo;
+    }
+    c.step[i - c.first] = e->Res;
+  }
+  set.MaxRes = maxRes;
+}
+
 // Whether the Jacobian is plainly regular at the point where the iteration
 // took its last one, a step or two from the solution: the central
 // differences there, half of whose probes the forward differences already
@@ -459,9 +539,10 @@ bool PlainlyRegularWhereLastTaken(double floor) {
   if (!c.haveForward) return false;
   BlockRec& set = CurrentBlock();
   const int n = c.last - c.first;
-  // Pivots this many times the test's floor, and this many times the
-  // relative distance to the solution, decide the verdict here.
-  constexpr double kAboveFloor = 10.0, kAboveDistance = 100.0;
+  // Pivots this many times the test's floor, this many times the rounding
+  // they carry and this many times the relative distance to the solution
+  // decide the verdict here.
+  constexpr double kAboveFloor = 10.0, kAboveRounding = 100.0, kAboveDistance = 100.0;
   const double needed = kAboveFloor * std::max(floor, BlockLU::kCancelledPivot);
   double distance = 0.0;
   for (int i = 0; i < n; ++i) {
@@ -484,7 +565,8 @@ bool PlainlyRegularWhereLastTaken(double floor) {
     c.lu.SetResidualFloor(floor);
     int badRow = -1;
     regular = c.lu.Factor(*c.s, badRow) && !c.lu.TookPivotWithinRounding() &&
-              c.lu.LeastCancellation() >= std::max(needed, kAboveDistance * distance);
+              c.lu.LeastCancellation() >= std::max(needed, kAboveDistance * distance) &&
+              c.lu.LeastOverRounding() >= kAboveRounding;
     c.lu.SetResidualFloor(0.0);
   }
   return regular;
@@ -502,20 +584,17 @@ void JudgeJacobianAtSolution(int b) {
   constexpr double kResidualPivots = 10.0;
   const double floor = std::min(kResidualPivots * std::fabs(maxRes), BlockLU::kRoundedCancellation);
   ++g_counters.judged;
+  const int errorBefore = ErrorState;
+  HoldBlockRecords();
   const bool plain = PlainlyRegularWhereLastTaken(floor);
   if (ErrorState > 0) return;
   if (plain) {
-    // The residuals of the point again (the probes left their own).
-    ComputeBlockResiduals(true);
-    CurrentBlock().MaxRes = maxRes;
+    RestoreBlockRecords(maxRes, errorBefore);
     return;
   }
   ++g_counters.judgedAtSolution;
   if (!FillCentralJacobian(*c.s, c.first, c.last)) {
-    if (ErrorState > 0) return;
-    // The residuals of the point again (the probes left their own).
-    ComputeBlockResiduals(true);
-    CurrentBlock().MaxRes = maxRes;
+    if (ErrorState <= 0) RestoreBlockRecords(maxRes, errorBefore);
     return;
   }
   for (int i = 0; i < n; ++i) c.probe[i] = c.step[i];
@@ -524,10 +603,7 @@ void JudgeJacobianAtSolution(int b) {
   SolveLinearSystem(*c.s, c.lu, c.first, c.last, c.probe.data(), b);
   c.lu.SetResidualFloor(0.0);
   if (ErrorState > 0) return;
-  // The equations' residuals are those of the point again (the differences
-  // left those of the last probe).
-  ComputeBlockResiduals(true);
-  CurrentBlock().MaxRes = maxRes;
+  RestoreBlockRecords(maxRes, errorBefore);
 }
 
 // Whether x is finite and within the variable's limits.

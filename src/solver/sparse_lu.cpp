@@ -248,6 +248,7 @@ bool BlockLU::FactorWithPivoting(const SparseStructure& s, int& badRow) {
   maxPivot_ = 0;
   minPivot_ = HUGE_VAL;
   leastCancellation_ = 1.0;
+  leastOverRounding_ = HUGE_VAL;
   tookPivotWithinRounding_ = false;
   const std::greater<int32_t> later;
   int doubtfulRow = -1;
@@ -333,6 +334,7 @@ bool BlockLU::FactorWithPivoting(const SparseStructure& s, int& badRow) {
     }
     NoteScale(lastPivot_);
     if (size_[best] > 0.0) leastCancellation_ = std::min(leastCancellation_, lastPivot_ / size_[best]);
+    if (round_[best] > 0.0) leastOverRounding_ = std::min(leastOverRounding_, lastPivot_ / round_[best]);
     pivCol_[i] = best;
     colStep_[best] = i;
     invPiv_[i] = 1.0 / w_[best];
@@ -368,6 +370,7 @@ bool BlockLU::Refactor(const SparseStructure& s) {
   maxPivot_ = 0;
   minPivot_ = HUGE_VAL;
   leastCancellation_ = 1.0;
+  leastOverRounding_ = HUGE_VAL;
   tookPivotWithinRounding_ = false;
   for (int i = 0; i < n; ++i) {
     const int row = first_ + order_[i];
@@ -399,6 +402,8 @@ bool BlockLU::Refactor(const SparseStructure& s) {
       NoteScale(lastPivot_);
       const double size = size_[pivCol_[i]];
       if (size > 0.0) leastCancellation_ = std::min(leastCancellation_, lastPivot_ / size);
+      const double rounding = round_[pivCol_[i]];
+      if (rounding > 0.0) leastOverRounding_ = std::min(leastOverRounding_, lastPivot_ / rounding);
       for (int q = uPtr_[i]; q < uPtr_[i + 1]; ++q) {
         uVal_[q] = w_[uCol_[q]];
         uRound_[q] = round_[uCol_[q]];

@@ -39,6 +39,9 @@ class BlockLU {
   // rounding of its terms had to be taken (a matrix judged regular only as
   // a whole).
   double LeastCancellation() const { return leastCancellation_; }
+  // The smallest ratio over the last factorisation's pivots of the pivot
+  // to the rounding it carries (HUGE_VAL when no entry carried any).
+  double LeastOverRounding() const { return leastOverRounding_; }
   bool TookPivotWithinRounding() const { return tookPivotWithinRounding_; }
   bool HasPattern() const { return havePattern_; }
   // Solves J^T x = r: r is indexed by column, x by row.
@@ -102,7 +105,7 @@ class BlockLU {
   bool refusedByRounding_ = false;
   int fullFactorizations_ = 0;
   double lastPivot_ = 0, maxPivot_ = 0, minPivot_ = 0;
-  double leastCancellation_ = 0;
+  double leastCancellation_ = 0, leastOverRounding_ = 0;
   bool tookPivotWithinRounding_ = false;
   std::vector<int32_t> order_;  // step -> row (within the block)
   std::vector<int32_t> adjPtr_, adj_, deg_, queue_;
