@@ -69,27 +69,40 @@ void PrefetchRows(EquationRec* const* rows, int i, int last) {
   }
 }
 
-double JacobianElement(int varNo, EquationRec& eqn, double* rounding, double* step) {
+namespace {
+int g_widenedSteps = 0;
+}  // namespace
+
+namespace {
+inline double ProbePointForward(int varNo, double x) {
+  double xp = std::fabs(x) <= StepThreshold ? x + 1e-5 : x * 1.00001;
+  const double h = xp - x;
+  bool clamped = false;
+  ClampToLimits(varNo, xp, clamped);
+  if (xp - x == 0.0) {
+    xp = x - h;
+    ClampToLimits(varNo, xp, clamped);
+  }
+  return xp;
+}
+}  // namespace
+
+double ForwardProbePoint(int varNo, double x) { return ProbePointForward(varNo, x); }
+
+int WidenedForwardSteps() { return g_widenedSteps; }
+
+double JacobianElement(int varNo, EquationRec& eqn, double* rounding) {
   if (rounding != nullptr) *rounding = 0.0;
-  if (step != nullptr) *step = 0.0;
   BlockRec& b = CurrentBlock();
   VariableRec& v = b.Var(varNo);
   if (v.isStringVar) return 1.0;
   const double x = v.Value;
   const double base = eqn.Res;
-  double xp = std::fabs(x) <= StepThreshold ? x + 1e-5 : x * 1.00001;
-  const double h = xp - x;
-  bool clamped = false;
-  ClampToLimits(varNo, xp, clamped);
-  double c = xp - x;
+  const double xp = ProbePointForward(varNo, x);
+  const double c = xp - x;
   if (c == 0.0) {
-    xp = x - h;
-    ClampToLimits(varNo, xp, clamped);
-    c = xp - x;
-    if (c == 0.0) {
-      v.Value = x;
-      return 1.0;
-    }
+    v.Value = x;
+    return 1.0;
   }
   v.Value = xp;
   double d = SafeResidual(eqn);
@@ -111,11 +124,11 @@ double JacobianElement(int varNo, EquationRec& eqn, double* rounding, double* st
     *rounding = 2.0 * DBL_EPSILON * size / std::fabs(step);
   };
   noteRounding(c);
-  if (step != nullptr) *step = c;
   if (slope == 0.0 && std::fabs(base) > StepThreshold) {
-    if (step != nullptr) *step = 0.0;
+    ++g_widenedSteps;
     // The residual did not move: enlarge the step tenfold, up to six times.
     double offset = c;
+    bool clamped = false;
     for (int tries = 0; tries < 6; ++tries) {
       double e = 10.0 * offset;
       double xe = x + e;
@@ -322,7 +335,7 @@ bool FillCentralFromForward(SparseStructure& s, int first, int last, const Forwa
         const int k = p - from;
         const int row = forward.rowOfEntry[k];
         VariableRec& v = CurrentBlock().Var(varNo);
-        const double x = v.Value, c = forward.step[k];
+        const double x = v.Value, c = ForwardProbePoint(varNo, x) - x;
         const double down = x - c;
         double r = 0.0, size = 0.0;
         if (!taken || v.isStringVar || c == 0.0 || down == x || !UsableProbe(varNo, x, down) ||
@@ -343,7 +356,7 @@ bool FillCentralFromForward(SparseStructure& s, int first, int last, const Forwa
   return filled && taken;
 }
 
-void FillJacobian(SparseStructure& s, int first, int last, double* steps) {
+void FillJacobian(SparseStructure& s, int first, int last) {
   // Evaluations inside know that they fill a Jacobian, until it is filled.
   struct Depth {
     Depth() { ++JacobianDepth; }
@@ -356,13 +369,12 @@ void FillJacobian(SparseStructure& s, int first, int last, double* steps) {
     PrefetchRows(s.rowEqn.data(), i, last);
     for (int p = s.ptr[i]; p < s.ptr[i + 1] && ErrorState <= 0; ++p) {
       int v = s.var[p];
-      double rounding = 0.0, step = 0.0;
+      double rounding = 0.0;
       if (v < 1 || v > nvars || e == nullptr) {
         s.val[p] = 0.0;
       } else {
-        s.val[p] = JacobianElement(v, *e, &rounding, &step);
+        s.val[p] = JacobianElement(v, *e, &rounding);
       }
-      if (steps != nullptr) steps[p - s.ptr[first]] = step;
       if (static_cast<size_t>(p) < s.rounding.size()) s.rounding[p] = rounding;
     }
     // A cancel request only stops the work; it never touches the matrix.
@@ -371,6 +383,8 @@ void FillJacobian(SparseStructure& s, int first, int last, double* steps) {
 }
 
 namespace {
+
+int g_widerJudgements = 0;
 
 // A block refused because the rounding of its differences could make its
 // matrix singular is judged again on differences that carry far less
@@ -398,11 +412,16 @@ bool JudgeAgainWithWiderSteps(SparseStructure& s, BlockLU& lu, int first, int la
   int again = -1;
   if (ok) ok = lu.Factor(s, again);
   if (!ok) putBack();
-  if (ok) badRow = -1;
+  if (ok) {
+    badRow = -1;
+    ++g_widerJudgements;
+  }
   return ok;
 }
 
 }  // namespace
+
+int WiderJudgements() { return g_widerJudgements; }
 
 void SolveLinearSystem(SparseStructure& s, BlockLU& lu, int first, int last, double* vec,
                        int blockNo) {

@@ -25,10 +25,16 @@ double ResidualRounding(const EquationRec& eqn, double res);
 // d(residual)/d(variable v) by a forward difference from the equation's
 // stored residual Res; the variable's value is restored. -999 after an error.
 // rounding, when given, receives how much of the answer rounding of the two
-// residuals may make (their scale times the machine epsilon over the step);
-// step, when given, the step the difference was taken over (0 when it had to
-// be widened because the residual did not move, or no step could be taken).
-double JacobianElement(int varNo, EquationRec& eqn, double* rounding = nullptr, double* step = nullptr);
+// residuals may make (their scale times the machine epsilon over the step).
+double JacobianElement(int varNo, EquationRec& eqn, double* rounding = nullptr);
+
+// Where JacobianElement probes variable varNo from x: a relative step of
+// 1E-5 (an absolute one near zero), within the variable's limits, taken
+// the other way at a limit; x itself when neither way can be taken. Where
+// the residual does not move over it, the step is widened, which
+// WidenedForwardSteps counts.
+double ForwardProbePoint(int varNo, double x);
+int WidenedForwardSteps();
 
 // Asks the processor to bring in what evaluating row i + ahead of rows
 // [.., last) will read: the equation record of that row, and the token code
@@ -37,10 +43,8 @@ double JacobianElement(int varNo, EquationRec& eqn, double* rounding = nullptr, 
 // that no longer fit in the cache; a hint changes no result.
 void PrefetchRows(EquationRec* const* rows, int i, int last);
 
-// Fills the Jacobian entries of rows [first, last) of s (current set);
-// steps, when given, receives each entry's step (see JacobianElement), in
-// the order of the entries from s.ptr[first].
-void FillJacobian(SparseStructure& s, int first, int last, double* steps = nullptr);
+// Fills the Jacobian entries of rows [first, last) of s (current set).
+void FillJacobian(SparseStructure& s, int first, int last);
 
 // The same entries by central differences, for judging the Jacobian at a
 // solution: a forward difference there carries the curvature of the
@@ -53,20 +57,21 @@ void FillJacobian(SparseStructure& s, int first, int last, double* steps = nullp
 // as before, when an entry could not be taken.
 bool FillCentralJacobian(SparseStructure& s, int first, int last);
 
-// What the forward differences of a block left (FillJacobian at a point):
-// by entry from s.ptr[first], the quotient, its rounding, its step and the
-// entry's row within the block; by row, the residual at the point.
+// What the forward differences of a block left (FillJacobian at a point,
+// none of whose steps was widened): by entry from s.ptr[first], the
+// quotient, its rounding and the entry's row within the block; by row, the
+// residual at the point.
 struct ForwardDifferences {
-  std::vector<double> value, rounding, step, residual;
+  std::vector<double> value, rounding, residual;
   std::vector<int> rowOfEntry;
 };
 
 // The central differences at the point where the forward ones were taken
-// (the block's variables at it, the forward differences as they left s),
-// from those and one probe on the other side of each: half the probes of
-// FillCentralJacobian. Probes stay within the variable's limits and on its
-// side of zero. False, with the error state as before, when an entry's step
-// was widened or its other side cannot be probed.
+// (the block's variables at it), from those and one probe on the other
+// side of each, over the forward step (ForwardProbePoint): half the probes
+// of FillCentralJacobian. Probes stay within the variable's limits and on
+// its side of zero. False, with the error state as before, when an entry's
+// other side cannot be probed.
 bool FillCentralFromForward(SparseStructure& s, int first, int last, const ForwardDifferences& forward);
 
 // The entries again for a second verdict on a matrix that the rounding of
@@ -75,6 +80,11 @@ bool FillCentralFromForward(SparseStructure& s, int first, int last, const Forwa
 // curvature leaves (see JudgingJacobianElement). False, with the error
 // state as before, when an entry could not be taken.
 bool FillJudgingJacobian(SparseStructure& s, int first, int last);
+
+// How many matrices SolveLinearSystem has factored on the wider differences
+// of FillJudgingJacobian in place of those it was given (which the matrix
+// then holds).
+int WiderJudgements();
 
 // Factors the block (kept pattern reused) and overwrites vec (residuals by
 // row) with the Newton step (by column). Errors 19 or 55 for a singular block;

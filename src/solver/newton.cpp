@@ -48,6 +48,8 @@ struct NewtonContext {
   std::vector<double> jacobianPoint;
   ForwardDifferences forward;
   bool haveForward = false;
+  int widenedBefore = 0;
+  double stepThreshold = 0.0;
   bool clamped = false;
   BlockLU lu;
 };
@@ -87,31 +89,43 @@ void ComputeBlockResiduals(bool store) {
   }
 }
 
-// The block's Jacobian at the current point by forward differences, with
-// the point and what the differences left kept for the verdict at the
-// solution.
+// The block's Jacobian at the current point by forward differences.
 void FillBlockJacobian() {
   NewtonContext& c = g_ctx;
-  BlockRec& set = CurrentBlock();
+  c.haveForward = false;
+  c.widenedBefore = WidenedForwardSteps();
+  c.stepThreshold = StepThreshold;
+  FillJacobian(*c.s, c.first, c.last);
+}
+
+// Keeps the point of the block's last Jacobian and what its forward
+// differences left there, for the verdict at the solution: taken once the
+// step is factored, and only where that verdict may be asked for.
+void KeepForwardDifferences() {
+  NewtonContext& c = g_ctx;
   const SparseStructure& s = *c.s;
+  const int n = c.last - c.first;
   const int from = s.ptr[c.first], entries = s.ptr[c.last] - from;
   ForwardDifferences& f = c.forward;
-  f.step.resize(static_cast<size_t>(entries));
-  FillJacobian(*c.s, c.first, c.last, f.step.data());
-  c.haveForward = ErrorState <= 0 && s.rounding.size() >= static_cast<size_t>(s.ptr[c.last]);
-  if (!c.haveForward) return;
+  // A widened step, or steps sized by another threshold, are not the ones
+  // the verdict would take again.
+  if (n < 2 || WidenedForwardSteps() != c.widenedBefore || StepThreshold != c.stepThreshold ||
+      s.rounding.size() < static_cast<size_t>(s.ptr[c.last]))
+    return;
   f.value.assign(s.val.begin() + from, s.val.begin() + from + entries);
   f.rounding.assign(s.rounding.begin() + from, s.rounding.begin() + from + entries);
   f.rowOfEntry.resize(static_cast<size_t>(entries));
-  f.residual.resize(static_cast<size_t>(c.last - c.first));
-  c.jacobianPoint.resize(static_cast<size_t>(c.last - c.first));
-  for (int i = c.first; i < c.last; ++i) {
-    const EquationRec* e = s.rowEqn[i];
-    f.residual[i - c.first] = e != nullptr ? e->Res : 0.0;
-    for (int p = s.ptr[i]; p < s.ptr[i + 1]; ++p) f.rowOfEntry[p - from] = i - c.first;
-    const int v = s.colVar[i];
-    c.jacobianPoint[i - c.first] = v > 0 ? set.Var(v).Value : 0.0;
+  f.residual.resize(static_cast<size_t>(n));
+  c.jacobianPoint.resize(static_cast<size_t>(n));
+  BlockRec& set = CurrentBlock();
+  for (int i = 0; i < n; ++i) {
+    const EquationRec* e = s.rowEqn[c.first + i];
+    f.residual[i] = e != nullptr ? e->Res : 0.0;
+    for (int p = s.ptr[c.first + i]; p < s.ptr[c.first + i + 1]; ++p) f.rowOfEntry[p - from] = i;
+    const int v = s.colVar[c.first + i];
+    c.jacobianPoint[i] = v > 0 ? set.Var(v).Value : 0.0;
   }
+  c.haveForward = true;
 }
 
 void UpdateBlockVariable(int i, int v, double remembered) {
@@ -445,6 +459,11 @@ Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop, ConfirmState& st
 // iteration; a singular one is refused as the iteration refuses it. Where
 // the differences cannot be taken (every probe of a variable leaves the
 // equations' domain) the iteration's verdict stands.
+// Only a block whose factorisations met a pivot far below the largest one
+// (or a singular one) can be singular at its solution: the others are
+// spared the verdict on its Jacobian there.
+constexpr double kJudgeBelow = 1e-3;
+
 // Whether evaluating the equation changes nothing but its own record: its
 // code is arithmetic and elementary functions of constants and variables,
 // with no property, table or routine call and no function that may keep a
@@ -536,7 +555,7 @@ void RestoreBlockRecords(double maxRes, int errorBefore) {
 // block's variables and residuals are those of the solution again after.
 bool PlainlyRegularWhereLastTaken(double floor) {
   NewtonContext& c = g_ctx;
-  if (!c.haveForward) return false;
+  if (!c.haveForward || StepThreshold != c.stepThreshold) return false;
   BlockRec& set = CurrentBlock();
   const int n = c.last - c.first;
   // Pivots this many times the test's floor, this many times the rounding
@@ -760,10 +779,15 @@ void SolveBlock(int b) {
     ++set.Iteration;
     ++g_counters.iterations;
     FillBlockJacobian();
+    const int wider = WiderJudgements();
     if (ErrorState <= 0) SolveStep(b);
     if (ErrorState <= 0) {
       const double ratio = c.lu.MaxPivot() > 0.0 ? c.lu.MinPivot() / c.lu.MaxPivot() : 0.0;
       leastPivotRatio = std::min(leastPivotRatio, ratio);
+      // The matrix still holds the forward differences (not the wider
+      // ones of a second look at its rounding), at the point of the
+      // residuals, while the step is not yet taken.
+      if (leastPivotRatio < kJudgeBelow && WiderJudgements() == wider) KeepForwardDifferences();
     } else {
       leastPivotRatio = 0.0;
     }
@@ -821,10 +845,6 @@ void SolveBlock(int b) {
     SetPlaceholder(2, condition > 0.0 && std::isfinite(condition) ? FormatNumberText(condition) : "");
     SetError(kMsgIllConditioned);
   }
-  // Only a block whose factorisations met a pivot far below the largest
-  // one (or a singular one) can be singular at its solution: the others
-  // are spared the second Jacobian.
-  constexpr double kJudgeBelow = 1e-3;
   if (BlockConverged && ErrorState <= 0 && leastPivotRatio < kJudgeBelow) {
     JudgeJacobianAtSolution(b);
     if (ErrorState > 0) BlockConverged = false;

@@ -24,6 +24,7 @@ void BlockLU::Reset(const SparseStructure& s, int first, int last) {
   pivCol_.assign(n, -1);
   colStep_.assign(n, -1);
   invPiv_.assign(n, 0.0);
+  pivSize_.resize(n);
   w_.assign(n, 0.0);
   size_.assign(n, 0.0);
   round_.assign(n, 0.0);
@@ -146,6 +147,26 @@ void BlockLU::NoteScale(double a) {
   if (a < minPivot_) minPivot_ = a;
 }
 
+double BlockLU::LeastCancellation() const {
+  if (!havePattern_) return 0.0;
+  double least = 1.0;
+  for (int i = 0; i < n_; ++i) {
+    const double pivot = std::fabs(uVal_[uPtr_[i]]);
+    if (pivSize_[i] > 0.0) least = std::min(least, pivot / pivSize_[i]);
+  }
+  return least;
+}
+
+double BlockLU::LeastOverRounding() const {
+  if (!havePattern_) return 0.0;
+  double least = HUGE_VAL;
+  for (int i = 0; i < n_; ++i) {
+    const double rounding = uRound_[uPtr_[i]];
+    if (rounding > 0.0) least = std::min(least, std::fabs(uVal_[uPtr_[i]]) / rounding);
+  }
+  return least;
+}
+
 bool BlockLU::Cancelled(double value, double size) const {
   return std::fabs(value) <= std::max(kCancelledPivot, residualFloor_) * size;
 }
@@ -247,8 +268,6 @@ bool BlockLU::FactorWithPivoting(const SparseStructure& s, int& badRow) {
   std::fill(mark_.begin(), mark_.end(), -1);
   maxPivot_ = 0;
   minPivot_ = HUGE_VAL;
-  leastCancellation_ = 1.0;
-  leastOverRounding_ = HUGE_VAL;
   tookPivotWithinRounding_ = false;
   const std::greater<int32_t> later;
   int doubtfulRow = -1;
@@ -333,8 +352,7 @@ bool BlockLU::FactorWithPivoting(const SparseStructure& s, int& badRow) {
       return false;
     }
     NoteScale(lastPivot_);
-    if (size_[best] > 0.0) leastCancellation_ = std::min(leastCancellation_, lastPivot_ / size_[best]);
-    if (round_[best] > 0.0) leastOverRounding_ = std::min(leastOverRounding_, lastPivot_ / round_[best]);
+    pivSize_[i] = size_[best];
     pivCol_[i] = best;
     colStep_[best] = i;
     invPiv_[i] = 1.0 / w_[best];
@@ -369,8 +387,6 @@ bool BlockLU::Refactor(const SparseStructure& s) {
   const int n = n_;
   maxPivot_ = 0;
   minPivot_ = HUGE_VAL;
-  leastCancellation_ = 1.0;
-  leastOverRounding_ = HUGE_VAL;
   tookPivotWithinRounding_ = false;
   for (int i = 0; i < n; ++i) {
     const int row = first_ + order_[i];
@@ -400,10 +416,7 @@ bool BlockLU::Refactor(const SparseStructure& s) {
       invPiv_[i] = 1.0 / piv;
       lastPivot_ = std::fabs(piv);
       NoteScale(lastPivot_);
-      const double size = size_[pivCol_[i]];
-      if (size > 0.0) leastCancellation_ = std::min(leastCancellation_, lastPivot_ / size);
-      const double rounding = round_[pivCol_[i]];
-      if (rounding > 0.0) leastOverRounding_ = std::min(leastOverRounding_, lastPivot_ / rounding);
+      pivSize_[i] = size_[pivCol_[i]];
       for (int q = uPtr_[i]; q < uPtr_[i + 1]; ++q) {
         uVal_[q] = w_[uCol_[q]];
         uRound_[q] = round_[uCol_[q]];

@@ -37,11 +37,11 @@ class BlockLU {
   // the terms that made it (1 for a pivot no cancellation made, near 0 for
   // rows that were nearly dependent), and whether a pivot within the
   // rounding of its terms had to be taken (a matrix judged regular only as
-  // a whole).
-  double LeastCancellation() const { return leastCancellation_; }
+  // a whole). The ratio is 0 without a factorisation.
+  double LeastCancellation() const;
   // The smallest ratio over the last factorisation's pivots of the pivot
   // to the rounding it carries (HUGE_VAL when no entry carried any).
-  double LeastOverRounding() const { return leastOverRounding_; }
+  double LeastOverRounding() const;
   bool TookPivotWithinRounding() const { return tookPivotWithinRounding_; }
   bool HasPattern() const { return havePattern_; }
   // Solves J^T x = r: r is indexed by column, x by row.
@@ -105,12 +105,12 @@ class BlockLU {
   bool refusedByRounding_ = false;
   int fullFactorizations_ = 0;
   double lastPivot_ = 0, maxPivot_ = 0, minPivot_ = 0;
-  double leastCancellation_ = 0, leastOverRounding_ = 0;
   bool tookPivotWithinRounding_ = false;
   std::vector<int32_t> order_;  // step -> row (within the block)
   std::vector<int32_t> adjPtr_, adj_, deg_, queue_;
   std::vector<int32_t> pivCol_, colStep_;
   std::vector<double> invPiv_;
+  std::vector<double> pivSize_;  // by step: the sum of the magnitudes that made the pivot
   std::vector<int32_t> lPtr_, lStep_;
   std::vector<double> lVal_;
   std::vector<int32_t> uPtr_, uCol_;  // row i: pivot column first, then the rest
