@@ -24,7 +24,6 @@ void BlockLU::Reset(const SparseStructure& s, int first, int last) {
   pivCol_.assign(n, -1);
   colStep_.assign(n, -1);
   invPiv_.assign(n, 0.0);
-  pivSize_.resize(n);
   w_.assign(n, 0.0);
   size_.assign(n, 0.0);
   round_.assign(n, 0.0);
@@ -256,6 +255,7 @@ bool BlockLU::FactorWithPivoting(const SparseStructure& s, int& badRow) {
   ++fullFactorizations_;
   havePattern_ = false;
   const int n = n_;
+  if (pivSize_.size() < static_cast<size_t>(n)) pivSize_.resize(static_cast<size_t>(n));
   lPtr_.assign(1, 0);
   uPtr_.assign(1, 0);
   lStep_.clear();
