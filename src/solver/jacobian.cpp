@@ -69,28 +69,6 @@ void PrefetchRows(EquationRec* const* rows, int i, int last) {
   }
 }
 
-namespace {
-int g_widenedSteps = 0;
-}  // namespace
-
-namespace {
-inline double ProbePointForward(int varNo, double x) {
-  double xp = std::fabs(x) <= StepThreshold ? x + 1e-5 : x * 1.00001;
-  const double h = xp - x;
-  bool clamped = false;
-  ClampToLimits(varNo, xp, clamped);
-  if (xp - x == 0.0) {
-    xp = x - h;
-    ClampToLimits(varNo, xp, clamped);
-  }
-  return xp;
-}
-}  // namespace
-
-double ForwardProbePoint(int varNo, double x) { return ProbePointForward(varNo, x); }
-
-int WidenedForwardSteps() { return g_widenedSteps; }
-
 double JacobianElement(int varNo, EquationRec& eqn, double* rounding) {
   if (rounding != nullptr) *rounding = 0.0;
   BlockRec& b = CurrentBlock();
@@ -98,11 +76,19 @@ double JacobianElement(int varNo, EquationRec& eqn, double* rounding) {
   if (v.isStringVar) return 1.0;
   const double x = v.Value;
   const double base = eqn.Res;
-  const double xp = ProbePointForward(varNo, x);
-  const double c = xp - x;
+  double xp = std::fabs(x) <= StepThreshold ? x + 1e-5 : x * 1.00001;
+  const double h = xp - x;
+  bool clamped = false;
+  ClampToLimits(varNo, xp, clamped);
+  double c = xp - x;
   if (c == 0.0) {
-    v.Value = x;
-    return 1.0;
+    xp = x - h;
+    ClampToLimits(varNo, xp, clamped);
+    c = xp - x;
+    if (c == 0.0) {
+      v.Value = x;
+      return 1.0;
+    }
   }
   v.Value = xp;
   double d = SafeResidual(eqn);
@@ -125,10 +111,8 @@ double JacobianElement(int varNo, EquationRec& eqn, double* rounding) {
   };
   noteRounding(c);
   if (slope == 0.0 && std::fabs(base) > StepThreshold) {
-    ++g_widenedSteps;
     // The residual did not move: enlarge the step tenfold, up to six times.
     double offset = c;
-    bool clamped = false;
     for (int tries = 0; tries < 6; ++tries) {
       double e = 10.0 * offset;
       double xe = x + e;
@@ -279,11 +263,10 @@ double JudgingJacobianElement(int varNo, EquationRec& eqn, double* rounding, con
 
 namespace {
 
-// Fills rows first..last-1 with element(v, equation, rounding, saved, p)
-// (p the entry's index in s), each entry's rounding beside it. An entry no
-// probe can take (every one leaves the equations' domain) is no fault of
-// the user's equations: the error is put back as it was and the caller goes
-// without this matrix.
+// Fills rows first..last-1 with element(v, equation, rounding, saved), each
+// entry's rounding beside it. An entry no probe can take (every one leaves
+// the equations' domain) is no fault of the user's equations: the error is
+// put back as it was and the caller goes without this matrix.
 template <typename Element>
 bool FillProbedJacobian(SparseStructure& s, int first, int last, Element element) {
   struct Depth {
@@ -298,7 +281,7 @@ bool FillProbedJacobian(SparseStructure& s, int first, int last, Element element
     for (int p = s.ptr[i]; p < s.ptr[i + 1] && ErrorState <= 0; ++p) {
       const int v = s.var[p];
       double rounding = 0.0;
-      s.val[p] = (v < 1 || v > nvars || e == nullptr) ? 0.0 : element(v, *e, &rounding, saved, p);
+      s.val[p] = (v < 1 || v > nvars || e == nullptr) ? 0.0 : element(v, *e, &rounding, saved);
       if (static_cast<size_t>(p) < s.rounding.size()) s.rounding[p] = rounding;
     }
     if (PollAbortSolver()) break;
@@ -313,47 +296,11 @@ bool FillProbedJacobian(SparseStructure& s, int first, int last, Element element
 }  // namespace
 
 bool FillJudgingJacobian(SparseStructure& s, int first, int last) {
-  return FillProbedJacobian(s, first, last,
-                            [](int v, EquationRec& e, double* rounding, const SavedErrorState& saved, int) {
-                              return JudgingJacobianElement(v, e, rounding, saved);
-                            });
+  return FillProbedJacobian(s, first, last, JudgingJacobianElement);
 }
 
 bool FillCentralJacobian(SparseStructure& s, int first, int last) {
-  return FillProbedJacobian(s, first, last,
-                            [](int v, EquationRec& e, double* rounding, const SavedErrorState& saved, int) {
-                              return CentralJacobianElement(v, e, rounding, saved);
-                            });
-}
-
-bool FillCentralFromForward(SparseStructure& s, int first, int last, const ForwardDifferences& forward) {
-  const int from = s.ptr[first];
-  bool taken = true;
-  const bool filled = FillProbedJacobian(
-      s, first, last, [&](int varNo, EquationRec& eqn, double* rounding, const SavedErrorState& saved, int p) {
-        *rounding = 0.0;
-        const int k = p - from;
-        const int row = forward.rowOfEntry[k];
-        VariableRec& v = CurrentBlock().Var(varNo);
-        const double x = v.Value, c = ForwardProbePoint(varNo, x) - x;
-        const double down = x - c;
-        double r = 0.0, size = 0.0;
-        if (!taken || v.isStringVar || c == 0.0 || down == x || !UsableProbe(varNo, x, down) ||
-            !ProbeResidual(v, eqn, down, r, size, saved)) {
-          v.Value = x;
-          taken = false;
-          return 0.0;
-        }
-        v.Value = x;
-        // The forward quotient times its step is the up probe less the
-        // residual at the point.
-        const double base = forward.residual[row];
-        const double width = c + (x - down);
-        const double upSize = forward.rounding[k] * std::fabs(c) / (2.0 * DBL_EPSILON);
-        *rounding = DBL_EPSILON * (upSize + size) / std::fabs(width);
-        return (forward.value[k] * c + (base - r)) / width;
-      });
-  return filled && taken;
+  return FillProbedJacobian(s, first, last, CentralJacobianElement);
 }
 
 void FillJacobian(SparseStructure& s, int first, int last) {
@@ -384,8 +331,6 @@ void FillJacobian(SparseStructure& s, int first, int last) {
 
 namespace {
 
-int g_widerJudgements = 0;
-
 // A block refused because the rounding of its differences could make its
 // matrix singular is judged again on differences that carry far less
 // rounding (JudgingJacobianElement): an ill-conditioned but regular block
@@ -412,16 +357,11 @@ bool JudgeAgainWithWiderSteps(SparseStructure& s, BlockLU& lu, int first, int la
   int again = -1;
   if (ok) ok = lu.Factor(s, again);
   if (!ok) putBack();
-  if (ok) {
-    badRow = -1;
-    ++g_widerJudgements;
-  }
+  if (ok) badRow = -1;
   return ok;
 }
 
 }  // namespace
-
-int WiderJudgements() { return g_widerJudgements; }
 
 void SolveLinearSystem(SparseStructure& s, BlockLU& lu, int first, int last, double* vec,
                        int blockNo) {

@@ -1,7 +1,6 @@
 // Residuals with floating-point fault checks, the numerical Jacobian of a
 // block and the sparse linear solve of a Newton step.
 #pragma once
-#include <vector>
 
 namespace zor {
 
@@ -28,14 +27,6 @@ double ResidualRounding(const EquationRec& eqn, double res);
 // residuals may make (their scale times the machine epsilon over the step).
 double JacobianElement(int varNo, EquationRec& eqn, double* rounding = nullptr);
 
-// Where JacobianElement probes variable varNo from x: a relative step of
-// 1E-5 (an absolute one near zero), within the variable's limits, taken
-// the other way at a limit; x itself when neither way can be taken. Where
-// the residual does not move over it, the step is widened, which
-// WidenedForwardSteps counts.
-double ForwardProbePoint(int varNo, double x);
-int WidenedForwardSteps();
-
 // Asks the processor to bring in what evaluating row i + ahead of rows
 // [.., last) will read: the equation record of that row, and the token code
 // and constants of the row half as far ahead (whose record was asked for
@@ -57,34 +48,12 @@ void FillJacobian(SparseStructure& s, int first, int last);
 // as before, when an entry could not be taken.
 bool FillCentralJacobian(SparseStructure& s, int first, int last);
 
-// What the forward differences of a block left (FillJacobian at a point,
-// none of whose steps was widened): by entry from s.ptr[first], the
-// quotient, its rounding and the entry's row within the block; by row, the
-// residual at the point.
-struct ForwardDifferences {
-  std::vector<double> value, rounding, residual;
-  std::vector<int> rowOfEntry;
-};
-
-// The central differences at the point where the forward ones were taken
-// (the block's variables at it), from those and one probe on the other
-// side of each, over the forward step (ForwardProbePoint): half the probes
-// of FillCentralJacobian. Probes stay within the variable's limits and on
-// its side of zero. False, with the error state as before, when an entry's
-// other side cannot be probed.
-bool FillCentralFromForward(SparseStructure& s, int first, int last, const ForwardDifferences& forward);
-
 // The entries again for a second verdict on a matrix that the rounding of
 // the iteration's differences could make singular: extrapolated central
 // differences over wider steps, with a rounding that includes what the
 // curvature leaves (see JudgingJacobianElement). False, with the error
 // state as before, when an entry could not be taken.
 bool FillJudgingJacobian(SparseStructure& s, int first, int last);
-
-// How many matrices SolveLinearSystem has factored on the wider differences
-// of FillJudgingJacobian in place of those it was given (which the matrix
-// then holds).
-int WiderJudgements();
 
 // Factors the block (kept pattern reused) and overwrites vec (residuals by
 // row) with the Newton step (by column). Errors 19 or 55 for a singular block;

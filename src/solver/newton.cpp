@@ -42,14 +42,6 @@ struct NewtonContext {
   std::vector<double> held;      // values before a confirming step
   std::vector<double> weight;    // what each variable may keep, fixed while confirming
   std::vector<double> resolution;  // the change of each variable no equation resolves
-  // The point of the block's last Jacobian (its variables by column) and
-  // what the forward differences there left: the verdict on the Jacobian
-  // at the solution starts from them.
-  std::vector<double> jacobianPoint;
-  ForwardDifferences forward;
-  bool haveForward = false;
-  int widenedBefore = 0;
-  double stepThreshold = 0.0;
   bool clamped = false;
   BlockLU lu;
 };
@@ -87,45 +79,6 @@ void ComputeBlockResiduals(bool store) {
     if (std::fabs(e->RelRes) > std::fabs(set.MaxRes)) set.MaxRes = e->RelRes;
     if (store) c.step[i - c.first] = e->Res;
   }
-}
-
-// The block's Jacobian at the current point by forward differences.
-void FillBlockJacobian() {
-  NewtonContext& c = g_ctx;
-  c.haveForward = false;
-  c.widenedBefore = WidenedForwardSteps();
-  c.stepThreshold = StepThreshold;
-  FillJacobian(*c.s, c.first, c.last);
-}
-
-// Keeps the point of the block's last Jacobian and what its forward
-// differences left there, for the verdict at the solution: taken once the
-// step is factored, and only where that verdict may be asked for.
-void KeepForwardDifferences() {
-  NewtonContext& c = g_ctx;
-  const SparseStructure& s = *c.s;
-  const int n = c.last - c.first;
-  const int from = s.ptr[c.first], entries = s.ptr[c.last] - from;
-  ForwardDifferences& f = c.forward;
-  // A widened step, or steps sized by another threshold, are not the ones
-  // the verdict would take again.
-  if (n < 2 || WidenedForwardSteps() != c.widenedBefore || StepThreshold != c.stepThreshold ||
-      s.rounding.size() < static_cast<size_t>(s.ptr[c.last]))
-    return;
-  f.value.assign(s.val.begin() + from, s.val.begin() + from + entries);
-  f.rounding.assign(s.rounding.begin() + from, s.rounding.begin() + from + entries);
-  f.rowOfEntry.resize(static_cast<size_t>(entries));
-  f.residual.resize(static_cast<size_t>(n));
-  c.jacobianPoint.resize(static_cast<size_t>(n));
-  BlockRec& set = CurrentBlock();
-  for (int i = 0; i < n; ++i) {
-    const EquationRec* e = s.rowEqn[c.first + i];
-    f.residual[i] = e != nullptr ? e->Res : 0.0;
-    for (int p = s.ptr[c.first + i]; p < s.ptr[c.first + i + 1]; ++p) f.rowOfEntry[p - from] = i;
-    const int v = s.colVar[c.first + i];
-    c.jacobianPoint[i] = v > 0 ? set.Var(v).Value : 0.0;
-  }
-  c.haveForward = true;
 }
 
 void UpdateBlockVariable(int i, int v, double remembered) {
@@ -214,7 +167,7 @@ void RandomRestart(int b) {
       UpdateBlockVariable(i - c.first, v, remembered);
     }
     ComputeBlockResiduals(true);
-    if (ErrorState <= 0) FillBlockJacobian();
+    if (ErrorState <= 0) FillJacobian(*c.s, c.first, c.last);
     if (ErrorState <= 0) SolveStep(b);
     if (ErrorState > 0) {
       successes = 0;
@@ -451,19 +404,6 @@ Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop, ConfirmState& st
   }
 }
 
-// A block of several equations whose Jacobian is singular at the point it
-// converged to has no solution of its own: the point is whichever one of a
-// curve of solutions the iteration met (two equations that say the same
-// thing in different forms). The Jacobian is taken again at the point, by
-// central differences, and factored with the same pivot test as during the
-// iteration; a singular one is refused as the iteration refuses it. Where
-// the differences cannot be taken (every probe of a variable leaves the
-// equations' domain) the iteration's verdict stands.
-// Only a block whose factorisations met a pivot far below the largest one
-// (or a singular one) can be singular at its solution: the others are
-// spared the verdict on its Jacobian there.
-constexpr double kJudgeBelow = 1e-3;
-
 // Whether evaluating the equation changes nothing but its own record: its
 // code is arithmetic and elementary functions of constants and variables,
 // with no property, table or routine call and no function that may keep a
@@ -493,10 +433,9 @@ bool EvaluationLeavesOnlyItsRecord(const EquationRec& e) {
 }
 
 // What the last evaluation at the solution left in the block's equation
-// records, held while probes elsewhere overwrite it.
+// records, held while the verdict's probes overwrite it.
 struct HeldRecord {
   double res, relRes, lhs, leftSide, rightSide;
-  int32_t countUse, iterationNo;
 };
 std::vector<HeldRecord> g_heldRecords;
 
@@ -506,16 +445,17 @@ void HoldBlockRecords() {
   for (int i = c.first; i < c.last; ++i) {
     const EquationRec* e = c.s->rowEqn[i];
     if (e == nullptr) continue;
-    g_heldRecords[i - c.first] = {e->Res, e->RelRes, e->LHS, e->LeftSide, e->RightSide, e->CountUse, e->IterationNo};
+    g_heldRecords[i - c.first] = {e->Res, e->RelRes, e->LHS, e->LeftSide, e->RightSide};
   }
 }
 
 // The block's residuals are those of the solution again once the probes
-// are done. Equations whose evaluation touches nothing but their own
-// record get it back as it was; the others, the block's last equation
-// (whose evaluation leaves the state an evaluation of the block leaves)
-// and, after a probe that left a warning, all of them, are evaluated at
-// the solution again.
+// are done, as an evaluation of the block at it leaves them. Equations
+// whose evaluation touches nothing but their own record get it back as it
+// was, counted as evaluated once more; the others and the block's last
+// equation (whose evaluation leaves the state an evaluation of the block
+// leaves) are evaluated at the solution again, and all of them after a
+// probe that left a warning or in complex mode.
 void RestoreBlockRecords(double maxRes, int errorBefore) {
   NewtonContext& c = g_ctx;
   BlockRec& set = CurrentBlock();
@@ -536,89 +476,41 @@ void RestoreBlockRecords(double maxRes, int errorBefore) {
       e->LHS = h.lhs;
       e->LeftSide = h.leftSide;
       e->RightSide = h.rightSide;
-      e->CountUse = h.countUse;
-      e->IterationNo = h.iterationNo;
+      ++e->CountUse;
+      if (!set.isExternal) e->IterationNo = e->CountUse;
     }
     c.step[i - c.first] = e->Res;
   }
   set.MaxRes = maxRes;
 }
 
-// Whether the Jacobian is plainly regular at the point where the iteration
-// took its last one, a step or two from the solution: the central
-// differences there, half of whose probes the forward differences already
-// made, factored with the pivot test of the verdict (floor), leave every
-// pivot well above what that test refuses, and above what the distance to
-// the solution could change (a Jacobian singular at the solution is nearly
-// so a small step away, by the step times the residuals' curvature).
-// Anything less, and the verdict is taken at the solution itself. The
-// block's variables and residuals are those of the solution again after.
-bool PlainlyRegularWhereLastTaken(double floor) {
-  NewtonContext& c = g_ctx;
-  if (!c.haveForward || StepThreshold != c.stepThreshold) return false;
-  BlockRec& set = CurrentBlock();
-  const int n = c.last - c.first;
-  // Pivots this many times the test's floor, this many times the rounding
-  // they carry and this many times the relative distance to the solution
-  // decide the verdict here.
-  constexpr double kAboveFloor = 10.0, kAboveRounding = 100.0, kAboveDistance = 100.0;
-  const double needed = kAboveFloor * std::max(floor, BlockLU::kCancelledPivot);
-  double distance = 0.0;
-  for (int i = 0; i < n; ++i) {
-    const int v = c.s->colVar[c.first + i];
-    if (v <= 0) return false;
-    const double x = set.Var(v).Value, there = c.jacobianPoint[i];
-    if (x == there) continue;
-    distance = std::max(distance, std::fabs(x - there) / std::max(std::fabs(x), std::fabs(there)));
-  }
-  // The forward differences' factorisation already shows a pivot that small.
-  if (c.lu.LeastCancellation() < std::max(needed, kAboveDistance * distance)) return false;
-  for (int i = 0; i < n; ++i) {
-    VariableRec& var = set.Var(c.s->colVar[c.first + i]);
-    c.held[i] = var.Value;
-    var.Value = c.jacobianPoint[i];
-  }
-  bool regular = FillCentralFromForward(*c.s, c.first, c.last, c.forward);
-  for (int i = 0; i < n; ++i) set.Var(c.s->colVar[c.first + i]).Value = c.held[i];
-  if (regular) {
-    c.lu.SetResidualFloor(floor);
-    int badRow = -1;
-    regular = c.lu.Factor(*c.s, badRow) && !c.lu.TookPivotWithinRounding() &&
-              c.lu.LeastCancellation() >= std::max(needed, kAboveDistance * distance) &&
-              c.lu.LeastOverRounding() >= kAboveRounding;
-    c.lu.SetResidualFloor(0.0);
-  }
-  return regular;
-}
-
+// A block of several equations whose Jacobian is singular at the point it
+// converged to has no solution of its own: the point is whichever one of a
+// curve of solutions the iteration met (two equations that say the same
+// thing in different forms). The Jacobian is taken again at the point, by
+// central differences, and factored with the same pivot test as during the
+// iteration; a singular one is refused as the iteration refuses it. Where
+// the differences cannot be taken (every probe of a variable leaves the
+// equations' domain) the iteration's verdict stands.
 void JudgeJacobianAtSolution(int b) {
   NewtonContext& c = g_ctx;
   const int n = c.last - c.first;
   if (n < 2) return;
   const double maxRes = CurrentBlock().MaxRes;
-  // Near a curve of solutions the Jacobian's pivot shrinks with the
-  // distance from it, which the residuals measure: a pivot within ten
-  // times the largest relative residual is that distance, not a property
-  // of the equations.
-  constexpr double kResidualPivots = 10.0;
-  const double floor = std::min(kResidualPivots * std::fabs(maxRes), BlockLU::kRoundedCancellation);
-  ++g_counters.judged;
   const int errorBefore = ErrorState;
   HoldBlockRecords();
-  const bool plain = PlainlyRegularWhereLastTaken(floor);
-  if (ErrorState > 0) return;
-  if (plain) {
-    RestoreBlockRecords(maxRes, errorBefore);
-    return;
-  }
-  ++g_counters.judgedAtSolution;
   if (!FillCentralJacobian(*c.s, c.first, c.last)) {
     if (ErrorState <= 0) RestoreBlockRecords(maxRes, errorBefore);
     return;
   }
   for (int i = 0; i < n; ++i) c.probe[i] = c.step[i];
   c.lu.Reset(*c.s, c.first, c.last);
-  c.lu.SetResidualFloor(floor);
+  // Near a curve of solutions the Jacobian's pivot shrinks with the
+  // distance from it, which the residuals measure: a pivot within ten
+  // times the largest relative residual is that distance, not a property
+  // of the equations.
+  constexpr double kResidualPivots = 10.0;
+  c.lu.SetResidualFloor(std::min(kResidualPivots * std::fabs(CurrentBlock().MaxRes), BlockLU::kRoundedCancellation));
   SolveLinearSystem(*c.s, c.lu, c.first, c.last, c.probe.data(), b);
   c.lu.SetResidualFloor(0.0);
   if (ErrorState > 0) return;
@@ -744,7 +636,6 @@ void SolveBlock(int b) {
   BlockRec& set = CurrentBlock();
   NewtonContext& c = g_ctx;
   const StopCriteriaRec& stop = StopCriteria();
-  c.haveForward = false;
   FactoredBlockNo = b;
   BlockConverged = false;
   set.Iteration = 0;
@@ -778,16 +669,11 @@ void SolveBlock(int b) {
     c.clamped = false;
     ++set.Iteration;
     ++g_counters.iterations;
-    FillBlockJacobian();
-    const int wider = WiderJudgements();
+    FillJacobian(*c.s, c.first, c.last);
     if (ErrorState <= 0) SolveStep(b);
     if (ErrorState <= 0) {
       const double ratio = c.lu.MaxPivot() > 0.0 ? c.lu.MinPivot() / c.lu.MaxPivot() : 0.0;
       leastPivotRatio = std::min(leastPivotRatio, ratio);
-      // The matrix still holds the forward differences (not the wider
-      // ones of a second look at its rounding), at the point of the
-      // residuals, while the step is not yet taken.
-      if (leastPivotRatio < kJudgeBelow && WiderJudgements() == wider) KeepForwardDifferences();
     } else {
       leastPivotRatio = 0.0;
     }
@@ -845,6 +731,10 @@ void SolveBlock(int b) {
     SetPlaceholder(2, condition > 0.0 && std::isfinite(condition) ? FormatNumberText(condition) : "");
     SetError(kMsgIllConditioned);
   }
+  // Only a block whose factorisations met a pivot far below the largest
+  // one (or a singular one) can be singular at its solution: the others
+  // are spared the second Jacobian.
+  constexpr double kJudgeBelow = 1e-3;
   if (BlockConverged && ErrorState <= 0 && leastPivotRatio < kJudgeBelow) {
     JudgeJacobianAtSolution(b);
     if (ErrorState > 0) BlockConverged = false;

@@ -37,10 +37,6 @@ struct SolveCounters {
   long iterations = 0;          // Newton iterations over all blocks
   long fullFactorizations = 0;  // factorisations that chose pivots afresh
   long factorizations = 0;      // all factorisations
-  // Blocks whose Jacobian was judged at their solution, and those of them
-  // that needed a second Jacobian there (the first, where the iteration
-  // took its last, left a doubt).
-  long judged = 0, judgedAtSolution = 0;
 };
 const SolveCounters& LastSolveCounters();
 

@@ -435,24 +435,6 @@ TEST_F(SolveText, TheVerdictAtANearlySingularPoint) {
   }
 }
 
-// The verdict on a block's Jacobian starts where the iteration took its
-// last one, whose forward probes give half of the central differences: a
-// plainly regular block (a fin of 30 nodes, its pivots spread by the
-// scale of dx^2) is judged there alone; one with dependent rows needs the
-// second Jacobian at the solution, and is refused there as before.
-TEST_F(SolveText, ThePlainlyRegularBlockIsJudgedWithoutASecondJacobian) {
-  const char* fin =
-      "N = 30\nL = 0.1\ndx = L/(N-1)\nk_0 = 200\nbeta = 0.002\nh = 25\nP_f = 0.02\nA_c = 1E-5\n"
-      "T_inf = 20\nT[1] = 100\nDUPLICATE i = 2, N-1\n"
-      "  (k_0*(1 + beta*(T[i+1] + T[i])/2)*(T[i+1] - T[i]) - k_0*(1 + beta*(T[i] + T[i-1])/2)*(T[i] - T[i-1]))/dx^2"
-      " = h*P_f/A_c*(T[i] - T_inf)\nEND\nT[N] = T[N-1]\n";
-  ASSERT_EQ(Solve(fin), 0) << alerts.last_text;
-  EXPECT_EQ(LastSolveCounters().judged, 1);
-  EXPECT_EQ(LastSolveCounters().judgedAtSolution, 0);
-  EXPECT_EQ(Solve("exp(x) + y = 5\nln(5 - y) = x"), 19);
-  EXPECT_EQ(LastSolveCounters().judgedAtSolution, 1);
-}
-
 // The verdict on regular blocks that are ill-conditioned, badly scaled or
 // near a domain edge: each is solved to its root, every variable to its own
 // size. The roots are those of the equations as written, in exact

@@ -146,26 +146,6 @@ void BlockLU::NoteScale(double a) {
   if (a < minPivot_) minPivot_ = a;
 }
 
-double BlockLU::LeastCancellation() const {
-  if (!havePattern_) return 0.0;
-  double least = 1.0;
-  for (int i = 0; i < n_; ++i) {
-    const double pivot = std::fabs(uVal_[uPtr_[i]]);
-    if (pivSize_[i] > 0.0) least = std::min(least, pivot / pivSize_[i]);
-  }
-  return least;
-}
-
-double BlockLU::LeastOverRounding() const {
-  if (!havePattern_) return 0.0;
-  double least = HUGE_VAL;
-  for (int i = 0; i < n_; ++i) {
-    const double rounding = uRound_[uPtr_[i]];
-    if (rounding > 0.0) least = std::min(least, std::fabs(uVal_[uPtr_[i]]) / rounding);
-  }
-  return least;
-}
-
 bool BlockLU::Cancelled(double value, double size) const {
   return std::fabs(value) <= std::max(kCancelledPivot, residualFloor_) * size;
 }
@@ -255,7 +235,6 @@ bool BlockLU::FactorWithPivoting(const SparseStructure& s, int& badRow) {
   ++fullFactorizations_;
   havePattern_ = false;
   const int n = n_;
-  if (pivSize_.size() < static_cast<size_t>(n)) pivSize_.resize(static_cast<size_t>(n));
   lPtr_.assign(1, 0);
   uPtr_.assign(1, 0);
   lStep_.clear();
@@ -268,7 +247,6 @@ bool BlockLU::FactorWithPivoting(const SparseStructure& s, int& badRow) {
   std::fill(mark_.begin(), mark_.end(), -1);
   maxPivot_ = 0;
   minPivot_ = HUGE_VAL;
-  tookPivotWithinRounding_ = false;
   const std::greater<int32_t> later;
   int doubtfulRow = -1;
   for (int i = 0; i < n; ++i) {
@@ -352,7 +330,6 @@ bool BlockLU::FactorWithPivoting(const SparseStructure& s, int& badRow) {
       return false;
     }
     NoteScale(lastPivot_);
-    pivSize_[i] = size_[best];
     pivCol_[i] = best;
     colStep_[best] = i;
     invPiv_[i] = 1.0 / w_[best];
@@ -373,7 +350,6 @@ bool BlockLU::FactorWithPivoting(const SparseStructure& s, int& badRow) {
   // A pivot within the rounding of its terms: singular when the rounding of
   // the entries could make the matrix so, else a regular, ill-conditioned
   // matrix whose pivots are small differences the arithmetic resolved.
-  tookPivotWithinRounding_ = doubtfulRow >= 0;
   if (doubtfulRow >= 0 && !ResolvesItsRounding(s)) {
     havePattern_ = false;
     refusedByRounding_ = true;
@@ -387,7 +363,6 @@ bool BlockLU::Refactor(const SparseStructure& s) {
   const int n = n_;
   maxPivot_ = 0;
   minPivot_ = HUGE_VAL;
-  tookPivotWithinRounding_ = false;
   for (int i = 0; i < n; ++i) {
     const int row = first_ + order_[i];
     for (int p = s.ptr[row]; p < s.ptr[row + 1]; ++p) {
@@ -416,7 +391,6 @@ bool BlockLU::Refactor(const SparseStructure& s) {
       invPiv_[i] = 1.0 / piv;
       lastPivot_ = std::fabs(piv);
       NoteScale(lastPivot_);
-      pivSize_[i] = size_[pivCol_[i]];
       for (int q = uPtr_[i]; q < uPtr_[i + 1]; ++q) {
         uVal_[q] = w_[uCol_[q]];
         uRound_[q] = round_[uCol_[q]];

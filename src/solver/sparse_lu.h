@@ -33,16 +33,6 @@ class BlockLU {
   double LastPivot() const { return lastPivot_; }
   double MaxPivot() const { return maxPivot_; }
   double MinPivot() const { return minPivot_; }
-  // The smallest ratio over the last factorisation's pivots of the pivot to
-  // the terms that made it (1 for a pivot no cancellation made, near 0 for
-  // rows that were nearly dependent), and whether a pivot within the
-  // rounding of its terms had to be taken (a matrix judged regular only as
-  // a whole). The ratio is 0 without a factorisation.
-  double LeastCancellation() const;
-  // The smallest ratio over the last factorisation's pivots of the pivot
-  // to the rounding it carries (HUGE_VAL when no entry carried any).
-  double LeastOverRounding() const;
-  bool TookPivotWithinRounding() const { return tookPivotWithinRounding_; }
   bool HasPattern() const { return havePattern_; }
   // Solves J^T x = r: r is indexed by column, x by row.
   void SolveTransposed(const double* r, double* x);
@@ -105,12 +95,10 @@ class BlockLU {
   bool refusedByRounding_ = false;
   int fullFactorizations_ = 0;
   double lastPivot_ = 0, maxPivot_ = 0, minPivot_ = 0;
-  bool tookPivotWithinRounding_ = false;
   std::vector<int32_t> order_;  // step -> row (within the block)
   std::vector<int32_t> adjPtr_, adj_, deg_, queue_;
   std::vector<int32_t> pivCol_, colStep_;
   std::vector<double> invPiv_;
-  std::vector<double> pivSize_;  // by step: the sum of the magnitudes that made the pivot
   std::vector<int32_t> lPtr_, lStep_;
   std::vector<double> lVal_;
   std::vector<int32_t> uPtr_, uCol_;  // row i: pivot column first, then the rest
