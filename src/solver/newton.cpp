@@ -404,6 +404,86 @@ Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop, ConfirmState& st
   }
 }
 
+// Whether evaluating the equation changes nothing but its own record: its
+// code is arithmetic and elementary functions of constants and variables,
+// with no property, table or routine call and no function that may keep a
+// value or leave a warning.
+bool EvaluationLeavesOnlyItsRecord(const EquationRec& e) {
+  if (!e.PropFuncs.empty()) return false;
+  const auto& pol = e.PolArray;
+  for (size_t i = 0; i < pol.size(); ++i) {
+    const int32_t t = pol[i];
+    if (t <= 0) {
+      if (t != tok::Const && t != tok::Var && t != 0) return false;
+      if (tok::HasArgWord(t)) ++i;
+      continue;
+    }
+    switch (t) {
+      case tok::Plus: case tok::Minus: case tok::Equal: case tok::Times: case tok::Divide:
+      case tok::Negate: case tok::Power:
+      case tok::Exp: case tok::Log10: case tok::Ln: case tok::Sin: case tok::Cos: case tok::Tan:
+      case tok::Sqrt: case tok::Abs: case tok::ArcSin: case tok::ArcCos: case tok::ArcTan:
+      case tok::Sinh: case tok::Cosh: case tok::Tanh:
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+// What the last evaluation at the solution left in the block's equation
+// records, held while the verdict's probes overwrite it.
+struct HeldRecord {
+  double res, relRes, lhs, leftSide, rightSide;
+};
+std::vector<HeldRecord> g_heldRecords;
+
+void HoldBlockRecords() {
+  NewtonContext& c = g_ctx;
+  g_heldRecords.resize(static_cast<size_t>(c.last - c.first));
+  for (int i = c.first; i < c.last; ++i) {
+    const EquationRec* e = c.s->rowEqn[i];
+    if (e == nullptr) continue;
+    g_heldRecords[i - c.first] = {e->Res, e->RelRes, e->LHS, e->LeftSide, e->RightSide};
+  }
+}
+
+// The block's residuals are those of the solution again once the probes
+// are done, as an evaluation of the block at it leaves them. Equations
+// whose evaluation touches nothing but their own record get it back as it
+// was, counted as evaluated once more; the others and the block's last
+// equation (whose evaluation leaves the state an evaluation of the block
+// leaves) are evaluated at the solution again, and all of them after a
+// probe that left a warning or in complex mode.
+void RestoreBlockRecords(double maxRes, int errorBefore) {
+  NewtonContext& c = g_ctx;
+  BlockRec& set = CurrentBlock();
+  if (ErrorState != errorBefore || set.doComplex || g_heldRecords.size() != static_cast<size_t>(c.last - c.first)) {
+    ComputeBlockResiduals(true);
+    set.MaxRes = maxRes;
+    return;
+  }
+  for (int i = c.first; i < c.last && ErrorState <= 0; ++i) {
+    EquationRec* e = c.s->rowEqn[i];
+    if (e == nullptr) continue;
+    if (i + 1 == c.last || !EvaluationLeavesOnlyItsRecord(*e)) {
+      e->Res = SafeResidual(*e);
+    } else {
+      const HeldRecord& h = g_heldRecords[i - c.first];
+      e->Res = h.res;
+      e->RelRes = h.relRes;
+      e->LHS = h.lhs;
+      e->LeftSide = h.leftSide;
+      e->RightSide = h.rightSide;
+      ++e->CountUse;
+      if (!set.isExternal) e->IterationNo = e->CountUse;
+    }
+    c.step[i - c.first] = e->Res;
+  }
+  set.MaxRes = maxRes;
+}
+
 // A block of several equations whose Jacobian is singular at the point it
 // converged to has no solution of its own: the point is whichever one of a
 // curve of solutions the iteration met (two equations that say the same
@@ -417,11 +497,10 @@ void JudgeJacobianAtSolution(int b) {
   const int n = c.last - c.first;
   if (n < 2) return;
   const double maxRes = CurrentBlock().MaxRes;
+  const int errorBefore = ErrorState;
+  HoldBlockRecords();
   if (!FillCentralJacobian(*c.s, c.first, c.last)) {
-    if (ErrorState > 0) return;
-    // The residuals of the point again (the probes left their own).
-    ComputeBlockResiduals(true);
-    CurrentBlock().MaxRes = maxRes;
+    if (ErrorState <= 0) RestoreBlockRecords(maxRes, errorBefore);
     return;
   }
   for (int i = 0; i < n; ++i) c.probe[i] = c.step[i];
@@ -435,10 +514,7 @@ void JudgeJacobianAtSolution(int b) {
   SolveLinearSystem(*c.s, c.lu, c.first, c.last, c.probe.data(), b);
   c.lu.SetResidualFloor(0.0);
   if (ErrorState > 0) return;
-  // The equations' residuals are those of the point again (the differences
-  // left those of the last probe).
-  ComputeBlockResiduals(true);
-  CurrentBlock().MaxRes = maxRes;
+  RestoreBlockRecords(maxRes, errorBefore);
 }
 
 // Whether x is finite and within the variable's limits.

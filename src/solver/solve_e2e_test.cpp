@@ -351,6 +351,9 @@ TEST_F(SolveText, EveryFormOfARedundantPairIsRefused) {
       "m_1 + m_2 = m_3\nm_3 - m_1 = m_2\nm_2 = 0.5",
       "h_1 = 100\nh_2 = 200\nh_3 = 150\nm_1 + m_2 = m_3\nm_3 - m_2 = m_1\nm_1*h_1 + m_2*h_2 = m_3*h_3",
       "1000*x + 3*y = 5\ny = (5 - 1000*x)/3",
+      // A third row the sum of the other two, from a guess far out.
+      "x + y + z = 1000.5\nx - z = 1\n2*x + y = 1000.5 + 1\n$VarInfo x GUESS=1000000.0\n$VarInfo y GUESS=1e-06\n"
+      "$VarInfo z GUESS=1.7",
   };
   for (const char* text : forms) {
     EXPECT_EQ(Solve(text), 19) << text << "\n" << alerts.last_text;
