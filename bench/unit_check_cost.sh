@@ -19,20 +19,23 @@
 # systems (fin1000 chain10000 pipes500 rankine31 by default).
 #
 # Last counted (M instructions; "previous" is the version before the console
-# printed the Check Units verdict, "main" the one before the check was made
-# cheaper, "this" the version of this script; check % as above, for main and
-# for this):
+# printed the Check Units verdict, "main" the one before the verdict read the
+# results of the check that follows the compile instead of checking every
+# equation again, "this" the version of this script; after, verdict and
+# check % as above, for main and for this):
 #
-#   system      previous   main    this   after  verdict  check % main/this  this/previous
-#   fin1000        108.7  137.6   138.0     6.6      9.1      12.1 / 12.8           1.269
-#   chain10000     432.4  570.3   438.7    61.4    117.9     117.9 / 69.1           1.015
-#   pipes500       371.0  461.2   447.0    26.0     29.9      17.5 / 14.3           1.205
-#   rankine31       42.8   50.1    32.0     5.3      1.9      96.5 / 28.7           0.747
+#   system      previous   main    this   after main/this  verdict main/this  check % main/this  this/previous
+#   fin1000        108.7  138.0   134.4        6.6 /  8.7          9.1 /  3.1        12.8 /  9.6          1.236
+#   chain10000     432.4  438.5   382.2       61.4 / 71.4        117.8 / 47.2        69.0 / 45.0          0.884
+#   pipes500       371.0  449.7   426.6       26.0 / 28.2         29.9 /  4.0        14.2 /  8.2          1.150
+#   rankine31       42.8   32.1    31.8        5.3 /  5.2          1.9 /  1.5        28.6 / 26.8          0.742
 #
-# Of what fin1000 and pipes500 cost over the previous version, the solve's
-# blocks (SolveBlocks: 43.7 -> 61.8 and 207.0 -> 254.6) take 18 and 48 M, the
-# check 10 and 23 M. The chain prints a message for each of its 9,999
-# equations: the verdict checks each once more and writes two lines for it.
+# The verdict now checks again only what it cannot reuse: an equation whose
+# check gave units to a variable (the Rankine cycle's copies), or whose
+# verdict may follow values, routines or tables. What is left of it is the
+# page it is read from (the chain's 9,999 equations, two lines each), and of
+# the check after the compile the wording of each message (the chain's sin
+# of a number without units) and the automatic units (the Rankine cycle).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 zor=${1:-$here/../build/bin/zor-cli}

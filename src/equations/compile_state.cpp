@@ -7,6 +7,7 @@
 namespace zor {
 
 int CompilePass = 1;
+uint64_t CompileRunSerial = 0;
 bool SecondPassNeeded = false;
 bool CompileOnly = false;
 bool EquationsCompiled = false;

@@ -54,6 +54,9 @@ extern int StatementEnd;
 extern int CompileLineNo;
 // Number of "&" joins in the current statement.
 extern int ContinuationCount;
+// Counts the runs of the driver, nested ones too: what was worked out from
+// the equations of one run tells by it that they may have been made anew.
+extern uint64_t CompileRunSerial;
 // Tick counts (ms) when the driver started and when its statement loop ended.
 extern uint64_t CompileStartTick;
 extern uint64_t CompileEndTick;

@@ -450,6 +450,7 @@ std::optional<SolveReport> EndOfText(bool showSummary, bool solve, bool nested, 
 std::optional<SolveReport> RunDriver(bool showSummary, bool solve, const std::string* text) {
   const bool nested = g_driverDepth > 0;
   ++g_driverDepth;
+  ++CompileRunSerial;
   struct DepthGuard {
     ~DepthGuard() { --g_driverDepth; }
   } guard;

@@ -25,6 +25,9 @@ bool UnitSearchFromEnd = false;
 
 namespace {
 
+// Bumped by each writer of the list (UnitLibraryGeneration).
+std::atomic<std::uint64_t> g_libraryGeneration{1};
+
 std::vector<UnitDefRec>& Storage() {
   static std::vector<UnitDefRec> list;
   return list;
@@ -70,6 +73,7 @@ std::vector<UnitDefRec>& List() {
 
 // A list set or read outright replaces a deferred file.
 std::vector<UnitDefRec>& ListToReplace() {
+  g_libraryGeneration.fetch_add(1, std::memory_order_relaxed);
   PendingUnitsFile& p = Pending();
   if (p.pending.load(std::memory_order_acquire)) {
     std::lock_guard<std::recursive_mutex> hold(p.lock);
@@ -197,6 +201,7 @@ void ReadStoredUnitsFromProgram() {
     ReportIOError(kIOBadFormat);
     return;
   }
+  g_libraryGeneration.fetch_add(1, std::memory_order_relaxed);
   Storage() = std::move(units);
 }
 
@@ -290,6 +295,8 @@ void StartupReadUnits() { ReadUnitsFile(ProgramFolder()); }
 
 const std::vector<UnitDefRec>& UnitList() { return List(); }
 
+std::uint64_t UnitLibraryGeneration() { return g_libraryGeneration.load(std::memory_order_relaxed); }
+
 void FreeUnitList() { ListToReplace().clear(); }
 
 void SetUnitList(std::vector<UnitDefRec> units) {
@@ -334,6 +341,7 @@ void ReadUnitsFileNow(const std::string& folder) {
     ReportIOError(kIOReadPastEnd);
     return;
   }
+  g_libraryGeneration.fetch_add(1, std::memory_order_relaxed);
   Storage().clear();
   ReadUnitLines(text, Storage());
 }

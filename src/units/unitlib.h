@@ -44,6 +44,10 @@ struct UnitDefRec {
 
 // The unit list, in file order.
 const std::vector<UnitDefRec>& UnitList();
+// A number that changes whenever the list is replaced, read or emptied (a
+// deferred file read counts), so that what was worked out from the list can
+// tell that it is out of date. Reading it reads no file.
+std::uint64_t UnitLibraryGeneration();
 // Off: lookups search from the first unit forward (the first definition of a
 // name wins); on: from the last unit backward. Off at start-up and after a
 // document reset; ConversionFactor toggles it when a conversion fails on its

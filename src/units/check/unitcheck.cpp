@@ -27,6 +27,7 @@
 #include "core/unitconv.h"
 #include "core/values.h"
 #include "core/varupkeep.h"
+#include "core/warning_list.h"
 #include "equations/compile_state.h"
 #include "equations/routines.h"
 #include "equations/services.h"
@@ -171,6 +172,9 @@ const AutoUnitsText& OfferedUnits(const std::string& units) {
 // Whether the check in progress (or the last one) changed anything outside
 // itself (LastUnitCheckChangedState).
 bool g_checkChangedState = false;
+// Whether the last check's verdict may be reused while what
+// EquationFingerprint covers stays (Checker::reusable).
+bool g_checkReusable = false;
 
 // The state of one check.
 struct Checker {
@@ -180,7 +184,6 @@ struct Checker {
   bool fix = false;
 
   int n = 0;  // depth
-  std::string snapTop, snapBelow;
   char cfLetter = 0, krLetter = 0;
   bool cfDifference = false;
   bool convertTemp = false;
@@ -188,6 +191,10 @@ struct Checker {
   // No message was made or excused and nothing outside the check changed:
   // the outcome follows from the operands' units and values alone.
   bool plain = true;
+  // The outcome follows from what EquationFingerprint covers and the unit
+  // system alone: no value of a variable decided it, and no routine, table
+  // or named constant was read.
+  bool reusable = true;
   bool overflowClearable = false;
   std::size_t ip = 0;
   int ci = 0, si = 0;
@@ -466,7 +473,9 @@ struct Checker {
     }
     const VariableRec& var = b.Var(v);
     e.text = var.Name;
+    e.varValue = true;
     if (var.isStringVar) {
+      reusable = false;
       int idx = static_cast<int>(std::lround(var.Value));
       e.value = var.Value;
       e.units = (idx >= 1 && idx <= StringTableCount()) ? StringByIndex(idx) : std::string();
@@ -508,6 +517,7 @@ struct Checker {
   }
 
   void PushRoutineVariable(int i) {
+    reusable = false;
     UnitEntry e;
     if (i < 0) {
       BlockRec& m = MainBlock();
@@ -608,6 +618,7 @@ struct Checker {
       case tok::LoopNo: PushPlain(1, "Loop#"); break;
       case tok::PixelsPerInch: PushPlain(96, "PixelsPerInch#"); break;
       case tok::NamedConst: {
+        reusable = false;
         int i = word();
         UnitEntry e;
         e.constant = true;
@@ -677,6 +688,7 @@ struct Checker {
     if (t == tok::Power) {
       UnitEntry& ex = E(n);
       double x = ex.value;
+      if (ex.varValue) reusable = false;
       if (n >= 1 && !ex.units.empty() && UpperCase(ex.units) != "DIM") {
         double sum = 0;
         for (double d : ex.dims) sum += std::fabs(d);
@@ -744,8 +756,9 @@ struct Checker {
     a.constant = a.constant && b.constant;
     if (a.noUnitsVariable.empty()) a.noUnitsVariable = b.noUnitsVariable;
     if (t == tok::Times) {
-      const std::string& sa = snapBelow;
-      const std::string& sb = snapTop;
+      // The units of both factors as they were before the product.
+      const std::string& sa = a.units;
+      const std::string& sb = b.units;
       if (sa.empty()) {
         a.units = sb.empty() ? std::string() : ParenthesizeUnitText(sb);
       } else if (sb.empty()) {
@@ -767,8 +780,8 @@ struct Checker {
       }
       if (b.factor != 0) a.factor /= b.factor;
       if (b.value != 0) a.value /= b.value;
-      const std::string& sa = snapBelow;
-      const std::string& sb = snapTop;
+      const std::string& sa = a.units;
+      const std::string& sb = b.units;
       if (!sa.empty() && !sb.empty()) {
         a.units = Cut("(" + sa + ")/(" + sb + ")");
       } else if (!sb.empty()) {
@@ -1474,7 +1487,10 @@ struct Checker {
     --n;
     int selector = 0;
     int nin = std::clamp(obj.NIndVar, 0, 3);
-    if (HasSelector(t) && n - nin >= 1) selector = static_cast<int>(std::lround(E(n - nin).value));
+    if (HasSelector(t) && n - nin >= 1) {
+      selector = static_cast<int>(std::lround(E(n - nin).value));
+      if (E(n - nin).varValue) reusable = false;
+    }
     const char* name = PropertyName(t, selector);
     for (int i = 1; i <= nin && ErrorState <= 0; ++i) {
       if (n < 1) { SetError(kMsgSyntaxMissingOperator); return; }
@@ -1933,32 +1949,87 @@ struct Checker {
       int32_t t = pol[ip++];
       if (t <= 0) {
         Operand(t);
+        if (reusable) FollowTop(false);
         continue;
       }
-      snapTop = n >= 1 ? E(n).units : std::string();
-      snapBelow = n > 1 ? E(n - 1).units : std::string();
-      if (t >= tok::Plus && t <= tok::Power) {
-        Arithmetic(t);
-      } else if (t == tok::ErrorWarning || t == tok::Interpolate2D || t == tok::OutsideProcedure ||
-                 t == tok::OutsideFunction) {
-        stop = true;
-      } else if (t == tok::IfTest) {
-        IfTest();
-      } else if (t >= tok::PropFirst && t <= tok::PropLast) {
-        Property(t);
-      } else if (t == tok::UserFunction) {
-        if (n >= 1) UserFunction();
-      } else if (t == tok::CallBlock) {
-        SubProgram();
-      } else if (t == tok::ArrayElmt) {
-        if (n >= 1) ArrayElement();
-      } else if (t == tok::Interpolate || (t >= tok::TableStats && t <= tok::LookupRow) ||
-                 t == tok::TableValue) {
-        TableFunction(t);
-      } else if ((t >= tok::BesselFamily && t <= 207) || (t >= tok::Exp && t <= tok::Tanh) ||
-                 (t >= tok::OneArg && t <= tok::Integral)) {
-        Function(t);
+      const int before = n;
+      Token(t);
+      if (!reusable) continue;
+      const int after = n;
+      if (before > 62 || after > 62 || after < 0) {
+        reusable = false;
+        continue;
       }
+      // The operands the token took (lo..before), whose result is entry after.
+      const int lo = std::max(1, std::min(before, after));
+      const std::uint64_t upTo = before >= 1 ? (std::uint64_t{2} << before) - 1 : 0;
+      const bool taken = (varBits & upTo & ~((std::uint64_t{1} << lo) - 1)) != 0;
+      if (taken && !ValueBlind(t)) reusable = false;
+      FollowTop(taken);
+    }
+  }
+
+  // Bit k of varBits: entry k (1..62) of the stack carries a variable's
+  // value (UnitEntry::varValue); followed while the check may be reused.
+  std::uint64_t varBits = 0;
+  // After an operand or a token: the entries above the top are gone, and the
+  // top carries a variable's value when it did or when one of the operands
+  // that made it (taken) did.
+  void FollowTop(bool taken) {
+    if (n > 62 || n < 0) {
+      reusable = false;
+      return;
+    }
+    varBits &= (std::uint64_t{1} << n) - 1;
+    if (n < 1) return;
+    UnitEntry& top = g_unitStack[static_cast<std::size_t>(n)];
+    if (taken) top.varValue = true;
+    if (top.varValue) varBits |= std::uint64_t{1} << n;
+  }
+
+  // Tokens whose unit rule reads no operand's value (an exponent and a
+  // property's selector are looked at where they are read).
+  static bool ValueBlind(int32_t t) {
+    if (t >= tok::Plus && t <= tok::Power) return true;
+    if (t >= tok::PropFirst && t <= tok::PropLast) return true;
+    switch (t) {
+      case tok::Exp: case tok::Log10: case tok::Ln: case tok::Sin: case tok::Cos: case tok::Tan:
+      case tok::Sqrt: case tok::Abs: case tok::ArcSin: case tok::ArcCos: case tok::ArcTan:
+      case tok::Sinh: case tok::Cosh: case tok::Tanh:
+        return true;
+      default: return false;
+    }
+  }
+
+  // Tokens whose unit rule reads nothing but the operands, their units and
+  // the unit system.
+  static bool SelfContained(int32_t t) {
+    return ValueBlind(t) || t == tok::Convert || t == tok::ArgSep || t == tok::EndOfCode;
+  }
+
+  void Token(int32_t t) {
+    if (!SelfContained(t)) reusable = false;
+    if (t >= tok::Plus && t <= tok::Power) {
+      Arithmetic(t);
+    } else if (t == tok::ErrorWarning || t == tok::Interpolate2D || t == tok::OutsideProcedure ||
+               t == tok::OutsideFunction) {
+      stop = true;
+    } else if (t == tok::IfTest) {
+      IfTest();
+    } else if (t >= tok::PropFirst && t <= tok::PropLast) {
+      Property(t);
+    } else if (t == tok::UserFunction) {
+      if (n >= 1) UserFunction();
+    } else if (t == tok::CallBlock) {
+      SubProgram();
+    } else if (t == tok::ArrayElmt) {
+      if (n >= 1) ArrayElement();
+    } else if (t == tok::Interpolate || (t >= tok::TableStats && t <= tok::LookupRow) ||
+               t == tok::TableValue) {
+      TableFunction(t);
+    } else if ((t >= tok::BesselFamily && t <= 207) || (t >= tok::Exp && t <= tok::Tanh) ||
+               (t >= tok::OneArg && t <= tok::Integral)) {
+      Function(t);
     }
   }
 };
@@ -2170,10 +2241,11 @@ std::string PlainCheckKey(const EquationRec& e, PlainKeyScratch& scratch) {
 }
 
 // What a pass of the check (UnitCheckPassScope) remembers: the keys of the
-// equations that passed plainly, each followed by its block's address.
+// equations that passed plainly, each followed by its block's address, and
+// whether that check could be reused (Checker::reusable).
 struct UnitCheckPass {
   int depth = 0;
-  std::unordered_set<std::string> passed;
+  std::unordered_map<std::string, bool> passed;
   PlainKeyScratch scratch;
 };
 UnitCheckPass g_pass;
@@ -2205,10 +2277,13 @@ UnitCheckPassScope::~UnitCheckPassScope() {
 
 std::vector<int> VariablesWithoutUnitsBesideUnits(const EquationRec& e) {
   const BlockRec& b = CurrentBlock();
-  std::vector<int> bare;
+  // Gathered in a list kept from one equation to the next: most equations
+  // have nothing to answer.
+  static std::vector<int> bare;
+  bare.clear();
+  const auto& pol = e.PolArray;
   bool unitsSeen = false;
   int consts = 0;
-  const auto& pol = e.PolArray;
   for (std::size_t i = 0; i < pol.size(); ++i) {
     const int32_t t = pol[i];
     if (t == tok::Var && i + 1 < pol.size()) {
@@ -2216,7 +2291,7 @@ std::vector<int> VariablesWithoutUnitsBesideUnits(const EquationRec& e) {
       if (v < 1 || v > b.NVars()) continue;
       const VariableRec& var = b.Var(v);
       if (var.isStringVar) continue;
-      if (TrimView(var.Units, " ").empty()) {
+      if (var.Units.find_first_not_of(' ') == std::string::npos) {  // blank
         if (std::find(bare.begin(), bare.end(), v) == bare.end()) bare.push_back(v);
       } else {
         unitsSeen = true;
@@ -2236,7 +2311,8 @@ std::vector<int> VariablesWithoutUnitsBesideUnits(const EquationRec& e) {
       }
     }
   }
-  if (!unitsSeen) bare.clear();
+  // Nothing in the equation has units: no list.
+  if (!unitsSeen || bare.empty()) return {};
   return bare;
 }
 
@@ -2253,6 +2329,7 @@ bool LastUnitCheckChangedState() { return g_checkChangedState; }
 void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
   MessageHelpContext = 0;
   g_checkChangedState = false;
+  g_checkReusable = routineNo == 0;
   CurrentRoutineNo = routineNo;
   if (eqn == nullptr || eqn->EType == RealImagType::imagPart || !eqn->DoCheckUnits ||
       eqn->isDiagramEqn || eqn->isVarInfoEqn) {
@@ -2260,7 +2337,13 @@ void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
   }
   if (!WorthChecking(*eqn, routineNo)) return;
   std::string key = fix ? std::string() : PassKey(*eqn, routineNo);
-  if (!key.empty() && g_pass.passed.contains(key)) return;
+  if (!key.empty()) {
+    const auto it = g_pass.passed.find(key);
+    if (it != g_pass.passed.end()) {
+      g_checkReusable = it->second;
+      return;
+    }
+  }
   for (auto& p : eqn->PropFuncs) {
     if (p && p->CodeCharNo < 0) p->CodeCharNo = -p->CodeCharNo;
   }
@@ -2279,7 +2362,170 @@ void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
     if (c.n != 1 && ErrorState <= 0) SetError(kMsgSyntaxMissingOperator);
     if (ErrorState == kMsgStackFull && c.overflowClearable) ClearError();
   }
-  if (!key.empty() && ErrorState == 0 && c.plain) g_pass.passed.insert(std::move(key));
+  g_checkReusable = g_checkReusable && c.reusable;
+  if (!key.empty() && ErrorState == 0 && c.plain) g_pass.passed.emplace(std::move(key), g_checkReusable);
+}
+
+namespace {
+
+// A hash of what a check reads, mixed a word at a time.
+struct Fingerprint {
+  std::uint64_t h = 0x243F6A8885A308D3ULL;
+  void Mix(std::uint64_t x) {
+    h = (h ^ x) * 0x9E3779B97F4A7C15ULL;
+    h ^= h >> 29;
+  }
+  // A std::string holds at least 16 bytes (its short-string buffer), so a
+  // short text is read as one word, the bytes past its end masked off.
+  void Text(const std::string& t) {
+    if (t.size() <= 8 && t.capacity() >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, t.data(), 8);
+      if (t.size() < 8) w &= (std::uint64_t{1} << (8 * t.size())) - 1;
+      Mix(w ^ (static_cast<std::uint64_t>(t.size()) << 59));
+      return;
+    }
+    Mix(t.size());
+    std::size_t i = 0;
+    for (; i + 8 <= t.size(); i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, t.data() + i, 8);
+      Mix(w);
+    }
+    if (i < t.size()) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, t.data() + i, t.size() - i);
+      Mix(w);
+    }
+  }
+};
+
+// What a reusable check of e in the current block reads of the equation and
+// of the block's variables: the size of its token code, its numbers, and the
+// units, automatic-units mark, display style and kind of each variable it
+// names. (Its tokens, the unit texts of its numbers, its strings, its
+// property calls and the names of its variables are made by the
+// compilation: CompileRunSerial covers them.)
+std::uint64_t EquationFingerprint(const EquationRec& e) {
+  Fingerprint f;
+  const BlockRec& b = CurrentBlock();
+  f.Mix(reinterpret_cast<std::uintptr_t>(&b));
+  f.Mix((e.DoCheckUnits ? 1U : 0U) | (e.isDiagramEqn ? 2U : 0U) | (e.isVarInfoEqn ? 4U : 0U) |
+        (static_cast<unsigned>(e.EType) << 3));
+  f.Mix(e.ConArray.size());
+  for (const double x : e.ConArray) f.Mix(std::bit_cast<std::uint64_t>(x));
+  f.Mix(e.ConUnitsArray.size());
+  f.Mix(e.StrArray.size());
+  f.Mix(e.PropFuncs.size());
+  const auto& pol = e.PolArray;
+  f.Mix(pol.size());
+  for (std::size_t i = 0; i < pol.size(); ++i) {
+    const int32_t t = pol[i];
+    if (t == tok::Var && i + 1 < pol.size()) {
+      const int v = pol[++i];
+      if (v < 1 || v > b.NVars()) continue;
+      const VariableRec& var = b.Var(v);
+      f.Mix((var.AutoSetUnits ? 1U : 0U) | (var.isStringVar ? 2U : 0U) |
+            (static_cast<unsigned>(var.DisplayF.Style) << 2));
+      f.Text(var.Units);
+    } else if (t == tok::RoutineVar || t == tok::NamedConst || t == tok::Jump || t == tok::ImagVar) {
+      ++i;
+    }
+  }
+  return f.h;
+}
+
+// What else a check reads: the unit system, the run of the compiler that
+// made the equations, the unit library, the separators, the search
+// direction of unit names and the options the check and its numbers follow.
+struct VerdictContext {
+  UnitInfoRec units;
+  std::uint64_t compileRun = 0;
+  std::uint64_t library = 0;
+  char decimal = '.', list = ',';
+  bool fromEnd = false, autoUnits = false, thousands = false;
+  bool operator==(const VerdictContext&) const = default;
+};
+
+VerdictContext CurrentVerdictContext() {
+  return VerdictContext{UnitInfo(),
+                        CompileRunSerial,
+                        UnitLibraryGeneration(),
+                        DecimalSeparator,
+                        ListSeparator,
+                        UnitSearchFromEnd,
+                        FormatInfo().DoAutoSetUnits,
+                        FormatInfo().DoThousandsSeparator};
+}
+
+// The verdicts of the checks that may be reused, by equation, with what they
+// were made from. An entry is used only while its equation's fingerprint and
+// the context are the same as when it was made: whoever changes the units of
+// a variable, the unit system or the library makes it stale by doing so, and
+// an equation record made anew at the same address holds other tokens or
+// names its variables otherwise.
+struct StoredVerdict {
+  int id = 0;
+  std::string message;
+  std::uint64_t fingerprint = 0;
+};
+struct VerdictStore {
+  std::unordered_map<const EquationRec*, StoredVerdict> byEquation;
+  VerdictContext context;
+};
+VerdictStore g_verdicts;
+
+// Keeps the outcome of the check of e just made (the error state it left),
+// when it may be reused and showed nothing beside its verdict.
+void KeepVerdict(const EquationRec& e, int warningsBefore) {
+  if (!g_checkReusable || g_checkChangedState || WarningsModel().Count() != warningsBefore) {
+    g_verdicts.byEquation.erase(&e);
+    return;
+  }
+  const VerdictContext now = CurrentVerdictContext();
+  if (!(now == g_verdicts.context)) {
+    g_verdicts.byEquation.clear();
+    g_verdicts.context = now;
+  }
+  StoredVerdict& v = g_verdicts.byEquation[&e];
+  v.id = ErrorState;
+  v.message = ErrorState != 0 && ErrorState != kMsgLookupNotFound ? LoadMessage(ErrorState) : std::string();
+  v.fingerprint = EquationFingerprint(e);
+}
+
+const StoredVerdict* FindVerdict(const EquationRec& e) {
+  const auto it = g_verdicts.byEquation.find(&e);
+  if (it == g_verdicts.byEquation.end()) return nullptr;
+  if (!(CurrentVerdictContext() == g_verdicts.context) || EquationFingerprint(e) != it->second.fingerprint)
+    return nullptr;
+  return &it->second;
+}
+
+}  // namespace
+
+int EquationUnitVerdict(EquationRec& e, int helpContext, std::string& message) {
+  message.clear();
+  if (const StoredVerdict* kept = FindVerdict(e)) {
+    // As a check of the Main set would leave them.
+    CurrentRoutineNo = 0;
+    ClearError();
+    message = kept->message;
+    return kept->id;
+  }
+  ClearError();
+  const int warnings = WarningsModel().Count();
+  CheckUnits(&e, helpContext, 0, false);
+  // A check that gave units to a variable is made again with them: the
+  // verdict is the one those units give.
+  if (ErrorState != 0 && LastUnitCheckChangedState()) {
+    ClearError();
+    CheckUnits(&e, helpContext, 0, false);
+  }
+  const int id = ErrorState;
+  if (id != 0 && id != kMsgLookupNotFound) message = LoadMessage(id);
+  KeepVerdict(e, warnings);
+  ClearError();
+  return id;
 }
 
 int RecheckEquationUnits(EquationRec& eqn, int routineNo) {
@@ -2299,7 +2545,9 @@ int CheckBlockUnits(BlockRec& block, int routineNo) {
   for (auto& e : block.Equations) {
     if (!e) continue;
     ClearError();
+    const int warnings = routineNo == 0 ? WarningsModel().Count() : 0;
     CheckUnits(e.get(), 0, routineNo, false);
+    if (routineNo == 0) KeepVerdict(*e, warnings);
     e->UnitsOK = static_cast<int16_t>(ErrorState > 0 ? ErrorState : 0);
     if (ErrorState > 0) ++problems;
   }
@@ -2313,6 +2561,8 @@ int CheckUnitsAfterCompile() {
   // the pass still runs there for the units it suggests, so that values show
   // the units the full program shows them in.
   const bool suggestOnly = DistributableMode && FormatInfo().DoAutoSetUnits;
+  // The verdicts kept are those of the equations as this compilation made them.
+  g_verdicts.byEquation.clear();
   if (!FormatInfo().AutoCheckUnits && !suggestOnly) return 0;
   const SavedErrorState saved;
   int savedRoutine = CurrentRoutineNo;

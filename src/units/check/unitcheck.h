@@ -28,6 +28,9 @@ struct UnitEntry {
   UnitDims dims{};
   // An integration variable without units that this entry's units lack.
   std::string noUnitsVariable;
+  // The value comes from a variable (or a sum, product, ... of one), which a
+  // solve may change: where it decides the verdict, the verdict may change.
+  bool varValue = false;
 };
 
 // A parameter or local of a user routine, as the unit check reads it.
@@ -158,6 +161,18 @@ int CheckBlockUnits(BlockRec& block, int routineNo = 0);
 // the check left). The error state is left as it was on entry. Answers the
 // number of equations with problems.
 int CheckUnitsAfterCompile();
+
+// The verdict of equation e of the current block as Check Units gives it,
+// with help context helpContext: the id the check leaves (0 consistent) and,
+// for a problem other than kMsgLookupNotFound, its message. A check that gave
+// units to a variable is made again with them. The verdict the check after
+// the last compilation found is reused while nothing it read has changed
+// since (the equation, the units, names and display styles of its variables,
+// the unit system, the unit library, the separators); an equation whose
+// verdict may follow values (a variable in an exponent, a selector or an
+// index, a string variable), routines, tables or named constants is checked
+// again. The error state is left clear.
+int EquationUnitVerdict(EquationRec& e, int helpContext, std::string& message);
 
 // Gives the compiler the check above, run after each compilation, and the
 // automatic units of routine variables (the engine start-up calls it once).

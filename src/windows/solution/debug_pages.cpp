@@ -501,20 +501,12 @@ void CheckUnitsOfBlock(PageWriter& w, DebugPage& p, BlockRec& b) {
   SetCurrentBlock(IsMain(b) ? nullptr : &b);
   const bool showLocal = FormatInfo().ShowLocal;
   bool first = true;
+  std::string message;
   for (auto& up : b.Equations) {
     if (!up) continue;
-    ClearError();
-    CheckUnits(up.get(), kUnitCheckHelp, 0, false);
-    // A check that gave units to a variable is made again with them: the
-    // verdict is the one those units give. Another check would only repeat
-    // what was just found.
-    if (ErrorState != 0 && LastUnitCheckChangedState()) {
-      ClearError();
-      CheckUnits(up.get(), kUnitCheckHelp, 0, false);
-    }
-    if (ErrorState == 0 || ErrorState == kMsgLookupNotFound) continue;
-    const std::string message = LoadMessage(ErrorState);
-    ClearError();
+    // The verdict the check after the compilation found, while it holds.
+    const int id = EquationUnitVerdict(*up, kUnitCheckHelp, message);
+    if (id == 0 || id == kMsgLookupNotFound) continue;
     if (!showLocal && up->PEqn.find('@') != std::string::npos) continue;
     if (first) {
       first = false;
@@ -691,6 +683,7 @@ std::vector<int> EquationVariables(const BlockRec& b, const EquationRec& e) {
 }
 
 std::string ExpandBlockReferences(const std::string& name, size_t maxChars) {
+  if (name.find('@') == std::string::npos) return CutToChars(name, maxChars);
   std::string s = name;
   size_t from = 0;
   for (int n = 0; n < 100; ++n) {
@@ -801,8 +794,8 @@ std::vector<std::string> UnitCheckVerdictLines() {
     out.push_back(UnitProblemsText(page.unitProblems));
     const std::string hint = Trim(LoadMessage(kMsgEquationClickHint));
     for (const std::string& line : DebugPageText(page)) {
-      const std::string t = Trim(line);
-      if (!t.empty() && t != hint) out.push_back(t);
+      std::string t = Trim(line);
+      if (!t.empty() && t != hint) out.push_back(std::move(t));
     }
   }
   saved.Restore();

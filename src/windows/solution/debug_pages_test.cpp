@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/child_windows.h"
 #include "core/message_ids.h"
@@ -407,6 +408,47 @@ TEST_F(DebugPages, CheckUnitsShowsTheVerdictOfTheUnitsItGave) {
   EXPECT_EQ(m.Var(VarNo(m, "x")).Units, "m");
   EXPECT_GE(LineOf(p, "The dimensions of x [m] and x * L [m * m] are inconsistent."), 0) << All(p);
   EXPECT_GE(LineOf(p, "The dimensions of w [s] and L [m] are inconsistent."), 0) << All(p);
+}
+
+// The page shows the verdicts the check after the compilation found while
+// nothing they were made from has changed: the units of a variable (as the
+// Variable Information dialog sets them), the unit system, a value in an
+// exponent, the equations of a second solve. After each change the page
+// says what the new state gives, and so does the console's verdict.
+TEST_F(DebugPages, CheckUnitsFollowsWhatChangesAfterTheCompilation) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::function<void()> change;
+    int before, after;
+  };
+  const UnitInfoRec units = UnitInfo();
+  const std::vector<Case> cases = {
+      {"units of a variable", "$VarInfo x UNITS=m\nL = 2 [m]\nx = L\n",
+       [this] { MainBlock().Var(VarNo(MainBlock(), "x")).Units = "s"; }, 0, 1},
+      {"units of a variable put right", "$VarInfo x UNITS=s\nL = 2 [m]\nx = L\n",
+       [this] { MainBlock().Var(VarNo(MainBlock(), "x")).Units = "m"; }, 1, 0},
+      {"unit system", "a = 30 [deg]\ny = sin(a)\n",
+       [] { UnitInfo().Trig = TrigType::Radians; }, 0, 1},
+      {"value in an exponent", "$VarInfo A UNITS=m^2\nL = 2 [m]\nn = 2\nA = L^n\n",
+       [this] { MainBlock().Var(VarNo(MainBlock(), "n")).Value = 3; }, 0, 1},
+      {"a second solve", "$VarInfo x UNITS=m\nL = 2 [m]\nx = L\n",
+       [this] { ASSERT_EQ(Solve("$VarInfo x UNITS=m\nL = 2 [m]\nx = L*L\n"), 0); }, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UnitInfo().Trig = TrigType::Degrees;
+    ASSERT_EQ(Solve(c.text), 0);
+    DebugPage p = Page(kDebugModeCheckUnits);
+    EXPECT_EQ(p.unitProblems, c.before) << All(p);
+    c.change();
+    p = Page(kDebugModeCheckUnits);
+    EXPECT_EQ(p.unitProblems, c.after) << All(p);
+    EXPECT_EQ(UnitCheckVerdictLines().empty(), c.after == 0);
+    // Asked again with nothing changed, the page says the same.
+    EXPECT_EQ(Page(kDebugModeCheckUnits).unitProblems, c.after);
+  }
+  UnitInfo() = units;
 }
 
 TEST_F(DebugPages, TracebackListsTheCallsAndGraysExternalOnes) {
