@@ -11,6 +11,7 @@
 #include "core/document_state.h"
 #include "core/errors.h"
 #include "core/macro_recorder.h"
+#include "core/model_events.h"
 #include "core/numformat.h"
 #include "core/numtext.h"
 #include "core/options.h"
@@ -1368,6 +1369,9 @@ bool VarInfoSession::Commit() {
   MarkDocumentChanged();
   VarInfoState().showArrays = showArrays_;
   VarInfoState().showStrings = showStrings_;
+  // The variables' records changed: the views that judge them (Check
+  // Units among them) follow.
+  SolutionEvents().Changed();
   return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <deque>
 
+#include "core/model_events.h"
 #include "core/abort.h"
 #include "core/macro_recorder.h"
 #include "equations/routines.h"
@@ -541,6 +542,20 @@ TEST(VarInfoNames, RenameEditsSkipConvertArgumentsButNotWhatFollowsTheCall) {
   std::vector<int> at;
   for (const TextReplacement& r : e) at.push_back(r.start);
   EXPECT_EQ(at, (std::vector<int>{static_cast<int>(t.find("* T") + 2), static_cast<int>(t.find("(T)") + 1)}));
+}
+
+// Variable Info tells the views of the variables (the Check Units page
+// among them) that their records changed, on OK and on Apply alike.
+TEST_F(VarInfo, OkAndApplyAnnounceTheChangedVariables) {
+  ASSERT_EQ(Solve("L = 2\nt = L\n"), 0);
+  VarInfoSession s;
+  const uint64_t before = SolutionEvents().Revision();
+  s.SetEditText(RowOf(s, "t"), kVarInfoUnits, "s");
+  s.Apply();
+  const uint64_t applied = SolutionEvents().Revision();
+  EXPECT_GT(applied, before);
+  EXPECT_TRUE(s.Ok());
+  EXPECT_GT(SolutionEvents().Revision(), applied);
 }
 
 }  // namespace

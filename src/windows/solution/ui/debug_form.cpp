@@ -18,6 +18,7 @@
 #include "core/document_resets.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "core/model_events.h"
 #include "core/options.h"
 #include "app/help_files.h"
 #include "core/ui/alert_window.h"
@@ -162,6 +163,32 @@ TDebugForm::TDebugForm(QWidget* parent) : TGForm(parent) {
     }
     g_form = nullptr;
   });
+  // A compile, a solve or a change of the unit system changes the Check
+  // Units verdicts: the page follows once the engine's work has returned
+  // to the event loop, or when the window is shown again.
+  auto* notices = new ModelSignals(SolutionEvents(), this);
+  connect(notices, &ModelSignals::changed, this, [this] {
+    if (refreshPending_ || page_.mode != kDebugModeCheckUnits) return;
+    refreshPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          refreshPending_ = false;
+          if (page_.mode != kDebugModeCheckUnits) return;
+          if (isVisible()) {
+            Rebuild();
+          } else {
+            stale_ = true;
+          }
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void TDebugForm::showEvent(QShowEvent* e) {
+  TGForm::showEvent(e);
+  if (stale_ && page_.mode == kDebugModeCheckUnits) Rebuild();
+  stale_ = false;
 }
 
 TDebugForm::~TDebugForm() {
@@ -169,6 +196,7 @@ TDebugForm::~TDebugForm() {
 }
 
 void TDebugForm::Open(DebugWindowMode mode, BlockRec* block) {
+  stale_ = false;
   page_.mode = mode;
   block_ = block;
   Rebuild();

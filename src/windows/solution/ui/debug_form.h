@@ -81,6 +81,7 @@ class TDebugForm : public TGForm {
 
  protected:
   bool event(QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
 
@@ -95,6 +96,9 @@ class TDebugForm : public TGForm {
   QElapsedTimer activated_;
   QPointer<QMenu> menu_;
   DebugTarget popup_;
+  // A change the Check Units page has not followed yet: the rebuild is
+  // queued, or waits until the window is shown again.
+  bool refreshPending_ = false, stale_ = false;
 };
 
 // The Debug window's opener (DebugWindows() of core/host.h), making the

@@ -13,6 +13,7 @@
 
 #include "app/child_windows.h"
 #include "core/host.h"
+#include "core/model_events.h"
 #include "equations/directives.h"
 #include "equations/routines.h"
 #include "solver/solver_state.h"
@@ -202,6 +203,32 @@ TEST_F(DebugFormTest, CheckUnitsPageAndDisableUnitChecking) {
   Choose(f->OpenMenu(), "Disable Unit Checking");
   EXPECT_EQ(f->Page().unitProblems, 0);
   EXPECT_EQ(NoUnitCheckList().back(), "L2=L1");
+}
+
+// The Check Units page follows a change of the solution's model (a solve,
+// a compile, a new unit system): at once while shown, and when shown again
+// while hidden.
+TEST_F(DebugFormTest, CheckUnitsPageFollowsTheSolution) {
+  ASSERT_EQ(Solve("L1 = 2\nL2 = L1\n"), 0);
+  BlockRec& m = MainBlock();
+  m.Var(VariableIndexByName(m, "L1")).Units = "m";
+  m.Var(VariableIndexByName(m, "L2")).Units = "s";
+  DebugWindows().ShowDebugWindow(kDebugModeCheckUnits, nullptr);
+  TDebugForm* f = Shown();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Page().unitProblems, 1);
+  m.Var(VariableIndexByName(m, "L2")).Units = "m";
+  SolutionEvents().Changed();
+  QApplication::processEvents();
+  EXPECT_EQ(f->Page().unitProblems, 0);
+  f->hide();
+  m.Var(VariableIndexByName(m, "L2")).Units = "s";
+  SolutionEvents().Changed();
+  QApplication::processEvents();
+  EXPECT_EQ(f->Page().unitProblems, 0);  // not rebuilt while hidden
+  f->show();
+  QApplication::processEvents();
+  EXPECT_EQ(f->Page().unitProblems, 1);
 }
 
 TEST_F(DebugFormTest, KeysScrollALongPage) {
