@@ -8,7 +8,7 @@
 # and a Rankine cycle written out 31 times with its names numbered) it runs
 # `zor-cli solve --csv` once and prints the instructions of the whole run, of
 # the check that follows the compile (CheckUnitsAfterCompile) and of the
-# verdict printed on the error stream (UnitCheckVerdictLines), the run less
+# verdict printed on the error stream (UnitCheckVerdictText), the run less
 # both (the solve without the check), and the share of the check in the solve
 # without it. The aim: the check at most 10 % of the solve. Each earlier
 # zor-cli given (builds of earlier versions, the first the one to compare
@@ -104,7 +104,7 @@ count() {
     function num(s) { gsub(/,/, "", s); return s + 0 }
     /PROGRAM TOTALS/ { total = num($1) }
     /zor::CheckUnitsAfterCompile\(\)/ && !after { after = num($1) }
-    /zor::UnitCheckVerdictLines[[(]/ && !verdict { verdict = num($1) }
+    /zor::UnitCheckVerdict(Lines|Text)[[(]/ && !verdict { verdict = num($1) }
     END { printf "%d %d %d\n", total, after, verdict }'
 }
 

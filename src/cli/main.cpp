@@ -668,7 +668,7 @@ int main(int argc, char** argv) {
   // error naming the command (exit status 1).
   int status = -1;  // set when the command ends before the compile
   // A solve says what Check Units would find in the equations it compiled.
-  std::vector<std::string> unitVerdict;
+  zor::ConsoleText unitVerdict;
   const bool ran = zor::RunCommand(cmd, [&] {
     if (cmd == "convert") {
       status = zor::ReadDocumentFile(false, file) && zor::SaveDocument(out) ? 0 : 1;
@@ -683,13 +683,13 @@ int main(int argc, char** argv) {
     zor::CompileOnly = cmd == "compile";
     const zor::SolveReport report = zor::CompileEquations(false, cmd == "solve");
     if (cmd == "solve" && report.ran) {
-      unitVerdict = zor::UnitCheckVerdictLines();
+      unitVerdict = zor::UnitCheckVerdictText();
     } else {
       zor::ReportUnitProblems();
     }
   });
   screen.warnings.Flush();
-  for (const std::string& line : unitVerdict) std::fprintf(stderr, "%s\n", line.c_str());
+  unitVerdict.Write(stderr);
   if (status >= 0) return ran ? status : 1;
   // A cancelled run is never printed as a solution, whatever became of its error.
   if (!ran || screen.alerts.errors > 0 || zor::ErrorState > 0 || zor::AbortFlag) {

@@ -144,8 +144,7 @@ int RunBatch(const StartupSwitches& sw, const BatchRunSetup& setup) {
   MarkDocumentSaved();
   // What Check Units would find in the equations solved, on the error stream
   // as zor-cli gives it; the outcome stays the solve's.
-  if (report.ran)
-    for (const std::string& line : UnitCheckVerdictLines()) std::fprintf(setup.Err, "%s\n", line.c_str());
+  if (report.ran) UnitCheckVerdictText().Write(setup.Err);
   // An error routed into the solution file is a failure; a file written there
   // by the equations' own $EXPORT is not (the solution replaces it below).
   const bool routedError = toFile && BatchSolutionMessagesWritten() > routedBefore;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 #include "app/child_windows.h"
@@ -489,38 +490,80 @@ void BuildConstrainedPage(DebugPage& p) {
 
 // ---- Check Units ----
 
-void WriteTitle(PageWriter& w, const std::string& title) {
-  ++w.line;
-  w.Rule();
-  w.Write(1, kLookBold, title);
+// One equation whose units disagree, as the Check Units page shows it. The
+// texts hold while the call that gives them lasts.
+struct UnitFinding {
+  std::string_view title;     // shown above the equation, below a rule; empty: none
+  std::string_view equation;  // the equation as the page shows it
+  std::string_view message;   // what its units say
+  EquationRec* eqn = nullptr;
+  BlockRec* block = nullptr;  // nullptr: a routine's equation
+  int routine = 0;            // the routine of a routine's equation
+};
+
+// What the Check Units page shows after the equations.
+struct UnitFindingsEnd {
+  int problems = 0;
+  std::vector<std::string> variablesWithoutUnits;
+  std::string variablesMessage;  // the line naming them ("" when there are none)
+  // The message closing the page: the click hint when it lists equations, a
+  // clean check when it lists nothing at all; 0 none.
+  int Closing() const {
+    if (problems > 0) return kMsgEquationClickHint;
+    return variablesWithoutUnits.empty() ? kMsgNoUnitProblems : 0;
+  }
+};
+
+// A text as a page line shows it (block references named, cut to the
+// line's length): the text itself when nothing changes, else the copy made
+// in scratch.
+std::string_view ExpandedText(std::string_view s, std::string& scratch) {
+  scratch = ExpandBlockReferences(s);
+  return scratch;
+}
+inline std::string_view ShownText(std::string_view s, std::string& scratch) {
+  if (s.size() <= 255 && std::memchr(s.data(), '@', s.size()) == nullptr) return s;
+  return ExpandedText(s, scratch);
 }
 
-void CheckUnitsOfBlock(PageWriter& w, DebugPage& p, BlockRec& b) {
+// A block equation as the page shows it: without its "~", block references
+// named.
+std::string_view ShownEquation(const EquationRec& e, std::string& scratch) {
+  std::string_view s = e.PEqn.empty() ? std::string_view(" ") : std::string_view(e.PEqn);
+  if (s[0] == '~') s.remove_prefix(1);
+  return ShownText(s, scratch);
+}
+
+template <class Found>
+void FindBlockUnitProblems(BlockRec& b, UnitFindingsEnd& end, Found& found) {
   if (!IsMain(b) && !(b.NCalls > 0 && !b.isExternal && !b.isPrivate)) return;
   BlockRec* held = &CurrentBlock();
   SetCurrentBlock(IsMain(b) ? nullptr : &b);
   const bool showLocal = FormatInfo().ShowLocal;
   bool first = true;
-  std::string message;
+  std::string message, title, shownEquation, shownMessage;
   for (auto& up : b.Equations) {
     if (!up) continue;
     // The verdict the check after the compilation found, while it holds.
     const int id = EquationUnitVerdict(*up, kUnitCheckHelp, message);
     if (id == 0 || id == kMsgLookupNotFound) continue;
     if (!showLocal && up->PEqn.find('@') != std::string::npos) continue;
+    UnitFinding x;
     if (first) {
       first = false;
-      const std::string title = IsMain(b) ? std::string("Main Program")
-                                          : std::string(b.isSubProgram ? "Subprogram " : "Module ") + b.Name;
-      if (!(IsMain(b) && w.line == 0)) WriteTitle(w, title);
+      // Main, when it comes first, needs no title.
+      if (!(IsMain(b) && end.problems == 0)) {
+        title = IsMain(b) ? std::string("Main Program")
+                          : std::string(b.isSubProgram ? "Subprogram " : "Module ") + b.Name;
+        x.title = title;
+      }
     }
-    ++p.unitProblems;
-    ++w.line;
-    w.Write(1, kLookPlain, ExpandBlockReferences(WithoutTilde(EquationText(*up))));
-    w.Target(w.line, MenuOn(up.get(), &b, 0));
-    ++w.line;
-    w.Write(1, kLookBlue, ExpandBlockReferences(message));
-    ++w.line;
+    x.equation = ShownEquation(*up, shownEquation);
+    x.message = ShownText(message, shownMessage);
+    x.eqn = up.get();
+    x.block = &b;
+    ++end.problems;
+    found(x);
   }
   ClearError();
   SetCurrentBlock(held == &MainBlock() ? nullptr : held);
@@ -531,14 +574,39 @@ void CheckUnitsOfBlock(PageWriter& w, DebugPage& p, BlockRec& b) {
 std::vector<std::string> VariablesWithoutUnits(BlockRec& b) {
   BlockRec* held = &CurrentBlock();
   SetCurrentBlock(IsMain(b) ? nullptr : &b);
-  std::vector<bool> listed(static_cast<size_t>(b.NVars()) + 1, false);
+  // Only a variable without units (blank, not a string) is named, and only
+  // beside a variable or number with units: once each of them is named, or
+  // when no variable of the block has units and an equation no number with
+  // units, an equation has nothing to add.
+  enum : char { kHasUnits, kBare, kListed };
+  std::vector<char> state(static_cast<size_t>(b.NVars()) + 1, kHasUnits);
+  int unnamed = 0;
+  bool unitsInBlock = false;
+  for (int k = 1; k <= b.NVars(); ++k) {
+    const VariableRec& v = b.Var(k);
+    if (v.isStringVar) continue;
+    if (v.Units.empty() || v.Units.find_first_not_of(' ') == std::string::npos) {
+      state[static_cast<size_t>(k)] = kBare;
+      ++unnamed;
+    } else {
+      unitsInBlock = true;
+    }
+  }
   for (auto& up : b.Equations) {
+    if (unnamed == 0) break;
     if (!up || !up->DoCheckUnits) continue;
-    for (int v : VariablesWithoutUnitsBesideUnits(*up)) listed[static_cast<size_t>(v)] = true;
+    if (!unitsInBlock && std::none_of(up->ConUnitsArray.begin(), up->ConUnitsArray.end(),
+                                      [](int32_t u) { return u >= 1; }))
+      continue;
+    for (int v : VariablesWithoutUnitsBesideUnits(*up)) {
+      char& s = state[static_cast<size_t>(v)];
+      if (s == kBare) --unnamed;
+      s = kListed;
+    }
   }
   std::vector<std::string> names;
   for (int16_t k : b.AlphaVar) {
-    if (k < 1 || k > b.NVars() || !listed[static_cast<size_t>(k)]) continue;
+    if (k < 1 || k > b.NVars() || state[static_cast<size_t>(k)] != kListed) continue;
     const VariableRec& v = b.Var(k);
     if (v.Name.empty() || v.Name[0] == '@') continue;
     names.push_back(v.Name);
@@ -547,12 +615,19 @@ std::vector<std::string> VariablesWithoutUnits(BlockRec& b) {
   return names;
 }
 
-void BuildCheckUnitsPage(DebugPage& p) {
+// The walk that decides what the Check Units page shows: the equations of
+// the routines called by this compilation and of the subprograms and
+// modules in use when local results are shown, then those of the Main
+// block, each given to found in page order; then the variables without
+// units.
+template <class Found>
+UnitFindingsEnd FindUnitProblems(Found&& found) {
   const UnitCheckPassScope pass;
-  PageWriter w(p);
+  UnitFindingsEnd end;
   BlockRec* held = &CurrentBlock();
   SetCurrentBlock(nullptr);
   if (FormatInfo().ShowLocal) {
+    std::string title, equation, message, shownMessage;
     for (int n = 1; n <= RoutineCount(); ++n) {
       FuncProcRec* r = Routine(n);
       if (r == nullptr || !r->CalledThisCompile || r->FromLibrary || r->NPars <= 0) continue;
@@ -562,46 +637,71 @@ void BuildCheckUnitsPage(DebugPage& p) {
         ClearError();
         CheckUnits(up.get(), kUnitCheckHelp, n, false);
         if (ErrorState == 0) continue;
-        const std::string message = LoadMessage(ErrorState);
+        UnitFinding x;
+        message = LoadMessage(ErrorState);
         if (first) {
           first = false;
-          WriteTitle(w, std::string(r->NOuts > 0 ? "Procedure " : "Function ") + r->Name);
+          title = std::string(r->NOuts > 0 ? "Procedure " : "Function ") + r->Name;
+          x.title = title;
         }
-        ++p.unitProblems;
-        ++w.line;
         ClearError();
-        w.Write(1, kLookPlain, FormatRoutineEquation(WithoutTilde(EquationText(*up))));
-        // The equation is reached from its line and from its message's.
-        w.Target(w.line, MenuOn(up.get(), nullptr, n));
-        ++w.line;
-        w.Target(w.line, MenuOn(up.get(), nullptr, n));
-        w.Write(1, kLookBlue, ExpandBlockReferences(message));
-        ++w.line;
+        equation = FormatRoutineEquation(WithoutTilde(EquationText(*up)));
+        x.equation = equation;
+        x.message = ShownText(message, shownMessage);
+        x.eqn = up.get();
+        x.routine = n;
+        ++end.problems;
+        found(x);
       }
     }
     for (size_t i = 1; i < Blocks().blocks.size(); ++i) {
       BlockRec* b = Blocks().blocks[i].get();
-      if (b != nullptr && !b->isExternal) CheckUnitsOfBlock(w, p, *b);
+      if (b != nullptr && !b->isExternal) FindBlockUnitProblems(*b, end, found);
     }
   }
-  CheckUnitsOfBlock(w, p, MainBlock());
+  FindBlockUnitProblems(MainBlock(), end, found);
   ClearError();
   // Variables with no units at all: t = 3600 without a unit gives whatever
   // multiplies it the wrong units, and no equation shows a mismatch.
-  p.variablesWithoutUnits = VariablesWithoutUnits(MainBlock());
-  if (!p.variablesWithoutUnits.empty()) {
+  end.variablesWithoutUnits = VariablesWithoutUnits(MainBlock());
+  if (!end.variablesWithoutUnits.empty()) {
     std::string names;
-    for (const std::string& name : p.variablesWithoutUnits) names += (names.empty() ? "" : ", ") + name;
-    ++w.line;
+    for (const std::string& name : end.variablesWithoutUnits) names += (names.empty() ? "" : ", ") + name;
     SetPlaceholder(1, names);
-    w.Write(1, kLookBlue, LoadMessage(kMsgVariablesWithoutUnits));
+    end.variablesMessage = LoadMessage(kMsgVariablesWithoutUnits);
+  }
+  SetCurrentBlock(held == &MainBlock() ? nullptr : held);
+  return end;
+}
+
+void BuildCheckUnitsPage(DebugPage& p) {
+  PageWriter w(p);
+  UnitFindingsEnd end = FindUnitProblems([&w](const UnitFinding& x) {
+    if (!x.title.empty()) {
+      ++w.line;
+      w.Rule();
+      w.Write(1, kLookBold, std::string(x.title));
+    }
+    ++w.line;
+    const DebugTarget menu = MenuOn(x.eqn, x.block, x.routine);
+    w.Write(1, kLookPlain, std::string(x.equation));
+    w.Target(w.line, menu);
+    ++w.line;
+    // A routine's equation is reached from its message's line too.
+    if (x.routine > 0) w.Target(w.line, menu);
+    w.Write(1, kLookBlue, std::string(x.message));
+    ++w.line;
+  });
+  if (!end.variablesMessage.empty()) {
+    ++w.line;
+    w.Write(1, kLookBlue, std::move(end.variablesMessage));
     ++w.line;
   }
   ++w.line;
-  if (p.unitProblems > 0 || p.variablesWithoutUnits.empty())
-    w.Write(1, kLookGreen, LoadMessage(p.unitProblems > 0 ? kMsgEquationClickHint : kMsgNoUnitProblems));
+  if (const int closing = end.Closing(); closing != 0) w.Write(1, kLookGreen, LoadMessage(closing));
   p.lines = w.line + 2;
-  SetCurrentBlock(held == &MainBlock() ? nullptr : held);
+  p.unitProblems = end.problems;
+  p.variablesWithoutUnits = std::move(end.variablesWithoutUnits);
 }
 
 // ---- Traceback ----
@@ -682,9 +782,9 @@ std::vector<int> EquationVariables(const BlockRec& b, const EquationRec& e) {
   return vars;
 }
 
-std::string ExpandBlockReferences(const std::string& name, size_t maxChars) {
-  if (name.find('@') == std::string::npos) return CutToChars(name, maxChars);
-  std::string s = name;
+std::string ExpandBlockReferences(std::string_view name, size_t maxChars) {
+  if (name.find('@') == std::string_view::npos) return CutToChars(name, maxChars);
+  std::string s(name);
   size_t from = 0;
   for (int n = 0; n < 100; ++n) {
     const size_t at = s.find('@', from);
@@ -785,21 +885,98 @@ std::vector<std::string> DebugPageText(const DebugPage& page) {
   return lines;
 }
 
-std::vector<std::string> UnitCheckVerdictLines() {
-  const SavedErrorState saved;
-  DebugMemory memory;
-  const DebugPage page = BuildDebugPage(kDebugModeCheckUnits, nullptr, memory);
-  std::vector<std::string> out;
-  if (page.unitProblems > 0 || !page.variablesWithoutUnits.empty()) {
-    out.push_back(UnitProblemsText(page.unitProblems));
-    const std::string hint = Trim(LoadMessage(kMsgEquationClickHint));
-    for (const std::string& line : DebugPageText(page)) {
-      std::string t = Trim(line);
-      if (!t.empty() && t != hint) out.push_back(std::move(t));
+// ---- Console text ----
+
+void ConsoleText::AddLine(std::string_view line) {
+  if (pieces_.empty() || pieces_.back().capacity - pieces_.back().size <= line.size()) {
+    // Pieces grow to 64 KB: a short text takes little, a long one is never
+    // copied.
+    const size_t grown = pieces_.empty() ? 256 : std::min<size_t>(2 * pieces_.back().capacity, 64 * 1024);
+    Piece piece;
+    piece.capacity = std::max(grown, line.size() + 1);
+    piece.bytes.reset(new char[piece.capacity]);
+    pieces_.push_back(std::move(piece));
+  }
+  Piece& piece = pieces_.back();
+  std::memcpy(piece.bytes.get() + piece.size, line.data(), line.size());
+  piece.size += line.size();
+  piece.bytes[piece.size++] = '\n';
+}
+
+void ConsoleText::AddFirstLine(std::string_view line) {
+  ConsoleText first;
+  first.AddLine(line);
+  pieces_.insert(pieces_.begin(), std::move(first.pieces_.front()));
+}
+
+void ConsoleText::CutLinesAtNul() {
+  for (Piece& piece : pieces_) {
+    const std::string_view text(piece.bytes.get(), piece.size);
+    if (text.find('\0') == std::string_view::npos) continue;
+    size_t out = 0;
+    for (size_t at = 0; at < text.size();) {
+      const size_t nl = std::min(text.find('\n', at), text.size());
+      std::string_view line = text.substr(at, nl - at);
+      line = line.substr(0, line.find('\0'));
+      std::memmove(piece.bytes.get() + out, line.data(), line.size());
+      out += line.size();
+      piece.bytes[out++] = '\n';
+      at = nl + 1;
     }
+    piece.size = out;
+  }
+}
+
+std::string ConsoleText::Joined() const {
+  std::string s;
+  for (const Piece& piece : pieces_) s.append(piece.bytes.get(), piece.size);
+  return s;
+}
+
+void ConsoleText::Write(std::FILE* out) const {
+  for (const Piece& piece : pieces_) std::fwrite(piece.bytes.get(), 1, piece.size, out);
+}
+
+ConsoleText UnitCheckVerdictText() {
+  const SavedErrorState saved;
+  const std::string hint = Trim(LoadMessage(kMsgEquationClickHint));
+  ConsoleText text;
+  // A page line as the console prints it: trimmed; nothing when it is blank
+  // or the click hint.
+  auto line = [&](std::string_view s) {
+    const char* from = s.data();
+    const char* to = from + s.size();
+    while (to > from && static_cast<unsigned char>(to[-1]) <= ' ') --to;
+    while (from < to && static_cast<unsigned char>(*from) <= ' ') ++from;
+    const std::string_view t(from, static_cast<size_t>(to - from));
+    if (!t.empty() && t != hint) text.AddLine(t);
+  };
+  UnitFindingsEnd end = FindUnitProblems([&line](const UnitFinding& x) {
+    if (!x.title.empty()) line(x.title);
+    line(x.equation);
+    line(x.message);
+  });
+  if (end.problems > 0 || !end.variablesWithoutUnits.empty()) {
+    line(end.variablesMessage);
+    if (const int closing = end.Closing(); closing != 0) line(LoadMessage(closing));
+    // The count comes first.
+    text.AddFirstLine(UnitProblemsText(end.problems));
+    // Each line as printf's "%s" gives it: the bytes up to a NUL in it.
+    text.CutLinesAtNul();
   }
   saved.Restore();
-  return out;
+  return text;
+}
+
+std::vector<std::string> UnitCheckVerdictLines() {
+  std::vector<std::string> lines;
+  const std::string text = UnitCheckVerdictText().Joined();
+  for (size_t at = 0; at < text.size();) {
+    const size_t nl = text.find('\n', at);
+    lines.push_back(text.substr(at, nl - at));
+    at = nl + 1;
+  }
+  return lines;
 }
 
 // ---- Commands ----

@@ -18,7 +18,10 @@
 //   if (const DebugTarget* t = p.TargetAt(line)) ...     // a click
 #pragma once
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/host.h"
@@ -94,6 +97,28 @@ struct DebugMemory {
   void Clear() { *this = DebugMemory{}; }
 };
 
+// Text for the console, gathered line by line in pieces so that a long one
+// is never copied as it grows.
+class ConsoleText {
+ public:
+  // The line and a line feed after it.
+  void AddLine(std::string_view line);
+  // The line before all others.
+  void AddFirstLine(std::string_view line);
+  // Each line up to a NUL in it, as printf's "%s" prints it.
+  void CutLinesAtNul();
+  bool empty() const { return pieces_.empty(); }
+  std::string Joined() const;
+  void Write(std::FILE* out) const;
+
+ private:
+  struct Piece {
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0, capacity = 0;
+  };
+  std::vector<Piece> pieces_;
+};
+
 // Builds the page of a mode for a block (nullptr: Main; the Check Units,
 // Constrained and Traceback pages go over every block themselves).
 DebugPage BuildDebugPage(DebugWindowMode mode, BlockRec* block, DebugMemory& memory);
@@ -102,11 +127,14 @@ DebugPage BuildDebugPage(DebugWindowMode mode, BlockRec* block, DebugMemory& mem
 // console and for tests.
 std::vector<std::string> DebugPageText(const DebugPage& page);
 
-// What Check Units finds, for a program without windows: the count the
-// Solution window gives, then the lines of the Check Units page (each
-// equation whose units disagree, with its message; the variables without
-// units) less the hint about clicking. Empty when the check finds nothing.
-// The error state is left as it was.
+// What Check Units finds, for a program without windows, as the console
+// prints it: the count the Solution window gives, then the lines of the
+// Check Units page (each equation whose units disagree, with its message;
+// the variables without units) trimmed, less the blank ones and the hint
+// about clicking; each line ends in a line feed. Empty when the check finds
+// nothing. The error state is left as it was.
+ConsoleText UnitCheckVerdictText();
+// The same, line by line.
 std::vector<std::string> UnitCheckVerdictLines();
 
 // The window caption of a mode.
@@ -123,7 +151,7 @@ int DebugDegreesOfFreedom(const BlockRec& b);
 std::vector<int> EquationVariables(const BlockRec& b, const EquationRec& e);
 // Internal block references ("@" + block number + "\") replaced by the names
 // of the blocks, the "\" kept; the result cut to maxChars characters.
-std::string ExpandBlockReferences(const std::string& name, size_t maxChars = 255);
+std::string ExpandBlockReferences(std::string_view name, size_t maxChars = 255);
 // A routine statement's stored text back as the user wrote it: condition
 // markers turned into their operators, the outer doubled parentheses dropped.
 std::string FormatRoutineEquation(const std::string& text);

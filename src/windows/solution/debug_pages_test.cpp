@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 
 #include "app/child_windows.h"
+#include "core/charsets.h"
 #include "core/message_ids.h"
+#include "core/textutil.h"
 #include "core/tokens.h"
 #include "equations/directives.h"
 #include "equations/routines.h"
@@ -17,6 +20,8 @@
 #include "tables/table_model.h"
 #include "tables/table_view.h"
 #include "solver/text_test_fixture.h"
+#include "units/check/unitcheck.h"
+#include "windows/solution/solution_window.h"
 #include "windows/solution/varinfo.h"
 
 namespace zor {
@@ -449,6 +454,86 @@ TEST_F(DebugPages, CheckUnitsFollowsWhatChangesAfterTheCompilation) {
     EXPECT_EQ(Page(kDebugModeCheckUnits).unitProblems, c.after);
   }
   UnitInfo() = units;
+}
+
+// The console's verdict is the Check Units page as the window builds it:
+// the count, then the page's lines trimmed, less the blank ones and the
+// click hint. Over pages of each kind: routines, modules and subprograms
+// shown locally or not, Main alone, nothing found, variables without units
+// alone, an equation longer than a page line, module references, equations
+// compiled again for each run ("~"), the decimal comma. The variables without
+// units are those the check names beside units in any equation of Main.
+TEST_F(DebugPages, TheConsoleVerdictIsTheCheckUnitsPageLineByLine) {
+  const std::string modules =
+      "FUNCTION f(L, t)\n  f = L + t\nEND\n"
+      "PROCEDURE p(x : y)\n  y = x + 1 [s]\nEND\n"
+      "MODULE md(a : b)\n  b = a + c\n  c = 2 [m]\n  d = 3 [s]\n  e = c + d\nEND\n"
+      "SUBPROGRAM sp(u : w)\n  w = u + 5 [kg]\n  q = 2 [m]\n  r = q + w\nEND\n"
+      "CALL md(3 [s] : z)\nCALL sp(2 [kg] : ww)\n"
+      "L1 = 2 [m]\nt1 = 3 [s]\nL2 = L1 + t1\nv = f(2, 3)\nCALL p(L1 : yy)\n";
+  const auto routineUnits = [] {
+    for (ParRec& par : Routine(FindRoutineNumber("f"))->Pars) {
+      if (par.UCName == "L") par.Units = "m";
+      if (par.UCName == "T") par.Units = "s";
+    }
+  };
+  std::string longSum = "L1 = 2 [m]\nt1 = 3 [s]\nL2 = L1 + t1";
+  for (int k = 0; k < 60; ++k) longSum += " + 0*L1";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool showLocal, comma;
+    std::function<void()> change;  // after the solve
+    const char* line;              // a line the verdict shows ("" none)
+  };
+  const std::vector<Case> cases = {
+      {"routines and modules shown locally", modules, true, false, routineUnits, "Function f"},
+      {"routines and modules, Main only", modules, false, false, routineUnits,
+       "The dimensions of L1 [m] and t1 [s] are inconsistent."},
+      {"module references", modules, true, false, {}, "md\\1: b=a+c"},
+      {"Main alone", "L1 = 2 [m]\nt1 = 3 [s]\nL2 = L1 + t1\n", true, false, {}, "L2=L1+t1"},
+      {"nothing found", "L1 = 2 [m]\nL2 = L1\n", true, false, {}, ""},
+      {"variables without units alone", "P = 20 [W]\nt = 3600\nE = P*t\nn = 3\nm = 2*n\n", true, false, {},
+       "Variables without units: t"},
+      {"an equation longer than a line", longSum, true, false, {}, "The dimensions of L1 [m] and t1 [s] are inconsistent."},
+      {"compiled for each run", "L1 = 2 [m]\nt1 = 3 [s]\nx = L1 + t1*Random(0,1)\n", true, false, {},
+       "x=L1+t1*Random(0,1)"},
+      {"decimal comma", "L1 = 2,5 [m]\nt1 = 3 [s]\nL2 = L1 + t1*0,5\nz = max(L1; t1)\n", true, true, {},
+       "z=max(L1;t1)"},
+  };
+  const std::string hint = Trim(LoadMessage(kMsgEquationClickHint));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormatInfo().ShowLocal = c.showLocal;
+    if (c.comma) SetDecimalCommaCharsets();
+    ASSERT_EQ(Solve(c.text), 0) << alerts.last_text;
+    if (c.change) c.change();
+    const DebugPage page = Page(kDebugModeCheckUnits);
+    std::vector<std::string> fromPage;
+    if (page.unitProblems > 0 || !page.variablesWithoutUnits.empty()) {
+      fromPage.push_back(UnitProblemsText(page.unitProblems));
+      for (const std::string& l : DebugPageText(page))
+        if (const std::string t = Trim(l); !t.empty() && t != hint) fromPage.push_back(t);
+    }
+    const std::vector<std::string> verdict = UnitCheckVerdictLines();
+    EXPECT_EQ(verdict, fromPage) << All(page);
+    EXPECT_EQ(UnitCheckVerdictText().Joined().size(),
+              std::accumulate(verdict.begin(), verdict.end(), size_t{0},
+                              [](size_t n, const std::string& l) { return n + l.size() + 1; }));
+    if (*c.line != '\0') EXPECT_TRUE(Has(verdict, c.line)) << All(page);
+    else EXPECT_TRUE(verdict.empty());
+
+    std::vector<bool> named(static_cast<size_t>(MainBlock().NVars()) + 1, false);
+    for (const auto& e : MainBlock().Equations)
+      if (e && e->DoCheckUnits)
+        for (int v : VariablesWithoutUnitsBesideUnits(*e)) named[static_cast<size_t>(v)] = true;
+    std::vector<std::string> names;
+    for (int16_t k : MainBlock().AlphaVar)
+      if (named[static_cast<size_t>(k)] && MainBlock().Var(k).Name[0] != '@') names.push_back(MainBlock().Var(k).Name);
+    EXPECT_EQ(page.variablesWithoutUnits, names);
+    SetDecimalPointCharsets();
+  }
+  FormatInfo().ShowLocal = true;
 }
 
 TEST_F(DebugPages, TracebackListsTheCallsAndGraysExternalOnes) {
