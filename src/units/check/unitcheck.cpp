@@ -2176,6 +2176,10 @@ struct VariableStates {
   std::vector<VariableState> vars;
   std::unordered_map<std::string, std::uint32_t> classes;  // by flags and units
   std::string scratch;
+  // The state read last, with its units, while lastStamp is current.
+  VariableState last;
+  std::string lastUnits;
+  std::uint32_t lastStamp = 0;
 };
 VariableStates g_variableStates;
 // The stamp of the states read: changed when a pass starts or ends and after
@@ -2195,12 +2199,22 @@ const VariableState& ReadStateInPass(const BlockRec& b, int v) {
   if (st.stamp == g_stateStamp) return st;
   const VariableRec& var = b.Var(v);
   st.flags = VariableFlags(var);
-  s.scratch.assign(reinterpret_cast<const char*>(&st.flags), sizeof st.flags);
-  s.scratch += var.Units;
-  auto it = s.classes.find(s.scratch);
-  if (it == s.classes.end()) it = s.classes.emplace(s.scratch, static_cast<std::uint32_t>(s.classes.size())).first;
-  st.cls = it->second;
-  st.hash = VariableStateHash(var);
+  // Most often in the state of the variable read last (the copies of a line
+  // name variables of the same units in turn).
+  if (s.lastStamp == g_stateStamp && st.flags == s.last.flags && var.Units == s.lastUnits) {
+    st.cls = s.last.cls;
+    st.hash = s.last.hash;
+  } else {
+    s.scratch.assign(reinterpret_cast<const char*>(&st.flags), sizeof st.flags);
+    s.scratch += var.Units;
+    auto it = s.classes.find(s.scratch);
+    if (it == s.classes.end()) it = s.classes.emplace(s.scratch, static_cast<std::uint32_t>(s.classes.size())).first;
+    st.cls = it->second;
+    st.hash = VariableStateHash(var);
+    s.last = st;
+    s.lastUnits = var.Units;
+    s.lastStamp = g_stateStamp;
+  }
   st.stamp = g_stateStamp;
   return st;
 }
@@ -2282,11 +2296,11 @@ const PropertyObject* PickPropertyObject(const EquationRec& e, int32_t t, std::s
   return objs[use].get();
 }
 
-int PlainCheckKey(const EquationRec& e, PlainKeyScratch& scratch, std::string& key) {
+int PlainCheckKey(const EquationRec& e, int helpContext, PlainKeyScratch& scratch, std::string& key) {
   scratch.calls.clear();
   scratch.codes.clear();
   // Each check starts with every object unused.
-  std::size_t bound = sizeof(const BlockRec*) + 16 * e.PolArray.size();
+  std::size_t bound = sizeof(const BlockRec*) + 8 + 16 * e.PolArray.size();
   for (const auto& p : e.PropFuncs) {
     if (!p) return 0;
     scratch.codes.push_back(p->CodeCharNo < 0 ? -p->CodeCharNo : p->CodeCharNo);
@@ -2305,6 +2319,10 @@ int PlainCheckKey(const EquationRec& e, PlainKeyScratch& scratch, std::string& k
     at += sizeof x;
   };
   put(&b);
+  // The messages carry the help context; the trigonometric functions follow
+  // the unit system.
+  put(helpContext);
+  put(UnitInfo().Trig);
   // Where each operand of the stack starts (its first token), and the
   // numbers and variables met, with where their value is written: a value
   // counts only in an exponent, which is known once its power is met.
@@ -2446,12 +2464,7 @@ UnitCheckPass g_pass;
 // (WorthChecking). The help context is part of it: the messages carry it.
 int PassKey(const EquationRec& e, int routineNo, int helpContext) {
   if (g_pass.depth == 0 || routineNo != 0 || ErrorState != 0) return 0;
-  const int made = PlainCheckKey(e, g_pass.scratch, g_pass.key);
-  if (made <= 0) return made;
-  const auto trig = UnitInfo().Trig;
-  g_pass.key.append(reinterpret_cast<const char*>(&helpContext), sizeof helpContext);
-  g_pass.key.append(reinterpret_cast<const char*>(&trig), sizeof trig);
-  return 1;
+  return PlainCheckKey(e, helpContext, g_pass.scratch, g_pass.key);
 }
 
 // Whether the text of message id reads any of the placeholders %%1..%%4.
@@ -2648,13 +2661,18 @@ struct VerdictStore {
   std::vector<std::int32_t> vars;
   std::vector<std::string> messages{std::string()};  // [0]: none
   VerdictContext context;
+  // SameVerdictContext's answer while contextStamp is the current stamp.
+  std::uint32_t contextStamp = 0;
+  std::uint64_t contextLibrary = 0;
+  bool contextSame = false;
   // Marks of the variables met while an equation's list is gathered.
   std::vector<std::uint32_t> seen;
   std::uint32_t seenMark = 0;
 
   std::size_t Slot(const EquationRec* e) const {
-    const std::uint64_t h = (reinterpret_cast<std::uintptr_t>(e) >> 3) * 0x9E3779B97F4A7C15ULL;
-    return static_cast<std::size_t>(h >> 32) & (slots.size() - 1);
+    // The top bits of the address times the golden ratio.
+    const std::uint64_t h = reinterpret_cast<std::uintptr_t>(e) * 0x9E3779B97F4A7C15ULL;
+    return static_cast<std::size_t>(h >> (64 - std::countr_zero(slots.size())));
   }
   StoredVerdict* Find(const EquationRec* e) {
     if (slots.empty()) return nullptr;
@@ -2783,6 +2801,21 @@ std::uint32_t KeepMessage(const std::string& m) {
   return static_cast<std::uint32_t>(kept.size() - 1);
 }
 
+// Whether the context is the one the kept verdicts were made in. In a pass
+// nothing but a check changes the options, the unit system and the
+// separators, so they are compared once for each stamp; the unit library
+// may grow during a check (a unit read for the first time) and is compared
+// each time.
+bool SameVerdictContext() {
+  const std::uint64_t library = UnitLibraryGeneration();
+  if (g_pass.depth > 0 && g_verdicts.contextStamp == g_stateStamp && g_verdicts.contextLibrary == library)
+    return g_verdicts.contextSame;
+  g_verdicts.contextSame = CurrentVerdictContext() == g_verdicts.context;
+  g_verdicts.contextStamp = g_pass.depth > 0 ? g_stateStamp : 0;
+  g_verdicts.contextLibrary = library;
+  return g_verdicts.contextSame;
+}
+
 // Keeps the outcome of the check of e just made (the error state it left),
 // when it may be reused and showed nothing beside its verdict.
 void KeepVerdict(const EquationRec& e, int warningsBefore) {
@@ -2790,10 +2823,11 @@ void KeepVerdict(const EquationRec& e, int warningsBefore) {
     if (StoredVerdict* v = g_verdicts.Find(&e)) v->valid = false;
     return;
   }
-  const VerdictContext now = CurrentVerdictContext();
-  if (!(now == g_verdicts.context)) {
+  if (!SameVerdictContext()) {
     g_verdicts.Clear();
-    g_verdicts.context = now;
+    g_verdicts.context = CurrentVerdictContext();
+    g_verdicts.contextSame = true;
+    g_verdicts.contextLibrary = g_verdicts.context.library;
   }
   StoredVerdict& v = g_verdicts.Add(&e);
   v.id = ErrorState;
@@ -2810,7 +2844,7 @@ void KeepVerdict(const EquationRec& e, int warningsBefore) {
 
 const StoredVerdict* FindVerdict(const EquationRec& e) {
   const StoredVerdict* v = g_verdicts.Find(&e);
-  if (v == nullptr || !v->valid || !(CurrentVerdictContext() == g_verdicts.context)) return nullptr;
+  if (v == nullptr || !v->valid || !SameVerdictContext()) return nullptr;
   std::uint64_t now = 0;
   if (!EquationFingerprint(e, g_verdicts.vars.data() + v->varsAt, v->varsCount, now) || now != v->fingerprint)
     return nullptr;
