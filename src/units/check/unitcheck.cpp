@@ -2167,6 +2167,7 @@ std::uint64_t VariableStateHash(const VariableRec& var) {
 // states have the same key.
 struct VariableState {
   std::uint32_t stamp = 0;
+  std::uint32_t pass = 0;  // the pass (g_passSerial) its class was given in
   std::uint32_t cls = 0;
   std::uint32_t flags = 0;  // VariableFlags
   std::uint64_t hash = 0;
@@ -2175,16 +2176,18 @@ struct VariableStates {
   const BlockRec* block = nullptr;
   std::vector<VariableState> vars;
   std::unordered_map<std::string, std::uint32_t> classes;  // by flags and units
+  std::vector<std::string> classUnits;                      // the units of each class
   std::string scratch;
-  // The state read last, with its units, while lastStamp is current.
+  // The state read last, with its units, while its pass lasts.
   VariableState last;
   std::string lastUnits;
-  std::uint32_t lastStamp = 0;
 };
 VariableStates g_variableStates;
 // The stamp of the states read: changed when a pass starts or ends and after
 // a check that changed anything outside itself; 0 is never current.
 std::uint32_t g_stateStamp = 1;
+// The number of the outermost pass in progress (or the last one).
+std::uint32_t g_passSerial = 0;
 
 // The state of variable v (1..NVars) of block b, while a pass lives.
 const VariableState& ReadStateInPass(const BlockRec& b, int v) {
@@ -2198,22 +2201,32 @@ const VariableState& ReadStateInPass(const BlockRec& b, int v) {
   VariableState& st = s.vars[k];
   if (st.stamp == g_stateStamp) return st;
   const VariableRec& var = b.Var(v);
-  st.flags = VariableFlags(var);
+  const std::uint32_t flags = VariableFlags(var);
+  // Read earlier in this pass and still in that state (a check that changed
+  // something changed few variables, if any).
+  if (st.pass == g_passSerial && st.flags == flags && var.Units == s.classUnits[st.cls]) {
+    st.stamp = g_stateStamp;
+    return st;
+  }
+  st.flags = flags;
+  st.pass = g_passSerial;
   // Most often in the state of the variable read last (the copies of a line
   // name variables of the same units in turn).
-  if (s.lastStamp == g_stateStamp && st.flags == s.last.flags && var.Units == s.lastUnits) {
+  if (s.last.pass == g_passSerial && st.flags == s.last.flags && var.Units == s.lastUnits) {
     st.cls = s.last.cls;
     st.hash = s.last.hash;
   } else {
     s.scratch.assign(reinterpret_cast<const char*>(&st.flags), sizeof st.flags);
     s.scratch += var.Units;
     auto it = s.classes.find(s.scratch);
-    if (it == s.classes.end()) it = s.classes.emplace(s.scratch, static_cast<std::uint32_t>(s.classes.size())).first;
+    if (it == s.classes.end()) {
+      it = s.classes.emplace(s.scratch, static_cast<std::uint32_t>(s.classes.size())).first;
+      s.classUnits.push_back(var.Units);
+    }
     st.cls = it->second;
     st.hash = VariableStateHash(var);
     s.last = st;
     s.lastUnits = var.Units;
-    s.lastStamp = g_stateStamp;
   }
   st.stamp = g_stateStamp;
   return st;
@@ -2439,11 +2452,23 @@ struct PassVerdict {
   std::string text;
 };
 
+// Keys are compared whole, so their hash need only spread them: a word at a
+// time, folded at the end.
 struct KeyHash {
   std::size_t operator()(const std::string& k) const {
-    Fingerprint f;
-    f.Text(k);
-    return static_cast<std::size_t>(f.h);
+    std::uint64_t h = 0x243F6A8885A308D3ULL ^ k.size();
+    std::size_t i = 0;
+    for (; i + 8 <= k.size(); i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, k.data() + i, 8);
+      h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+    }
+    if (i < k.size()) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, k.data() + i, k.size() - i);
+      h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+    }
+    return static_cast<std::size_t>(h ^ (h >> 32));
   }
 };
 
@@ -2479,6 +2504,7 @@ bool ReadsPlaceholders(int id) {
 }  // namespace
 
 UnitCheckPassScope::UnitCheckPassScope() {
+  if (g_pass.depth == 0) ++g_passSerial;
   ++g_pass.depth;
   ++g_num4MemoDepth;
   ++g_offeredMemoDepth;
@@ -2492,6 +2518,7 @@ UnitCheckPassScope::~UnitCheckPassScope() {
   if (--g_pass.depth == 0) {
     g_pass.verdicts.clear();
     g_variableStates.classes.clear();
+    g_variableStates.classUnits.clear();
     g_variableStates.block = nullptr;
   }
 }
@@ -2511,7 +2538,7 @@ std::vector<int> VariablesWithoutUnitsBesideUnits(const EquationRec& e) {
       if (v < 1 || v > b.NVars()) continue;
       const VariableRec& var = b.Var(v);
       if (var.isStringVar) continue;
-      if (var.Units.find_first_not_of(' ') == std::string::npos) {  // blank
+      if (std::all_of(var.Units.begin(), var.Units.end(), [](char c) { return c == ' '; })) {  // blank
         if (std::find(bare.begin(), bare.end(), v) == bare.end()) bare.push_back(v);
       } else {
         unitsSeen = true;
@@ -2525,7 +2552,7 @@ std::vector<int> VariablesWithoutUnitsBesideUnits(const EquationRec& e) {
     if (t == tok::Const) {
       const std::size_t k = static_cast<std::size_t>(consts++);
       if (k < e.ConUnitsArray.size() && e.ConUnitsArray[k] >= 1) {
-        const std::string u = StringByIndex(e.ConUnitsArray[k]);
+        const std::string& u = StringByIndex(e.ConUnitsArray[k]);
         const std::string_view trimmed = TrimView(u, " ");
         if (!trimmed.empty() && trimmed != "-") unitsSeen = true;
       }
