@@ -2538,7 +2538,7 @@ std::vector<int> VariablesWithoutUnitsBesideUnits(const EquationRec& e) {
       if (v < 1 || v > b.NVars()) continue;
       const VariableRec& var = b.Var(v);
       if (var.isStringVar) continue;
-      if (std::all_of(var.Units.begin(), var.Units.end(), [](char c) { return c == ' '; })) {  // blank
+      if (var.Units.find_first_not_of(' ') == std::string::npos) {  // blank
         if (std::find(bare.begin(), bare.end(), v) == bare.end()) bare.push_back(v);
       } else {
         unitsSeen = true;
