@@ -195,6 +195,10 @@ struct Checker {
   // system alone: no value of a variable decided it, and no routine, table
   // or named constant was read.
   bool reusable = true;
+  // The text of a term (a variable's name, a number as written, a
+  // sub-expression) or a name outside the equation's operands was read:
+  // the outcome may differ between equations that differ only in names.
+  bool named = false;
   bool overflowClearable = false;
   std::size_t ip = 0;
   int ci = 0, si = 0;
@@ -279,6 +283,7 @@ struct Checker {
   }
 
   std::string SideText(const UnitEntry& e) {
+    named = true;
     return Cut(e.text + " [" + UnitTextOrDim(e.units) + "]", kMaxPlaceholder);
   }
 
@@ -384,6 +389,13 @@ struct Checker {
     Editor().SetText(all.substr(0, start) + line + all.substr(end));
   }
 
+  // Whether AutoSetTermUnits may look the term without units up by its
+  // text: one side of the sum has units and the other has none.
+  bool MayOfferUnits(int op) {
+    return FormatInfo().DoAutoSetUnits && op >= 5 && op <= 7 && n >= 1 &&
+           E(n).units.empty() != E(n + 1).units.empty();
+  }
+
   void CompareTermUnits(int op) {
     if (n < 1) {
       SetError(kMsgStackError);
@@ -425,7 +437,10 @@ struct Checker {
       else if (notesOwed) AppendMismatchNotes(l, r);
       return;
     }
-    if (IsDimensionless(l.dims)) AutoSetTermUnits(op);
+    if (IsDimensionless(l.dims)) {
+      if (MayOfferUnits(op)) named = true;
+      AutoSetTermUnits(op);
+    }
     if (std::fabs(ratio() - 1) > kSumFactorTolerance) {
       plain = false;
       SetPlaceholder(3, Num4(ratio()));
@@ -507,8 +522,9 @@ struct Checker {
   }
 
   // A unit text that does not parse: its message, with %%1 extended.
-  void ReportParseError(const std::string& where) {
+  void ReportParseError(const std::string& where, bool namesTerm = true) {
     plain = false;
+    if (namesTerm) named = true;
     int id = ErrorState;
     MessageHelpContext = kUnitsHelpContext;
     SetPlaceholder(1, Placeholder[1] + where);
@@ -583,7 +599,7 @@ struct Checker {
     }
     ParseEntry(e);
     if (ErrorState > 0) {
-      ReportParseError(" appearing in a constant");
+      ReportParseError(" appearing in a constant", false);
       return;
     }
     e.text = Num4(e.value);
@@ -841,6 +857,7 @@ struct Checker {
   }
   void FactorError(const std::string& fn, const UnitEntry& arg, const std::string& factorText,
                    int helpContext) {
+    named = true;
     SetPlaceholder(1, fn);
     SetPlaceholder(2, arg.text);
     SetPlaceholder(3, factorText);
@@ -909,6 +926,7 @@ struct Checker {
         }
         if (ErrorState > 0) {
           ClearError();
+          named = true;
           SetPlaceholder(1, ftext);
           SetError(kMsgEvaluationFailed);
           return;
@@ -1114,6 +1132,7 @@ struct Checker {
     for (int k = n - 1; k >= kindAt + 1; --k) {
       const UnitEntry& a = E(k);
       if (k < n - 1 && !a.constant && !SameDimensionsExceptAngle(a.dims, ref.dims)) {
+        named = true;
         SetPlaceholder(1, a.text + " [" + a.units + "]");
         SetPlaceholder(2, ref.text + " [" + ref.units + "]");
         ReportId(kMsgUnitDimensions);
@@ -1231,12 +1250,13 @@ struct Checker {
       r.text = "ConvertTemp";
       convertTemp = true;
     } else {
+      named = true;  // the units are named by the operand's text
       std::string u = UpperCase(TrimBlanks(ResolveUnitString(to.text, routine, false)));
       r.units = (u == "C" || u == "K" || u == "F" || u == "R") ? u : std::string();
     }
     ParseEntry(r);
     if (ErrorState > 0) {
-      ReportParseError("");
+      ReportParseError("", false);
       return;
     }
     auto clean = [](std::string u) {
@@ -1254,6 +1274,7 @@ struct Checker {
   }
 
   void IntegralRule() {
+    named = true;  // the integration variable's name enters the result's text
     auto isId = [](double v) { return v >= 88881 && v <= 88889; };
     int id = 0;
     if (n >= 1 && isId(E(n).value)) {
@@ -1557,6 +1578,7 @@ struct Checker {
 
   // ---- User functions, SubPrograms, array elements ----
   void UserFunction() {
+    named = true;  // its messages name the routine and its parameters
     int rn = static_cast<int>(std::lround(E(n).value));
     UnitCheckRoutine r;
     // A routine the check knows nothing of ends the check without a message.
@@ -1672,6 +1694,7 @@ struct Checker {
   }
 
   void SubProgram() {
+    named = true;  // its messages name the subprogram and its parameters
     BlockList& bl = Blocks();
     int bn = eqn->CallBlockNo;
     if (bn < 0 || bn >= static_cast<int>(bl.blocks.size()) || !bl.blocks[static_cast<std::size_t>(bn)]) {
@@ -1766,6 +1789,7 @@ struct Checker {
     } else {
       int v = VariableIndexByName(name);
       if (v == 0) {
+        named = true;
         SetPlaceholder(1, name);
         SetError(kMsgNotDefined);
         return;
@@ -1796,6 +1820,7 @@ struct Checker {
   }
 
   void TableFunction(int32_t t) {
+    named = true;  // its messages name tables, columns and the function's operands
     // The units of a column: 0, an error id (set here, with help context 8
     // for a missing Lookup table) or -1 when tables cannot be read.
     auto columnUnits = [&](TableColumnQuery q, std::string& u, int row = 0, double* value = nullptr) {
@@ -2087,287 +2112,6 @@ AutoUnitsText MakeOfferedUnits(const std::string& units) {
   return out;
 }
 
-// What a check of e reads when e holds only numbers, strings, variables of
-// the block, arithmetic and property calls: the operators, each number's
-// units, each string's index, each variable's units and display style, the
-// value of a number or variable in an exponent (the only place where values
-// count), and for each property call the inputs it was given (the check
-// reads the rest from the call's code and selector); empty for any other
-// equation. Two equations with the same key (the copies of a DUPLICATE line)
-// check alike, but for the names in a message.
-// Work vectors of PlainCheckKey, kept by the check of a block for all its equations.
-struct PlainKeyScratch {
-  std::vector<char> inExponent;
-  std::vector<std::size_t> starts;
-  std::vector<int> codes;
-  std::vector<const PropertyObject*> calls;  // the object each property token reads
-};
-
-// The property object a property token reads, as Checker::Property picks
-// it: the next one of the equation's objects, or else the first not yet used
-// with the token's code; nullptr when the token would be passed over. codes
-// holds the objects' codes, negated once used.
-const PropertyObject* PickPropertyObject(const EquationRec& e, int32_t t, std::size_t next,
-                                         std::vector<int>& codes) {
-  const auto& objs = e.PropFuncs;
-  if (next >= objs.size()) return nullptr;
-  std::size_t use = next;
-  if (codes[use] != t) {
-    for (std::size_t k = 0; k < objs.size(); ++k) {
-      if (codes[k] == t) {
-        use = k;
-        break;
-      }
-    }
-  }
-  codes[use] = -codes[use];
-  return objs[use].get();
-}
-
-std::string PlainCheckKey(const EquationRec& e, PlainKeyScratch& scratch) {
-  scratch.calls.clear();
-  scratch.codes.clear();
-  // Each check starts with every object unused.
-  for (const auto& p : e.PropFuncs) {
-    if (!p) return {};
-    scratch.codes.push_back(p->CodeCharNo < 0 ? -p->CodeCharNo : p->CodeCharNo);
-  }
-  const auto& pol = e.PolArray;
-  // First the shape: where each operand of the stack starts, and so which
-  // tokens make up an exponent.
-  std::vector<char>& inExponent = scratch.inExponent;
-  std::vector<std::size_t>& starts = scratch.starts;
-  inExponent.assign(pol.size(), 0);
-  starts.clear();
-  const BlockRec& b = CurrentBlock();
-  // The key's length at most: a token, and a constant's value and units or a
-  // variable's flags, exponent value, units length and units.
-  std::size_t bound = 0;
-  std::size_t call = 0;
-  bool power = false;
-  for (std::size_t i = 0; i < pol.size(); ++i) {
-    const int32_t t = pol[i];
-    bound += sizeof t;
-    if (t == tok::Const) {
-      bound += sizeof(double) + sizeof(int);
-      starts.push_back(i);
-    } else if (t == tok::StrConst) {
-      bound += sizeof(int32_t);
-      starts.push_back(i);
-    } else if (t >= tok::PropFirst && t <= tok::PropLast) {
-      // The substance, the inputs and the selector give way to the result.
-      const PropertyObject* picked = PickPropertyObject(e, t, call++, scratch.codes);
-      if (picked == nullptr) return {};
-      scratch.calls.push_back(picked);
-      const PropertyObject& obj = *picked;
-      const std::size_t nin = static_cast<std::size_t>(std::clamp(obj.NIndVar, 0, 3));
-      const std::size_t taken = 1 + nin + (Checker::HasSelector(t) ? 1 : 0);
-      if (starts.size() < taken) return {};
-      const std::size_t first = starts[starts.size() - taken];
-      starts.resize(starts.size() - taken);
-      starts.push_back(first);
-      bound += sizeof(int) * 4;
-    } else if (t == tok::Var) {
-      if (i + 1 < pol.size() && pol[i + 1] >= 1 && pol[i + 1] <= b.NVars())
-        bound += 2 * sizeof(bool) + sizeof(double) + sizeof(std::size_t) + b.Var(pol[i + 1]).Units.size();
-      starts.push_back(i++);
-    } else if (t == tok::Negate) {
-      if (starts.empty()) return {};
-    } else if (t >= tok::Plus && t <= tok::Power) {
-      if (starts.size() < 2) return {};
-      const std::size_t top = starts.back();
-      starts.pop_back();
-      if (t == tok::Power) {
-        power = true;
-        std::fill(inExponent.begin() + static_cast<std::ptrdiff_t>(top),
-                  inExponent.begin() + static_cast<std::ptrdiff_t>(i), 1);
-      }
-    } else if (t != tok::EndOfCode && t != tok::ArgSep) {  // the walk passes over separators
-      return {};
-    }
-  }
-  // A property call in a power: the values a call would read are not
-  // followed; such an equation is checked in full.
-  if (power && call > 0) return {};
-  // The key is written through a cursor into a buffer of that length.
-  std::string key(bound, '\0');
-  std::size_t at = 0;
-  auto put = [&](const auto& x) {
-    std::memcpy(key.data() + at, &x, sizeof x);
-    at += sizeof x;
-  };
-  std::size_t ci = 0, si = 0;
-  call = 0;
-  for (std::size_t i = 0; i < pol.size(); ++i) {
-    const int32_t t = pol[i];
-    put(t);
-    if (t == tok::StrConst) {
-      put(si < e.StrArray.size() ? e.StrArray[si] : int32_t{0});
-      ++si;
-    } else if (t >= tok::PropFirst && t <= tok::PropLast) {
-      const PropertyObject& obj = *scratch.calls[call++];
-      put(obj.NIndVar);
-      for (const int kind : obj.VarType) put(kind);
-    } else if (t == tok::Const) {
-      const double value = ci < e.ConArray.size() ? e.ConArray[ci] : 0.0;
-      const int units = ci < e.ConUnitsArray.size() ? e.ConUnitsArray[ci] : 0;
-      // A number counts by its value only in an exponent, as a property
-      // call's selector, or where it is written as a word ("infinity") that
-      // could name a variable: elsewhere its text is read for messages alone
-      // (i in the copies of a line).
-      const bool word = !std::isfinite(value) || value == kNotSet || value == -kNotSet || value == kUndefined;
-      ++ci;
-      put(inExponent[i] != 0 || word || !e.PropFuncs.empty() ? value : 0.0);
-      put(units);
-    } else if (t == tok::Var) {
-      if (i + 1 >= pol.size()) return {};
-      const bool exponent = inExponent[i] != 0;
-      const int32_t v = pol[++i];
-      if (v < 1 || v > b.NVars()) return {};
-      const VariableRec& var = b.Var(v);
-      if (var.isStringVar) return {};
-      const bool timeForm = var.DisplayF.Style == DecStyle::TimeForm;
-      put(timeForm);
-      put(var.AutoSetUnits);
-      if (exponent) put(var.InUse == -1 ? var.Value : var.Guess);
-      const std::size_t size = var.Units.size();
-      put(size);
-      std::memcpy(key.data() + at, var.Units.data(), size);
-      at += size;
-    }
-  }
-  key.resize(at);
-  return key;
-}
-
-// What a pass of the check (UnitCheckPassScope) remembers: the keys of the
-// equations that passed plainly, each followed by its block's address, and
-// whether that check could be reused (Checker::reusable).
-struct UnitCheckPass {
-  int depth = 0;
-  std::unordered_map<std::string, bool> passed;
-  PlainKeyScratch scratch;
-};
-UnitCheckPass g_pass;
-
-// The key an equation of the current block is passed by in a pass; empty
-// outside a pass and for an equation the key does not cover.
-std::string PassKey(const EquationRec& e, int routineNo) {
-  if (g_pass.depth == 0 || routineNo != 0 || ErrorState != 0) return {};
-  std::string key = PlainCheckKey(e, g_pass.scratch);
-  if (key.empty()) return key;
-  const BlockRec* block = &CurrentBlock();
-  key.append(reinterpret_cast<const char*>(&block), sizeof block);
-  return key;
-}
-
-}  // namespace
-
-UnitCheckPassScope::UnitCheckPassScope() {
-  ++g_pass.depth;
-  ++g_num4MemoDepth;
-  ++g_offeredMemoDepth;
-}
-
-UnitCheckPassScope::~UnitCheckPassScope() {
-  if (--g_num4MemoDepth == 0) g_num4Memo.clear();
-  if (--g_offeredMemoDepth == 0) g_offeredMemo.clear();
-  if (--g_pass.depth == 0) g_pass.passed.clear();
-}
-
-std::vector<int> VariablesWithoutUnitsBesideUnits(const EquationRec& e) {
-  const BlockRec& b = CurrentBlock();
-  // Gathered in a list kept from one equation to the next: most equations
-  // have nothing to answer.
-  static std::vector<int> bare;
-  bare.clear();
-  const auto& pol = e.PolArray;
-  bool unitsSeen = false;
-  int consts = 0;
-  for (std::size_t i = 0; i < pol.size(); ++i) {
-    const int32_t t = pol[i];
-    if (t == tok::Var && i + 1 < pol.size()) {
-      const int v = pol[++i];
-      if (v < 1 || v > b.NVars()) continue;
-      const VariableRec& var = b.Var(v);
-      if (var.isStringVar) continue;
-      if (var.Units.find_first_not_of(' ') == std::string::npos) {  // blank
-        if (std::find(bare.begin(), bare.end(), v) == bare.end()) bare.push_back(v);
-      } else {
-        unitsSeen = true;
-      }
-      continue;
-    }
-    if (t == tok::RoutineVar || t == tok::NamedConst || t == tok::Jump || t == tok::ImagVar) {
-      ++i;
-      continue;
-    }
-    if (t == tok::Const) {
-      const std::size_t k = static_cast<std::size_t>(consts++);
-      if (k < e.ConUnitsArray.size() && e.ConUnitsArray[k] >= 1) {
-        const std::string u = StringByIndex(e.ConUnitsArray[k]);
-        const std::string_view trimmed = TrimView(u, " ");
-        if (!trimmed.empty() && trimmed != "-") unitsSeen = true;
-      }
-    }
-  }
-  // Nothing in the equation has units: no list.
-  if (!unitsSeen || bare.empty()) return {};
-  return bare;
-}
-
-UnitCheckServices& UnitCheckHooks() { return *g_services; }
-void InstallUnitCheckServices(UnitCheckServices* s) { g_services = s ? s : &g_defaultServices; }
-void InstallUnitCheckTables(UnitCheckTables* t) { g_tables = t ? t : &g_defaultTables; }
-
-const UnitEntry& UnitStackEntry(int k) {
-  return g_unitStack[static_cast<std::size_t>(std::clamp(k, 0, kUnitStackSize))];
-}
-
-bool LastUnitCheckChangedState() { return g_checkChangedState; }
-
-void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
-  MessageHelpContext = 0;
-  g_checkChangedState = false;
-  g_checkReusable = routineNo == 0;
-  CurrentRoutineNo = routineNo;
-  if (eqn == nullptr || eqn->EType == RealImagType::imagPart || !eqn->DoCheckUnits ||
-      eqn->isDiagramEqn || eqn->isVarInfoEqn) {
-    return;
-  }
-  if (!WorthChecking(*eqn, routineNo)) return;
-  std::string key = fix ? std::string() : PassKey(*eqn, routineNo);
-  if (!key.empty()) {
-    const auto it = g_pass.passed.find(key);
-    if (it != g_pass.passed.end()) {
-      g_checkReusable = it->second;
-      return;
-    }
-  }
-  for (auto& p : eqn->PropFuncs) {
-    if (p && p->CodeCharNo < 0) p->CodeCharNo = -p->CodeCharNo;
-  }
-  Checker& c = g_lastCheck;
-  c = Checker{};
-  ClearUnitStack();
-  c.eqn = eqn;
-  c.help = helpContext;
-  c.routine = routineNo;
-  c.fix = fix;
-  EquationRec* savedCurrent = CurrentEquation;
-  CurrentEquation = eqn;
-  c.Walk();
-  CurrentEquation = savedCurrent;
-  if (!c.stop) {
-    if (c.n != 1 && ErrorState <= 0) SetError(kMsgSyntaxMissingOperator);
-    if (ErrorState == kMsgStackFull && c.overflowClearable) ClearError();
-  }
-  g_checkReusable = g_checkReusable && c.reusable;
-  if (!key.empty() && ErrorState == 0 && c.plain) g_pass.passed.emplace(std::move(key), g_checkReusable);
-}
-
-namespace {
-
 // A hash of what a check reads, mixed a word at a time.
 struct Fingerprint {
   std::uint64_t h = 0x243F6A8885A308D3ULL;
@@ -2400,40 +2144,503 @@ struct Fingerprint {
   }
 };
 
-// What a reusable check of e in the current block reads of the equation and
-// of the block's variables: the size of its token code, its numbers, and the
-// units, automatic-units mark, display style and kind of each variable it
-// names. (Its tokens, the unit texts of its numbers, its strings, its
-// property calls and the names of its variables are made by the
-// compilation: CompileRunSerial covers them.)
-std::uint64_t EquationFingerprint(const EquationRec& e) {
+// What a check reads of a variable of the block: its units, its
+// automatic-units mark, its display style and whether it holds a string.
+std::uint32_t VariableFlags(const VariableRec& var) {
+  return (var.AutoSetUnits ? 1U : 0U) | (var.isStringVar ? 2U : 0U) |
+         (static_cast<std::uint32_t>(var.DisplayF.Style) << 2);
+}
+
+std::uint64_t VariableStateHash(const VariableRec& var) {
   Fingerprint f;
-  const BlockRec& b = CurrentBlock();
-  f.Mix(reinterpret_cast<std::uintptr_t>(&b));
-  f.Mix((e.DoCheckUnits ? 1U : 0U) | (e.isDiagramEqn ? 2U : 0U) | (e.isVarInfoEqn ? 4U : 0U) |
-        (static_cast<unsigned>(e.EType) << 3));
-  f.Mix(e.ConArray.size());
-  for (const double x : e.ConArray) f.Mix(std::bit_cast<std::uint64_t>(x));
-  f.Mix(e.ConUnitsArray.size());
-  f.Mix(e.StrArray.size());
-  f.Mix(e.PropFuncs.size());
+  f.Mix(VariableFlags(var));
+  f.Text(var.Units);
+  return f.h;
+}
+
+// That state of each variable of a block, worked out once while a pass of
+// the check (UnitCheckPassScope) lives: outside the check nothing changes
+// the variables during a pass, and a check that changes anything outside
+// itself (LastUnitCheckChangedState) starts a new stamp, after which each
+// variable is read again. Its class is a number the pass gives each
+// distinct state, so that equations whose variables are in the same
+// states have the same key.
+struct VariableState {
+  std::uint32_t stamp = 0;
+  std::uint32_t pass = 0;  // the pass (g_passSerial) its class was given in
+  std::uint32_t cls = 0;
+  std::uint32_t flags = 0;  // VariableFlags
+  std::uint64_t hash = 0;
+};
+struct VariableStates {
+  const BlockRec* block = nullptr;
+  std::vector<VariableState> vars;
+  std::unordered_map<std::string, std::uint32_t> classes;  // by flags and units
+  std::vector<std::string> classUnits;                      // the units of each class
+  std::string scratch;
+  // The state read last, with its units, while its pass lasts.
+  VariableState last;
+  std::string lastUnits;
+};
+VariableStates g_variableStates;
+// The stamp of the states read: changed when a pass starts or ends and after
+// a check that changed anything outside itself; 0 is never current.
+std::uint32_t g_stateStamp = 1;
+// The number of the outermost pass in progress (or the last one).
+std::uint32_t g_passSerial = 0;
+
+// The state of variable v (1..NVars) of block b, while a pass lives.
+const VariableState& ReadStateInPass(const BlockRec& b, int v) {
+  VariableStates& s = g_variableStates;
+  if (s.block != &b) {
+    s.block = &b;
+    s.vars.clear();
+  }
+  const std::size_t k = static_cast<std::size_t>(v);
+  if (k >= s.vars.size()) s.vars.resize(std::max<std::size_t>(k + 1, static_cast<std::size_t>(b.NVars()) + 1));
+  VariableState& st = s.vars[k];
+  if (st.stamp == g_stateStamp) return st;
+  const VariableRec& var = b.Var(v);
+  const std::uint32_t flags = VariableFlags(var);
+  // Read earlier in this pass and still in that state (a check that changed
+  // something changed few variables, if any).
+  if (st.pass == g_passSerial && st.flags == flags && var.Units == s.classUnits[st.cls]) {
+    st.stamp = g_stateStamp;
+    return st;
+  }
+  st.flags = flags;
+  st.pass = g_passSerial;
+  // Most often in the state of the variable read last (the copies of a line
+  // name variables of the same units in turn).
+  if (s.last.pass == g_passSerial && st.flags == s.last.flags && var.Units == s.lastUnits) {
+    st.cls = s.last.cls;
+    st.hash = s.last.hash;
+  } else {
+    s.scratch.assign(reinterpret_cast<const char*>(&st.flags), sizeof st.flags);
+    s.scratch += var.Units;
+    auto it = s.classes.find(s.scratch);
+    if (it == s.classes.end()) {
+      it = s.classes.emplace(s.scratch, static_cast<std::uint32_t>(s.classes.size())).first;
+      s.classUnits.push_back(var.Units);
+    }
+    st.cls = it->second;
+    st.hash = VariableStateHash(var);
+    s.last = st;
+    s.lastUnits = var.Units;
+  }
+  st.stamp = g_stateStamp;
+  return st;
+}
+
+inline const VariableState& StateInPass(const BlockRec& b, int v) {
+  const VariableStates& s = g_variableStates;
+  const std::size_t k = static_cast<std::size_t>(v);
+  if (s.block == &b && k < s.vars.size() && s.vars[k].stamp == g_stateStamp) return s.vars[k];
+  return ReadStateInPass(b, v);
+}
+
+std::uint64_t VariableHash(const BlockRec& b, int v, bool inPass) {
+  return inPass ? StateInPass(b, v).hash : VariableStateHash(b.Var(v));
+}
+
+// Unary built-in functions whose unit rule reads the operand's units,
+// factor and kind and the unit system, nothing else: an equation with them
+// is keyed like arithmetic.
+bool KeyedFunction(int32_t t) {
+  switch (t) {
+    case tok::Exp: case tok::Log10: case tok::Ln: case tok::Sin: case tok::Cos: case tok::Tan:
+    case tok::Sqrt: case tok::Abs: case tok::ArcSin: case tok::ArcCos: case tok::ArcTan:
+    case tok::Sinh: case tok::Cosh: case tok::Tanh:
+      return true;
+    default: return false;
+  }
+}
+
+// What a check of e reads when e holds only numbers, strings, variables of
+// the block, arithmetic, the functions above and property calls: the
+// operators, each number's units, each string's index, each variable's
+// state (its class: units, display style, automatic-units mark), the value
+// of a number or variable in an exponent (the only place where values
+// count), and for each property call the inputs it was given (the check
+// reads the rest from the call's code and selector). Two equations with the
+// same key (the copies of a DUPLICATE line) check alike, but for the names
+// in a message. Written into key; false for any other equation.
+// Work vectors of PlainCheckKey, kept by the check of a block for all its equations.
+struct PlainKeyScratch {
+  struct Operand {
+    std::uint32_t token;  // index of its token
+    bool valued;          // its value is part of the key
+    double value;
+  };
+  std::vector<Operand> operands;
+  std::vector<std::size_t> starts;
+  std::vector<int> codes;
+  std::vector<const PropertyObject*> calls;  // the object each property token reads
+  // The variables of the equation keyed last (eqn, while the states read
+  // are those of stamp), each once in the order first met, and their
+  // states' fingerprint.
+  const EquationRec* eqn = nullptr;
+  const BlockRec* block = nullptr;
+  std::uint32_t stamp = 0;
+  std::vector<std::int32_t> vars;
+  Fingerprint varsPrint;
+  std::vector<std::uint32_t> seen;
+  std::uint32_t seenMark = 0;
+};
+
+// The property object a property token reads, as Checker::Property picks
+// it: the next one of the equation's objects, or else the first not yet used
+// with the token's code; nullptr when the token would be passed over. codes
+// holds the objects' codes, negated once used.
+const PropertyObject* PickPropertyObject(const EquationRec& e, int32_t t, std::size_t next,
+                                         std::vector<int>& codes) {
+  const auto& objs = e.PropFuncs;
+  if (next >= objs.size()) return nullptr;
+  std::size_t use = next;
+  if (codes[use] != t) {
+    for (std::size_t k = 0; k < objs.size(); ++k) {
+      if (codes[k] == t) {
+        use = k;
+        break;
+      }
+    }
+  }
+  codes[use] = -codes[use];
+  return objs[use].get();
+}
+
+int PlainCheckKey(const EquationRec& e, int helpContext, PlainKeyScratch& scratch, std::string& key) {
+  scratch.calls.clear();
+  scratch.codes.clear();
+  // Each check starts with every object unused.
+  std::size_t bound = sizeof(const BlockRec*) + 8 + 16 * e.PolArray.size();
+  for (const auto& p : e.PropFuncs) {
+    if (!p) return 0;
+    scratch.codes.push_back(p->CodeCharNo < 0 ? -p->CodeCharNo : p->CodeCharNo);
+    bound += sizeof(int) * (1 + p->VarType.size());
+  }
   const auto& pol = e.PolArray;
-  f.Mix(pol.size());
+  const BlockRec& b = CurrentBlock();
+  // The key is written through a cursor into a buffer long enough for any
+  // token code: the block, then for each token the token, and a number's
+  // value and units, a string's index, a property call's inputs or a
+  // variable's class and exponent value.
+  key.resize(bound);
+  std::size_t at = 0;
+  auto put = [&](const auto& x) {
+    std::memcpy(key.data() + at, &x, sizeof x);
+    at += sizeof x;
+  };
+  put(&b);
+  // The messages carry the help context; the trigonometric functions follow
+  // the unit system.
+  put(helpContext);
+  put(UnitInfo().Trig);
+  // Where each operand of the stack starts (its first token), and the
+  // numbers and variables met, with where their value is written: a value
+  // counts only in an exponent, which is known once its power is met.
+  std::vector<std::size_t>& starts = scratch.starts;
+  auto& operands = scratch.operands;
+  starts.clear();
+  operands.clear();
+  const bool props = !e.PropFuncs.empty();
+  // What WorthChecking counts.
+  int carriers = 0, calls = 0;
+  bool constWithUnits = false;
+  std::size_t call = 0, ci = 0, si = 0;
+  bool power = false;
+  scratch.eqn = nullptr;
+  scratch.vars.clear();
+  scratch.varsPrint = Fingerprint{};
+  std::vector<std::uint32_t>& seen = scratch.seen;
+  if (seen.size() < static_cast<std::size_t>(b.NVars()) + 1) seen.resize(static_cast<std::size_t>(b.NVars()) + 1, 0);
+  if (++scratch.seenMark == 0) {
+    std::fill(seen.begin(), seen.end(), 0U);
+    scratch.seenMark = 1;
+  }
+  for (std::size_t i = 0; i < pol.size(); ++i) {
+    const int32_t t = pol[i];
+    put(t);
+    if (t == tok::Const) {
+      const double value = ci < e.ConArray.size() ? e.ConArray[ci] : 0.0;
+      const int units = ci < e.ConUnitsArray.size() ? e.ConUnitsArray[ci] : 0;
+      if (static_cast<int>(ci) < e.NCons() && units >= 1) constWithUnits = true;
+      ++ci;
+      // A number counts by its value only in an exponent, as a property
+      // call's selector, or where it is written as a word ("infinity") that
+      // could name a variable: elsewhere its text is read for messages alone
+      // (i in the copies of a line).
+      const bool word = !std::isfinite(value) || value == kNotSet || value == -kNotSet || value == kUndefined;
+      operands.push_back({static_cast<std::uint32_t>(i), word || props, value});
+      put(units);
+      starts.push_back(i);
+    } else if (t == tok::Var) {
+      if (i + 1 >= pol.size() || pol[i + 1] < 1 || pol[i + 1] > b.NVars()) return 0;
+      const int32_t v = pol[++i];
+      const VariableState& state = StateInPass(b, v);
+      // A string variable's units are its value.
+      if ((state.flags & 2U) != 0) return 0;
+      ++carriers;
+      put(state.cls);
+      const VariableRec& var = b.Var(v);
+      operands.push_back({static_cast<std::uint32_t>(i - 1), false, var.InUse == -1 ? var.Value : var.Guess});
+      starts.push_back(i - 1);
+      // The variables the equation names, each once, and the fingerprint
+      // of their states (KeepVerdict).
+      if (seen[static_cast<std::size_t>(v)] != scratch.seenMark) {
+        seen[static_cast<std::size_t>(v)] = scratch.seenMark;
+        scratch.vars.push_back(v);
+        scratch.varsPrint.Mix(state.hash);
+      }
+    } else if (t == tok::StrConst) {
+      put(si < e.StrArray.size() ? e.StrArray[si] : int32_t{0});
+      ++si;
+      starts.push_back(i);
+    } else if (t >= tok::PropFirst && t <= tok::PropLast) {
+      ++calls;
+      // The substance, the inputs and the selector give way to the result.
+      const PropertyObject* picked = PickPropertyObject(e, t, call++, scratch.codes);
+      if (picked == nullptr) return 0;
+      const PropertyObject& obj = *picked;
+      const std::size_t nin = static_cast<std::size_t>(std::clamp(obj.NIndVar, 0, 3));
+      const std::size_t taken = 1 + nin + (Checker::HasSelector(t) ? 1 : 0);
+      if (starts.size() < taken) return 0;
+      const std::size_t first = starts[starts.size() - taken];
+      starts.resize(starts.size() - taken);
+      starts.push_back(first);
+      put(obj.NIndVar);
+      for (const int kind : obj.VarType) put(kind);
+    } else if (t == tok::Negate || KeyedFunction(t)) {
+      if (starts.empty()) return 0;
+    } else if (t >= tok::Plus && t <= tok::Power) {
+      if (starts.size() < 2) return 0;
+      const std::size_t top = starts.back();
+      starts.pop_back();
+      if (t == tok::Power) {
+        power = true;
+        // The exponent: the operands from its first token on.
+        for (auto k = operands.size(); k > 0 && operands[k - 1].token >= top; --k) operands[k - 1].valued = true;
+      }
+    } else if (t != tok::EndOfCode && t != tok::ArgSep) {  // the walk passes over separators
+      return 0;
+    }
+  }
+  // A property call in a power: the values a call would read are not
+  // followed; such an equation is checked in full.
+  if (power && call > 0) return 0;
+  // The values that count, each after the index of its token.
+  for (const auto& o : operands) {
+    if (!o.valued) continue;
+    if (at + sizeof o.token + sizeof o.value > key.size()) key.resize(2 * key.size());
+    put(o.token);
+    put(o.value);
+  }
+  key.resize(at);
+  scratch.eqn = &e;
+  scratch.block = &b;
+  scratch.stamp = g_stateStamp;
+  return carriers + (constWithUnits ? 1 : 0) >= 2 || calls > 0 ? 1 : -1;
+}
+
+// What a check in a pass left, kept by its key: the verdict and, for a
+// problem, the error state the caller reads (the id, its help context and
+// the stored text of a message composed by the check).
+struct PassVerdict {
+  bool reusable = false;  // Checker::reusable
+  int id = 0;
+  int help = 0;
+  std::string text;
+};
+
+// Keys are compared whole, so their hash need only spread them: a word at a
+// time, folded at the end.
+struct KeyHash {
+  std::size_t operator()(const std::string& k) const {
+    std::uint64_t h = 0x243F6A8885A308D3ULL ^ k.size();
+    std::size_t i = 0;
+    for (; i + 8 <= k.size(); i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, k.data() + i, 8);
+      h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+    }
+    if (i < k.size()) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, k.data() + i, k.size() - i);
+      h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+    }
+    return static_cast<std::size_t>(h ^ (h >> 32));
+  }
+};
+
+// What a pass of the check (UnitCheckPassScope) remembers: the verdicts of
+// the equations checked by their keys (those that passed plainly, and those
+// whose message follows from the key alone).
+struct UnitCheckPass {
+  int depth = 0;
+  std::unordered_map<std::string, PassVerdict, KeyHash> verdicts;
+  PlainKeyScratch scratch;
+  std::string key;  // the key of the check in progress
+};
+UnitCheckPass g_pass;
+
+// The key an equation of the current block is checked by in a pass, written
+// into g_pass.key: 1 when written, 0 outside a pass and for an equation the
+// key does not cover, -1 for an equation not worth checking
+// (WorthChecking). The help context is part of it: the messages carry it.
+int PassKey(const EquationRec& e, int routineNo, int helpContext) {
+  if (g_pass.depth == 0 || routineNo != 0 || ErrorState != 0) return 0;
+  return PlainCheckKey(e, helpContext, g_pass.scratch, g_pass.key);
+}
+
+// Whether the text of message id reads any of the placeholders %%1..%%4.
+bool ReadsPlaceholders(int id) {
+  const std::string_view text = MessageText(id);
+  for (std::size_t i = text.find("%%"); i != std::string_view::npos; i = text.find("%%", i + 1)) {
+    if (i + 2 < text.size() && text[i + 2] >= '1' && text[i + 2] <= '4') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+UnitCheckPassScope::UnitCheckPassScope() {
+  if (g_pass.depth == 0) ++g_passSerial;
+  ++g_pass.depth;
+  ++g_num4MemoDepth;
+  ++g_offeredMemoDepth;
+  ++g_stateStamp;
+}
+
+UnitCheckPassScope::~UnitCheckPassScope() {
+  ++g_stateStamp;
+  if (--g_num4MemoDepth == 0) g_num4Memo.clear();
+  if (--g_offeredMemoDepth == 0) g_offeredMemo.clear();
+  if (--g_pass.depth == 0) {
+    g_pass.verdicts.clear();
+    g_variableStates.classes.clear();
+    g_variableStates.classUnits.clear();
+    g_variableStates.block = nullptr;
+  }
+}
+std::vector<int> VariablesWithoutUnitsBesideUnits(const EquationRec& e) {
+  const BlockRec& b = CurrentBlock();
+  // Gathered in a list kept from one equation to the next: most equations
+  // have nothing to answer.
+  static std::vector<int> bare;
+  bare.clear();
+  const auto& pol = e.PolArray;
+  bool unitsSeen = false;
+  int consts = 0;
   for (std::size_t i = 0; i < pol.size(); ++i) {
     const int32_t t = pol[i];
     if (t == tok::Var && i + 1 < pol.size()) {
       const int v = pol[++i];
       if (v < 1 || v > b.NVars()) continue;
       const VariableRec& var = b.Var(v);
-      f.Mix((var.AutoSetUnits ? 1U : 0U) | (var.isStringVar ? 2U : 0U) |
-            (static_cast<unsigned>(var.DisplayF.Style) << 2));
-      f.Text(var.Units);
-    } else if (t == tok::RoutineVar || t == tok::NamedConst || t == tok::Jump || t == tok::ImagVar) {
+      if (var.isStringVar) continue;
+      if (var.Units.find_first_not_of(' ') == std::string::npos) {  // blank
+        if (std::find(bare.begin(), bare.end(), v) == bare.end()) bare.push_back(v);
+      } else {
+        unitsSeen = true;
+      }
+      continue;
+    }
+    if (t == tok::RoutineVar || t == tok::NamedConst || t == tok::Jump || t == tok::ImagVar) {
       ++i;
+      continue;
+    }
+    if (t == tok::Const) {
+      const std::size_t k = static_cast<std::size_t>(consts++);
+      if (k < e.ConUnitsArray.size() && e.ConUnitsArray[k] >= 1) {
+        const std::string& u = StringByIndex(e.ConUnitsArray[k]);
+        const std::string_view trimmed = TrimView(u, " ");
+        if (!trimmed.empty() && trimmed != "-") unitsSeen = true;
+      }
     }
   }
-  return f.h;
+  // Nothing in the equation has units: no list.
+  if (!unitsSeen || bare.empty()) return {};
+  return bare;
 }
+
+UnitCheckServices& UnitCheckHooks() { return *g_services; }
+void InstallUnitCheckServices(UnitCheckServices* s) { g_services = s ? s : &g_defaultServices; }
+void InstallUnitCheckTables(UnitCheckTables* t) { g_tables = t ? t : &g_defaultTables; }
+
+const UnitEntry& UnitStackEntry(int k) {
+  return g_unitStack[static_cast<std::size_t>(std::clamp(k, 0, kUnitStackSize))];
+}
+
+bool LastUnitCheckChangedState() { return g_checkChangedState; }
+
+void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
+  MessageHelpContext = 0;
+  g_checkChangedState = false;
+  g_checkReusable = routineNo == 0;
+  CurrentRoutineNo = routineNo;
+  if (eqn == nullptr || eqn->EType == RealImagType::imagPart || !eqn->DoCheckUnits ||
+      eqn->isDiagramEqn || eqn->isVarInfoEqn) {
+    return;
+  }
+  // The key's walk of the token code also tells whether the check is worth
+  // doing; without a key, WorthChecking does.
+  const int made = fix ? 0 : PassKey(*eqn, routineNo, helpContext);
+  if (made < 0 || (made == 0 && !WorthChecking(*eqn, routineNo))) return;
+  const bool keyed = made > 0;
+  if (keyed) {
+    const auto it = g_pass.verdicts.find(g_pass.key);
+    if (it != g_pass.verdicts.end()) {
+      // As the check of an equation with that key left them.
+      const PassVerdict& kept = it->second;
+      g_checkReusable = kept.reusable;
+      if (kept.id != 0) {
+        SetError(kept.id);
+        MessageHelpContext = kept.help;
+        if (kept.id == kMsgStoredText || kept.id == kMsgStoredWarning) StoredMessageText = kept.text;
+      }
+      return;
+    }
+  }
+  const int warnings = keyed ? WarningsModel().Count() : 0;
+  for (auto& p : eqn->PropFuncs) {
+    if (p && p->CodeCharNo < 0) p->CodeCharNo = -p->CodeCharNo;
+  }
+  Checker& c = g_lastCheck;
+  c = Checker{};
+  ClearUnitStack();
+  c.eqn = eqn;
+  c.help = helpContext;
+  c.routine = routineNo;
+  c.fix = fix;
+  EquationRec* savedCurrent = CurrentEquation;
+  CurrentEquation = eqn;
+  c.Walk();
+  CurrentEquation = savedCurrent;
+  if (!c.stop) {
+    if (c.n != 1 && ErrorState <= 0) SetError(kMsgSyntaxMissingOperator);
+    if (ErrorState == kMsgStackFull && c.overflowClearable) ClearError();
+  }
+  g_checkReusable = g_checkReusable && c.reusable;
+  // The variables may read otherwise now.
+  if (g_checkChangedState) ++g_stateStamp;
+  if (!keyed) return;
+  if (ErrorState == 0 && c.plain) {
+    g_pass.verdicts.emplace(g_pass.key, PassVerdict{g_checkReusable, 0, 0, std::string()});
+  } else if (ErrorState > 0 && !c.named && !g_checkChangedState && WarningsModel().Count() == warnings) {
+    // A problem whose message was made from the key's parts alone (units,
+    // operators, exponents), not from a name or a number as written: the
+    // copies of a line with the same key have the same message. A message
+    // that reads placeholders is left to each check (they may hold what an
+    // earlier message left).
+    const bool stored = ErrorState == kMsgStoredText || ErrorState == kMsgStoredWarning;
+    if (stored || !ReadsPlaceholders(ErrorState)) {
+      g_pass.verdicts.emplace(g_pass.key, PassVerdict{g_checkReusable, ErrorState, MessageHelpContext,
+                                                      stored ? StoredMessageText : std::string()});
+    }
+  }
+}
+
+namespace {
 
 // What else a check reads: the unit system, the run of the compiler that
 // made the equations, the unit library, the separators, the search
@@ -2465,40 +2672,210 @@ VerdictContext CurrentVerdictContext() {
 // an equation record made anew at the same address holds other tokens or
 // names its variables otherwise.
 struct StoredVerdict {
+  const EquationRec* eqn = nullptr;
+  bool valid = false;
   int id = 0;
-  std::string message;
+  std::uint32_t message = 0;  // index into VerdictStore::messages
   std::uint64_t fingerprint = 0;
+  // The variables the equation names, each once: VerdictStore::vars[varsAt..].
+  std::uint32_t varsAt = 0, varsCount = 0, varsRoom = 0;
 };
 struct VerdictStore {
-  std::unordered_map<const EquationRec*, StoredVerdict> byEquation;
+  std::vector<StoredVerdict> verdicts;
+  // Open addressing by the equation's address: 1 + the index of its verdict,
+  // 0 for an empty slot; the size a power of two, at most half full.
+  std::vector<std::uint32_t> slots;
+  std::vector<std::int32_t> vars;
+  std::vector<std::string> messages{std::string()};  // [0]: none
   VerdictContext context;
+  // SameVerdictContext's answer while contextStamp is the current stamp.
+  std::uint32_t contextStamp = 0;
+  std::uint64_t contextLibrary = 0;
+  bool contextSame = false;
+  // Marks of the variables met while an equation's list is gathered.
+  std::vector<std::uint32_t> seen;
+  std::uint32_t seenMark = 0;
+
+  std::size_t Slot(const EquationRec* e) const {
+    // The top bits of the address times the golden ratio.
+    const std::uint64_t h = reinterpret_cast<std::uintptr_t>(e) * 0x9E3779B97F4A7C15ULL;
+    return static_cast<std::size_t>(h >> (64 - std::countr_zero(slots.size())));
+  }
+  StoredVerdict* Find(const EquationRec* e) {
+    if (slots.empty()) return nullptr;
+    for (std::size_t s = Slot(e);; s = (s + 1) & (slots.size() - 1)) {
+      const std::uint32_t k = slots[s];
+      if (k == 0) return nullptr;
+      if (verdicts[k - 1].eqn == e) return &verdicts[k - 1];
+    }
+  }
+  StoredVerdict& Add(const EquationRec* e) {
+    if (StoredVerdict* v = Find(e)) return *v;
+    if (2 * (verdicts.size() + 1) > slots.size()) {
+      slots.assign(std::bit_ceil(std::max<std::size_t>(64, 4 * (verdicts.size() + 1))), 0);
+      for (std::size_t k = 0; k < verdicts.size(); ++k) Place(verdicts[k].eqn, static_cast<std::uint32_t>(k));
+    }
+    verdicts.push_back(StoredVerdict{e});
+    Place(e, static_cast<std::uint32_t>(verdicts.size() - 1));
+    return verdicts.back();
+  }
+  void Place(const EquationRec* e, std::uint32_t k) {
+    std::size_t s = Slot(e);
+    while (slots[s] != 0) s = (s + 1) & (slots.size() - 1);
+    slots[s] = k + 1;
+  }
+  void Clear() {
+    verdicts.clear();
+    std::fill(slots.begin(), slots.end(), 0U);
+    vars.clear();
+    messages.resize(1);
+  }
 };
 VerdictStore g_verdicts;
+
+// What a reusable check of e in the current block reads of the equation and
+// of the block's variables: the size of its token code, its numbers, and the
+// units, automatic-units mark, display style and kind of each variable it
+// names (vars, gathered from the token code when the verdict was kept). (Its
+// tokens, the unit texts of its numbers, its strings, its property calls and
+// the names of its variables are made by the compilation: CompileRunSerial
+// covers them.) False when a variable is no longer there.
+// The fingerprint of a verdict: the states of the variables (f holds them,
+// each once in the order first met), their count, then the equation.
+std::uint64_t FinishFingerprint(Fingerprint f, std::uint32_t count, const EquationRec& e, const BlockRec& b) {
+  f.Mix(count);
+  f.Mix(reinterpret_cast<std::uintptr_t>(&b));
+  f.Mix((e.DoCheckUnits ? 1U : 0U) | (e.isDiagramEqn ? 2U : 0U) | (e.isVarInfoEqn ? 4U : 0U) |
+        (static_cast<unsigned>(e.EType) << 3));
+  f.Mix(e.ConArray.size());
+  for (const double x : e.ConArray) f.Mix(std::bit_cast<std::uint64_t>(x));
+  f.Mix(e.ConUnitsArray.size());
+  f.Mix(e.StrArray.size());
+  f.Mix(e.PropFuncs.size());
+  f.Mix(e.PolArray.size());
+  return f.h;
+}
+
+bool EquationFingerprint(const EquationRec& e, const std::int32_t* vars, std::uint32_t count,
+                         std::uint64_t& out) {
+  const BlockRec& b = CurrentBlock();
+  Fingerprint f;
+  const bool inPass = g_pass.depth > 0;
+  for (std::uint32_t k = 0; k < count; ++k) {
+    const int v = vars[k];
+    if (v < 1 || v > b.NVars()) return false;
+    f.Mix(VariableHash(b, v, inPass));
+  }
+  out = FinishFingerprint(f, count, e, b);
+  return true;
+}
+
+// Writes the variables e names, each once in the order first met, into the
+// store's list for verdict v (in place of its last list when that is long
+// enough), and v's fingerprint (EquationFingerprint over that list). The
+// key of the check just made gathered them when it was made for e with the
+// states as they are.
+void GatherVariables(const EquationRec& e, StoredVerdict& v) {
+  VerdictStore& s = g_verdicts;
+  const BlockRec& b = CurrentBlock();
+  const std::size_t end = s.vars.size();
+  Fingerprint f;
+  const PlainKeyScratch& keyed = g_pass.scratch;
+  if (g_pass.depth > 0 && keyed.eqn == &e && keyed.block == &b && keyed.stamp == g_stateStamp) {
+    s.vars.insert(s.vars.end(), keyed.vars.begin(), keyed.vars.end());
+    f = keyed.varsPrint;
+  } else {
+    const std::size_t n = static_cast<std::size_t>(b.NVars()) + 1;
+    if (s.seen.size() < n) s.seen.resize(n, 0);
+    if (++s.seenMark == 0) {
+      std::fill(s.seen.begin(), s.seen.end(), 0U);
+      s.seenMark = 1;
+    }
+    const bool inPass = g_pass.depth > 0;
+    const auto& pol = e.PolArray;
+    for (std::size_t i = 0; i < pol.size(); ++i) {
+      const int32_t t = pol[i];
+      if (t == tok::Var && i + 1 < pol.size()) {
+        const int var = pol[++i];
+        if (var < 1 || var > b.NVars() || s.seen[static_cast<std::size_t>(var)] == s.seenMark) continue;
+        s.seen[static_cast<std::size_t>(var)] = s.seenMark;
+        s.vars.push_back(var);
+        f.Mix(VariableHash(b, var, inPass));
+      } else if (t == tok::RoutineVar || t == tok::NamedConst || t == tok::Jump || t == tok::ImagVar) {
+        ++i;
+      }
+    }
+  }
+  const auto count = static_cast<std::uint32_t>(s.vars.size() - end);
+  if (count <= v.varsRoom) {
+    std::copy(s.vars.begin() + static_cast<std::ptrdiff_t>(end), s.vars.end(),
+              s.vars.begin() + static_cast<std::ptrdiff_t>(v.varsAt));
+    s.vars.resize(end);
+  } else {
+    v.varsAt = static_cast<std::uint32_t>(end);
+    v.varsRoom = count;
+  }
+  v.varsCount = count;
+  v.fingerprint = FinishFingerprint(f, count, e, b);
+}
+
+// The index of message text m among the kept ones: the one kept last when it
+// is the same (the copies of a line), else a new one.
+std::uint32_t KeepMessage(const std::string& m) {
+  auto& kept = g_verdicts.messages;
+  if (m.empty()) return 0;
+  if (kept.size() < 2 || kept.back() != m) kept.push_back(m);
+  return static_cast<std::uint32_t>(kept.size() - 1);
+}
+
+// Whether the context is the one the kept verdicts were made in. In a pass
+// nothing but a check changes the options, the unit system and the
+// separators, so they are compared once for each stamp; the unit library
+// may grow during a check (a unit read for the first time) and is compared
+// each time.
+bool SameVerdictContext() {
+  const std::uint64_t library = UnitLibraryGeneration();
+  if (g_pass.depth > 0 && g_verdicts.contextStamp == g_stateStamp && g_verdicts.contextLibrary == library)
+    return g_verdicts.contextSame;
+  g_verdicts.contextSame = CurrentVerdictContext() == g_verdicts.context;
+  g_verdicts.contextStamp = g_pass.depth > 0 ? g_stateStamp : 0;
+  g_verdicts.contextLibrary = library;
+  return g_verdicts.contextSame;
+}
 
 // Keeps the outcome of the check of e just made (the error state it left),
 // when it may be reused and showed nothing beside its verdict.
 void KeepVerdict(const EquationRec& e, int warningsBefore) {
   if (!g_checkReusable || g_checkChangedState || WarningsModel().Count() != warningsBefore) {
-    g_verdicts.byEquation.erase(&e);
+    if (StoredVerdict* v = g_verdicts.Find(&e)) v->valid = false;
     return;
   }
-  const VerdictContext now = CurrentVerdictContext();
-  if (!(now == g_verdicts.context)) {
-    g_verdicts.byEquation.clear();
-    g_verdicts.context = now;
+  if (!SameVerdictContext()) {
+    g_verdicts.Clear();
+    g_verdicts.context = CurrentVerdictContext();
+    g_verdicts.contextSame = true;
+    g_verdicts.contextLibrary = g_verdicts.context.library;
   }
-  StoredVerdict& v = g_verdicts.byEquation[&e];
+  StoredVerdict& v = g_verdicts.Add(&e);
   v.id = ErrorState;
-  v.message = ErrorState != 0 && ErrorState != kMsgLookupNotFound ? LoadMessage(ErrorState) : std::string();
-  v.fingerprint = EquationFingerprint(e);
+  if (ErrorState == 0 || ErrorState == kMsgLookupNotFound) {
+    v.message = 0;
+  } else if (ErrorState == kMsgStoredText || ErrorState == kMsgStoredWarning) {
+    v.message = KeepMessage(StoredMessageText);
+  } else {
+    v.message = KeepMessage(LoadMessage(ErrorState));
+  }
+  GatherVariables(e, v);
+  v.valid = true;
 }
 
 const StoredVerdict* FindVerdict(const EquationRec& e) {
-  const auto it = g_verdicts.byEquation.find(&e);
-  if (it == g_verdicts.byEquation.end()) return nullptr;
-  if (!(CurrentVerdictContext() == g_verdicts.context) || EquationFingerprint(e) != it->second.fingerprint)
+  const StoredVerdict* v = g_verdicts.Find(&e);
+  if (v == nullptr || !v->valid || !SameVerdictContext()) return nullptr;
+  std::uint64_t now = 0;
+  if (!EquationFingerprint(e, g_verdicts.vars.data() + v->varsAt, v->varsCount, now) || now != v->fingerprint)
     return nullptr;
-  return &it->second;
+  return v;
 }
 
 }  // namespace
@@ -2509,7 +2886,7 @@ int EquationUnitVerdict(EquationRec& e, int helpContext, std::string& message) {
     // As a check of the Main set would leave them.
     CurrentRoutineNo = 0;
     ClearError();
-    message = kept->message;
+    message = g_verdicts.messages[kept->message];
     return kept->id;
   }
   ClearError();
@@ -2562,7 +2939,7 @@ int CheckUnitsAfterCompile() {
   // the units the full program shows them in.
   const bool suggestOnly = DistributableMode && FormatInfo().DoAutoSetUnits;
   // The verdicts kept are those of the equations as this compilation made them.
-  g_verdicts.byEquation.clear();
+  g_verdicts.Clear();
   if (!FormatInfo().AutoCheckUnits && !suggestOnly) return 0;
   const SavedErrorState saved;
   int savedRoutine = CurrentRoutineNo;

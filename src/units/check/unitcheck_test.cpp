@@ -640,6 +640,74 @@ TEST_F(CompiledUnitCheckTest, FunctionRules) {
 namespace zor {
 namespace {
 
+// Copies of a line that fail alike share their verdict within a pass only
+// where the message is made of units alone: a message that names a term
+// (a variable, a number as written, a quotient) is each copy's own. Each
+// verdict, its text and its help context are those the equation gets when
+// checked alone, in the check after the compile, and as Check Units and the
+// console read it.
+TEST_F(CompiledUnitCheckTest, FailingCopiesShareOnlyMessagesWithoutNames) {
+  std::vector<EquationRec*> eqs;
+  for (const char* k : {"1", "2", "3"}) {
+    const std::string n(k);
+    eqs.push_back(Compile("y" + n + " = sin(x" + n + ")", {{("x" + n).c_str(), ""}}));
+    eqs.push_back(Compile("L" + n + " = t" + n, {{("L" + n).c_str(), "m"}, {("t" + n).c_str(), "s"}}));
+    eqs.push_back(Compile("z" + n + " = 2 [m]*" + n + " + 3 [s]", {}));
+    eqs.push_back(Compile("w" + n + " = exp(a" + n + "/b" + n + ")",
+                          {{("a" + n).c_str(), "m"}, {("b" + n).c_str(), "ft"}}));
+  }
+  for (EquationRec* e : eqs) ASSERT_NE(e, nullptr);
+  struct Verdict {
+    int id = 0;
+    std::string message;
+    int help = 0;
+    bool operator==(const Verdict&) const = default;
+  };
+  auto check = [&](EquationRec* e, int help) {
+    ClearError();
+    CheckUnits(e, help, 0, false);
+    Verdict v{ErrorState, ErrorState > 0 ? LoadMessage(ErrorState) : std::string(), MessageHelpContext};
+    ClearError();
+    return v;
+  };
+  std::vector<Verdict> alone;
+  for (EquationRec* e : eqs) alone.push_back(check(e, 259));
+  EXPECT_EQ(alone[0].message, "The argument of sin should be [deg] but its units are [dim].");
+  EXPECT_EQ(alone[4].message, alone[0].message);
+  EXPECT_EQ(alone[1].message, "The dimensions of L1 [m] and t1 [s] are inconsistent.");
+  EXPECT_EQ(alone[5].message, "The dimensions of L2 [m] and t2 [s] are inconsistent.");
+  EXPECT_NE(alone[2].message.find("2 * 1 [m]"), std::string::npos) << alone[2].message;
+  EXPECT_NE(alone[6].message.find("2 * 2 [m]"), std::string::npos) << alone[6].message;
+  EXPECT_NE(alone[3].message.find("a1/b1"), std::string::npos) << alone[3].message;
+  EXPECT_NE(alone[7].message.find("a2/b2"), std::string::npos) << alone[7].message;
+  for (const Verdict& v : alone) EXPECT_EQ(v.id, 100) << v.message;
+  // In a pass, with the help contexts of the check after the compile and of
+  // Check Units in turn (the first check of each key is made at the other).
+  for (const int help : {0, 259}) {
+    const UnitCheckPassScope pass;
+    for (std::size_t k = 0; k < eqs.size(); ++k) {
+      const int other = 259 - help;
+      if (k < 4) check(eqs[k], other);
+      Verdict v = check(eqs[k], help);
+      Verdict expected = check(eqs[k], help);
+      EXPECT_EQ(v.message, alone[k].message) << k;
+      EXPECT_EQ(v, expected) << k;
+    }
+  }
+  // The check after the compile keeps the verdicts; Check Units reads them.
+  FormatInfo().AutoCheckUnits = true;
+  EXPECT_EQ(CheckUnitsAfterCompile(), static_cast<int>(eqs.size()));
+  {
+    const UnitCheckPassScope pass;
+    for (std::size_t k = 0; k < eqs.size(); ++k) {
+      std::string message;
+      EXPECT_EQ(EquationUnitVerdict(*eqs[k], 259, message), 100) << k;
+      EXPECT_EQ(message, alone[k].message) << k;
+    }
+  }
+  FormatInfo().AutoCheckUnits = false;
+}
+
 TEST_F(CompiledUnitCheckTest, CheckAfterCompileMarksEquations) {
   Compile("L1 = L2", {{"L1", "m"}, {"L2", "ft"}});
   Compile("L3 = L1 + L4", {{"L3", "m"}, {"L4", "m"}});
