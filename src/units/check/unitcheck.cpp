@@ -148,8 +148,9 @@ struct AutoUnitsText {
   bool parsed = false;
 };
 // The same, remembered over a pass of the check (UnitCheckPassScope) by the
-// error state it was made in and the units text: the copies of a line offer
-// their variables the same units.
+// units text: the copies of a line offer their variables the same units.
+// (What is offered follows from the text alone: the error state it is made
+// in is put aside and back.)
 std::unordered_map<std::string, AutoUnitsText> g_offeredMemo;
 int g_offeredMemoDepth = 0;
 
@@ -161,12 +162,9 @@ const AutoUnitsText& OfferedUnits(const std::string& units) {
     made = MakeOfferedUnits(units);
     return made;
   }
-  std::string key = std::to_string(ErrorState);
-  key += '\n';
-  key += units;
-  const auto it = g_offeredMemo.find(key);
+  const auto it = g_offeredMemo.find(units);
   if (it != g_offeredMemo.end()) return it->second;
-  return g_offeredMemo.emplace(std::move(key), MakeOfferedUnits(units)).first->second;
+  return g_offeredMemo.emplace(units, MakeOfferedUnits(units)).first->second;
 }
 
 // Whether the check in progress (or the last one) changed anything outside
@@ -175,6 +173,18 @@ bool g_checkChangedState = false;
 // Whether the last check's verdict may be reused while what
 // EquationFingerprint covers stays (Checker::reusable).
 bool g_checkReusable = false;
+// A check made to learn a verdict only (KeepPassVerdict): it gives no
+// automatic units, but notes that it would have.
+bool g_checkGivesNothing = false;
+bool g_checkWouldChange = false;
+
+// Automatic units a check gave to variables of its own equation: the
+// variable's place among the equation's variables (0 for the first met) and
+// the units text it was given, in the order given.
+struct GivenUnits {
+  int ordinal = 0;
+  std::string units;
+};
 
 // The state of one check.
 struct Checker {
@@ -188,9 +198,19 @@ struct Checker {
   bool cfDifference = false;
   bool convertTemp = false;
   bool stop = false;      // walk ends, end step skipped
-  // No message was made or excused and nothing outside the check changed:
-  // the outcome follows from the operands' units and values alone.
+  // No message was made or excused and nothing outside the check changed but
+  // the automatic units in unitsGiven: the outcome follows from the operands'
+  // units and values alone.
   bool plain = true;
+  std::vector<GivenUnits> unitsGiven;
+  // Whether the last AutoSetTermUnits that gave units gave them to an
+  // operand that stands for a variable of the equation (unitsGiven grew).
+  bool lastGivenToOperand = false;
+  // For each entry of the stack, the variable it holds as pushed (its place
+  // among the equation's variables, plus one; negated when the entry is its
+  // negative, -x), else 0; and the variables met so far.
+  std::array<int, kUnitStackSize + 2> operandOf{};
+  int variablesMet = 0;
   // The outcome follows from what EquationFingerprint covers and the unit
   // system alone: no value of a variable decided it, and no routine, table
   // or named constant was read.
@@ -283,7 +303,10 @@ struct Checker {
   }
 
   // ---- Automatic units ----
+  // Gives the side of a sum without units (a variable) the units of the
+  // other side.
   bool AutoSetTermUnits(int op) {
+    lastGivenToOperand = false;
     if (!FormatInfo().DoAutoSetUnits || op < 5 || op > 7 || n < 1) return false;
     UnitEntry& l = E(n);
     UnitEntry& r = E(n + 1);
@@ -291,8 +314,10 @@ struct Checker {
     if (lu == ru) return false;
     const UnitEntry& given = lu ? l : r;
     UnitEntry& other = lu ? r : l;
+    const int otherAt = lu ? n + 1 : n;
     // -x names the variable x.
     const std::string name = !other.text.empty() && other.text[0] == '-' ? other.text.substr(1) : other.text;
+    const bool plainBefore = plain;
     if (routine == 0) {
       // Only a variable without units of its own takes them (a constant,
       // "1+beta*T", never does): that is known before the units are worked out.
@@ -305,21 +330,47 @@ struct Checker {
     }
     const AutoUnitsText& offered = OfferedUnits(given.units);
     const std::string& canon = offered.text;
-    if (!offered.parsed || canon.empty() || canon == "-") return false;
+    if (!offered.parsed || canon.empty() || canon == "-") {
+      // Units that cannot be offered follow from the units alone, whichever
+      // variable was looked up.
+      plain = plainBefore;
+      return false;
+    }
     bool set = false;
     if (routine == 0) {
       int v = VariableIndexByName(name);
       if (v == 0) return false;
       VariableRec& var = CurrentBlock().Var(v);
       if (!TrimBlanks(var.Units).empty() && !var.AutoSetUnits) return false;
-      var.Units = Cut(canon, kMaxNameLength);
-      var.AutoSetUnits = true;
+      std::string units = Cut(canon, kMaxNameLength);
+      // Units a variable already has from an earlier check change nothing.
+      if (!var.AutoSetUnits || var.Units != units) {
+        if (g_checkGivesNothing) {
+          g_checkWouldChange = true;
+        } else {
+          var.Units = units;
+          var.AutoSetUnits = true;
+          g_checkChangedState = true;
+        }
+      }
       set = true;
-      g_checkChangedState = true;
+      // Given to the variable the entry holds: a copy of the equation gives
+      // its own variable in that place the same.
+      const int held = operandOf[static_cast<std::size_t>(otherAt)];
+      if (held != 0 && OperandVariable(held < 0 ? -held : held) == v && !g_checkGivesNothing) {
+        unitsGiven.push_back(GivenUnits{(held < 0 ? -held : held) - 1, std::move(units)});
+        plain = plainBefore;
+        lastGivenToOperand = true;
+      }
     } else {
       plain = false;
-      set = g_services->SetRoutineParameterUnits(routine, name, Cut(canon, kMaxNameLength));
-      if (set) g_checkChangedState = true;
+      if (g_checkGivesNothing) {
+        g_checkWouldChange = true;
+        set = true;
+      } else {
+        set = g_services->SetRoutineParameterUnits(routine, name, Cut(canon, kMaxNameLength));
+        if (set) g_checkChangedState = true;
+      }
     }
     // The rest of the equation goes on with the units just given (T2 - T1
     // with T1 in C is a difference in C, whatever multiplies it).
@@ -329,6 +380,23 @@ struct Checker {
       other.factor = given.factor;
     }
     return set;
+  }
+
+  // The variable of the place'th Var token of the equation (1-based), 0 when
+  // there is none.
+  int OperandVariable(int place) const {
+    const auto& pol = eqn->PolArray;
+    int met = 0;
+    for (std::size_t i = 0; i + 1 < pol.size(); ++i) {
+      if (pol[i] == tok::Var) {
+        if (++met == place) return pol[i + 1];
+        ++i;
+      } else if (pol[i] == tok::RoutineVar || pol[i] == tok::NamedConst || pol[i] == tok::Jump ||
+                 pol[i] == tok::ImagVar) {
+        ++i;
+      }
+    }
+    return 0;
   }
 
   // A temperature scale in the numerator and its own size of degree in the
@@ -393,8 +461,13 @@ struct Checker {
     UnitEntry& r = E(n + 1);
     auto ratio = [&] { return r.factor != 0 ? l.factor / r.factor : (l.factor == 0 ? 1.0 : 1e300); };
     // The notes of a mismatch are written once it stands: automatic units
-    // given to one side end it without a message.
+    // given to one side end it without a message (and a check is as plain as
+    // before it when they went to a variable of the equation).
     bool notesOwed = false;
+    const bool plainBefore = plain;
+    // Whether both sides were written out whole (a name with ANY in it lets a
+    // mismatch pass; a side cut short may have lost its units).
+    bool sidesWhole = true;
     for (int k = 0; k < kUnitDims; ++k) {
       if (std::fabs(l.dims[k] - r.dims[k]) <= kSumDimensionTolerance) continue;
       if (k == kDimA &&
@@ -403,6 +476,7 @@ struct Checker {
       }
       plain = false;
       std::string p1 = SideText(l), p2 = SideText(r);
+      sidesWhole = p1.size() < kMaxPlaceholder && p2.size() < kMaxPlaceholder;
       bool excused = UpperCase(p1).find("ANY") != std::string::npos ||
                      UpperCase(p2).find("ANY") != std::string::npos ||
                      (!l.text.empty() && l.text.back() == '$');
@@ -421,12 +495,17 @@ struct Checker {
       break;
     }
     if (ErrorState > 0) {
-      if (AutoSetTermUnits(op)) ClearError();
-      else if (notesOwed) AppendMismatchNotes(l, r);
+      if (AutoSetTermUnits(op)) {
+        ClearError();
+        plain = plainBefore && lastGivenToOperand && sidesWhole;
+      } else if (notesOwed) {
+        AppendMismatchNotes(l, r);
+      }
       return;
     }
     if (IsDimensionless(l.dims)) AutoSetTermUnits(op);
     if (std::fabs(ratio() - 1) > kSumFactorTolerance) {
+      const bool plainBeforeFactor = plain;
       plain = false;
       SetPlaceholder(3, Num4(ratio()));
       SetPlaceholder(1, SpaceMultiplySigns(RemoveRedundantParentheses(SideText(l))));
@@ -441,6 +520,7 @@ struct Checker {
       if (ErrorState == kMsgStoredText) StoredMessageText = LoadMessage(kMsgUnitFactor);
       if (AutoSetTermUnits(op)) {
         ClearError();
+        plain = plainBeforeFactor && lastGivenToOperand && !fix;
         return;
       }
     }
@@ -465,6 +545,7 @@ struct Checker {
 
   // ---- Operands ----
   void PushVariable(int v) {
+    const int place = ++variablesMet;
     BlockRec& b = CurrentBlock();
     UnitEntry e;
     if (v < 1 || v > b.NVars()) {
@@ -503,7 +584,7 @@ struct Checker {
       }
     }
     if (!var.isStringVar) TemperatureLetterScan(e);
-    Push(std::move(e), true);
+    if (Push(std::move(e), true)) operandOf[static_cast<std::size_t>(n)] = place;
   }
 
   // A unit text that does not parse: its message, with %%1 extended.
@@ -600,6 +681,7 @@ struct Checker {
   }
 
   void Operand(int32_t t) {
+    if (n >= 0 && n < kUnitStackSize) operandOf[static_cast<std::size_t>(n + 1)] = 0;
     const auto& pol = eqn->PolArray;
     auto word = [&]() -> int32_t { return ip < pol.size() ? pol[ip++] : 0; };
     switch (t) {
@@ -1299,10 +1381,14 @@ struct Checker {
         const bool parsed = ErrorState <= 0;
         saved.Restore();
         if (parsed && !canon.empty() && canon != "-") {
-          VariableRec& labelled = m.Var(v);
-          labelled.Units = Cut(canon, kMaxNameLength);
-          labelled.AutoSetUnits = true;
-          g_checkChangedState = true;
+          if (g_checkGivesNothing) {
+            g_checkWouldChange = true;
+          } else {
+            VariableRec& labelled = m.Var(v);
+            labelled.Units = Cut(canon, kMaxNameLength);
+            labelled.AutoSetUnits = true;
+            g_checkChangedState = true;
+          }
         }
       }
     }
@@ -1990,6 +2076,8 @@ struct Checker {
   // Tokens whose unit rule reads no operand's value (an exponent and a
   // property's selector are looked at where they are read).
   static bool ValueBlind(int32_t t) {
+    // A separator between arguments takes nothing and leaves its entry.
+    if (t == tok::ArgSep) return true;
     if (t >= tok::Plus && t <= tok::Power) return true;
     if (t >= tok::PropFirst && t <= tok::PropLast) return true;
     switch (t) {
@@ -2030,6 +2118,11 @@ struct Checker {
     } else if ((t >= tok::BesselFamily && t <= 207) || (t >= tok::Exp && t <= tok::Tanh) ||
                (t >= tok::OneArg && t <= tok::Integral)) {
       Function(t);
+    }
+    // The result no longer holds a variable as pushed; -x still names x.
+    if (n >= 0 && n <= kUnitStackSize + 1) {
+      int& held = operandOf[static_cast<std::size_t>(n)];
+      held = t == tok::Negate && held > 0 ? -held : 0;
     }
   }
 };
@@ -2088,10 +2181,11 @@ AutoUnitsText MakeOfferedUnits(const std::string& units) {
 }
 
 // What a check of e reads when e holds only numbers, strings, variables of
-// the block, arithmetic and property calls: the operators, each number's
-// units, each string's index, each variable's units and display style, the
-// value of a number or variable in an exponent (the only place where values
-// count), and for each property call the inputs it was given (the check
+// the block, arithmetic, Convert and property calls: the operators, each
+// number's units, each string's index, each variable's units and display
+// style, the value of a number or variable in an exponent (the only place
+// where values count; every number's, with Convert), and for each property
+// call the inputs it was given (the check
 // reads the rest from the call's code and selector); empty for any other
 // equation. Two equations with the same key (the copies of a DUPLICATE line)
 // check alike, but for the names in a message.
@@ -2144,7 +2238,7 @@ std::string PlainCheckKey(const EquationRec& e, PlainKeyScratch& scratch) {
   // variable's flags, exponent value, units length and units.
   std::size_t bound = 0;
   std::size_t call = 0;
-  bool power = false;
+  bool power = false, convert = false;
   for (std::size_t i = 0; i < pol.size(); ++i) {
     const int32_t t = pol[i];
     bound += sizeof t;
@@ -2182,6 +2276,12 @@ std::string PlainCheckKey(const EquationRec& e, PlainKeyScratch& scratch) {
         std::fill(inExponent.begin() + static_cast<std::ptrdiff_t>(top),
                   inExponent.begin() + static_cast<std::ptrdiff_t>(i), 1);
       }
+    } else if (t == tok::Convert) {
+      // The two unit texts give way to the factor; they are numbers (string
+      // numbers) that the key holds by value.
+      if (starts.size() < 3) return {};
+      starts.resize(starts.size() - 2);
+      convert = true;
     } else if (t != tok::EndOfCode && t != tok::ArgSep) {  // the walk passes over separators
       return {};
     }
@@ -2212,12 +2312,12 @@ std::string PlainCheckKey(const EquationRec& e, PlainKeyScratch& scratch) {
       const double value = ci < e.ConArray.size() ? e.ConArray[ci] : 0.0;
       const int units = ci < e.ConUnitsArray.size() ? e.ConUnitsArray[ci] : 0;
       // A number counts by its value only in an exponent, as a property
-      // call's selector, or where it is written as a word ("infinity") that
-      // could name a variable: elsewhere its text is read for messages alone
-      // (i in the copies of a line).
+      // call's selector, as a unit text of Convert, or where it is written as
+      // a word ("infinity") that could name a variable: elsewhere its text is
+      // read for messages alone (i in the copies of a line).
       const bool word = !std::isfinite(value) || value == kNotSet || value == -kNotSet || value == kUndefined;
       ++ci;
-      put(inExponent[i] != 0 || word || !e.PropFuncs.empty() ? value : 0.0);
+      put(inExponent[i] != 0 || word || convert || !e.PropFuncs.empty() ? value : 0.0);
       put(units);
     } else if (t == tok::Var) {
       if (i + 1 >= pol.size()) return {};
@@ -2261,6 +2361,144 @@ std::string PassKey(const EquationRec& e, int routineNo) {
   return key;
 }
 
+// The checks of a pass that passed giving automatic units to variables of
+// their own equation, by the pass key and then what AutoUnitsKey adds: a
+// copy of the equation in the same state (the copies of a DUPLICATE line,
+// checked in order) gives its own variables in those places the same units
+// and passes as well. With it, once known, what the check made next with
+// those units finds: that it passes plainly, and whether it may be reused.
+struct AutoUnitsPassed {
+  std::string more;
+  std::vector<GivenUnits> given;
+  bool reusable = false;
+  bool afterKnown = false, afterReusable = false;
+};
+// The pass keys are hashed a word at a time: each is also looked up among
+// the plain passes first.
+struct WordHash {
+  std::size_t operator()(const std::string& s) const noexcept {
+    std::uint64_t h = s.size();
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+      h ^= h >> 31;
+    }
+    std::uint64_t w = 0;
+    std::memcpy(&w, s.data() + i, s.size() - i);
+    h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+};
+std::unordered_map<std::string, std::vector<AutoUnitsPassed>, WordHash> g_autoUnitsPassed;
+// The one the last check passed by or made (KeepPassVerdict reads it).
+AutoUnitsPassed* g_lastCopyPass = nullptr;
+
+// Whether a name holds a $ or ANY in any case (c | 0x20 is the lower case of
+// a letter and no other character's).
+bool HasAnyOrDollar(std::string_view name) {
+  const std::size_t size = name.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = name[i];
+    if (c == '$') return true;
+    if ((c | 0x20) == 'a' && i + 2 < size && (name[i + 1] | 0x20) == 'n' && (name[i + 2] | 0x20) == 'y')
+      return true;
+  }
+  return false;
+}
+
+// What a check that gives automatic units reads beyond the pass key, written
+// to more: which of the equation's variables are one and the same (units
+// given to the first x of x = 2*x + y [m] reach the second), and the values
+// of its numbers (a bare 0 beside units passes where 5 does not). vars gets
+// the equation's variables in the order the check meets them. False where
+// the names could steer the check: a name with ANY or $ in it, or texts long
+// enough to be cut short.
+bool AutoUnitsKey(const EquationRec& e, std::string& more, std::vector<int>& vars) {
+  more.clear();
+  vars.clear();
+  const BlockRec& b = CurrentBlock();
+  if (b.Tag > 0) return false;  // a variable named as its block is refused there
+  const auto& pol = e.PolArray;
+  // The longest text of an entry is at most what the tokens add: a name, a
+  // number, a property's name, a factor, an operator with its parentheses.
+  std::size_t textBound = 0;
+  for (std::size_t i = 0; i < pol.size(); ++i) {
+    const int32_t t = pol[i];
+    if (t == tok::Var && i + 1 < pol.size()) {
+      const int v = pol[++i];
+      if (v < 1 || v > b.NVars()) return false;
+      const std::string& name = b.Var(v).Name;
+      if (HasAnyOrDollar(name)) return false;
+      textBound += name.size();
+      vars.push_back(v);
+    } else if (t == tok::Const) {
+      textBound += 16;
+    } else if (t == tok::Convert) {
+      textBound += 32;
+    } else if (t >= tok::PropFirst && t <= tok::PropLast) {
+      textBound += 24;
+    } else if (t > 0 && t != tok::ArgSep) {
+      textBound += 20;  // a power adds its exponent's number
+    }
+  }
+  if (textBound >= 255) return false;
+  const std::size_t nv = vars.size(), nc = e.ConArray.size();
+  more.resize(nv * sizeof(std::uint16_t) + nc * sizeof(double));
+  char* at = more.data();
+  for (std::size_t k = 0; k < nv; ++k) {
+    std::uint16_t same = 0;
+    while (vars[same] != vars[k]) ++same;
+    std::memcpy(at, &same, sizeof same);
+    at += sizeof same;
+  }
+  if (nc > 0) std::memcpy(at, e.ConArray.data(), nc * sizeof(double));
+  return true;
+}
+
+// Gives e's variables the automatic units an earlier copy's check gave, as
+// its own check would; false when no copy passed so.
+bool PassLikeAnEarlierCopy(const EquationRec& e, const std::string& key) {
+  if (g_autoUnitsPassed.empty()) return false;
+  const auto it = g_autoUnitsPassed.find(key);
+  if (it == g_autoUnitsPassed.end()) return false;
+  static std::string more;
+  static std::vector<int> vars;
+  if (!AutoUnitsKey(e, more, vars)) return false;
+  for (AutoUnitsPassed& copy : it->second) {
+    if (copy.more != more) continue;
+    BlockRec& b = CurrentBlock();
+    for (const GivenUnits& g : copy.given) {
+      if (g.ordinal < 0 || g.ordinal >= static_cast<int>(vars.size())) continue;
+      VariableRec& var = b.Var(vars[static_cast<std::size_t>(g.ordinal)]);
+      if (var.AutoSetUnits && var.Units == g.units) continue;
+      var.Units = g.units;
+      var.AutoSetUnits = true;
+      g_checkChangedState = true;
+    }
+    g_checkReusable = copy.reusable;
+    g_lastCopyPass = &copy;
+    return true;
+  }
+  return false;
+}
+
+// Remembers a check of e that passed giving units only to e's own variables.
+void RememberAutoUnitsPass(const EquationRec& e, const std::string& key, std::vector<GivenUnits> given,
+                           bool reusable) {
+  AutoUnitsPassed copy;
+  std::vector<int> vars;
+  if (!AutoUnitsKey(e, copy.more, vars)) return;
+  for (const GivenUnits& g : given)
+    if (g.ordinal < 0 || g.ordinal >= static_cast<int>(vars.size())) return;
+  copy.given = std::move(given);
+  copy.reusable = reusable;
+  auto& copies = g_autoUnitsPassed[key];
+  copies.push_back(std::move(copy));
+  g_lastCopyPass = &copies.back();
+}
+
 }  // namespace
 
 UnitCheckPassScope::UnitCheckPassScope() {
@@ -2272,7 +2510,11 @@ UnitCheckPassScope::UnitCheckPassScope() {
 UnitCheckPassScope::~UnitCheckPassScope() {
   if (--g_num4MemoDepth == 0) g_num4Memo.clear();
   if (--g_offeredMemoDepth == 0) g_offeredMemo.clear();
-  if (--g_pass.depth == 0) g_pass.passed.clear();
+  if (--g_pass.depth == 0) {
+    g_pass.passed.clear();
+    g_autoUnitsPassed.clear();
+    g_lastCopyPass = nullptr;
+  }
 }
 
 std::vector<int> VariablesWithoutUnitsBesideUnits(const EquationRec& e) {
@@ -2330,6 +2572,7 @@ void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
   MessageHelpContext = 0;
   g_checkChangedState = false;
   g_checkReusable = routineNo == 0;
+  g_lastCopyPass = nullptr;
   CurrentRoutineNo = routineNo;
   if (eqn == nullptr || eqn->EType == RealImagType::imagPart || !eqn->DoCheckUnits ||
       eqn->isDiagramEqn || eqn->isVarInfoEqn) {
@@ -2343,6 +2586,7 @@ void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
       g_checkReusable = it->second;
       return;
     }
+    if (!g_checkGivesNothing && PassLikeAnEarlierCopy(*eqn, key)) return;
   }
   for (auto& p : eqn->PropFuncs) {
     if (p && p->CodeCharNo < 0) p->CodeCharNo = -p->CodeCharNo;
@@ -2363,7 +2607,10 @@ void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
     if (ErrorState == kMsgStackFull && c.overflowClearable) ClearError();
   }
   g_checkReusable = g_checkReusable && c.reusable;
-  if (!key.empty() && ErrorState == 0 && c.plain) g_pass.passed.emplace(std::move(key), g_checkReusable);
+  if (!key.empty() && ErrorState == 0 && c.plain) {
+    if (c.unitsGiven.empty()) g_pass.passed.emplace(std::move(key), g_checkReusable);
+    else RememberAutoUnitsPass(*eqn, key, std::move(c.unitsGiven), g_checkReusable);
+  }
 }
 
 namespace {
@@ -2493,6 +2740,49 @@ void KeepVerdict(const EquationRec& e, int warningsBefore) {
   v.fingerprint = EquationFingerprint(e);
 }
 
+// Keeps the verdict of e after its check in a block pass. A check that gave
+// variables automatic units is not the one the next check makes, with those
+// units: that one is made now, giving nothing (its verdict is kept only when
+// it would give nothing either), as EquationUnitVerdict would make it; or,
+// for a copy that passed as an earlier one did, taken from that one's. The
+// error state and what LastUnitCheckChangedState answers are the first
+// check's.
+void KeepPassVerdict(EquationRec& e, int warningsBefore) {
+  if (!g_checkChangedState) {
+    KeepVerdict(e, warningsBefore);
+    return;
+  }
+  AutoUnitsPassed* const copy = g_lastCopyPass;
+  const bool reusable = g_checkReusable;
+  if (copy != nullptr && copy->afterKnown && ErrorState == 0) {
+    g_checkChangedState = false;
+    g_checkReusable = copy->afterReusable;
+    KeepVerdict(e, warningsBefore);
+  } else {
+    const SavedErrorState first;
+    ClearError();
+    g_checkGivesNothing = true;
+    g_checkWouldChange = false;
+    CheckUnits(&e, 0, 0, false);
+    g_checkGivesNothing = false;
+    if (g_checkWouldChange) g_checkChangedState = true;
+    KeepVerdict(e, warningsBefore);
+    // A check of a copy in the same state with those units passes as this
+    // one when it passed plainly (its key is among those passed).
+    if (copy != nullptr && !g_checkWouldChange && ErrorState == 0) {
+      const std::string after = PassKey(e, 0);
+      const auto it = after.empty() ? g_pass.passed.end() : g_pass.passed.find(after);
+      if (it != g_pass.passed.end()) {
+        copy->afterKnown = true;
+        copy->afterReusable = it->second;
+      }
+    }
+    first.Restore();
+  }
+  g_checkChangedState = true;
+  g_checkReusable = reusable;
+}
+
 const StoredVerdict* FindVerdict(const EquationRec& e) {
   const auto it = g_verdicts.byEquation.find(&e);
   if (it == g_verdicts.byEquation.end()) return nullptr;
@@ -2547,7 +2837,7 @@ int CheckBlockUnits(BlockRec& block, int routineNo) {
     ClearError();
     const int warnings = routineNo == 0 ? WarningsModel().Count() : 0;
     CheckUnits(e.get(), 0, routineNo, false);
-    if (routineNo == 0) KeepVerdict(*e, warnings);
+    if (routineNo == 0) KeepPassVerdict(*e, warnings);
     e->UnitsOK = static_cast<int16_t>(ErrorState > 0 ? ErrorState : 0);
     if (ErrorState > 0) ++problems;
   }
