@@ -129,7 +129,19 @@ std::array<UnitEntry, kUnitStackSize + 2> g_unitStack;
 int g_unitStackTouched = static_cast<int>(kUnitStackSize) + 1;  // highest entry touched
 
 void ClearUnitStack() {
-  for (int k = 0; k <= g_unitStackTouched; ++k) g_unitStack[static_cast<std::size_t>(k)] = UnitEntry{};
+  // Each entry as a new one (every field of UnitEntry), its texts emptied in
+  // place: they keep their room.
+  for (int k = 0; k <= g_unitStackTouched; ++k) {
+    UnitEntry& e = g_unitStack[static_cast<std::size_t>(k)];
+    e.value = 1.0;
+    e.constant = false;
+    e.text.clear();
+    e.units.clear();
+    e.factor = 1.0;
+    e.dims = UnitDims{};
+    e.noUnitsVariable.clear();
+    e.varValue = false;
+  }
   g_unitStackTouched = -1;
 }
 
@@ -177,6 +189,9 @@ bool g_checkReusable = false;
 // automatic units, but notes that it would have.
 bool g_checkGivesNothing = false;
 bool g_checkWouldChange = false;
+// Whether the last check passed plainly within a pass (its key is among
+// those passed).
+bool g_checkPassedPlainly = false;
 
 // Automatic units a check gave to variables of its own equation: the
 // variable's place among the equation's variables (0 for the first met) and
@@ -185,6 +200,13 @@ struct GivenUnits {
   int ordinal = 0;
   std::string units;
 };
+// Those of the check in progress.
+std::vector<GivenUnits> g_unitsGiven;
+// For each entry of the stack of the check in progress, the variable it
+// holds as pushed (its place among the equation's variables, plus one;
+// negated when the entry is its negative, -x), else 0. An entry is written
+// when it is pushed or made, before it is read.
+std::array<int, kUnitStackSize + 2> g_operandOf{};
 
 // The state of one check.
 struct Checker {
@@ -199,18 +221,13 @@ struct Checker {
   bool convertTemp = false;
   bool stop = false;      // walk ends, end step skipped
   // No message was made or excused and nothing outside the check changed but
-  // the automatic units in unitsGiven: the outcome follows from the operands'
-  // units and values alone.
+  // the automatic units in g_unitsGiven: the outcome follows from the
+  // operands' units and values alone.
   bool plain = true;
-  std::vector<GivenUnits> unitsGiven;
   // Whether the last AutoSetTermUnits that gave units gave them to an
-  // operand that stands for a variable of the equation (unitsGiven grew).
+  // operand that stands for a variable of the equation (g_unitsGiven grew).
   bool lastGivenToOperand = false;
-  // For each entry of the stack, the variable it holds as pushed (its place
-  // among the equation's variables, plus one; negated when the entry is its
-  // negative, -x), else 0; and the variables met so far.
-  std::array<int, kUnitStackSize + 2> operandOf{};
-  int variablesMet = 0;
+  int variablesMet = 0;  // Var tokens met so far
   // The outcome follows from what EquationFingerprint covers and the unit
   // system alone: no value of a variable decided it, and no routine, table
   // or named constant was read.
@@ -356,9 +373,9 @@ struct Checker {
       set = true;
       // Given to the variable the entry holds: a copy of the equation gives
       // its own variable in that place the same.
-      const int held = operandOf[static_cast<std::size_t>(otherAt)];
+      const int held = g_operandOf[static_cast<std::size_t>(otherAt)];
       if (held != 0 && OperandVariable(held < 0 ? -held : held) == v && !g_checkGivesNothing) {
-        unitsGiven.push_back(GivenUnits{(held < 0 ? -held : held) - 1, std::move(units)});
+        g_unitsGiven.push_back(GivenUnits{(held < 0 ? -held : held) - 1, std::move(units)});
         plain = plainBefore;
         lastGivenToOperand = true;
       }
@@ -584,7 +601,7 @@ struct Checker {
       }
     }
     if (!var.isStringVar) TemperatureLetterScan(e);
-    if (Push(std::move(e), true)) operandOf[static_cast<std::size_t>(n)] = place;
+    if (Push(std::move(e), true)) g_operandOf[static_cast<std::size_t>(n)] = place;
   }
 
   // A unit text that does not parse: its message, with %%1 extended.
@@ -681,7 +698,7 @@ struct Checker {
   }
 
   void Operand(int32_t t) {
-    if (n >= 0 && n < kUnitStackSize) operandOf[static_cast<std::size_t>(n + 1)] = 0;
+    if (n >= 0 && n < kUnitStackSize) g_operandOf[static_cast<std::size_t>(n + 1)] = 0;
     const auto& pol = eqn->PolArray;
     auto word = [&]() -> int32_t { return ip < pol.size() ? pol[ip++] : 0; };
     switch (t) {
@@ -2121,7 +2138,7 @@ struct Checker {
     }
     // The result no longer holds a variable as pushed; -x still names x.
     if (n >= 0 && n <= kUnitStackSize + 1) {
-      int& held = operandOf[static_cast<std::size_t>(n)];
+      int& held = g_operandOf[static_cast<std::size_t>(n)];
       held = t == tok::Negate && held > 0 ? -held : 0;
     }
   }
@@ -2485,14 +2502,14 @@ bool PassLikeAnEarlierCopy(const EquationRec& e, const std::string& key) {
 }
 
 // Remembers a check of e that passed giving units only to e's own variables.
-void RememberAutoUnitsPass(const EquationRec& e, const std::string& key, std::vector<GivenUnits> given,
+void RememberAutoUnitsPass(const EquationRec& e, const std::string& key, const std::vector<GivenUnits>& given,
                            bool reusable) {
   AutoUnitsPassed copy;
   std::vector<int> vars;
   if (!AutoUnitsKey(e, copy.more, vars)) return;
   for (const GivenUnits& g : given)
     if (g.ordinal < 0 || g.ordinal >= static_cast<int>(vars.size())) return;
-  copy.given = std::move(given);
+  copy.given = given;
   copy.reusable = reusable;
   auto& copies = g_autoUnitsPassed[key];
   copies.push_back(std::move(copy));
@@ -2573,6 +2590,7 @@ void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
   g_checkChangedState = false;
   g_checkReusable = routineNo == 0;
   g_lastCopyPass = nullptr;
+  g_checkPassedPlainly = false;
   CurrentRoutineNo = routineNo;
   if (eqn == nullptr || eqn->EType == RealImagType::imagPart || !eqn->DoCheckUnits ||
       eqn->isDiagramEqn || eqn->isVarInfoEqn) {
@@ -2584,6 +2602,7 @@ void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
     const auto it = g_pass.passed.find(key);
     if (it != g_pass.passed.end()) {
       g_checkReusable = it->second;
+      g_checkPassedPlainly = true;
       return;
     }
     if (!g_checkGivesNothing && PassLikeAnEarlierCopy(*eqn, key)) return;
@@ -2593,6 +2612,7 @@ void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
   }
   Checker& c = g_lastCheck;
   c = Checker{};
+  g_unitsGiven.clear();
   ClearUnitStack();
   c.eqn = eqn;
   c.help = helpContext;
@@ -2608,8 +2628,9 @@ void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
   }
   g_checkReusable = g_checkReusable && c.reusable;
   if (!key.empty() && ErrorState == 0 && c.plain) {
-    if (c.unitsGiven.empty()) g_pass.passed.emplace(std::move(key), g_checkReusable);
-    else RememberAutoUnitsPass(*eqn, key, std::move(c.unitsGiven), g_checkReusable);
+    g_checkPassedPlainly = g_unitsGiven.empty();
+    if (g_checkPassedPlainly) g_pass.passed.emplace(std::move(key), g_checkReusable);
+    else RememberAutoUnitsPass(*eqn, key, g_unitsGiven, g_checkReusable);
   }
 }
 
@@ -2768,14 +2789,10 @@ void KeepPassVerdict(EquationRec& e, int warningsBefore) {
     if (g_checkWouldChange) g_checkChangedState = true;
     KeepVerdict(e, warningsBefore);
     // A check of a copy in the same state with those units passes as this
-    // one when it passed plainly (its key is among those passed).
-    if (copy != nullptr && !g_checkWouldChange && ErrorState == 0) {
-      const std::string after = PassKey(e, 0);
-      const auto it = after.empty() ? g_pass.passed.end() : g_pass.passed.find(after);
-      if (it != g_pass.passed.end()) {
-        copy->afterKnown = true;
-        copy->afterReusable = it->second;
-      }
+    // one when it passed plainly.
+    if (copy != nullptr && !g_checkWouldChange && ErrorState == 0 && g_checkPassedPlainly) {
+      copy->afterKnown = true;
+      copy->afterReusable = g_checkReusable;
     }
     first.Restore();
   }
