@@ -612,6 +612,44 @@ TEST_F(UnitCheckTest, CopiesGiveAutomaticUnitsAsEachAlone) {
   EXPECT_EQ(inPass[static_cast<std::size_t>(VariableIndexByName("X3") - 1)].first, "");
 }
 
+// Within a pass, a copy of a line is not walked again when the first copy
+// gave its variable units, nor when it looked a variable up and had no units
+// to offer it (a ratio of two energies): it passes as the first did.
+TEST_F(UnitCheckTest, CopiesThatGiveOrOfferNoUnitsAreNotWalkedAgain) {
+  FormatInfo().DoAutoSetUnits = true;
+  using namespace tok;
+  struct Copy {
+    EquationRec eqn;
+    int result = 0;
+  };
+  auto copies = [&](bool ratio) {
+    std::vector<Copy> out;
+    for (int k = 1; k <= 2; ++k) {
+      const std::string n = (ratio ? "r" : "g") + std::to_string(k);
+      const int y = NewVar("y" + n, ""), a = NewVar("a" + n, "kJ/kg"), b = NewVar("b" + n, ratio ? "kJ/kg" : "kg");
+      Copy c;
+      c.eqn.PolArray = {Var, y, Var, a, Var, b, ratio ? Divide : Times, Equal};
+      c.result = y;
+      out.push_back(std::move(c));
+    }
+    return out;
+  };
+  for (const bool ratio : {false, true}) {
+    std::vector<Copy> eqs = copies(ratio);
+    const UnitCheckPassScope pass;
+    ClearError();
+    CheckUnits(&eqs[0].eqn, 0, 0, false);
+    ASSERT_EQ(ErrorState, 0);
+    const std::string first = UnitStackEntry(1).text;
+    CheckUnits(&eqs[1].eqn, 0, 0, false);
+    EXPECT_EQ(ErrorState, 0);
+    EXPECT_EQ(UnitStackEntry(1).text, first) << (ratio ? "ratio" : "units given");
+    EXPECT_EQ(MainBlock().Var(eqs[1].result).Units, ratio ? "" : "kJ");
+    EXPECT_EQ(MainBlock().Var(eqs[1].result).AutoSetUnits, !ratio);
+    EXPECT_EQ(LastUnitCheckChangedState(), !ratio);
+  }
+}
+
 // After the check of a block, the verdict of every equation is kept, those
 // whose check gave variables units and those with property calls among
 // them; a variable whose units change has its equations checked again.
