@@ -129,7 +129,19 @@ std::array<UnitEntry, kUnitStackSize + 2> g_unitStack;
 int g_unitStackTouched = static_cast<int>(kUnitStackSize) + 1;  // highest entry touched
 
 void ClearUnitStack() {
-  for (int k = 0; k <= g_unitStackTouched; ++k) g_unitStack[static_cast<std::size_t>(k)] = UnitEntry{};
+  // Each entry as a new one (every field of UnitEntry), its texts emptied in
+  // place: they keep their room.
+  for (int k = 0; k <= g_unitStackTouched; ++k) {
+    UnitEntry& e = g_unitStack[static_cast<std::size_t>(k)];
+    e.value = 1.0;
+    e.constant = false;
+    e.text.clear();
+    e.units.clear();
+    e.factor = 1.0;
+    e.dims = UnitDims{};
+    e.noUnitsVariable.clear();
+    e.varValue = false;
+  }
   g_unitStackTouched = -1;
 }
 
@@ -148,8 +160,9 @@ struct AutoUnitsText {
   bool parsed = false;
 };
 // The same, remembered over a pass of the check (UnitCheckPassScope) by the
-// error state it was made in and the units text: the copies of a line offer
-// their variables the same units.
+// units text: the copies of a line offer their variables the same units.
+// (What is offered follows from the text alone: the error state it is made
+// in is put aside and back.)
 std::unordered_map<std::string, AutoUnitsText> g_offeredMemo;
 int g_offeredMemoDepth = 0;
 
@@ -161,12 +174,9 @@ const AutoUnitsText& OfferedUnits(const std::string& units) {
     made = MakeOfferedUnits(units);
     return made;
   }
-  std::string key = std::to_string(ErrorState);
-  key += '\n';
-  key += units;
-  const auto it = g_offeredMemo.find(key);
+  const auto it = g_offeredMemo.find(units);
   if (it != g_offeredMemo.end()) return it->second;
-  return g_offeredMemo.emplace(std::move(key), MakeOfferedUnits(units)).first->second;
+  return g_offeredMemo.emplace(units, MakeOfferedUnits(units)).first->second;
 }
 
 // Whether the check in progress (or the last one) changed anything outside
@@ -175,6 +185,28 @@ bool g_checkChangedState = false;
 // Whether the last check's verdict may be reused while what
 // EquationFingerprint covers stays (Checker::reusable).
 bool g_checkReusable = false;
+// A check made to learn a verdict only (KeepPassVerdict): it gives no
+// automatic units, but notes that it would have.
+bool g_checkGivesNothing = false;
+bool g_checkWouldChange = false;
+// Whether the last check passed plainly within a pass (its key is among
+// those passed).
+bool g_checkPassedPlainly = false;
+
+// Automatic units a check gave to variables of its own equation: the
+// variable's place among the equation's variables (0 for the first met) and
+// the units text it was given, in the order given.
+struct GivenUnits {
+  int ordinal = 0;
+  std::string units;
+};
+// Those of the check in progress.
+std::vector<GivenUnits> g_unitsGiven;
+// For each entry of the stack of the check in progress, the variable it
+// holds as pushed (its place among the equation's variables, plus one;
+// negated when the entry is its negative, -x), else 0. An entry is written
+// when it is pushed or made, before it is read.
+std::array<int, kUnitStackSize + 2> g_operandOf{};
 
 // The state of one check.
 struct Checker {
@@ -188,9 +220,14 @@ struct Checker {
   bool cfDifference = false;
   bool convertTemp = false;
   bool stop = false;      // walk ends, end step skipped
-  // No message was made or excused and nothing outside the check changed:
-  // the outcome follows from the operands' units and values alone.
+  // No message was made or excused and nothing outside the check changed but
+  // the automatic units in g_unitsGiven: the outcome follows from the
+  // operands' units and values alone.
   bool plain = true;
+  // Whether the last AutoSetTermUnits that gave units gave them to an
+  // operand that stands for a variable of the equation (g_unitsGiven grew).
+  bool lastGivenToOperand = false;
+  int variablesMet = 0;  // Var tokens met so far
   // The outcome follows from what EquationFingerprint covers and the unit
   // system alone: no value of a variable decided it, and no routine, table
   // or named constant was read.
@@ -288,7 +325,10 @@ struct Checker {
   }
 
   // ---- Automatic units ----
+  // Gives the side of a sum without units (a variable) the units of the
+  // other side.
   bool AutoSetTermUnits(int op) {
+    lastGivenToOperand = false;
     if (!FormatInfo().DoAutoSetUnits || op < 5 || op > 7 || n < 1) return false;
     UnitEntry& l = E(n);
     UnitEntry& r = E(n + 1);
@@ -296,8 +336,10 @@ struct Checker {
     if (lu == ru) return false;
     const UnitEntry& given = lu ? l : r;
     UnitEntry& other = lu ? r : l;
+    const int otherAt = lu ? n + 1 : n;
     // -x names the variable x.
     const std::string name = !other.text.empty() && other.text[0] == '-' ? other.text.substr(1) : other.text;
+    const bool plainBefore = plain;
     if (routine == 0) {
       // Only a variable without units of its own takes them (a constant,
       // "1+beta*T", never does): that is known before the units are worked out.
@@ -310,21 +352,47 @@ struct Checker {
     }
     const AutoUnitsText& offered = OfferedUnits(given.units);
     const std::string& canon = offered.text;
-    if (!offered.parsed || canon.empty() || canon == "-") return false;
+    if (!offered.parsed || canon.empty() || canon == "-") {
+      // Units that cannot be offered follow from the units alone, whichever
+      // variable was looked up.
+      plain = plainBefore;
+      return false;
+    }
     bool set = false;
     if (routine == 0) {
       int v = VariableIndexByName(name);
       if (v == 0) return false;
       VariableRec& var = CurrentBlock().Var(v);
       if (!TrimBlanks(var.Units).empty() && !var.AutoSetUnits) return false;
-      var.Units = Cut(canon, kMaxNameLength);
-      var.AutoSetUnits = true;
+      std::string units = Cut(canon, kMaxNameLength);
+      // Units a variable already has from an earlier check change nothing.
+      if (!var.AutoSetUnits || var.Units != units) {
+        if (g_checkGivesNothing) {
+          g_checkWouldChange = true;
+        } else {
+          var.Units = units;
+          var.AutoSetUnits = true;
+          g_checkChangedState = true;
+        }
+      }
       set = true;
-      g_checkChangedState = true;
+      // Given to the variable the entry holds: a copy of the equation gives
+      // its own variable in that place the same.
+      const int held = g_operandOf[static_cast<std::size_t>(otherAt)];
+      if (held != 0 && OperandVariable(held < 0 ? -held : held) == v && !g_checkGivesNothing) {
+        g_unitsGiven.push_back(GivenUnits{(held < 0 ? -held : held) - 1, std::move(units)});
+        plain = plainBefore;
+        lastGivenToOperand = true;
+      }
     } else {
       plain = false;
-      set = g_services->SetRoutineParameterUnits(routine, name, Cut(canon, kMaxNameLength));
-      if (set) g_checkChangedState = true;
+      if (g_checkGivesNothing) {
+        g_checkWouldChange = true;
+        set = true;
+      } else {
+        set = g_services->SetRoutineParameterUnits(routine, name, Cut(canon, kMaxNameLength));
+        if (set) g_checkChangedState = true;
+      }
     }
     // The rest of the equation goes on with the units just given (T2 - T1
     // with T1 in C is a difference in C, whatever multiplies it).
@@ -334,6 +402,23 @@ struct Checker {
       other.factor = given.factor;
     }
     return set;
+  }
+
+  // The variable of the place'th Var token of the equation (1-based), 0 when
+  // there is none.
+  int OperandVariable(int place) const {
+    const auto& pol = eqn->PolArray;
+    int met = 0;
+    for (std::size_t i = 0; i + 1 < pol.size(); ++i) {
+      if (pol[i] == tok::Var) {
+        if (++met == place) return pol[i + 1];
+        ++i;
+      } else if (pol[i] == tok::RoutineVar || pol[i] == tok::NamedConst || pol[i] == tok::Jump ||
+                 pol[i] == tok::ImagVar) {
+        ++i;
+      }
+    }
+    return 0;
   }
 
   // A temperature scale in the numerator and its own size of degree in the
@@ -405,8 +490,13 @@ struct Checker {
     UnitEntry& r = E(n + 1);
     auto ratio = [&] { return r.factor != 0 ? l.factor / r.factor : (l.factor == 0 ? 1.0 : 1e300); };
     // The notes of a mismatch are written once it stands: automatic units
-    // given to one side end it without a message.
+    // given to one side end it without a message (and a check is as plain as
+    // before it when they went to a variable of the equation).
     bool notesOwed = false;
+    const bool plainBefore = plain;
+    // Whether both sides were written out whole (a name with ANY in it lets a
+    // mismatch pass; a side cut short may have lost its units).
+    bool sidesWhole = true;
     for (int k = 0; k < kUnitDims; ++k) {
       if (std::fabs(l.dims[k] - r.dims[k]) <= kSumDimensionTolerance) continue;
       if (k == kDimA &&
@@ -415,6 +505,7 @@ struct Checker {
       }
       plain = false;
       std::string p1 = SideText(l), p2 = SideText(r);
+      sidesWhole = p1.size() < kMaxPlaceholder && p2.size() < kMaxPlaceholder;
       bool excused = UpperCase(p1).find("ANY") != std::string::npos ||
                      UpperCase(p2).find("ANY") != std::string::npos ||
                      (!l.text.empty() && l.text.back() == '$');
@@ -433,8 +524,12 @@ struct Checker {
       break;
     }
     if (ErrorState > 0) {
-      if (AutoSetTermUnits(op)) ClearError();
-      else if (notesOwed) AppendMismatchNotes(l, r);
+      if (AutoSetTermUnits(op)) {
+        ClearError();
+        plain = plainBefore && lastGivenToOperand && sidesWhole;
+      } else if (notesOwed) {
+        AppendMismatchNotes(l, r);
+      }
       return;
     }
     if (IsDimensionless(l.dims)) {
@@ -442,6 +537,7 @@ struct Checker {
       AutoSetTermUnits(op);
     }
     if (std::fabs(ratio() - 1) > kSumFactorTolerance) {
+      const bool plainBeforeFactor = plain;
       plain = false;
       SetPlaceholder(3, Num4(ratio()));
       SetPlaceholder(1, SpaceMultiplySigns(RemoveRedundantParentheses(SideText(l))));
@@ -456,6 +552,7 @@ struct Checker {
       if (ErrorState == kMsgStoredText) StoredMessageText = LoadMessage(kMsgUnitFactor);
       if (AutoSetTermUnits(op)) {
         ClearError();
+        plain = plainBeforeFactor && lastGivenToOperand && !fix;
         return;
       }
     }
@@ -480,6 +577,7 @@ struct Checker {
 
   // ---- Operands ----
   void PushVariable(int v) {
+    const int place = ++variablesMet;
     BlockRec& b = CurrentBlock();
     UnitEntry e;
     if (v < 1 || v > b.NVars()) {
@@ -518,7 +616,7 @@ struct Checker {
       }
     }
     if (!var.isStringVar) TemperatureLetterScan(e);
-    Push(std::move(e), true);
+    if (Push(std::move(e), true)) g_operandOf[static_cast<std::size_t>(n)] = place;
   }
 
   // A unit text that does not parse: its message, with %%1 extended.
@@ -616,6 +714,7 @@ struct Checker {
   }
 
   void Operand(int32_t t) {
+    if (n >= 0 && n < kUnitStackSize) g_operandOf[static_cast<std::size_t>(n + 1)] = 0;
     const auto& pol = eqn->PolArray;
     auto word = [&]() -> int32_t { return ip < pol.size() ? pol[ip++] : 0; };
     switch (t) {
@@ -1320,10 +1419,14 @@ struct Checker {
         const bool parsed = ErrorState <= 0;
         saved.Restore();
         if (parsed && !canon.empty() && canon != "-") {
-          VariableRec& labelled = m.Var(v);
-          labelled.Units = Cut(canon, kMaxNameLength);
-          labelled.AutoSetUnits = true;
-          g_checkChangedState = true;
+          if (g_checkGivesNothing) {
+            g_checkWouldChange = true;
+          } else {
+            VariableRec& labelled = m.Var(v);
+            labelled.Units = Cut(canon, kMaxNameLength);
+            labelled.AutoSetUnits = true;
+            g_checkChangedState = true;
+          }
         }
       }
     }
@@ -2015,6 +2118,8 @@ struct Checker {
   // Tokens whose unit rule reads no operand's value (an exponent and a
   // property's selector are looked at where they are read).
   static bool ValueBlind(int32_t t) {
+    // A separator between arguments takes nothing and leaves its entry.
+    if (t == tok::ArgSep) return true;
     if (t >= tok::Plus && t <= tok::Power) return true;
     if (t >= tok::PropFirst && t <= tok::PropLast) return true;
     switch (t) {
@@ -2055,6 +2160,11 @@ struct Checker {
     } else if ((t >= tok::BesselFamily && t <= 207) || (t >= tok::Exp && t <= tok::Tanh) ||
                (t >= tok::OneArg && t <= tok::Integral)) {
       Function(t);
+    }
+    // The result no longer holds a variable as pushed; -x still names x.
+    if (n >= 0 && n <= kUnitStackSize + 1) {
+      int& held = g_operandOf[static_cast<std::size_t>(n)];
+      held = t == tok::Negate && held > 0 ? -held : 0;
     }
   }
 };
@@ -2257,11 +2367,11 @@ bool KeyedFunction(int32_t t) {
 }
 
 // What a check of e reads when e holds only numbers, strings, variables of
-// the block, arithmetic, the functions above and property calls: the
-// operators, each number's units, each string's index, each variable's
+// the block, arithmetic, the functions above, Convert and property calls:
+// the operators, each number's units, each string's index, each variable's
 // state (its class: units, display style, automatic-units mark), the value
 // of a number or variable in an exponent (the only place where values
-// count), and for each property call the inputs it was given (the check
+// count; every number's, with Convert), and for each property call the inputs it was given (the check
 // reads the rest from the call's code and selector). Two equations with the
 // same key (the copies of a DUPLICATE line) check alike, but for the names
 // in a message. Written into key; false for any other equation.
@@ -2348,7 +2458,7 @@ int PlainCheckKey(const EquationRec& e, int helpContext, PlainKeyScratch& scratc
   int carriers = 0, calls = 0;
   bool constWithUnits = false;
   std::size_t call = 0, ci = 0, si = 0;
-  bool power = false;
+  bool power = false, convert = false;
   scratch.eqn = nullptr;
   scratch.vars.clear();
   scratch.varsPrint = Fingerprint{};
@@ -2367,9 +2477,10 @@ int PlainCheckKey(const EquationRec& e, int helpContext, PlainKeyScratch& scratc
       if (static_cast<int>(ci) < e.NCons() && units >= 1) constWithUnits = true;
       ++ci;
       // A number counts by its value only in an exponent, as a property
-      // call's selector, or where it is written as a word ("infinity") that
-      // could name a variable: elsewhere its text is read for messages alone
-      // (i in the copies of a line).
+      // call's selector, as a unit text of Convert (added at the end), or
+      // where it is written as a word ("infinity") that could name a
+      // variable: elsewhere its text is read for messages alone (i in the
+      // copies of a line).
       const bool word = !std::isfinite(value) || value == kNotSet || value == -kNotSet || value == kUndefined;
       operands.push_back({static_cast<std::uint32_t>(i), word || props, value});
       put(units);
@@ -2421,6 +2532,12 @@ int PlainCheckKey(const EquationRec& e, int helpContext, PlainKeyScratch& scratc
         // The exponent: the operands from its first token on.
         for (auto k = operands.size(); k > 0 && operands[k - 1].token >= top; --k) operands[k - 1].valued = true;
       }
+    } else if (t == tok::Convert) {
+      // The two unit texts give way to the factor; they are numbers (string
+      // numbers) that the key holds by value.
+      if (starts.size() < 3) return 0;
+      starts.resize(starts.size() - 2);
+      convert = true;
     } else if (t != tok::EndOfCode && t != tok::ArgSep) {  // the walk passes over separators
       return 0;
     }
@@ -2428,9 +2545,10 @@ int PlainCheckKey(const EquationRec& e, int helpContext, PlainKeyScratch& scratc
   // A property call in a power: the values a call would read are not
   // followed; such an equation is checked in full.
   if (power && call > 0) return 0;
-  // The values that count, each after the index of its token.
+  // The values that count, each after the index of its token: with Convert,
+  // every number's.
   for (const auto& o : operands) {
-    if (!o.valued) continue;
+    if (!o.valued && !(convert && pol[o.token] == tok::Const)) continue;
     if (at + sizeof o.token + sizeof o.value > key.size()) key.resize(2 * key.size());
     put(o.token);
     put(o.value);
@@ -2492,6 +2610,177 @@ int PassKey(const EquationRec& e, int routineNo, int helpContext) {
   return PlainCheckKey(e, helpContext, g_pass.scratch, g_pass.key);
 }
 
+// The checks of a pass that passed giving automatic units to variables of
+// their own equation, by the pass key and then what AutoUnitsKey adds: a
+// copy of the equation in the same state (the copies of a DUPLICATE line,
+// checked in order) gives its own variables in those places the same units
+// and passes as well. With it, once known, what the check made next with
+// those units finds: that it passes plainly, and whether it may be reused.
+struct AutoUnitsPassed {
+  std::string more;
+  std::vector<GivenUnits> given;
+  // The state each variable given units took in this pass, once read (its
+  // pass is g_passSerial then).
+  std::vector<VariableState> statesAfter;
+  bool reusable = false;
+  bool afterKnown = false, afterReusable = false;
+};
+std::unordered_map<std::string, std::vector<AutoUnitsPassed>, KeyHash> g_autoUnitsPassed;
+// The one the last check passed by or made (KeepPassVerdict reads it).
+AutoUnitsPassed* g_lastCopyPass = nullptr;
+
+// Whether a name holds a $ or ANY in any case (c | 0x20 is the lower case of
+// a letter and no other character's).
+bool HasAnyOrDollar(std::string_view name) {
+  const std::size_t size = name.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = name[i];
+    if (c == '$') return true;
+    if ((c | 0x20) == 'a' && i + 2 < size && (name[i + 1] | 0x20) == 'n' && (name[i + 2] | 0x20) == 'y')
+      return true;
+  }
+  return false;
+}
+
+// What a check that gives automatic units reads beyond the pass key, written
+// to more: which of the equation's variables are one and the same (units
+// given to the first x of x = 2*x + y [m] reach the second), and the values
+// of its numbers (a bare 0 beside units passes where 5 does not). vars gets
+// the equation's variables in the order the check meets them. False where
+// the names could steer the check: a name with ANY or $ in it, or texts long
+// enough to be cut short.
+// The names of a block's variables as AutoUnitsKey reads them, while a pass
+// lasts (no check renames a variable): for each variable, 0 when not yet
+// read, -1 for a name with ANY or $ in it, else its length plus one.
+struct NamesInPass {
+  const BlockRec* block = nullptr;
+  std::uint32_t pass = 0;
+  std::vector<std::int32_t> info;
+};
+NamesInPass g_namesInPass;
+
+bool AutoUnitsKey(const EquationRec& e, std::string& more, std::vector<int>& vars) {
+  more.clear();
+  vars.clear();
+  const BlockRec& b = CurrentBlock();
+  if (b.Tag > 0) return false;  // a variable named as its block is refused there
+  NamesInPass& names = g_namesInPass;
+  if (names.block != &b || names.pass != g_passSerial) {
+    names.block = &b;
+    names.pass = g_passSerial;
+    names.info.assign(static_cast<std::size_t>(b.NVars()) + 1, 0);
+  } else if (names.info.size() < static_cast<std::size_t>(b.NVars()) + 1) {
+    names.info.resize(static_cast<std::size_t>(b.NVars()) + 1, 0);
+  }
+  const auto& pol = e.PolArray;
+  // The longest text of an entry is at most what the tokens add: a name, a
+  // number, a property's name, a factor, an operator with its parentheses.
+  std::size_t textBound = 0;
+  for (std::size_t i = 0; i < pol.size(); ++i) {
+    const int32_t t = pol[i];
+    if (t == tok::Var && i + 1 < pol.size()) {
+      const int v = pol[++i];
+      if (v < 1 || v > b.NVars()) return false;
+      std::int32_t& info = names.info[static_cast<std::size_t>(v)];
+      if (info == 0) {
+        const std::string& name = b.Var(v).Name;
+        info = HasAnyOrDollar(name) ? -1 : static_cast<std::int32_t>(std::min<std::size_t>(name.size(), 1 << 20)) + 1;
+      }
+      if (info < 0) return false;
+      textBound += static_cast<std::size_t>(info - 1);
+      vars.push_back(v);
+    } else if (t == tok::Const) {
+      textBound += 16;
+    } else if (t == tok::Convert) {
+      textBound += 32;
+    } else if (t >= tok::PropFirst && t <= tok::PropLast) {
+      textBound += 24;
+    } else if (t > 0 && t != tok::ArgSep) {
+      textBound += 20;  // a power adds its exponent's number
+    }
+  }
+  if (textBound >= 255) return false;
+  const std::size_t nv = vars.size(), nc = e.ConArray.size();
+  more.resize(nv * sizeof(std::uint16_t) + nc * sizeof(double));
+  char* at = more.data();
+  for (std::size_t k = 0; k < nv; ++k) {
+    std::uint16_t same = 0;
+    while (vars[same] != vars[k]) ++same;
+    std::memcpy(at, &same, sizeof same);
+    at += sizeof same;
+  }
+  if (nc > 0) std::memcpy(at, e.ConArray.data(), nc * sizeof(double));
+  return true;
+}
+
+// Gives e's variables the automatic units an earlier copy's check gave, as
+// its own check would; false when no copy passed so.
+bool PassLikeAnEarlierCopy(const EquationRec& e, const std::string& key) {
+  if (g_autoUnitsPassed.empty()) return false;
+  const auto it = g_autoUnitsPassed.find(key);
+  if (it == g_autoUnitsPassed.end()) return false;
+  static std::string more;
+  static std::vector<int> vars;
+  if (!AutoUnitsKey(e, more, vars)) return false;
+  for (AutoUnitsPassed& copy : it->second) {
+    if (copy.more != more) continue;
+    BlockRec& b = CurrentBlock();
+    VariableStates& states = g_variableStates;
+    for (std::size_t k = 0; k < copy.given.size(); ++k) {
+      const GivenUnits& g = copy.given[k];
+      if (g.ordinal < 0 || g.ordinal >= static_cast<int>(vars.size())) continue;
+      const int v = vars[static_cast<std::size_t>(g.ordinal)];
+      VariableRec& var = b.Var(v);
+      if (var.AutoSetUnits && var.Units == g.units) continue;
+      var.Units = g.units;
+      var.AutoSetUnits = true;
+      g_checkChangedState = true;
+      // Its state is read again (the other variables' states stand): the
+      // state the first copy's variable took, in the class of this one's
+      // before.
+      if (states.block == &b && static_cast<std::size_t>(v) < states.vars.size()) {
+        VariableState& st = states.vars[static_cast<std::size_t>(v)];
+        VariableState& after = copy.statesAfter[k];
+        if (after.pass == g_passSerial) {
+          st = after;
+          st.stamp = g_stateStamp;
+        } else {
+          st.stamp = 0;
+          after = StateInPass(b, v);
+        }
+      }
+    }
+    // The fingerprint of the states of the variables the key gathered
+    // (KeepVerdict) follows the units just given.
+    PlainKeyScratch& keyed = g_pass.scratch;
+    if (g_checkChangedState && keyed.eqn == &e && keyed.block == &b && keyed.stamp == g_stateStamp) {
+      keyed.varsPrint = Fingerprint{};
+      for (const std::int32_t v : keyed.vars) keyed.varsPrint.Mix(StateInPass(b, v).hash);
+    }
+    g_checkReusable = copy.reusable;
+    g_lastCopyPass = &copy;
+    return true;
+  }
+  return false;
+}
+
+// Remembers a check of e that passed giving units only to e's own variables.
+void RememberAutoUnitsPass(const EquationRec& e, const std::string& key, const std::vector<GivenUnits>& given,
+                           bool reusable) {
+  AutoUnitsPassed copy;
+  std::vector<int> vars;
+  if (!AutoUnitsKey(e, copy.more, vars)) return;
+  for (const GivenUnits& g : given)
+    if (g.ordinal < 0 || g.ordinal >= static_cast<int>(vars.size())) return;
+  copy.given = given;
+  copy.statesAfter.resize(given.size());
+  copy.reusable = reusable;
+  auto& copies = g_autoUnitsPassed[key];
+  copies.push_back(std::move(copy));
+  g_lastCopyPass = &copies.back();
+}
+
+
 // Whether the text of message id reads any of the placeholders %%1..%%4.
 bool ReadsPlaceholders(int id) {
   const std::string_view text = MessageText(id);
@@ -2517,6 +2806,8 @@ UnitCheckPassScope::~UnitCheckPassScope() {
   if (--g_offeredMemoDepth == 0) g_offeredMemo.clear();
   if (--g_pass.depth == 0) {
     g_pass.verdicts.clear();
+    g_autoUnitsPassed.clear();
+    g_lastCopyPass = nullptr;
     g_variableStates.classes.clear();
     g_variableStates.classUnits.clear();
     g_variableStates.block = nullptr;
@@ -2577,6 +2868,8 @@ void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
   MessageHelpContext = 0;
   g_checkChangedState = false;
   g_checkReusable = routineNo == 0;
+  g_lastCopyPass = nullptr;
+  g_checkPassedPlainly = false;
   CurrentRoutineNo = routineNo;
   if (eqn == nullptr || eqn->EType == RealImagType::imagPart || !eqn->DoCheckUnits ||
       eqn->isDiagramEqn || eqn->isVarInfoEqn) {
@@ -2597,9 +2890,12 @@ void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
         SetError(kept.id);
         MessageHelpContext = kept.help;
         if (kept.id == kMsgStoredText || kept.id == kMsgStoredWarning) StoredMessageText = kept.text;
+      } else {
+        g_checkPassedPlainly = true;
       }
       return;
     }
+    if (!g_checkGivesNothing && PassLikeAnEarlierCopy(*eqn, g_pass.key)) return;
   }
   const int warnings = keyed ? WarningsModel().Count() : 0;
   for (auto& p : eqn->PropFuncs) {
@@ -2607,6 +2903,7 @@ void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
   }
   Checker& c = g_lastCheck;
   c = Checker{};
+  g_unitsGiven.clear();
   ClearUnitStack();
   c.eqn = eqn;
   c.help = helpContext;
@@ -2624,8 +2921,13 @@ void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
   // The variables may read otherwise now.
   if (g_checkChangedState) ++g_stateStamp;
   if (!keyed) return;
+  // A check that gave nothing where it would have given units is not the
+  // one a check with that key makes.
+  if (g_checkGivesNothing && g_checkWouldChange) return;
   if (ErrorState == 0 && c.plain) {
-    g_pass.verdicts.emplace(g_pass.key, PassVerdict{g_checkReusable, 0, 0, std::string()});
+    g_checkPassedPlainly = g_unitsGiven.empty();
+    if (g_checkPassedPlainly) g_pass.verdicts.emplace(g_pass.key, PassVerdict{g_checkReusable, 0, 0, std::string()});
+    else RememberAutoUnitsPass(*eqn, g_pass.key, g_unitsGiven, g_checkReusable);
   } else if (ErrorState > 0 && !c.named && !g_checkChangedState && WarningsModel().Count() == warnings) {
     // A problem whose message was made from the key's parts alone (units,
     // operators, exponents), not from a name or a number as written: the
@@ -2869,6 +3171,45 @@ void KeepVerdict(const EquationRec& e, int warningsBefore) {
   v.valid = true;
 }
 
+// Keeps the verdict of e after its check in a block pass. A check that gave
+// variables automatic units is not the one the next check makes, with those
+// units: that one is made now, giving nothing (its verdict is kept only when
+// it would give nothing either), as EquationUnitVerdict would make it; or,
+// for a copy that passed as an earlier one did, taken from that one's. The
+// error state and what LastUnitCheckChangedState answers are the first
+// check's.
+void KeepPassVerdict(EquationRec& e, int warningsBefore) {
+  if (!g_checkChangedState) {
+    KeepVerdict(e, warningsBefore);
+    return;
+  }
+  AutoUnitsPassed* const copy = g_lastCopyPass;
+  const bool reusable = g_checkReusable;
+  if (copy != nullptr && copy->afterKnown && ErrorState == 0) {
+    g_checkChangedState = false;
+    g_checkReusable = copy->afterReusable;
+    KeepVerdict(e, warningsBefore);
+  } else {
+    const SavedErrorState first;
+    ClearError();
+    g_checkGivesNothing = true;
+    g_checkWouldChange = false;
+    CheckUnits(&e, 0, 0, false);
+    g_checkGivesNothing = false;
+    if (g_checkWouldChange) g_checkChangedState = true;
+    KeepVerdict(e, warningsBefore);
+    // A check of a copy in the same state with those units passes as this
+    // one when it passed plainly.
+    if (copy != nullptr && !g_checkWouldChange && ErrorState == 0 && g_checkPassedPlainly) {
+      copy->afterKnown = true;
+      copy->afterReusable = g_checkReusable;
+    }
+    first.Restore();
+  }
+  g_checkChangedState = true;
+  g_checkReusable = reusable;
+}
+
 const StoredVerdict* FindVerdict(const EquationRec& e) {
   const StoredVerdict* v = g_verdicts.Find(&e);
   if (v == nullptr || !v->valid || !SameVerdictContext()) return nullptr;
@@ -2924,7 +3265,7 @@ int CheckBlockUnits(BlockRec& block, int routineNo) {
     ClearError();
     const int warnings = routineNo == 0 ? WarningsModel().Count() : 0;
     CheckUnits(e.get(), 0, routineNo, false);
-    if (routineNo == 0) KeepVerdict(*e, warnings);
+    if (routineNo == 0) KeepPassVerdict(*e, warnings);
     e->UnitsOK = static_cast<int16_t>(ErrorState > 0 ? ErrorState : 0);
     if (ErrorState > 0) ++problems;
   }

@@ -531,6 +531,176 @@ TEST_F(UnitCheckTest, BlockCheckOfCopiesFollowsEachCopy) {
   }
 }
 
+// Whether EquationUnitVerdict answered for e without checking it: a check
+// leaves its own stack, and the probe's stays.
+bool VerdictWithoutCheck(EquationRec& e, EquationRec& probe, int& verdict) {
+  ClearError();
+  CheckUnits(&probe, 0, 0, false);
+  const std::string marked = UnitStackEntry(1).text;
+  std::string message;
+  verdict = EquationUnitVerdict(e, 0, message);
+  return !marked.empty() && UnitStackEntry(1).text == marked;
+}
+
+// The copies of a line checked in one pass give their variables the units
+// and get the verdicts that checking each alone gives, whichever copy came
+// first: here the first copy names one variable twice (a + 5 [m] = a) and
+// the next two (b + 5 [m] = c), with the same units and operators.
+TEST_F(UnitCheckTest, CopiesGiveAutomaticUnitsAsEachAlone) {
+  FormatInfo().DoAutoSetUnits = true;
+  UnitInfo().Units = UnitType::SI;
+  UnitInfo().TUnits = TUnitType::CF;
+  UnitInfo().PUnits = PUnitType::kP;
+  UnitInfo().EUnits = EnergyType::kJoule;
+  BlockRec& blk = MainBlock();
+  auto add = [&](std::initializer_list<int32_t> pol, std::initializer_list<double> cons = {},
+                 std::initializer_list<std::string> units = {}, std::initializer_list<std::string> strs = {}) {
+    Eq(pol, cons, units, strs);
+    blk.Equations.push_back(std::make_unique<EquationRec>(std::move(eqn)));
+    return blk.Equations.back().get();
+  };
+  using namespace tok;
+  for (int k = 1; k <= 3; ++k) {
+    const std::string n = std::to_string(k);
+    // a + 5 [m] = a, then b + 5 [m] = c twice.
+    if (k == 1) {
+      const int a = NewVar("a" + n, "");
+      add({Var, a, Const, Plus, Var, a, Equal}, {5}, {"m"});
+    } else {
+      const int b = NewVar("b" + n, ""), c = NewVar("c" + n, "");
+      add({Var, b, Const, Plus, Var, c, Equal}, {5}, {"m"});
+    }
+    // w = v*dp, then h = w + h0, then x = w/h (no units to give).
+    const int w = NewVar("w" + n, ""), v = NewVar("v" + n, "m^3/kg"), dp = NewVar("dp" + n, "kPa");
+    const int h = NewVar("h" + n, ""), h0 = NewVar("h0_" + n, "kJ/kg"), x = NewVar("x" + n, "");
+    add({Var, w, Var, v, Var, dp, Times, Equal});
+    add({Var, h, Var, w, Var, h0, Plus, Equal});
+    add({Var, x, Var, w, Var, h, Divide, Equal});
+    // s = Entropy(Water, T=T, P=P), as compiled: separators between the arguments.
+    const int sv = NewVar("s" + n, ""), t = NewVar("T" + n, "C"), p = NewVar("P" + n, "kPa");
+    EquationRec* e = add({Var, sv, Var, t, Var, p, ArgSep, StrConst, ArgSep, PropEntropy, Equal}, {}, {}, {"Water"});
+    auto obj = std::make_unique<PropertyObject>();
+    obj->CodeCharNo = PropEntropy;
+    obj->NIndVar = 2;
+    obj->VarType = {1, 2, 0};
+    e->PropFuncs.push_back(std::move(obj));
+  }
+  std::vector<std::string> before;
+  for (int v = 1; v <= blk.NVars(); ++v) before.push_back(blk.Var(v).Units);
+  CheckBlockUnits(blk);
+  std::vector<std::pair<std::string, bool>> inPass;
+  std::vector<int> verdictsInPass;
+  for (int v = 1; v <= blk.NVars(); ++v) inPass.emplace_back(blk.Var(v).Units, blk.Var(v).AutoSetUnits);
+  for (const auto& e : blk.Equations) verdictsInPass.push_back(e->UnitsOK);
+  for (int v = 1; v <= blk.NVars(); ++v) {
+    blk.Var(v).Units = before[static_cast<std::size_t>(v - 1)];
+    blk.Var(v).AutoSetUnits = false;
+  }
+  for (std::size_t k = 0; k < blk.Equations.size(); ++k) {
+    ClearError();
+    CheckUnits(blk.Equations[k].get(), 0, 0, false);
+    EXPECT_EQ(ErrorState, verdictsInPass[k]) << "equation " << k;
+  }
+  ClearError();
+  for (int v = 1; v <= blk.NVars(); ++v) {
+    EXPECT_EQ(blk.Var(v).Units, inPass[static_cast<std::size_t>(v - 1)].first) << blk.Var(v).Name;
+    EXPECT_EQ(blk.Var(v).AutoSetUnits, inPass[static_cast<std::size_t>(v - 1)].second) << blk.Var(v).Name;
+  }
+  // The second copy gave both its variables units, the first its one.
+  EXPECT_EQ(inPass[static_cast<std::size_t>(VariableIndexByName("C2") - 1)].first, "m");
+  EXPECT_EQ(inPass[static_cast<std::size_t>(VariableIndexByName("W3") - 1)].first, "kJ/kg");
+  EXPECT_EQ(inPass[static_cast<std::size_t>(VariableIndexByName("X3") - 1)].first, "");
+}
+
+// Within a pass, a copy of a line is not walked again when the first copy
+// gave its variable units, nor when it looked a variable up and had no units
+// to offer it (a ratio of two energies): it passes as the first did.
+TEST_F(UnitCheckTest, CopiesThatGiveOrOfferNoUnitsAreNotWalkedAgain) {
+  FormatInfo().DoAutoSetUnits = true;
+  using namespace tok;
+  struct Copy {
+    EquationRec eqn;
+    int result = 0;
+  };
+  auto copies = [&](bool ratio) {
+    std::vector<Copy> out;
+    for (int k = 1; k <= 2; ++k) {
+      const std::string n = (ratio ? "r" : "g") + std::to_string(k);
+      const int y = NewVar("y" + n, ""), a = NewVar("a" + n, "kJ/kg"), b = NewVar("b" + n, ratio ? "kJ/kg" : "kg");
+      Copy c;
+      c.eqn.PolArray = {Var, y, Var, a, Var, b, ratio ? Divide : Times, Equal};
+      c.result = y;
+      out.push_back(std::move(c));
+    }
+    return out;
+  };
+  for (const bool ratio : {false, true}) {
+    std::vector<Copy> eqs = copies(ratio);
+    const UnitCheckPassScope pass;
+    ClearError();
+    CheckUnits(&eqs[0].eqn, 0, 0, false);
+    ASSERT_EQ(ErrorState, 0);
+    const std::string first = UnitStackEntry(1).text;
+    CheckUnits(&eqs[1].eqn, 0, 0, false);
+    EXPECT_EQ(ErrorState, 0);
+    EXPECT_EQ(UnitStackEntry(1).text, first) << (ratio ? "ratio" : "units given");
+    EXPECT_EQ(MainBlock().Var(eqs[1].result).Units, ratio ? "" : "kJ");
+    EXPECT_EQ(MainBlock().Var(eqs[1].result).AutoSetUnits, !ratio);
+    EXPECT_EQ(LastUnitCheckChangedState(), !ratio);
+  }
+}
+
+// After the check of a block, the verdict of every equation is kept, those
+// whose check gave variables units and those with property calls among
+// them; a variable whose units change has its equations checked again.
+TEST_F(UnitCheckTest, VerdictsKeptAfterAutomaticUnits) {
+  FormatInfo().DoAutoSetUnits = true;
+  UnitInfo().Units = UnitType::SI;
+  UnitInfo().TUnits = TUnitType::CF;
+  UnitInfo().PUnits = PUnitType::kP;
+  UnitInfo().EUnits = EnergyType::kJoule;
+  BlockRec& blk = MainBlock();
+  const int x = NewVar("x", "m"), y = NewVar("y", ""), z = NewVar("z", "");
+  const int s = NewVar("s", ""), t = NewVar("T", "C"), p = NewVar("P", "kPa");
+  const int m1 = NewVar("m1", "kg"), m2 = NewVar("m2", "kg");
+  using namespace tok;
+  auto add = [&](std::initializer_list<int32_t> pol, std::initializer_list<double> cons = {},
+                 std::initializer_list<std::string> strs = {}) {
+    Eq(pol, cons, {}, strs);
+    blk.Equations.push_back(std::make_unique<EquationRec>(std::move(eqn)));
+    return blk.Equations.back().get();
+  };
+  EquationRec* ey = add({Var, y, Var, x, Const, Times, Equal}, {2});  // y = x*2
+  EquationRec* ez = add({Var, z, Var, y, Var, x, Plus, Equal});       // z = y + x
+  EquationRec* es = add({Var, s, Var, t, Var, p, ArgSep, StrConst, ArgSep, PropEntropy, Equal}, {}, {"Water"});
+  auto obj = std::make_unique<PropertyObject>();
+  obj->CodeCharNo = PropEntropy;
+  obj->NIndVar = 2;
+  obj->VarType = {1, 2, 0};
+  es->PropFuncs.push_back(std::move(obj));
+  EquationRec probe;
+  probe.PolArray = {Var, m1, Var, m2, Equal};
+  EXPECT_EQ(CheckBlockUnits(blk), 0);
+  EXPECT_EQ(blk.Var(y).Units, "m");
+  EXPECT_EQ(blk.Var(z).Units, "m");
+  EXPECT_EQ(blk.Var(s).Units, "kJ/kg-K");
+  for (EquationRec* e : {ey, ez, es}) {
+    int verdict = -1;
+    EXPECT_TRUE(VerdictWithoutCheck(*e, probe, verdict)) << e->PolArray.size();
+    EXPECT_EQ(verdict, 0);
+  }
+  // x now in s: y = x*2 and z = y + x are checked again; s = Entropy(...) is not.
+  blk.Var(x).Units = "s";
+  int verdict = -1;
+  EXPECT_FALSE(VerdictWithoutCheck(*ey, probe, verdict));
+  EXPECT_EQ(verdict, 100);
+  EXPECT_FALSE(VerdictWithoutCheck(*ez, probe, verdict));
+  EXPECT_EQ(verdict, 100);
+  EXPECT_TRUE(VerdictWithoutCheck(*es, probe, verdict));
+  EXPECT_EQ(verdict, 0);
+  EXPECT_EQ(ErrorState, 0);
+}
+
 }  // namespace
 }  // namespace zor
 
