@@ -2314,7 +2314,7 @@ const VariableState& ReadStateInPass(const BlockRec& b, int v) {
   const std::uint32_t flags = VariableFlags(var);
   // Read earlier in this pass and still in that state (a check that changed
   // something changed few variables, if any).
-  if (st.pass == g_passSerial && st.flags == flags && var.Units == s.classUnits[st.cls]) {
+  if (st.pass == g_passSerial && st.flags == flags && std::string_view(var.Units) == s.classUnits[st.cls]) {
     st.stamp = g_stateStamp;
     return st;
   }
@@ -2322,7 +2322,7 @@ const VariableState& ReadStateInPass(const BlockRec& b, int v) {
   st.pass = g_passSerial;
   // Most often in the state of the variable read last (the copies of a line
   // name variables of the same units in turn).
-  if (s.last.pass == g_passSerial && st.flags == s.last.flags && var.Units == s.lastUnits) {
+  if (s.last.pass == g_passSerial && st.flags == s.last.flags && std::string_view(var.Units) == s.lastUnits) {
     st.cls = s.last.cls;
     st.hash = s.last.hash;
   } else {
@@ -2547,8 +2547,12 @@ int PlainCheckKey(const EquationRec& e, int helpContext, PlainKeyScratch& scratc
   if (power && call > 0) return 0;
   // The values that count, each after the index of its token: with Convert,
   // every number's.
+  if (convert) {
+    for (auto& o : operands)
+      if (pol[o.token] == tok::Const) o.valued = true;
+  }
   for (const auto& o : operands) {
-    if (!o.valued && !(convert && pol[o.token] == tok::Const)) continue;
+    if (!o.valued) continue;
     if (at + sizeof o.token + sizeof o.value > key.size()) key.resize(2 * key.size());
     put(o.token);
     put(o.value);
@@ -2714,8 +2718,9 @@ bool AutoUnitsKey(const EquationRec& e, std::string& more, std::vector<int>& var
 }
 
 // Gives e's variables the automatic units an earlier copy's check gave, as
-// its own check would; false when no copy passed so.
-bool PassLikeAnEarlierCopy(const EquationRec& e, const std::string& key) {
+// its own check would; false when no copy passed so. (Kept out of line: most
+// checks never come here.)
+[[gnu::noinline]] bool PassLikeAnEarlierCopy(const EquationRec& e, const std::string& key) {
   if (g_autoUnitsPassed.empty()) return false;
   const auto it = g_autoUnitsPassed.find(key);
   if (it == g_autoUnitsPassed.end()) return false;
@@ -2765,7 +2770,7 @@ bool PassLikeAnEarlierCopy(const EquationRec& e, const std::string& key) {
 }
 
 // Remembers a check of e that passed giving units only to e's own variables.
-void RememberAutoUnitsPass(const EquationRec& e, const std::string& key, const std::vector<GivenUnits>& given,
+[[gnu::noinline]] void RememberAutoUnitsPass(const EquationRec& e, const std::string& key, const std::vector<GivenUnits>& given,
                            bool reusable) {
   AutoUnitsPassed copy;
   std::vector<int> vars;
@@ -2895,7 +2900,7 @@ void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
       }
       return;
     }
-    if (!g_checkGivesNothing && PassLikeAnEarlierCopy(*eqn, g_pass.key)) return;
+    if (!g_autoUnitsPassed.empty() && !g_checkGivesNothing && PassLikeAnEarlierCopy(*eqn, g_pass.key)) return;
   }
   const int warnings = keyed ? WarningsModel().Count() : 0;
   for (auto& p : eqn->PropFuncs) {
