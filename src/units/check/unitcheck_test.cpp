@@ -612,6 +612,53 @@ TEST_F(UnitCheckTest, CopiesGiveAutomaticUnitsAsEachAlone) {
   EXPECT_EQ(inPass[static_cast<std::size_t>(VariableIndexByName("X3") - 1)].first, "");
 }
 
+// A copy that takes the units an earlier copy's check gave changes the
+// state its variables are keyed by in the pass: the next equation that
+// names one of them reads the units it now has. Here w2 takes kJ/kg as w1
+// did; w2 + 3 [m] must then fail as w1 + 3 [m] does, not pass as u + 3 [m]
+// did while u had no units (which gave u metres).
+TEST_F(UnitCheckTest, UnitsTakenFromAnEarlierCopyAreReadByTheNextEquation) {
+  FormatInfo().DoAutoSetUnits = true;
+  BlockRec& blk = MainBlock();
+  auto add = [&](std::initializer_list<int32_t> pol, std::initializer_list<double> cons = {},
+                 std::initializer_list<std::string> units = {}) {
+    Eq(pol, cons, units);
+    blk.Equations.push_back(std::make_unique<EquationRec>(std::move(eqn)));
+  };
+  using namespace tok;
+  const int q0 = NewVar("q0", ""), u = NewVar("u", "");
+  add({Var, q0, Var, u, Const, Plus, Equal}, {3}, {"m"});
+  for (int k = 1; k <= 2; ++k) {
+    const std::string n = std::to_string(k);
+    const int w = NewVar("w" + n, ""), v = NewVar("v" + n, "m^3/kg"), dp = NewVar("dp" + n, "kPa");
+    const int q = NewVar("q" + n, "");
+    add({Var, w, Var, v, Var, dp, Times, Equal});
+    add({Var, q, Var, w, Const, Plus, Equal}, {3}, {"m"});
+  }
+  std::vector<std::string> before;
+  for (int v = 1; v <= blk.NVars(); ++v) before.push_back(blk.Var(v).Units);
+  CheckBlockUnits(blk);
+  std::vector<std::string> inPass;
+  std::vector<int> verdictsInPass;
+  for (int v = 1; v <= blk.NVars(); ++v) inPass.push_back(blk.Var(v).Units);
+  for (const auto& e : blk.Equations) verdictsInPass.push_back(e->UnitsOK);
+  EXPECT_EQ(blk.Var(VariableIndexByName("W2")).Units, "kJ/kg");
+  EXPECT_NE(verdictsInPass.back(), 0);
+  // Each equation alone, in order, from the units as written.
+  for (int v = 1; v <= blk.NVars(); ++v) {
+    blk.Var(v).Units = before[static_cast<std::size_t>(v - 1)];
+    blk.Var(v).AutoSetUnits = false;
+  }
+  for (std::size_t k = 0; k < blk.Equations.size(); ++k) {
+    ClearError();
+    CheckUnits(blk.Equations[k].get(), 0, 0, false);
+    EXPECT_EQ(ErrorState > 0 ? ErrorState : 0, verdictsInPass[k]) << "equation " << k;
+  }
+  ClearError();
+  for (int v = 1; v <= blk.NVars(); ++v)
+    EXPECT_EQ(blk.Var(v).Units, inPass[static_cast<std::size_t>(v - 1)]) << blk.Var(v).Name;
+}
+
 // Within a pass, a copy of a line is not walked again when the first copy
 // gave its variable units, nor when it looked a variable up and had no units
 // to offer it (a ratio of two energies): it passes as the first did.
