@@ -347,6 +347,10 @@ struct Checker {
       const int v = LookupVariableName(CurrentBlock(), UpperName(name), slot);
       if (v <= 0) return false;
       plain = false;
+      // A term's text may name a variable the equation does not hold (a
+      // property call's text is its function's name): what that variable's
+      // units are then decides the verdict, and no kept verdict follows them.
+      if (!NamesVariable(v)) reusable = false;
       const VariableRec& var = CurrentBlock().Var(v);
       if (!TrimBlanks(var.Units).empty() && !var.AutoSetUnits) return false;
     }
@@ -402,6 +406,21 @@ struct Checker {
       other.factor = given.factor;
     }
     return set;
+  }
+
+  // Whether the equation's token code names variable v.
+  bool NamesVariable(int v) const {
+    const auto& pol = eqn->PolArray;
+    for (std::size_t i = 0; i + 1 < pol.size(); ++i) {
+      if (pol[i] == tok::Var) {
+        if (pol[i + 1] == v) return true;
+        ++i;
+      } else if (pol[i] == tok::RoutineVar || pol[i] == tok::NamedConst || pol[i] == tok::Jump ||
+                 pol[i] == tok::ImagVar) {
+        ++i;
+      }
+    }
+    return false;
   }
 
   // The variable of the place'th Var token of the equation (1-based), 0 when

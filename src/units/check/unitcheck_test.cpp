@@ -748,6 +748,43 @@ TEST_F(UnitCheckTest, VerdictsKeptAfterAutomaticUnits) {
   EXPECT_EQ(ErrorState, 0);
 }
 
+// A property call's text is its function's name: a variable of that name
+// that the equation does not hold takes the automatic units of the sum the
+// call stands in, so its units decide the verdict, and the verdict is made
+// again rather than kept (the check gives the variable its units again).
+TEST_F(UnitCheckTest, AVariableReachedByATermsTextIsCheckedAgain) {
+  FormatInfo().DoAutoSetUnits = true;
+  UnitInfo().Units = UnitType::SI;
+  UnitInfo().TUnits = TUnitType::CF;
+  UnitInfo().PUnits = PUnitType::kP;
+  UnitInfo().EUnits = EnergyType::kJoule;
+  BlockRec& blk = MainBlock();
+  const int z = NewVar("z", ""), quality = NewVar("Quality", "");
+  const int t = NewVar("T", "C"), p = NewVar("P", "kPa"), d = NewVar("d", "s");
+  const int m1 = NewVar("m1", "kg"), m2 = NewVar("m2", "kg");
+  using namespace tok;
+  // z = Quality(Water, T, P) + d
+  Eq({Var, z, Var, t, Var, p, ArgSep, StrConst, ArgSep, PropQuality, Var, d, Plus, Equal}, {}, {}, {"Water"});
+  blk.Equations.push_back(std::make_unique<EquationRec>(std::move(eqn)));
+  EquationRec* ez = blk.Equations.back().get();
+  auto obj = std::make_unique<PropertyObject>();
+  obj->CodeCharNo = PropQuality;
+  obj->NIndVar = 2;
+  obj->VarType = {1, 2, 0};
+  ez->PropFuncs.push_back(std::move(obj));
+  EquationRec probe;
+  probe.PolArray = {Var, m1, Var, m2, Equal};
+  EXPECT_EQ(CheckBlockUnits(blk), 0);
+  EXPECT_EQ(blk.Var(quality).Units, "s");
+  // Another equation gave Quality other automatic units since.
+  blk.Var(quality).Units = "kg";
+  int verdict = -1;
+  EXPECT_FALSE(VerdictWithoutCheck(*ez, probe, verdict));
+  EXPECT_EQ(verdict, 0);
+  EXPECT_EQ(blk.Var(quality).Units, "s");
+  EXPECT_EQ(ErrorState, 0);
+}
+
 }  // namespace
 }  // namespace zor
 
