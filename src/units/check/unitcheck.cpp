@@ -3045,6 +3045,14 @@ struct VerdictStore {
     Place(e, static_cast<std::uint32_t>(verdicts.size() - 1));
     return verdicts.back();
   }
+  // Room for n verdicts, so that keeping them moves nothing.
+  void Reserve(std::size_t n) {
+    verdicts.reserve(n);
+    if (2 * n + 2 > slots.size()) {
+      slots.assign(std::bit_ceil(std::max<std::size_t>(64, 2 * n + 2)), 0);
+      for (std::size_t k = 0; k < verdicts.size(); ++k) Place(verdicts[k].eqn, static_cast<std::uint32_t>(k));
+    }
+  }
   void Place(const EquationRec* e, std::uint32_t k) {
     std::size_t s = Slot(e);
     while (slots[s] != 0) s = (s + 1) & (slots.size() - 1);
@@ -3246,7 +3254,14 @@ const StoredVerdict* FindVerdict(const EquationRec& e) {
 }  // namespace
 
 int EquationUnitVerdict(EquationRec& e, int helpContext, std::string& message) {
-  message.clear();
+  std::string_view shown;
+  const int id = EquationUnitVerdict(e, helpContext, message, shown);
+  if (shown.data() != message.data()) message.assign(shown);
+  return id;
+}
+
+int EquationUnitVerdict(EquationRec& e, int helpContext, std::string& scratch, std::string_view& message) {
+  message = {};
   if (const StoredVerdict* kept = FindVerdict(e)) {
     // As a check of the Main set would leave them.
     CurrentRoutineNo = 0;
@@ -3264,7 +3279,9 @@ int EquationUnitVerdict(EquationRec& e, int helpContext, std::string& message) {
     CheckUnits(&e, helpContext, 0, false);
   }
   const int id = ErrorState;
-  if (id != 0 && id != kMsgLookupNotFound) message = LoadMessage(id);
+  scratch.clear();
+  if (id != 0 && id != kMsgLookupNotFound) scratch = LoadMessage(id);
+  message = scratch;
   KeepVerdict(e, warnings);
   ClearError();
   return id;
@@ -3310,11 +3327,17 @@ int CheckUnitsAfterCompile() {
   int savedRoutine = CurrentRoutineNo;
   int problems = 0;
   BlockList& bl = Blocks();
+  auto checked = [&bl](std::size_t i) {
+    const BlockRec* b = bl.blocks[i].get();
+    return b != nullptr && (i == 0 || (b->inUse && !b->isExternal));
+  };
+  std::size_t equations = 0;
   for (std::size_t i = 0; i < bl.blocks.size(); ++i) {
-    BlockRec* b = bl.blocks[i].get();
-    if (b == nullptr) continue;
-    if (i > 0 && (!b->inUse || b->isExternal)) continue;
-    problems += CheckBlockUnits(*b, 0);
+    if (checked(i)) equations += bl.blocks[i]->Equations.size();
+  }
+  g_verdicts.Reserve(equations);
+  for (std::size_t i = 0; i < bl.blocks.size(); ++i) {
+    if (checked(i)) problems += CheckBlockUnits(*bl.blocks[i], 0);
   }
   saved.Restore();
   CurrentRoutineNo = savedRoutine;

@@ -7,6 +7,7 @@
 // whole text in StoredMessageText); nothing is shown here.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/message_ids.h"
@@ -173,6 +174,9 @@ int CheckUnitsAfterCompile();
 // index, a string variable), routines, tables or named constants is checked
 // again. The error state is left clear.
 int EquationUnitVerdict(EquationRec& e, int helpContext, std::string& message);
+// The same without copying a kept message: message shows the kept text
+// (valid until the next check) or scratch.
+int EquationUnitVerdict(EquationRec& e, int helpContext, std::string& scratch, std::string_view& message);
 
 // Gives the compiler the check above, run after each compilation, and the
 // automatic units of routine variables (the engine start-up calls it once).

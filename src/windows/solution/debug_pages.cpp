@@ -541,11 +541,12 @@ void FindBlockUnitProblems(BlockRec& b, UnitFindingsEnd& end, Found& found) {
   SetCurrentBlock(IsMain(b) ? nullptr : &b);
   const bool showLocal = FormatInfo().ShowLocal;
   bool first = true;
-  std::string message, title, shownEquation, shownMessage;
+  std::string scratch, title, shownEquation, shownMessage;
   for (auto& up : b.Equations) {
     if (!up) continue;
     // The verdict the check after the compilation found, while it holds.
-    const int id = EquationUnitVerdict(*up, kUnitCheckHelp, message);
+    std::string_view message;
+    const int id = EquationUnitVerdict(*up, kUnitCheckHelp, scratch, message);
     if (id == 0 || id == kMsgLookupNotFound) continue;
     if (!showLocal && up->PEqn.find('@') != std::string::npos) continue;
     UnitFinding x;
