@@ -19,23 +19,20 @@
 # systems (fin1000 chain10000 pipes500 rankine31 by default).
 #
 # Last counted (M instructions; "previous" is the version before the console
-# printed the Check Units verdict, "main" the one before the verdict read the
-# results of the check that follows the compile instead of checking every
-# equation again, "this" the version of this script; after, verdict and
-# check % as above, for main and for this):
+# printed the Check Units verdict, "before" the version before the check
+# kept failing verdicts of copies and automatic units of copies and the
+# verdict was written without its page, "this" the version of this script):
 #
-#   system      previous   main    this   after main/this  verdict main/this  check % main/this  this/previous
-#   fin1000        108.7  138.0   134.4        6.6 /  8.7          9.1 /  3.1        12.8 /  9.6          1.236
-#   chain10000     432.4  438.5   382.2       61.4 / 71.4        117.8 / 47.2        69.0 / 45.0          0.884
-#   pipes500       371.0  449.7   426.6       26.0 / 28.2         29.9 /  4.0        14.2 /  8.2          1.150
-#   rankine31       42.8   32.1    31.8        5.3 /  5.2          1.9 /  1.5        28.6 / 26.8          0.742
+#   system      previous  before   this   after before/this  verdict before/this  check % this  this/previous
+#   fin1000        108.7   117.9  112.4          8.7 / 5.7           3.1 / 0.8           6.1          1.034
+#   chain10000     432.4   383.2  264.0         71.3 / 16.6         47.2 / 7.1           9.9          0.611
+#   pipes500       371.0   363.3  337.9         28.2 / 5.4           4.0 / 1.9           2.2          0.911
+#   rankine31       42.8    31.9   27.2          5.2 / 1.6           1.5 / 0.4           8.2          0.635
 #
-# The verdict now checks again only what it cannot reuse: an equation whose
-# check gave units to a variable (the Rankine cycle's copies), or whose
-# verdict may follow values, routines or tables. What is left of it is the
-# page it is read from (the chain's 9,999 equations, two lines each), and of
-# the check after the compile the wording of each message (the chain's sin
-# of a number without units) and the automatic units (the Rankine cycle).
+# What is left: the key of each equation (one walk of its tokens, the
+# variables' states read once per pass), keeping its verdict, and at the
+# verdict the check that each kept verdict still holds and the writing of its
+# lines (the chain's 9,999 equations, two lines each).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 zor=${1:-$here/../build/bin/zor-cli}
