@@ -645,6 +645,13 @@ struct Checker {
     int id = ErrorState;
     MessageHelpContext = kUnitsHelpContext;
     SetPlaceholder(1, Placeholder[1] + where);
+    // "... Please check the equation %%2": the equation, not whatever an
+    // earlier message left there.
+    if (id == kMsgUnitsFileNumber && eqn != nullptr) {
+      std::string_view text = eqn->PEqn;
+      if (!text.empty() && text[0] == '~') text.remove_prefix(1);
+      SetPlaceholder(2, std::string(text));
+    }
     StoredMessageText = LoadMessage(id);
     stop = true;
   }

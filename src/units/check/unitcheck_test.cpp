@@ -900,6 +900,29 @@ namespace {
 // verdict, its text and its help context are those the equation gets when
 // checked alone, in the check after the compile, and as Check Units and the
 // console read it.
+// A units text whose exponent is no number names the equation to check,
+// whichever messages came before it (they leave their own placeholders).
+TEST_F(CompiledUnitCheckTest, AnExponentThatIsNoNumberNamesItsEquation) {
+  EquationRec* q1 = Compile("q1 = sin(y)", {{"y", "m"}});
+  EquationRec* r = Compile("r = exp(y)", {});
+  EquationRec* q2 = Compile("q2 = sin(y)", {});
+  EquationRec* c = Compile("c = d + 5[(m)^x]", {});
+  ASSERT_TRUE(q1 && r && q2 && c);
+  auto message = [](EquationRec* e) {
+    ClearError();
+    CheckUnits(e, 0, 0, false);
+    std::string m = ErrorState > 0 ? LoadMessage(ErrorState) : std::string();
+    ClearError();
+    return m;
+  };
+  const std::string alone = message(c);
+  EXPECT_NE(alone.find("can not be converted into a number"), std::string::npos) << alone;
+  EXPECT_NE(alone.find("Please check the equation c=d+5[(m)^x]"), std::string::npos) << alone;
+  const UnitCheckPassScope pass;
+  for (EquationRec* e : {q1, r, q2}) message(e);
+  EXPECT_EQ(message(c), alone);
+}
+
 TEST_F(CompiledUnitCheckTest, FailingCopiesShareOnlyMessagesWithoutNames) {
   std::vector<EquationRec*> eqs;
   for (const char* k : {"1", "2", "3"}) {
