@@ -55,6 +55,8 @@ bool ReadInteger(const std::string& text, int lo, int hi, int& v) {
 bool ReadReal(const std::string& text, double& v) { return TryParseReal(text, v) && std::isfinite(v); }
 
 bool ReadTolerance(const std::string& text, double& v) { return ReadReal(text, v) && v > 0 && v <= 1; }
+// A stop tolerance of zero asks for as close as the arithmetic goes.
+bool ReadStopTolerance(const std::string& text, double& v) { return ReadReal(text, v) && v >= 0 && v <= 1; }
 
 std::string IntText(long long v) { return std::to_string(v); }
 
@@ -405,8 +407,8 @@ bool PreferencesModel::Check(PrefsFieldError* error, bool /*storing*/) {
   int i = 0;
   double x = 0, inc = 0, red = 0;
   if (!ReadInteger(f.Iterations, 1, 32760, i)) return fail(kPrefsTabStopCrit, PrefsField::Iterations);
-  if (!ReadTolerance(f.ResidTol, x)) return fail(kPrefsTabStopCrit, PrefsField::ResidTol);
-  if (!ReadTolerance(f.VarChangeTol, x)) return fail(kPrefsTabStopCrit, PrefsField::VarChangeTol);
+  if (!ReadStopTolerance(f.ResidTol, x)) return fail(kPrefsTabStopCrit, PrefsField::ResidTol);
+  if (!ReadStopTolerance(f.VarChangeTol, x)) return fail(kPrefsTabStopCrit, PrefsField::VarChangeTol);
   if (!ReadInteger(f.Time, 1, 2147483647, i)) return fail(kPrefsTabStopCrit, PrefsField::Time);
   if (f.FixedStep) {
     if (!ReadInteger(f.FixedSteps, 1, 1000000000, i)) return fail(kPrefsTabIntegration, PrefsField::FixedSteps);

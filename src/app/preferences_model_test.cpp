@@ -172,7 +172,7 @@ TEST_F(PreferencesTest, ChecksRefuseBadStopCriteriaAndApplyNothing) {
   const Case cases[] = {
       {[](PrefsFields& f) { f.Iterations = "0"; }, PrefsField::Iterations},
       {[](PrefsFields& f) { f.Iterations = "32761"; }, PrefsField::Iterations},
-      {[](PrefsFields& f) { f.ResidTol = "0"; }, PrefsField::ResidTol},
+      {[](PrefsFields& f) { f.ResidTol = "-1E-6"; }, PrefsField::ResidTol},
       {[](PrefsFields& f) { f.VarChangeTol = "1.5"; }, PrefsField::VarChangeTol},
       {[](PrefsFields& f) { f.Time = "0"; }, PrefsField::Time},
       {[](PrefsFields& f) {
