@@ -103,6 +103,34 @@ std::vector<System> ReferenceSystems() {
         {"A", 0.0013326709693512787848},
         {"HA", 0.098667329030648721215}},
        "$VarInfo H LOWER=0\n$VarInfo OH LOWER=0\n$VarInfo A LOWER=0\n$VarInfo HA LOWER=0\n"},
+      // The same acid with a ligand that binds it (formation constant 5E4).
+      {"complex",
+       {"{H}*{OH} = 1e-14", "{H}*{A} = 1.8e-5*{HA}", "{HA} + {A} + {AM} = 0.1", "{H} = {OH} + {A}",
+        "{AM} = 5e4*{A}*{M}", "{M} + {AM} = 1e-4"},
+       {{"H", 0.0013320099317896996192},
+        {"OH", 7.5074515297073775237e-12},
+        {"A", 0.0013320099242822480895},
+        {"HA", 0.098569469354800012905},
+        {"M", 1.4792790822609940437e-6},
+        {"AM", 0.000098520720917739005956}},
+       "$VarInfo H LOWER=0\n$VarInfo OH LOWER=0\n$VarInfo A LOWER=0\n$VarInfo HA LOWER=0\n"
+       "$VarInfo M LOWER=0\n$VarInfo AM LOWER=0\n"},
+      // Water vapour dissociated into six species at one atmosphere: mole
+      // numbers from 0.9 down to 0.002.
+      {"gas",
+       {"2*{n1} + 2*{n2} + {n4} + {n5} = 2", "{n1} + 2*{n3} + {n4} + {n6} = 1",
+        "({n2}/{N})*sqrt({n3}/{N}) = 0.02*{n1}/{N}", "({n5}/{N})^2 = 1e-3*{n2}/{N}",
+        "({n6}/{N})^2 = 1e-4*{n3}/{N}", "({n4}/{N})*sqrt({n2}/{N}) = 5e-3*{n1}/{N}",
+        "{n1} + {n2} + {n3} + {n4} + {n5} + {n6} = {N}"},
+       {{"n1", 0.89774132881106608083},
+        {"n2", 0.089685222268547502693},
+        {"n3", 0.042366106131357274341},
+        {"n4", 0.015410251549381929036},
+        {"n5", 0.0097366462913909039259},
+        {"n6", 0.0021162073768374414553},
+        {"N", 1.0570557624285811323}},
+       "$VarInfo n1 LOWER=0\n$VarInfo n2 LOWER=0\n$VarInfo n3 LOWER=0\n$VarInfo n4 LOWER=0\n"
+       "$VarInfo n5 LOWER=0\n$VarInfo n6 LOWER=0\n$VarInfo N LOWER=0\n"},
       Hilbert(8),
   };
 }
@@ -162,6 +190,11 @@ TEST_F(Accuracy, EdgesOfTheVerdict) {
       << alerts.last_text;
   EXPECT_NEAR(Value("x"), 1 - 1e-8, 1e-6);
   EXPECT_NEAR(Value("y"), 2.0, 2e-6);
+
+  // Two linear equations that say the same thing have no solution of
+  // their own.
+  SetUp();
+  EXPECT_EQ(Solve("x + y = 3\n2*x + 2*y = 6"), 19) << alerts.last_text;
 
   // A zero residual tolerance: as close as the arithmetic goes.
   SetUp();
