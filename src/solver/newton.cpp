@@ -48,6 +48,11 @@ struct NewtonContext {
 
 NewtonContext g_ctx;
 SolveCounters g_counters;
+// Whether blocks that meet their tolerances are taken on to their roots
+// (see PolishConfirmedPoint): not while an integration steps, which solves
+// its blocks again at every step and whose own stepping error is far above
+// what polishing gains.
+bool g_polishBlocks = true;
 
 std::string BlockLabel(int b) {
   BlockRec& set = CurrentBlock();
@@ -381,6 +386,7 @@ enum class Confirmation { Confirmed, Resolved, Continue, IllConditioned, NotConv
 // The step in hand shrinks the residuals (at a regular root, to their
 // rounding at once); one that does not, or fails to evaluate, is taken back.
 Confirmation PolishConfirmedPoint(NextStep next, ConfirmState& state, Confirmation verdict) {
+  if (!g_polishBlocks) return verdict;
   const StopCriteriaRec& stop = StopCriteria();
   constexpr int kMaxSteps = 8;
   constexpr double kFarAboveRounding = 1e-3;  // of the step the tolerance allows
@@ -963,11 +969,14 @@ void SolveBlocks() {
   g_ctx.resolution.assign(maxBlock + 1, 0.0);
   const bool isMain = &set == &MainBlock();
   if (isMain && ActiveRun().TableRunNumber == 0) Progress().ShowProgress("Calculation Progress", 0.0);
+  const bool heldPolish = g_polishBlocks;
   if (SetHasIntegrationVariables(set)) {
+    g_polishBlocks = false;
     SolveBlocksWithIntegrals();
   } else {
     SolveBlockRange(-1, 32766);
   }
+  g_polishBlocks = heldPolish;
   // The summary that closing the progress window shows carries the largest
   // residual of the set.
   if (ErrorState <= 0 && !AbortFlag && isMain) set.MaxRes = MaxResidualOfSet();

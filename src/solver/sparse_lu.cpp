@@ -1,6 +1,8 @@
 #include "solver/sparse_lu.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cfloat>
 #include <cmath>
 #include <functional>
@@ -21,9 +23,13 @@ namespace {
 // zero or a value that is no number.
 inline double ScaleOf(double a) {
   if (!(a > 0.0) || !std::isfinite(a)) return 1.0;
-  int e = 0;
-  std::frexp(a, &e);
-  return std::ldexp(1.0, -e);
+  // a = m 2^E with m in [1/2, 1) and E = the biased exponent less 1022:
+  // the scale is 2^-E, made from its exponent bits alone.
+  const uint64_t bits = std::bit_cast<uint64_t>(a);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  const int scaleBiased = 2045 - biased;
+  if (biased == 0 || scaleBiased <= 0 || scaleBiased >= 2047) return 1.0;
+  return std::bit_cast<double>(static_cast<uint64_t>(scaleBiased) << 52);
 }
 }  // namespace
 
