@@ -209,14 +209,38 @@ TEST_F(Accuracy, EdgesOfTheVerdict) {
   struct DoubleRoot {
     const char* text;
     double x;
+    bool warned;  // with the ill-conditioned warning
   };
-  for (const DoubleRoot& d : {DoubleRoot{"(x-3)^2 = 0\n$VarInfo x GUESS=5", 3.0},
-                              DoubleRoot{"y = x^2\ny = 2*x - 1\n$VarInfo x GUESS=2\n$VarInfo y GUESS=2", 1.0}}) {
+  for (const DoubleRoot& d :
+       {DoubleRoot{"(x-3)^2 = 0\n$VarInfo x GUESS=5", 3.0, true},
+        DoubleRoot{"y = x^2\ny = 2*x - 1\n$VarInfo x GUESS=2\n$VarInfo y GUESS=2", 1.0, true},
+        DoubleRoot{"$StopCriteria Res=0\n(x-3)^2 = 0\n$VarInfo x GUESS=5", 3.0, false},
+        DoubleRoot{"$StopCriteria Res=0\ny = x^2\ny = 2*x - 1\n$VarInfo x GUESS=2\n$VarInfo y GUESS=2", 1.0, false}}) {
     SetUp();
     warnings.items.clear();
     EXPECT_EQ(Solve(d.text), 0) << d.text << "\n" << alerts.last_text;
     EXPECT_NEAR(Value("x"), d.x, 1e-6 * d.x) << d.text;
-    EXPECT_TRUE(HasWarning("ill-conditioned")) << d.text;
+    EXPECT_EQ(HasWarning("ill-conditioned"), d.warned) << d.text;
+    // The warning gives the condition number it speaks of.
+    EXPECT_FALSE(HasWarning("condition number=)")) << d.text;
+  }
+
+  // Sides far smaller than the terms they are the difference of: met
+  // when the residual is small beside the terms.
+  struct SmallSides {
+    const char* text;
+    double x, y;
+  };
+  for (const SmallSides& d :
+       {SmallSides{"x + y = 2\nx - y = 1e-12", 1.0 + 5e-13, 1.0 - 5e-13},
+        SmallSides{"x + y = 2\nx = y + 1e-12", 1.0 + 5e-13, 1.0 - 5e-13},
+        SmallSides{"x + y = 2\n(x - y)*1e6 = 1e-6", 1.0 + 5e-13, 1.0 - 5e-13},
+        SmallSides{"x + y = 2 - 1e-12\nx - y = -1e-12\n$VarInfo x GUESS=0.5 UPPER=1\n$VarInfo y GUESS=0.5",
+                   1.0 - 1e-12, 1.0}}) {
+    SetUp();
+    EXPECT_EQ(Solve(d.text), 0) << d.text << "\n" << alerts.last_text;
+    EXPECT_NEAR(Value("x"), d.x, 1e-15) << d.text;
+    EXPECT_NEAR(Value("y"), d.y, 1e-15) << d.text;
   }
 }
 

@@ -999,7 +999,10 @@ double MaxResidualOfSet() {
   return m;
 }
 
-double RoundingFloorOfRelativeResidual(EquationRec& e, BlockRec& b) {
+namespace {
+
+// The block's variables the equation refers to, each once.
+std::vector<int> VariablesOfEquation(const EquationRec& e, BlockRec& b) {
   std::vector<int> vars;
   const auto& pol = e.PolArray;
   for (size_t i = 0; i + 1 < pol.size(); ++i) {
@@ -1011,6 +1014,54 @@ double RoundingFloorOfRelativeResidual(EquationRec& e, BlockRec& b) {
         std::find(vars.begin(), vars.end(), v) == vars.end())
       vars.push_back(v);
   }
+  return vars;
+}
+
+// The size of the terms the equation balances: its two sides and, for each
+// variable, the slope of the difference of the sides times the variable's
+// value. x - y = 1E-12 with x and y near 1 has terms of about 2, however
+// small its sides are; a balance of concentrations of 1E-8 has terms of
+// that size. Zero when the equation cannot be evaluated about the point.
+double TermSizeOfEquation(EquationRec& e, BlockRec& b) {
+  const double left = e.LeftSide, right = e.RightSide;
+  if (!std::isfinite(left) || !std::isfinite(right) || IsNotSet(left) || IsNotSet(right)) return 0.0;
+  const std::vector<int> vars = VariablesOfEquation(e, b);
+  const double heldRes = e.Res, heldRel = e.RelRes, heldLHS = e.LHS;
+  const SavedErrorState savedError;
+  EquationRec* const heldPending = PendingWarningEquation;
+  BlockRec* heldBlock = &CurrentBlock();
+  SetCurrentBlock(&b == &MainBlock() ? nullptr : &b);
+  const double difference = left - right;
+  double size = std::fabs(left) + std::fabs(right);
+  constexpr double kRelativeStep = 1e-6;
+  for (int v : vars) {
+    const double x = b.Var(v).Value;
+    if (x == 0.0 || !std::isfinite(x)) continue;
+    const double h = kRelativeStep * x;
+    b.Var(v).Value = x + h;
+    ClearError();
+    SafeResidual(e);
+    const bool evaluated = ErrorState <= 0 && std::isfinite(e.LeftSide) && std::isfinite(e.RightSide) &&
+                           !IsNotSet(e.LeftSide) && !IsNotSet(e.RightSide);
+    b.Var(v).Value = x;
+    if (!evaluated) continue;
+    size += std::fabs((e.LeftSide - e.RightSide - difference) / h * x);
+  }
+  e.Res = heldRes;
+  e.RelRes = heldRel;
+  e.LHS = heldLHS;
+  e.LeftSide = left;
+  e.RightSide = right;
+  SetCurrentBlock(heldBlock == &MainBlock() ? nullptr : heldBlock);
+  savedError.Restore();
+  PendingWarningEquation = heldPending;
+  return std::isfinite(size) ? size : 0.0;
+}
+
+}  // namespace
+
+double RoundingFloorOfRelativeResidual(EquationRec& e, BlockRec& b) {
+  const std::vector<int> vars = VariablesOfEquation(e, b);
   std::vector<double> held;
   for (int v : vars) held.push_back(b.Var(v).Value);
   const double heldRes = e.Res, heldRel = e.RelRes, heldLHS = e.LHS, heldLeft = e.LeftSide,
@@ -1064,15 +1115,13 @@ double RoundingFloorOfRelativeResidual(EquationRec& e, BlockRec& b) {
 
 namespace {
 
-// Whether the equation's residual, relative to the larger of its two sides,
-// is beyond the tolerance: a residual small in itself is still unmet when
-// the quantities it balances are smaller yet (concentrations of 1E-8 in a
+// Whether the equation's residual, relative to the size of the terms it
+// balances, is beyond the tolerance: a residual small in itself is still
+// unmet when those terms are smaller yet (concentrations of 1E-8 in a
 // balance whose residual is 1E-12).
-bool UnmetAgainstItsSides(const EquationRec& e, double tol) {
-  const double left = e.LeftSide, right = e.RightSide;
-  if (!std::isfinite(left) || !std::isfinite(right) || IsNotSet(left) || IsNotSet(right)) return false;
-  const double size = std::max(std::fabs(left), std::fabs(right));
-  return size > 0.0 && std::fabs(left - right) > tol * size;
+bool UnmetAgainstItsTerms(EquationRec& e, BlockRec& b, double tol) {
+  const double size = TermSizeOfEquation(e, b);
+  return size > 0.0 && std::fabs(e.LeftSide - e.RightSide) > tol * size;
 }
 
 }  // namespace
@@ -1098,7 +1147,11 @@ int ReportConstrainedVariables(bool quiet, std::string* textOut) {
       if (found || AbortFlag) break;
       if (!e) continue;
       if (std::fabs(e->RelRes) > tol && !IsNotSet(e->Res) &&
-          (std::fabs(e->Res) > tol / 1000 || UnmetAgainstItsSides(*e, tol))) {
+          (std::fabs(e->Res) > tol / 1000 || UnmetAgainstItsTerms(*e, b, tol))) {
+        // A tolerance of zero asks for no more than the arithmetic gives,
+        // and at a multiple root that is the square root of its precision
+        // relative to the terms: no variable is held away from its root.
+        if (tol <= 0.0 && !UnmetAgainstItsTerms(*e, b, std::sqrt(DBL_EPSILON))) continue;
         const double rel = std::fabs(e->RelRes);
         const double floor = RoundingFloorOfRelativeResidual(*e, b);
         if (floor > 0.0 && rel <= kFloorMargin * floor) {

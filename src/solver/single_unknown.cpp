@@ -382,8 +382,13 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
     // equations gets for it.
     constexpr int kSlowStepsOfAMultipleRoot = 4;
     if (slowSteps >= kSlowStepsOfAMultipleRoot && FormatInfo().ShowWarnings) {
+      // How many times the last step is smaller than the unknown: the
+      // steps to a double root stop where its rounding still moves the
+      // root by that much.
+      const double magnitude = std::max(std::fabs(x1), 1.0);
+      const double condition = magnitude / std::max(std::fabs(x1 - x0), DBL_EPSILON * magnitude);
       SetPlaceholder(1, "0");
-      SetPlaceholder(2, "");
+      SetPlaceholder(2, FormatNumberText(condition));
       Warnings().AddWarning(LoadMessage(kMsgIllConditioned));
     }
     if (e.DoWarning && std::fabs(x1) < 0.01 * stop.VarChangeTol &&
