@@ -48,6 +48,7 @@
 #include "core/numformat.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "core/csv_field.h"
 #include "core/textutil.h"
 #include "core/tokens.h"
 #include "core/write_access.h"
@@ -213,12 +214,7 @@ std::string Num(double v) {
   return buf;
 }
 
-std::string CsvField(const std::string& s) {
-  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-  std::string q = "\"";
-  for (char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return q + "\"";
-}
+using zor::CsvField;
 
 // The table as CSV: a header of column names, then one line per row.
 void PrintTable(const zor::TableRec& t) {

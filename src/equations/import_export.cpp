@@ -394,7 +394,10 @@ struct Looked {
   std::string units;
   std::string name;
   bool routine = false;  // a parameter or local of a user function or procedure
-  bool unsolved = false;  // the last iteration of a Solve that found no solution
+  // No solution of the equations as they stand gave the value (a guess, the
+  // not-set marker, a failed Solve's last iteration) and nothing outside
+  // them set it.
+  bool unsolved = false;
 };
 
 // A parameter or local of routine slot routineNo; a $COMMON parameter reads
@@ -443,7 +446,7 @@ Looked LookUp(int origin, const std::string& name) {
   const VariableRec& v = b->Var(k);
   r.found = true;
   r.inUse = v.InUse != 0;
-  r.unsolved = HoldsUnsolvedValue(v);
+  r.unsolved = !ValueStands(v);
   r.isString = v.isStringVar;
   r.value = v.Value;
   r.display = v.DisplayF;
@@ -702,9 +705,9 @@ void ExecuteExport(int run, const std::vector<std::string>& entries, const std::
         const unsigned char c0 = item.empty() ? '\'' : static_cast<unsigned char>(item[0]);
         if (c0 == '\'' || std::isdigit(c0) || c0 == '.' || c0 == '-' || c0 == '+') continue;
         const Looked v = LookUp(origin, item);
-        if (v.found && v.unsolved) {
-          // After a Solve that found no solution an unknown holds the last
-          // iteration's value, which is not written as a result.
+        if (v.found && v.inUse && v.unsolved) {
+          // Without a solution an unknown holds a guess, the not-set marker
+          // or a failed Solve's last iteration: none is written as a result.
           StoredMessageText = NoSolutionMessage("EXPORT", v.name + " has no solved value to write");
           SetError(kMsgStoredText);
           return;

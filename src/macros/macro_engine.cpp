@@ -723,6 +723,12 @@ bool RefusedWithoutSolution(const std::string& command, const std::string& what)
   return true;
 }
 
+bool RefusedWithoutCurrentSolution(const std::string& command, const std::string& what) {
+  if (SolutionAvailable()) return false;
+  SetMacroError(NoSolutionMessage(command, what));
+  return true;
+}
+
 void RunMacroCalculation(const std::function<void()>& calculate) {
   // The document's names without a folder ($Import, $Export, lookup files)
   // are beside the document, wherever the macro works. A menu command the

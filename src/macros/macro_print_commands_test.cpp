@@ -181,7 +181,7 @@ TEST_F(MacroPrintTest, ItemsThatPrintNothing) {
       {"PRINT PLOT0", 0},           // no such plot: nothing, no error
       {"PRINT PLOT2", 0},
       {"PRINT PAR2 EQU", 0},        // a bad table number ends the command quietly
-      {"PRINT PARX EQU", 0},
+      {"PRINT PARX EQU", kMsgStoredText},  // no table number: says so
       {"PRINT LOOK1", kMsgPrintFailed},  // no Lookup table at all
   };
   for (const auto& c : cases) {

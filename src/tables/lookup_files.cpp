@@ -753,7 +753,9 @@ std::string LookupFileText(const TableRec& t, std::string_view extension, const 
   const int R = t.NR, C = t.ColumnCount();
   std::string out;
   const bool lookupForm = o.LookupFormat && !csv;
-  const bool formatLines = lookupForm && o.ColumnNames && !o.Transpose;
+  // The lookup format always names its columns (with their units and
+  // formats): without the format lines a table read back would lose them.
+  const bool formatLines = lookupForm && !o.Transpose;
   if (lookupForm) out += std::to_string(R) + " " + std::to_string(formatLines ? -C : C) + "\r\n";
   if (formatLines) {
     for (const TDataLink& c : t.Columns) {

@@ -487,6 +487,28 @@ TEST_F(LookupFilesTest, TruncatedAndCorruptedFilesLoop) {
   }
 }
 
+// The lookup text form names its columns with their units whether or not
+// column information was asked: read back, the columns are found by name
+// and the string column stays one.
+TEST_F(LookupFilesTest, TheLookupTextFormReadsBackWithNamesUnitsAndStrings) {
+  const TableRec* t = MakeSample();
+  for (bool names : {false, true}) {
+    SCOPED_TRACE(names ? "with column information" : "without");
+    LookupWriteOptions o;
+    o.ColumnNames = names;
+    const std::string text = LookupFileText(*t, ".TXT", o);
+    LookupFileRec rec;
+    ASSERT_TRUE(ParseLookupTextToLookupFile(text, rec, "t.txt")) << text;
+    ASSERT_EQ(rec.Columns.size(), 3u);
+    EXPECT_EQ(rec.ColumnIndex("T"), 1);
+    EXPECT_EQ(rec.Columns[0].theColumnUnits, "C");
+    EXPECT_EQ(rec.ColumnIndex("P"), 2);
+    EXPECT_EQ(rec.Columns[1].theColumnUnits, "kPa");
+    EXPECT_TRUE(rec.Columns[2].isStrVar);
+    EXPECT_EQ(rec.Columns[0].theData[2], 41.75);
+  }
+}
+
 TEST_F(LookupFilesTest, FindByNameGivesTabsParametricAndFiles) {
   NewTable(kTableLookup, 1, 1, "Other");
   NewTable(kTableLookup, 1, 1, "Steam");

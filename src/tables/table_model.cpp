@@ -390,6 +390,15 @@ void MultipleTableRec::ClearTableRun(int row) {
   MarkTablesChanged();
 }
 
+void MultipleTableRec::StoreEntry(int row, int col, double value) {
+  TDataLink& c = Columns[static_cast<size_t>(col - 1)];
+  const size_t r = static_cast<size_t>(row);
+  const bool changed = c.Data[r] != value;
+  c.Data[r] = value;
+  c.TableConst[r] = IsNotSet(value) ? 0 : 1;
+  if (changed) ClearTableRun(row);
+}
+
 void MultipleTableRec::FillSumAvg(int col) {
   TDataLink* c = Col(col);
   if (!c) return;

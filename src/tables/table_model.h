@@ -246,6 +246,11 @@ struct MultipleTableRec {
   void Renumber();
   // Parametric: computed (non-input) cells of the run become not set.
   void ClearTableRun(int row);
+  // Stores a value the user gives (a paste, a cut, which gives not set): the
+  // cell becomes an input, or no input when the value is not set, and a
+  // Parametric run whose cell changed loses its computed cells, as after a
+  // typed value. Sizes must be ensured; the row and column must be valid.
+  void StoreEntry(int row, int col, double value);
   // Parametric sum row of a column: sum of the set values (not set when none).
   void FillSumAvg(int col);
   // Grid row count derived from NR and NExtra; kept in RowCountField.
