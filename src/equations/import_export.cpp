@@ -705,7 +705,9 @@ void ExecuteExport(int run, const std::vector<std::string>& entries, const std::
         const unsigned char c0 = item.empty() ? '\'' : static_cast<unsigned char>(item[0]);
         if (c0 == '\'' || std::isdigit(c0) || c0 == '.' || c0 == '-' || c0 == '+') continue;
         const Looked v = LookUp(origin, item);
-        if (v.found && v.inUse && v.unsolved) {
+        // (A variable the equations have not been compiled for since the
+        // document was read is no result either.)
+        if (v.found && v.unsolved && (v.inUse || !SolutionAvailable())) {
           // Without a solution an unknown holds a guess, the not-set marker
           // or a failed Solve's last iteration: none is written as a result.
           StoredMessageText = NoSolutionMessage("EXPORT", v.name + " has no solved value to write");

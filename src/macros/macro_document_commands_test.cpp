@@ -253,13 +253,15 @@ TEST_F(MacroDocumentTest, OutputsAppearOnlyWithASolutionOfTheEquationsAsTheyStan
   for (const auto& st : states) {
     for (const auto& o : outputs) {
       SCOPED_TRACE(std::string(st.state) + ": " + o.statement);
-      RunMacroText("m", st.macro, dir_);
-      ASSERT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
       if (st.edit) {
+        RunMacroText("m", st.macro, dir_);
+        ASSERT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
         editor.SetText("y = 4\nx^2 = y*3\nx > 0\n");
         ForgetSolution();
+        RunMacroText("m", "n = 4\n" + o.statement + "\n", dir_);
+      } else {
+        RunMacroText("m", st.macro + o.statement + "\n", dir_);
       }
-      RunMacroText("m", o.statement + "\n", dir_);
       std::string refusal = st.why.empty() ? std::string() : o.refusal;
       if (const size_t at = refusal.find("{}"); at != std::string::npos) refusal.replace(at, 2, st.why);
       EXPECT_EQ(ErrorState > 0 ? LoadMessage(ErrorState) : std::string(), refusal);

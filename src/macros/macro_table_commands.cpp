@@ -517,18 +517,18 @@ void MacroSaveToFileCommand(std::string& statement, MacroCommandContext& ctx) {
     o.LookupFormat = a.lookupFormat;
     const std::optional<std::string> target = MacroWriteTarget(Unquoted(file));
     if (!target) return;
-    // The Arrays and Integral tables are made by a solve: without a
-    // solution of the equations as they stand they are not written.
-    if ((s.kind == kTableArrays || s.kind == kTableIntegral) &&
-        RefusedWithoutCurrentSolution(keyword, s.kind == kTableArrays ? "there is no Arrays table of it to save"
-                                                               : "there is no Integral table of it to save"))
-      return;
-    if (s.kind == kTableIntegral && TableCount(kTableIntegral) == 0) {
+    if (s.kind == kTableIntegral && TableCount(kTableIntegral) == 0 && !LastSolveFailed()) {
       // Nothing to write is told, not passed over.
       StoredMessageText = "SAVEINT: there is no Integral table to save.";
       SetError(kMsgStoredText);
       return;
     }
+    // The Arrays and Integral tables are made by a solve: without a
+    // solution of the equations as they stand they are not written.
+    if ((s.kind == kTableArrays || s.kind == kTableIntegral) &&
+        RefusedWithoutCurrentSolution(keyword, s.kind == kTableArrays ? "there is no Arrays table of it to save"
+                                                                      : "there is no Integral table of it to save"))
+      return;
     o.FollowLink = false;
     WriteLookupFile(*target, s.kind, o);
     return;
