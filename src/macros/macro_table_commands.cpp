@@ -494,11 +494,11 @@ void MacroSaveToFileCommand(std::string& statement, MacroCommandContext& ctx) {
       // Without a solution of the equations as they stand (never solved,
       // CLEAR, a change, a Solve that failed) the values are guesses, not-set
       // markers or a last iteration: they are not written as a solution.
-      if (RefusedWithoutCurrentSolution("SAVESOL", "there is no solution to save")) return;
       // The listing goes into the working folder's file, never one found on
       // the search path.
       const std::optional<std::string> target = MacroWriteTarget(Unquoted(a.file));
       if (!target) return;
+      if (RefusedWithoutCurrentSolution("SAVESOL", "there is no solution to save")) return;
       SaveSolution(*target, a.append);
       return;
     }

@@ -27,7 +27,7 @@ awk -F, 'NF != 3 && $0 !~ /"/ { exit 1 }' "$tmp/csv" && ok "three fields a line"
 order=$(grep -o '^x\[[0-9]*\]' "$tmp/csv" | tr '\n' ' ')
 [ "$order" = "x[1] x[2] x[3] x[4] x[5] x[6] x[7] x[8] x[9] x[10] " ] && ok "elements by index" || bad "order: $order"
 
-printf 'y = 3\nx^2 = y*3\nx > 0\n' > "$tmp/doc.txt"
+printf 'y = 3\nx = sqrt(y*3)\n' > "$tmp/doc.txt"
 run() {  # run NAME MACRO-TEXT: the macro in $tmp, status in st
   printf "%b" "$2" > "$tmp/$1.zmf"
   rm -f "$tmp/out.sol" "$tmp/out.csv"
