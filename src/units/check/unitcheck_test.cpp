@@ -862,6 +862,19 @@ TEST_F(CompiledUnitCheckTest, MetresAgainstFeet) {
   EXPECT_NE(StoredMessageText.find("differ by a factor of 3.281"), std::string::npos);
 }
 
+// A power raises the whole product a hyphen joins: the square of a torque in
+// N-m is in N^2-m^2, and the equivalent torque of two torques is in N-m.
+TEST_F(CompiledUnitCheckTest, PowersOfHyphenatedUnits) {
+  EquationRec* e = Compile("B = T^2", {{"B", "N^2-m^2"}, {"T", "N-m"}});
+  EXPECT_EQ(Check(e), 0) << StoredMessageText;
+  e = Compile("B = T^2", {{"B", "N-m^2"}, {"T", "N-m"}});
+  EXPECT_EQ(Check(e), 100);
+  e = Compile("T_e = sqrt(M^2 + T^2)", {{"T_e", "N-m"}, {"M", "N-m"}, {"T", "N-m"}});
+  EXPECT_EQ(Check(e), 0) << StoredMessageText;
+  e = Compile("v2 = v^2", {{"v2", "m^2/s^2"}, {"v", "m/s"}});
+  EXPECT_EQ(Check(e), 0) << StoredMessageText;
+}
+
 TEST_F(CompiledUnitCheckTest, FunctionRules) {
   UnitInfo().Trig = TrigType::Radians;
   UnitInfo().RDConv = 1;
