@@ -108,7 +108,7 @@ TEST_F(UnitExprTest, ParsedFactorsAndDimensions) {
       {"1/s^-2", 1, Dims(0, 0, 2)},
       {"((kg-m))/s", 1, Dims(1, 1, -1)},
       {"W/(m-K)", 1, Dims(1, 1, -3, -1)},
-      {"in.H2O", 249.082, Dims(-1, 1, -2)},
+      {"in.H2O", 249.08891, Dims(-1, 1, -2)},
       {"mmH2O/ft", 9.80665 / 0.3048, Dims(-2, 1, -2)},
       {"kg\\a comment\\{note}", 1, Dims(0, 1, 0)},
       {"hours", 3600, Dims(0, 0, 1)},
@@ -219,7 +219,7 @@ TEST_F(UnitExprTest, ConvertValueWithTemperatureScales) {
       {"R", "F", 459.67, 0},    {"F", "C", 212, 100},    {"K", "C", 0, -273.15},
       {"R", "C", 491.67, 0},    {"C", "R", 0, 491.67},   {"K", "F", 373.15, 212},
       {"[c]", "k", 0, 273.15},  {"h", "s", 2, 7200},     {"DELTAF", "K", 9, 5},
-      {"psia", "kPa", 1, 6.89475789},
+      {"psia", "kPa", 1, 6.8947572931683613},
   };
   for (const auto& c : cases) {
     ClearError();

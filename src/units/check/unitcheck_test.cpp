@@ -470,7 +470,7 @@ TEST_F(UnitCheckTest, StackLimitsAndStructure) {
   int bad = NewVar("w", "furlongz");
   Eq({tok::Var, bad, tok::Var, x, tok::Equal});
   EXPECT_EQ(Check(), kMsgUnknownUnit);
-  EXPECT_EQ(Placeholder[1], "FURLONGZ appearing in variable w");
+  EXPECT_EQ(Placeholder[1], "furlongz appearing in variable w");
   // Equations the check passes over.
   Eq({tok::Var, x, tok::Var, y, tok::Equal});
   eqn.DoCheckUnits = false;
