@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "core/values.h"
 
@@ -241,16 +242,19 @@ std::string Utf8ToCp1252(std::string_view s) {
 void ByteWriter::U16(uint16_t v) {
   buf_.push_back(static_cast<uint8_t>(v));
   buf_.push_back(static_cast<uint8_t>(v >> 8));
+  Mark();
 }
 
 void ByteWriter::U32(uint32_t v) {
   for (int i = 0; i < 4; ++i) buf_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  Mark();
 }
 
 void ByteWriter::F64(double v) {
   uint64_t u;
   std::memcpy(&u, &v, 8);
   for (int i = 0; i < 8; ++i) buf_.push_back(static_cast<uint8_t>(u >> (8 * i)));
+  Mark();
 }
 
 void ByteWriter::Extended(double v) {
@@ -258,6 +262,7 @@ void ByteWriter::Extended(double v) {
   const size_t at = buf_.size();
   buf_.resize(at + b.size());
   std::memcpy(buf_.data() + at, b.data(), b.size());
+  Mark();
 }
 
 void ByteWriter::Reserve(size_t n) {
@@ -268,20 +273,26 @@ void ByteWriter::Reserve(size_t n) {
 void ByteWriter::Real48(double v) {
   auto b = DoubleToReal48(v);
   buf_.insert(buf_.end(), b.begin(), b.end());
+  Mark();
 }
 
 void ByteWriter::ShortString(std::string_view utf8, int maxLen) {
   std::string s = Utf8ToCp1252(utf8);
   maxLen = std::clamp(maxLen, 0, 255);
   if (static_cast<int>(s.size()) > maxLen) s.resize(maxLen);
+  // One item: its length byte and text are never taken apart.
+  std::vector<size_t>* ends = std::exchange(ends_, nullptr);
   U8(static_cast<uint8_t>(s.size()));
   Bytes(s.data(), s.size());
   Zeros(maxLen - s.size());
+  ends_ = ends;
+  Mark();
 }
 
 void ByteWriter::Bytes(const void* p, size_t n) {
   const uint8_t* b = static_cast<const uint8_t*>(p);
   buf_.insert(buf_.end(), b, b + n);
+  Mark();
 }
 
 // ---------------------------------------------------------------------------

@@ -141,9 +141,9 @@ void ResetDocument() {
     FormatInfo().ConditionNumberMaxExp = 7;
   if (DistributableMode) FormatInfo().AutoCheckUnits = false;
   main.doComplex = FormatInfo().doComplex;
-  // The imaginary unit the program starts with; a document's $COMPLEX, its
+  // The imaginary unit the user's options choose; a document's $COMPLEX, its
   // stored complex mode or the Complex choices change it for that document.
-  ImaginaryUnitChar = 'i';
+  ImaginaryUnitChar = FormatInfo().Usingj ? 'j' : 'i';
   IntegralStepSettings() = DefaultIntegralStepSettings();
 
   // Records kept by this subsystem.

@@ -117,7 +117,8 @@ bool ReadStopCriteria(const std::string& text, bool keyThenValue, StopCriteriaRe
         read.Time = *n;
     } else {
       const auto r = PointReal(v);
-      if (!r || !std::isfinite(*r) || *r <= 0 || *r > 1) return false;
+      // A tolerance of zero asks for as close as the arithmetic goes.
+      if (!r || !std::isfinite(*r) || *r < 0 || *r > 1) return false;
       (res ? read.ResidTol : read.VarChangeTol) = *r;
     }
   }

@@ -157,7 +157,7 @@ void ParseStopCriteriaDirective(const std::string& u);
 // them: upper-case "key=value" entries separated by blanks, by commas that are
 // not between digits or by the list separator. The keys are IT or a word
 // beginning ITER, RES, VAR or TIME; the iterations are a whole number from 1
-// to 32767, the time whole seconds from 1, the (relative) tolerances above 0 and at most 1.
+// to 32767, the time whole seconds from 1, the (relative) tolerances from 0 (as close as the arithmetic goes) to 1.
 // keyThenValue lets a key be followed by its value after a blank (IT 100).
 // A word that is no such entry (an unknown key, a value missing, not a number
 // or out of its range, a stray word) fails the reading with the word in bad,

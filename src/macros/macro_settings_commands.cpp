@@ -155,7 +155,7 @@ void MacroStopCritCommand(std::string& upper, MacroCommandContext& ctx) {
   std::string bad;
   if (!ReadStopCriteria(rest, true, StopCriteria(), bad)) {
     Refuse("STOPCRIT: " + bad + " is not a stop criterion (IT, RES, VAR or TIME = a whole number of iterations from 1 "
-           "to 32767, tolerances above 0 and at most 1, whole seconds from 1).");
+           "to 32767, tolerances from 0 to 1, whole seconds from 1).");
     return;
   }
   MarkDocumentChanged();

@@ -86,9 +86,13 @@ TEST_F(MacroSettingsTest, UnitsAndStopCriteriaAndTheirRecordedLines) {
   ASSERT_EQ(Run("STOPCRIT IT 100"), 0);
   EXPECT_EQ(StopCriteria().Iterations, 100);
   EXPECT_EQ(StopCriteria().ResidTol, 1e-9);
+  // A tolerance of zero asks for as close as the arithmetic goes.
+  ASSERT_EQ(Run("STOPCRIT RES=0"), 0);
+  EXPECT_EQ(StopCriteria().ResidTol, 0.0);
+  ASSERT_EQ(Run("STOPCRIT RES=1E-9"), 0);
   // Values the Stop Criteria settings would refuse fail the statement with
   // a message of its own; the criteria stay as they were.
-  for (const char* refused : {"STOPCRIT RES=abc", "STOPCRIT RES=nan", "STOPCRIT RES=0", "STOPCRIT RES=-1",
+  for (const char* refused : {"STOPCRIT RES=abc", "STOPCRIT RES=nan", "STOPCRIT RES=-1",
                               "STOPCRIT VAR=inf", "STOPCRIT VAR=2", "STOPCRIT IT=-5", "STOPCRIT IT=0",
                               "STOPCRIT IT=40000", "STOPCRIT TIME=0",
                               // Read as $StopCriteria reads them: a comma between

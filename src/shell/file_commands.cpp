@@ -115,6 +115,18 @@ std::string PartsLeftOutOfText() {
       parts.push_back("the Report");
       break;
     }
+  // The settings: a text file opens with the user's defaults, except what
+  // its own directives set.
+  const std::string text = UpperCase(Editor().Text());
+  const auto stated = [&](const char* directive) { return text.find(directive) != std::string::npos; };
+  const UnitInfoRec &u = UnitInfo(), &du = DefaultUnitInfo();
+  if ((u.Units != du.Units || u.Specific != du.Specific || u.TUnits != du.TUnits || u.PUnits != du.PUnits ||
+       u.Trig != du.Trig || u.EUnits != du.EUnits) &&
+      !stated("$UNITSYSTEM"))
+    parts.push_back("the unit system");
+  if (!(StopCriteria() == DefaultStopCriteria()) && !stated("$STOPCRITERIA")) parts.push_back("the stop criteria");
+  if (!(DefaultVarInfo() == UserDefaultVarInfo())) parts.push_back("the default variable information");
+  if (MainBlock().doComplex && !stated("$COMPLEX")) parts.push_back("complex mode");
   std::string words;
   for (size_t i = 0; i < parts.size(); ++i)
     words += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];

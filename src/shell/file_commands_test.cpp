@@ -395,6 +395,33 @@ TEST_F(FileCommandsTest, TheTextFormSaysWhatItLeavesOut) {
   EXPECT_EQ(alerts.texts.size(), 3u);
 }
 
+// The settings a text file does not keep are named too, unless the text's
+// own directives state them.
+TEST_F(FileCommandsTest, TheTextFormNamesTheSettingsItDoesNotKeep) {
+  EditUntitled("x = 1\n");
+  UnitInfo().Units = UnitType::Eng;
+  StopCriteria().Iterations = 17;
+  DefaultVarInfo()[0].Guess = 3;
+  FormatInfo().doComplex = MainBlock().doComplex = true;
+  alerts.texts.clear();
+  alerts.answers = {kModalCancel};
+  DialogsAnswer({Path("settings.txt")});
+  dialogs.answerFilter = 5;
+  EXPECT_FALSE(SaveAs1Click());
+  ASSERT_EQ(alerts.texts.size(), 1u);
+  EXPECT_NE(alerts.texts[0].find("the unit system, the stop criteria, the default variable information and "
+                                 "complex mode of this document"),
+            std::string::npos)
+      << alerts.texts[0];
+  EditUntitled("$UnitSystem Eng\n$Complex On\nx = 1\n");
+  StopCriteria() = DefaultStopCriteria();
+  DefaultVarInfo() = UserDefaultVarInfo();
+  alerts.texts.clear();
+  DialogsAnswer({Path("stated.txt")});
+  ASSERT_TRUE(SaveAs1Click());
+  EXPECT_TRUE(alerts.texts.empty()) << alerts.texts[0];
+}
+
 TEST_F(FileCommandsTest, UnitCheckExemptionsApplyToTheirLinesAndLeaveTheEditor) {
   std::string text;
   for (int line = 1; line <= 16; ++line) text += "x_" + std::to_string(line) + " = " + std::to_string(line) + " [m]\n";

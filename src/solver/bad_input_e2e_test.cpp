@@ -139,9 +139,9 @@ TEST_F(BadInput, MalformedStatementsAreErrors) {
       {"A[-2147483649]=1", "The subscript -2147483649 is beyond the largest a subscript can be"},
       {"N = 3000000000\nA[N]=1", "The subscript 3000000000 is beyond the largest a subscript can be"},
       // Complex mode: zero to a power that is not positive, as in real mode.
-      {"$Complex On\nx = 0^(-1)", "division by zero"},
-      {"$Complex On\nx = 0^(-2)", "division by zero"},
-      {"$Complex On\nx = 0^(-2.5)", "division by zero"},
+      {"$Complex On i\nx = 0^(-1)", "division by zero"},
+      {"$Complex On i\nx = 0^(-2)", "division by zero"},
+      {"$Complex On i\nx = 0^(-2.5)", "division by zero"},
   };
   ExpectSolveErrors(cases);
 }
@@ -161,16 +161,16 @@ TEST_F(BadInput, TinyValuesAndComplexEdgeCases) {
       {"x = erfc(27)", "x", 5.237e-319},
       {"x = 1e-160*1e-160", "x", 1e-320},
       {"x = 1e-320/3", "x", 1e-320 / 3},
-      {"$Complex On\nx = 1e-310*(1+i)", "x_r", 1e-310},
-      {"$Complex On\nx = 1e-310*(1+i)", "x_i", 1e-310},
-      {"$Complex On\nx = 0^0", "x_r", 1},
-      {"$Complex On\nx = 0^(2+i)", "x_r", 0},
-      {"$Complex On\nx = 1/(1e-200 + 1e-200*i)", "x_r", 5e199},
-      {"$Complex On\nx = 1/(1e-200 + 1e-200*i)", "x_i", -5e199},
-      {"$Complex On\nx = 1/(1e200 - 1e200*i)", "x_i", 5e-201},
-      {"$Complex On\nA[1..2] = [1, 2]", "A[2]_r", 2},
-      {"$Complex On\nA[1..2] = [1+i, 2-i]", "A[2]_i", -1},
-      {"$Complex On\nA[1..2] = [1+i, 2-i]", "A[1]_i", 1},
+      {"$Complex On i\nx = 1e-310*(1+i)", "x_r", 1e-310},
+      {"$Complex On i\nx = 1e-310*(1+i)", "x_i", 1e-310},
+      {"$Complex On i\nx = 0^0", "x_r", 1},
+      {"$Complex On i\nx = 0^(2+i)", "x_r", 0},
+      {"$Complex On i\nx = 1/(1e-200 + 1e-200*i)", "x_r", 5e199},
+      {"$Complex On i\nx = 1/(1e-200 + 1e-200*i)", "x_i", -5e199},
+      {"$Complex On i\nx = 1/(1e200 - 1e200*i)", "x_i", 5e-201},
+      {"$Complex On i\nA[1..2] = [1, 2]", "A[2]_r", 2},
+      {"$Complex On i\nA[1..2] = [1+i, 2-i]", "A[2]_i", -1},
+      {"$Complex On i\nA[1..2] = [1+i, 2-i]", "A[1]_i", 1},
   };
   for (const Case& c : cases) {
     SetUp();

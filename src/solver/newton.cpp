@@ -48,6 +48,11 @@ struct NewtonContext {
 
 NewtonContext g_ctx;
 SolveCounters g_counters;
+// Whether blocks that meet their tolerances are taken on to their roots
+// (see PolishConfirmedPoint): not while an integration steps, which solves
+// its blocks again at every step and whose own stepping error is far above
+// what polishing gains.
+bool g_polishBlocks = true;
 
 std::string BlockLabel(int b) {
   BlockRec& set = CurrentBlock();
@@ -304,6 +309,62 @@ bool ResidualsAtRounding() {
   return true;
 }
 
+// Whether the block's residuals meet the residual tolerance. A tolerance
+// of zero asks for the residuals the arithmetic leaves: each within the
+// rounding of the sides it is the difference of.
+bool BlockResidualsMet(const StopCriteriaRec& stop) {
+  const double largest = std::fabs(CurrentBlock().MaxRes);
+  if (largest < stop.ResidTol) return true;
+  return stop.ResidTol <= 0.0 && ResidualsAtRounding();
+}
+
+// Whether the step in hand (the probe) moves no variable of the block by
+// more than a few units in its last place, or than the change that moves
+// none of the block's residuals beyond their rounding: a point no step
+// brings closer.
+bool StepWithinRounding() {
+  NewtonContext& c = g_ctx;
+  BlockRec& set = CurrentBlock();
+  constexpr double kUlps = 4.0;
+  for (int i = 0; i < c.last - c.first; ++i) {
+    const int v = c.s->colVar[c.first + i];
+    if (v <= 0) continue;
+    const double limit = std::max(kUlps * DBL_EPSILON * std::fabs(set.Var(v).Value), c.resolution[i]);
+    if (std::fabs(c.probe[i]) > limit) return false;
+  }
+  return true;
+}
+
+// Takes the step in hand (the probe) from the block's point and evaluates
+// the block there. A step that leaves the equations' domain, or one that
+// makes the largest residual grow where it was not down to its rounding,
+// is taken back (the point and its residuals as before): false then.
+bool TakeProbeStep() {
+  NewtonContext& c = g_ctx;
+  BlockRec& set = CurrentBlock();
+  const int n = c.last - c.first;
+  const double before = std::fabs(set.MaxRes);
+  for (int i = 0; i < n; ++i) {
+    const int v = c.s->colVar[c.first + i];
+    if (v <= 0) continue;
+    VariableRec& var = set.Var(v);
+    const double remembered = var.Value;
+    c.held[i] = remembered;
+    var.Value -= c.probe[i];
+    UpdateBlockVariable(i, v, remembered);
+  }
+  const SavedErrorState saved;
+  ComputeBlockResiduals(true);
+  if (ErrorState <= 0 && (std::fabs(set.MaxRes) <= before || ResidualsAtRounding())) return true;
+  saved.Restore();
+  for (int i = 0; i < n; ++i) {
+    const int v = c.s->colVar[c.first + i];
+    if (v > 0) set.Var(v).Value = c.held[i];
+  }
+  ComputeBlockResiduals(true);
+  return false;
+}
+
 // Resolved: a solution, but one the arithmetic resolves less closely
 // than the tolerance says (a variable whose step is still beyond its own
 // tolerance where the residuals are down to their rounding, or steps that
@@ -311,6 +372,44 @@ bool ResidualsAtRounding() {
 // NotConverged: the steps stopped shrinking while the residuals are still
 // above their rounding, with a variable's step beyond its own tolerance.
 enum class Confirmation { Confirmed, Resolved, Continue, IllConditioned, NotConverged };
+
+// A point that meets the block's tolerances is taken on to the root as
+// closely as doubles resolve it: a later block that takes a small
+// difference of this block's variables would otherwise carry a
+// tolerance-sized error into its own values, many times enlarged. The
+// steps come from the factorisation in hand (one evaluation of the block
+// each) for as long as each shrinks to less than half the one before and
+// some variable still moves by more than its rounding. Steps that stop
+// shrinking well above the rounding hand the point back to the iteration
+// for a fresh Jacobian, as long as each such return finds the step smaller;
+// otherwise the point stands with the verdict it had.
+// The step in hand shrinks the residuals (at a regular root, to their
+// rounding at once); one that does not, or fails to evaluate, is taken back.
+Confirmation PolishConfirmedPoint(NextStep next, ConfirmState& state, Confirmation verdict) {
+  if (!g_polishBlocks) return verdict;
+  const StopCriteriaRec& stop = StopCriteria();
+  constexpr int kMaxSteps = 8;
+  constexpr double kFarAboveRounding = 1e-3;  // of the step the tolerance allows
+  double previous = HUGE_VAL;
+  for (int k = 0; k < kMaxSteps && !StepWithinRounding(); ++k) {
+    if (!(next.measure < 0.5 * previous)) {
+      constexpr double kProgress = 0.9;
+      // (Steps that shrank slowly all along, towards a multiple root, are
+      // as close as they get.)
+      if (verdict == Confirmation::Confirmed && next.ratio > kFarAboveRounding &&
+          next.measure < kProgress * state.returned && !ResidualsAtRounding()) {
+        state.returned = next.measure;
+        return Confirmation::Continue;
+      }
+      break;
+    }
+    previous = next.measure;
+    if (!TakeProbeStep()) break;
+    if (!BlockResidualsMet(stop) && !ResidualsAtRounding()) return Confirmation::Continue;
+    next = NextNewtonStep(stop, state.slow);
+  }
+  return verdict;
+}
 
 // The residuals of the block are met at the current point. The point is a
 // solution when one more Newton step would move no variable by more than
@@ -375,7 +474,8 @@ Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop, ConfirmState& st
     state.last = next.measure;
     state.slow = shrink > 0.5 && shrink < 1.0;
     if (!(next.ratio > 1.0) && (shrink >= 1.0 || next.ratio <= 1.0 - shrink)) {
-      return state.slow || next.unresolved ? Confirmation::Resolved : Confirmation::Confirmed;
+      return PolishConfirmedPoint(next, state,
+                                  state.slow || next.unresolved ? Confirmation::Resolved : Confirmation::Confirmed);
     }
     if (k == kMaxSteps || next.measure > 0.5 * previous) return stalled(next);
     previous = next.measure;
@@ -400,7 +500,7 @@ Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop, ConfirmState& st
       if (ErrorState > 0) return Confirmation::Continue;
       return stalled(NextNewtonStep(stop, state.slow));
     }
-    if (!(std::fabs(set.MaxRes) < stop.ResidTol)) return Confirmation::Continue;
+    if (!BlockResidualsMet(stop)) return Confirmation::Continue;
   }
 }
 
@@ -665,6 +765,7 @@ void SolveBlock(int b) {
   ConfirmState confirmed;
   bool resolvedLess = false;
   bool stuck = false;  // the steps stopped shrinking short of the solution
+  double lastChange = HUGE_VAL, lastMaxRes = HUGE_VAL;  // of the iteration before
   while (true) {
     c.clamped = false;
     ++set.Iteration;
@@ -706,8 +807,17 @@ void SolveBlock(int b) {
     }
     if (ErrorState <= 0) StepHalving();
     if (ErrorState <= 0) {
-      const bool residualsMet = std::fabs(set.MaxRes) < stop.ResidTol;
-      BlockConverged = residualsMet || (set.MaxChange < stop.VarChangeTol && set.Iteration > 8);
+      const bool residualsMet = BlockResidualsMet(stop);
+      // Small changes end the iteration, except while both they and the
+      // largest residual still shrink steadily: a root approached linearly
+      // (a Jacobian whose differences a nearby limit or singularity blurs)
+      // is reached by a few more steps, and is no point the iteration is
+      // stuck at.
+      constexpr double kSteady = 0.7;
+      const bool steady = set.MaxChange < kSteady * lastChange && std::fabs(set.MaxRes) < kSteady * lastMaxRes;
+      lastChange = set.MaxChange;
+      lastMaxRes = std::fabs(set.MaxRes);
+      BlockConverged = residualsMet || (set.MaxChange < stop.VarChangeTol && set.Iteration > 8 && !steady);
       if (residualsMet) {
         switch (ConfirmConvergedPoint(stop, confirmed)) {
           case Confirmation::Confirmed: resolvedLess = false; break;
@@ -749,7 +859,7 @@ void SolveBlock(int b) {
     }
     if (FormatInfo().ShowWarnings && set.MaxChange != 0.0 &&
         std::fabs(set.MaxChange) < 0.01 * stop.VarChangeTol &&
-        std::fabs(set.MaxRes) > stop.ResidTol) {
+        std::fabs(set.MaxRes) > stop.ResidTol && !BlockResidualsMet(stop)) {
       if (set.MaxChangeVarNo > 0) {
         SetPlaceholder(1, set.Var(set.MaxChangeVarNo).Name + " (" +
                               FormatNumberText(set.MaxChange) + ")");
@@ -859,11 +969,14 @@ void SolveBlocks() {
   g_ctx.resolution.assign(maxBlock + 1, 0.0);
   const bool isMain = &set == &MainBlock();
   if (isMain && ActiveRun().TableRunNumber == 0) Progress().ShowProgress("Calculation Progress", 0.0);
+  const bool heldPolish = g_polishBlocks;
   if (SetHasIntegrationVariables(set)) {
+    g_polishBlocks = false;
     SolveBlocksWithIntegrals();
   } else {
     SolveBlockRange(-1, 32766);
   }
+  g_polishBlocks = heldPolish;
   // The summary that closing the progress window shows carries the largest
   // residual of the set.
   if (ErrorState <= 0 && !AbortFlag && isMain) set.MaxRes = MaxResidualOfSet();
@@ -949,6 +1062,21 @@ double RoundingFloorOfRelativeResidual(EquationRec& e, BlockRec& b) {
   return spread;
 }
 
+namespace {
+
+// Whether the equation's residual, relative to the larger of its two sides,
+// is beyond the tolerance: a residual small in itself is still unmet when
+// the quantities it balances are smaller yet (concentrations of 1E-8 in a
+// balance whose residual is 1E-12).
+bool UnmetAgainstItsSides(const EquationRec& e, double tol) {
+  const double left = e.LeftSide, right = e.RightSide;
+  if (!std::isfinite(left) || !std::isfinite(right) || IsNotSet(left) || IsNotSet(right)) return false;
+  const double size = std::max(std::fabs(left), std::fabs(right));
+  return size > 0.0 && std::fabs(left - right) > tol * size;
+}
+
+}  // namespace
+
 int ReportConstrainedVariables(bool quiet, std::string* textOut) {
   BlockRec* held = &CurrentBlock();
   const double tol = StopCriteria().ResidTol;
@@ -969,10 +1097,13 @@ int ReportConstrainedVariables(bool quiet, std::string* textOut) {
     for (auto& e : b.Equations) {
       if (found || AbortFlag) break;
       if (!e) continue;
-      if (std::fabs(e->RelRes) > tol && !IsNotSet(e->Res) && std::fabs(e->Res) > tol / 1000) {
+      if (std::fabs(e->RelRes) > tol && !IsNotSet(e->Res) &&
+          (std::fabs(e->Res) > tol / 1000 || UnmetAgainstItsSides(*e, tol))) {
         const double rel = std::fabs(e->RelRes);
         const double floor = RoundingFloorOfRelativeResidual(*e, b);
         if (floor > 0.0 && rel <= kFloorMargin * floor) {
+          // A tolerance of zero asks for no more than the arithmetic gives.
+          if (tol <= 0.0) continue;
           if (firstAtFloor == nullptr || rel > floorRel) {
             firstAtFloor = e.get();
             floorBlock = &b;

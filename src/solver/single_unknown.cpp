@@ -1,5 +1,6 @@
 #include "solver/single_unknown.h"
 
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <queue>
@@ -66,6 +67,39 @@ void ReportResetsVariable(const EquationRec& e) {
   SetPlaceholder(2, name);
   SetPlaceholder(3, caseNote);
   SetError(kMsgResetsVariable);
+}
+
+// Takes a root that meets the tolerance on to the value doubles resolve:
+// secant steps from the slope in hand (one evaluation each) for as long as
+// each shrinks to less than half the one before and is larger than a few
+// units in the last place of the unknown. A later equation that takes a
+// small difference of this unknown would otherwise enlarge a
+// tolerance-sized error many times. A step that leaves the equation's
+// domain, or makes the residual grow, is taken back.
+void PolishRoot(EquationRec& e, VariableRec& var, int vno, double& x, double& r, double stepPerResidual) {
+  constexpr int kMaxSteps = 8;
+  constexpr double kUlps = 4.0;
+  double previous = HUGE_VAL;
+  for (int k = 0; k < kMaxSteps && r != 0.0 && std::isfinite(stepPerResidual) && stepPerResidual != 0.0; ++k) {
+    const double step = r * stepPerResidual;
+    if (!(std::fabs(step) > kUlps * DBL_EPSILON * std::fabs(x)) || !(std::fabs(step) < 0.5 * previous)) break;
+    double xNew = x - step;
+    bool moved = false;
+    ClampToLimits(vno, xNew, moved);
+    if (moved || xNew == x) break;
+    const SavedErrorState saved;
+    const double rNew = Residual(e, var, xNew);
+    if (ErrorState > 0 || !(std::fabs(rNew) <= std::fabs(r))) {
+      saved.Restore();
+      r = Residual(e, var, x);
+      break;
+    }
+    previous = std::fabs(step);
+    if (rNew != r) stepPerResidual = (xNew - x) / (rNew - r);
+    x = xNew;
+    r = rNew;
+  }
+  var.Value = x;
 }
 
 }  // namespace
@@ -240,6 +274,9 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
   double stepPerResidual = 0.0;
   // The size of the last step, for how fast the steps shrink.
   double lastStep = 0.0;
+  // How many steps in a row shrank by less than half the one before (steps
+  // towards a multiple root, which doubles resolve less closely).
+  int slowSteps = 0;
   int iter = 0;
   while (true) {
     ++iter;
@@ -292,7 +329,10 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
     // the residual: far out the slope itself underflows to zero while the
     // step it stands for is as large as ever, and then it is infinite.
     if (x1 != x0 && r1 != r0) stepPerResidual = (x1 - x0) / (r1 - r0);
-    const bool residualMet = std::fabs(e.RelRes) < stop.ResidTol;
+    // A tolerance of zero asks for the residual the arithmetic leaves.
+    const bool residualMet =
+        std::fabs(e.RelRes) < stop.ResidTol ||
+        (stop.ResidTol <= 0.0 && std::fabs(r1) <= kRoundingsOfAResidual * ResidualRounding(e, r1));
     bool stepLarge = false;
     if (residualMet && stepPerResidual != 0.0 && r1 != 0.0) {
       const double next = std::fabs(r1) * std::fabs(stepPerResidual);
@@ -316,10 +356,15 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
       if (q > 0.5 && q < 1.0 && std::fabs(x1) <= stop.VarChangeTol) resolution = stop.VarChangeTol;
       stepLarge = left > stop.ResidTol * std::fabs(x1) && left > resolution;
     }
-    if (x1 != x0) lastStep = std::fabs(x1 - x0);
+    if (x1 != x0) {
+      const bool slow = lastStep > 0.0 && std::fabs(x1 - x0) > 0.5 * lastStep && std::fabs(x1 - x0) < lastStep;
+      slowSteps = slow ? slowSteps + 1 : 0;
+      lastStep = std::fabs(x1 - x0);
+    }
     if (iter > 1 && !stepLarge &&
         (residualMet || (std::fabs(x1 - x0) < stop.VarChangeTol && halvings > 3 && !heldAtLimit))) {
       converged = true;
+      if (residualMet && !heldAtLimit) PolishRoot(e, var, vno, x1, r1, stepPerResidual);
       break;
     }
     if (iter >= stop.Iterations || ErrorState > 0 || AbortFlag) break;
@@ -332,6 +377,15 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
     RemoveVariableReference(vno);
     var.InUse = -1;
     e.Skip = true;
+    // A root the steps approached only slowly (a double root) is resolved
+    // less closely than simple ones: the same warning as a block of several
+    // equations gets for it.
+    constexpr int kSlowStepsOfAMultipleRoot = 4;
+    if (slowSteps >= kSlowStepsOfAMultipleRoot && FormatInfo().ShowWarnings) {
+      SetPlaceholder(1, "0");
+      SetPlaceholder(2, "");
+      Warnings().AddWarning(LoadMessage(kMsgIllConditioned));
+    }
     if (e.DoWarning && std::fabs(x1) < 0.01 * stop.VarChangeTol &&
         std::fabs(e.RelRes) > stop.ResidTol) {
       SetPlaceholder(1, var.Name + "=" + FormatNumberText(x1));

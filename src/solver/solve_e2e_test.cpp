@@ -407,7 +407,7 @@ TEST_F(SolveText, TheVerdictAtANearlySingularPoint) {
       {"(x + y)^2 = 0.0036\nx + y = 0.06", 19},
       {"x*y = 2\nln(x) + ln(y) = ln(2)", 19},
       // A series R with L, C across: both currents, in complex mode.
-      {"$Complex On\nomega = 2*pi*60\nR = 10\nL = 0.05\nC = 200e-6\nV = 120\n"
+      {"$Complex On i\nomega = 2*pi*60\nR = 10\nL = 0.05\nC = 200e-6\nV = 120\n"
        "Z_res = R\nZ_ind = i*omega*L\nZ_cap = 1/(i*omega*C)\n"
        "V = I_1*Z_res + (I_1 - I_2)*Z_ind\n0 = (I_2 - I_1)*Z_ind + I_2*Z_cap",
        0, "I_2_r", 0.0},

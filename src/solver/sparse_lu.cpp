@@ -1,6 +1,8 @@
 #include "solver/sparse_lu.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cfloat>
 #include <cmath>
 #include <functional>
@@ -16,6 +18,38 @@ inline double EntryRounding(const SparseStructure& s, int p) {
 }
 }  // namespace
 
+namespace {
+// The power of two that brings a largest magnitude a into [1/2, 1); 1 for
+// zero or a value that is no number.
+inline double ScaleOf(double a) {
+  if (!(a > 0.0) || !std::isfinite(a)) return 1.0;
+  // a = m 2^E with m in [1/2, 1) and E = the biased exponent less 1022:
+  // the scale is 2^-E, made from its exponent bits alone.
+  const uint64_t bits = std::bit_cast<uint64_t>(a);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  const int scaleBiased = 2045 - biased;
+  if (biased == 0 || scaleBiased <= 0 || scaleBiased >= 2047) return 1.0;
+  return std::bit_cast<double>(static_cast<uint64_t>(scaleBiased) << 52);
+}
+}  // namespace
+
+void BlockLU::Equilibrate(const SparseStructure& s) {
+  const int n = n_;
+  std::fill(colScale_.begin(), colScale_.end(), 0.0);
+  for (int i = 0; i < n; ++i) {
+    const int row = first_ + i;
+    double largest = 0.0;
+    for (int p = s.ptr[row]; p < s.ptr[row + 1]; ++p) largest = std::max(largest, std::fabs(s.val[p]));
+    const double r = ScaleOf(largest);
+    rowScale_[i] = r;
+    for (int p = s.ptr[row]; p < s.ptr[row + 1]; ++p) {
+      const int c = s.col[p] - first_;
+      colScale_[c] = std::max(colScale_[c], std::fabs(s.val[p]) * r);
+    }
+  }
+  for (int c = 0; c < n; ++c) colScale_[c] = ScaleOf(colScale_[c]);
+}
+
 void BlockLU::Reset(const SparseStructure& s, int first, int last) {
   first_ = first;
   n_ = last - first;
@@ -28,6 +62,8 @@ void BlockLU::Reset(const SparseStructure& s, int first, int last) {
   size_.assign(n, 0.0);
   round_.assign(n, 0.0);
   y_.assign(n, 0.0);
+  rowScale_.assign(n, 1.0);
+  colScale_.assign(n, 1.0);
   mark_.assign(n, -1);
   pat_.clear();
   pat_.reserve(n);
@@ -155,7 +191,7 @@ bool BlockLU::WithinRounding(double value, double size, double rounding) const {
   return v <= kRoundedCancellation * size && v <= kRoundingMargin * rounding;
 }
 
-double BlockLU::InverseNormEstimate() {
+double BlockLU::InverseNormEstimate(bool scaled) {
   // Hager's estimate of the 1-norm of the inverse (as refined by Higham): a
   // few solves with J and its transpose.
   const int n = n_;
@@ -167,14 +203,14 @@ double BlockLU::InverseNormEstimate() {
   double estimate = 0.0;
   int last = -1;
   for (int k = 0; k < 5; ++k) {
-    Solve(x.data(), x.data());
+    scaled ? SolveScaled(x.data(), x.data()) : Solve(x.data(), x.data());
     double norm = 0.0;
     for (double v : x) norm += std::fabs(v);
     if (!std::isfinite(norm)) return HUGE_VAL;
     if (k > 0 && norm <= estimate) break;
     estimate = norm;
     for (int i = 0; i < n; ++i) z[i] = x[i] >= 0.0 ? 1.0 : -1.0;
-    SolveTransposed(z.data(), z.data());
+    scaled ? SolveScaledTransposed(z.data(), z.data()) : SolveTransposed(z.data(), z.data());
     int j = 0;
     for (int i = 1; i < n; ++i) {
       if (std::fabs(z[i]) > std::fabs(z[j])) j = i;
@@ -186,7 +222,7 @@ double BlockLU::InverseNormEstimate() {
   }
   // The alternating vector catches what the unit vectors miss.
   for (int i = 0; i < n; ++i) x[i] = (i % 2 == 0 ? 1.0 : -1.0) * (1.0 + (n > 1 ? static_cast<double>(i) / (n - 1) : 0.0));
-  Solve(x.data(), x.data());
+  scaled ? SolveScaled(x.data(), x.data()) : Solve(x.data(), x.data());
   double alt = 0.0;
   for (double v : x) alt += std::fabs(v);
   alt *= 2.0 / (3.0 * n);
@@ -202,7 +238,7 @@ double BlockLU::ConditionEstimate(const SparseStructure& s) {
     for (int p = s.ptr[row]; p < s.ptr[row + 1]; ++p) colSum_[s.col[p] - first_] += std::fabs(s.val[p]);
   }
   const double norm = *std::max_element(colSum_.begin(), colSum_.end());
-  return norm * InverseNormEstimate();
+  return norm * InverseNormEstimate(false);
 }
 
 bool BlockLU::ResolvesItsRounding(const SparseStructure& s) {
@@ -215,18 +251,21 @@ bool BlockLU::ResolvesItsRounding(const SparseStructure& s) {
   for (int i = 0; i < n_; ++i) {
     const int row = first_ + i;
     for (int p = s.ptr[row]; p < s.ptr[row + 1]; ++p) {
-      colSum_[s.col[p] - first_] += EntryRounding(s, p);
-      size[s.col[p] - first_] += std::fabs(s.val[p]);
+      const int c = s.col[p] - first_;
+      const double scale = rowScale_[i] * colScale_[c];
+      colSum_[c] += EntryRounding(s, p) * scale;
+      size[c] += std::fabs(s.val[p]) * scale;
     }
   }
   double rounding = 0.0;
   for (int c = 0; c < n_; ++c) rounding = std::max(rounding, colSum_[c] + 4.0 * n_ * DBL_EPSILON * size[c]);
-  return rounding * InverseNormEstimate() < kSingularByRounding;
+  return rounding * InverseNormEstimate(true) < kSingularByRounding;
 }
 
 bool BlockLU::Factor(const SparseStructure& s, int& badRow) {
   badRow = -1;
   refusedByRounding_ = false;
+  Equilibrate(s);
   if (havePattern_ && Refactor(s)) return true;
   return FactorWithPivoting(s, badRow);
 }
@@ -266,12 +305,15 @@ bool BlockLU::FactorWithPivoting(const SparseStructure& s, int& badRow) {
     };
     const int r = order_[i];
     const int row = first_ + r;
+    const double rs = rowScale_[r];
     for (int p = s.ptr[row]; p < s.ptr[row + 1]; ++p) {
       int c = s.col[p] - first_;
       touch(c);
-      w_[c] += s.val[p];
-      size_[c] += std::fabs(s.val[p]);
-      round_[c] += EntryRounding(s, p);
+      const double scale = rs * colScale_[c];
+      const double a = s.val[p] * scale;
+      w_[c] += a;
+      size_[c] += std::fabs(a);
+      round_[c] += EntryRounding(s, p) * scale;
     }
     // Eliminate with the earlier pivot rows, in step order.
     while (!heap_.empty()) {
@@ -365,10 +407,14 @@ bool BlockLU::Refactor(const SparseStructure& s) {
   minPivot_ = HUGE_VAL;
   for (int i = 0; i < n; ++i) {
     const int row = first_ + order_[i];
+    const double rs = rowScale_[order_[i]];
     for (int p = s.ptr[row]; p < s.ptr[row + 1]; ++p) {
-      w_[s.col[p] - first_] += s.val[p];
-      size_[s.col[p] - first_] += std::fabs(s.val[p]);
-      round_[s.col[p] - first_] += EntryRounding(s, p);
+      const int c = s.col[p] - first_;
+      const double scale = rs * colScale_[c];
+      const double a = s.val[p] * scale;
+      w_[c] += a;
+      size_[c] += std::fabs(a);
+      round_[c] += EntryRounding(s, p) * scale;
     }
     for (int q = lPtr_[i]; q < lPtr_[i + 1]; ++q) {
       int k = lStep_[q];
@@ -410,7 +456,17 @@ bool BlockLU::Refactor(const SparseStructure& s) {
 }
 
 void BlockLU::SolveTransposed(const double* r, double* x) {
-  // J = P^T L U: U^T w = r by columns in step order, then L^T v = w in
+  // J = Dr^-1 A Dc^-1 with A the scaled matrix that was factored: J^T x = r
+  // is A^T (Dr^-1 x) = Dc r.
+  const int n = n_;
+  scaledIn_.assign(r, r + n);
+  for (int j = 0; j < n; ++j) scaledIn_[j] *= colScale_[j];
+  SolveScaledTransposed(scaledIn_.data(), x);
+  for (int i = 0; i < n; ++i) x[i] *= rowScale_[i];
+}
+
+void BlockLU::SolveScaledTransposed(const double* r, double* x) {
+  // A = P^T L U: U^T w = r by columns in step order, then L^T v = w in
   // reverse step order; x[order[i]] = v[i].
   const int n = n_;
   std::vector<double>& acc = colSum_;
@@ -428,13 +484,31 @@ void BlockLU::SolveTransposed(const double* r, double* x) {
 }
 
 void BlockLU::Solve(const double* r, double* x) {
+  // J = Dr^-1 A Dc^-1 with A the scaled matrix that was factored: J x = r
+  // is A (Dc^-1 x) = Dr r.
+  const int n = n_;
+  for (int i = 0; i < n; ++i) {
+    const int row = order_[i];
+    double acc = r[row] * rowScale_[row];
+    for (int q = lPtr_[i]; q < lPtr_[i + 1]; ++q) acc -= lVal_[q] * y_[lStep_[q]];
+    y_[i] = acc;
+  }
+  BackSubstitute(x);
+  for (int j = 0; j < n; ++j) x[j] *= colScale_[j];
+}
+
+void BlockLU::SolveScaled(const double* r, double* x) {
   const int n = n_;
   for (int i = 0; i < n; ++i) {
     double acc = r[order_[i]];
     for (int q = lPtr_[i]; q < lPtr_[i + 1]; ++q) acc -= lVal_[q] * y_[lStep_[q]];
     y_[i] = acc;
   }
-  for (int i = n - 1; i >= 0; --i) {
+  BackSubstitute(x);
+}
+
+void BlockLU::BackSubstitute(double* x) {
+  for (int i = n_ - 1; i >= 0; --i) {
     double acc = y_[i];
     for (int q = uPtr_[i] + 1; q < uPtr_[i + 1]; ++q) acc -= uVal_[q] * x[uCol_[q]];
     x[pivCol_[i]] = acc * invPiv_[i];

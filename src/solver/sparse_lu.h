@@ -24,6 +24,14 @@ class BlockLU {
   // Solves J x = r: r is indexed by row, x by column (both within the block);
   // x may be the same array as r.
   void Solve(const double* r, double* x);
+  // Every decision of the factorisation (which pivot, whether a pivot is a
+  // zero, whether the matrix resolves its rounding, the pivots' sizes) is
+  // taken on the matrix with each row and then each column scaled by a
+  // power of two to a largest entry between 1/2 and 1: multiplying an
+  // equation, or a variable's units, by some factor changes none of them.
+  // The scale of block row i and block column j.
+  double RowScale(int i) const { return rowScale_[i]; }
+  double ColumnScale(int j) const { return colScale_[j]; }
 
   int Size() const { return n_; }
   // Pivots no larger than this fraction of their terms count as zeros too
@@ -80,7 +88,13 @@ class BlockLU {
  private:
   bool Cancelled(double value, double size) const;
   bool WithinRounding(double value, double size, double rounding) const;
-  double InverseNormEstimate();
+  // Of the inverse of the scaled matrix, or of J itself.
+  double InverseNormEstimate(bool scaled);
+  void Equilibrate(const SparseStructure& s);
+  void SolveScaled(const double* r, double* x);
+  void SolveScaledTransposed(const double* r, double* x);
+  // x from the forward pass's y_ by the U factor.
+  void BackSubstitute(double* x);
   bool ResolvesItsRounding(const SparseStructure& s);
   bool FactorWithPivoting(const SparseStructure& s, int& badRow);
   bool Refactor(const SparseStructure& s);
@@ -109,6 +123,8 @@ class BlockLU {
   std::vector<double> uRound_;  // the rounding of each entry of uVal_
   std::vector<int32_t> mark_, pat_, heap_;
   std::vector<double> est_, estT_, colSum_;  // condition estimates
+  std::vector<double> rowScale_, colScale_;   // powers of two, by block row and column
+  std::vector<double> scaledIn_;              // the right side of a transposed solve, scaled
 };
 
 }  // namespace zor

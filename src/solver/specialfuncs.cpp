@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/model.h"
+#include "core/numformat.h"
 #include "core/run_context.h"
 #include "equations/compile_state.h"
 
@@ -286,6 +287,14 @@ double ConvertTempByName(std::string_view from, std::string_view to, double T) {
   }
   const int t = ScaleIndex(to);
   if (t == 0) return BadScale();
+  // A temperature below absolute zero is converted all the same, with the
+  // range warning of a temperature out of range.
+  if (K < -1e-9) {
+    static constexpr const char* kZero[] = {"", "-273.15 C", "-459.67 F", "0 K", "0 R"};
+    static constexpr const char* kLetter[] = {"", " C", " F", " K", " R"};
+    AddMessageWarning(kMsgTemperatureRange,
+                      {std::string("T >= ") + kZero[f], FormatAuto(T) + kLetter[f], " for ConvertTemp"}, 323);
+  }
   switch (t) {
     case 1: return K - 273.15;
     case 2: return (K - 273.15) * 1.8 + 32;

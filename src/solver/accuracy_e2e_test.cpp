@@ -1,0 +1,224 @@
+// How close a solution comes to the true roots: systems whose roots are
+// known to far more digits than doubles hold (worked out in closed form or
+// to 50 digits), each solved from guesses near and far, each value within
+// the residual tolerance of its root; the same systems with equations and
+// variables scaled give the same verdict and the same values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/model.h"
+#include "core/options.h"
+#include "solver/text_test_fixture.h"
+
+namespace zor {
+namespace {
+
+using Accuracy = testing_support::EquationTextTest;
+
+struct Root {
+  const char* name;
+  double value;
+};
+
+// A system written with each variable as {name} (so that it can be
+// scaled), and its roots.
+struct System {
+  const char* label;
+  std::vector<std::string> equations;  // "left = right"
+  std::vector<Root> roots;
+  std::string extra;  // further lines (directives, limits)
+};
+
+std::string Num(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+// The text of the system with equation i multiplied by rowScale[i] (both
+// sides) and variable v written as (v*colScale[v]), so that its value is its
+// root over colScale[v]; each variable's guess is factor times that.
+std::string TextOf(const System& s, const std::vector<double>& rowScale, const std::vector<double>& colScale,
+                   double factor) {
+  std::string text;
+  for (size_t i = 0; i < s.equations.size(); ++i) {
+    std::string eq = s.equations[i];
+    for (size_t v = 0; v < s.roots.size(); ++v) {
+      const std::string key = std::string("{") + s.roots[v].name + "}";
+      const std::string with = colScale.empty() || colScale[v] == 1.0
+                                   ? std::string(s.roots[v].name)
+                                   : "(" + std::string(s.roots[v].name) + "*" + Num(colScale[v]) + ")";
+      for (size_t at = eq.find(key); at != std::string::npos; at = eq.find(key, at + with.size()))
+        eq.replace(at, key.size(), with);
+    }
+    const double r = rowScale.empty() ? 1.0 : rowScale[i];
+    if (r != 1.0) {
+      const size_t eqAt = eq.find('=');
+      eq = Num(r) + "*(" + eq.substr(0, eqAt) + ") = " + Num(r) + "*(" + eq.substr(eqAt + 1) + ")";
+    }
+    text += eq + "\n";
+  }
+  for (size_t v = 0; v < s.roots.size(); ++v) {
+    const double c = colScale.empty() ? 1.0 : colScale[v];
+    text += std::string("$VarInfo ") + s.roots[v].name + " GUESS=" + Num(factor * s.roots[v].value / c) + "\n";
+  }
+  return text + s.extra;
+}
+
+// sum_j h(i, j) x_j = sum_j h(i, j), h the Hilbert matrix of order n, with
+// the coefficients as expressions: x_j = 1 whatever their rounding.
+System Hilbert(int n) {
+  System s{"Hilbert", {}, {}, ""};
+  static const char* names[] = {"x1", "x2", "x3", "x4", "x5", "x6", "x7", "x8"};
+  for (int i = 1; i <= n; ++i) {
+    std::string left, right;
+    for (int j = 1; j <= n; ++j) {
+      const std::string a = "1/" + std::to_string(i + j - 1);
+      left += (j > 1 ? " + " : "") + a + "*{" + names[j - 1] + "}";
+      right += (j > 1 ? " + " : "") + a;
+    }
+    s.equations.push_back(left + " = " + right);
+  }
+  for (int j = 0; j < n; ++j) s.roots.push_back({names[j], 1.0});
+  return s;
+}
+
+std::vector<System> ReferenceSystems() {
+  return {
+      // A first block that fixes x2, and a second that takes a small
+      // difference of it: x1's error is 9,800 times x2's (relative).
+      {"amplified",
+       {"{x2} + {y}^3 = 8.125", "{x2}^3 - {y} = 511.5", "4.3857e-05*{x1} - 0.25411*{x2} = -2.0326725778"},
+       {{"x2", 8.0}, {"y", 0.5}, {"x1", 4.7295118225140798504}},
+       ""},
+      // A weak acid in water: concentrations from 0.1 down to 7.5E-12.
+      {"acid",
+       {"{H}*{OH} = 1e-14", "{H}*{A} = 1.8e-5*{HA}", "{HA} + {A} = 0.1", "{H} = {OH} + {A}"},
+       {{"H", 0.0013326709768550063917},
+        {"OH", 7.50372760694404508e-12},
+        {"A", 0.0013326709693512787848},
+        {"HA", 0.098667329030648721215}},
+       "$VarInfo H LOWER=0\n$VarInfo OH LOWER=0\n$VarInfo A LOWER=0\n$VarInfo HA LOWER=0\n"},
+      // The same acid with a ligand that binds it (formation constant 5E4).
+      {"complex",
+       {"{H}*{OH} = 1e-14", "{H}*{A} = 1.8e-5*{HA}", "{HA} + {A} + {AM} = 0.1", "{H} = {OH} + {A}",
+        "{AM} = 5e4*{A}*{M}", "{M} + {AM} = 1e-4"},
+       {{"H", 0.0013320099317896996192},
+        {"OH", 7.5074515297073775237e-12},
+        {"A", 0.0013320099242822480895},
+        {"HA", 0.098569469354800012905},
+        {"M", 1.4792790822609940437e-6},
+        {"AM", 0.000098520720917739005956}},
+       "$VarInfo H LOWER=0\n$VarInfo OH LOWER=0\n$VarInfo A LOWER=0\n$VarInfo HA LOWER=0\n"
+       "$VarInfo M LOWER=0\n$VarInfo AM LOWER=0\n"},
+      // Water vapour dissociated into six species at one atmosphere: mole
+      // numbers from 0.9 down to 0.002.
+      {"gas",
+       {"2*{n1} + 2*{n2} + {n4} + {n5} = 2", "{n1} + 2*{n3} + {n4} + {n6} = 1",
+        "({n2}/{N})*sqrt({n3}/{N}) = 0.02*{n1}/{N}", "({n5}/{N})^2 = 1e-3*{n2}/{N}",
+        "({n6}/{N})^2 = 1e-4*{n3}/{N}", "({n4}/{N})*sqrt({n2}/{N}) = 5e-3*{n1}/{N}",
+        "{n1} + {n2} + {n3} + {n4} + {n5} + {n6} = {N}"},
+       {{"n1", 0.89774132881106608083},
+        {"n2", 0.089685222268547502693},
+        {"n3", 0.042366106131357274341},
+        {"n4", 0.015410251549381929036},
+        {"n5", 0.0097366462913909039259},
+        {"n6", 0.0021162073768374414553},
+        {"N", 1.0570557624285811323}},
+       "$VarInfo n1 LOWER=0\n$VarInfo n2 LOWER=0\n$VarInfo n3 LOWER=0\n$VarInfo n4 LOWER=0\n"
+       "$VarInfo n5 LOWER=0\n$VarInfo n6 LOWER=0\n$VarInfo N LOWER=0\n"},
+      Hilbert(8),
+  };
+}
+
+// Each system from guesses 1 % and 50 % off its roots, each way: solved,
+// every value within the residual tolerance (relative) of its root.
+TEST_F(Accuracy, EveryValueIsWithinTheToleranceOfItsRoot) {
+  for (const System& s : ReferenceSystems()) {
+    for (const double factor : {0.99, 1.01, 0.5, 1.5}) {
+      SetUp();
+      const std::string text = TextOf(s, {}, {}, factor);
+      ASSERT_EQ(Solve(text), 0) << s.label << " from " << factor << "\n" << text << alerts.last_text;
+      // The Hilbert matrix of order 8 has condition 1.5E10: doubles hold
+      // its solution to about that many roundings.
+      const double tol = std::string(s.label) == "Hilbert" ? 1e-5 : StopCriteria().ResidTol;
+      for (const Root& r : s.roots)
+        EXPECT_NEAR(Value(r.name), r.value, tol * std::fabs(r.value)) << s.label << " from " << factor;
+    }
+  }
+}
+
+// Equations multiplied through and variables in other units: the same
+// verdict and the same values (each its root over its scale).
+TEST_F(Accuracy, ScalingEquationsOrVariablesChangesNothing) {
+  struct Scaling {
+    const char* label;
+    double row;     // equation i is multiplied by row^(i+1), alternately up and down
+    double column;  // variable j is written as v*column^(j+1), alternately
+  };
+  const Scaling scalings[] = {{"none", 1.0, 1.0}, {"rows", 1e6, 1.0}, {"columns", 1.0, 1e3}, {"both", 1e4, 1e2}};
+  for (const System& s : ReferenceSystems()) {
+    for (const Scaling& sc : scalings) {
+      std::vector<double> rows, cols;
+      for (size_t i = 0; i < s.equations.size(); ++i)
+        rows.push_back(std::pow(sc.row, (i % 2 == 0 ? 1.0 : -1.0) * static_cast<double>(i + 1)));
+      for (size_t j = 0; j < s.roots.size(); ++j)
+        cols.push_back(std::pow(sc.column, (j % 2 == 0 ? 1.0 : -1.0) * static_cast<double>(j + 1)));
+      SetUp();
+      const std::string text = TextOf(s, rows, cols, 1.01);
+      ASSERT_EQ(Solve(text), 0) << s.label << " scaled " << sc.label << "\n" << text << alerts.last_text;
+      const double tol = std::string(s.label) == "Hilbert" ? 1e-5 : StopCriteria().ResidTol;
+      for (size_t j = 0; j < s.roots.size(); ++j) {
+        const double want = s.roots[j].value / cols[j];
+        EXPECT_NEAR(Value(s.roots[j].name), want, tol * std::fabs(want)) << s.label << " scaled " << sc.label;
+      }
+    }
+  }
+}
+
+// The cases at the edges of the verdict.
+TEST_F(Accuracy, EdgesOfTheVerdict) {
+  // A root 1E-8 inside the upper limit of arcsin's argument is inside
+  // its limits: solved, not constrained.
+  EXPECT_EQ(Solve("arcsin(x) + y = arcsin(1 - 1e-8) + 2\nx - y = 1 - 1e-8 - 2\n"
+                  "$VarInfo x GUESS=0.5 UPPER=1\n$VarInfo y GUESS=0.5"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("x"), 1 - 1e-8, 1e-6);
+  EXPECT_NEAR(Value("y"), 2.0, 2e-6);
+
+  // Two linear equations that say the same thing have no solution of
+  // their own.
+  SetUp();
+  EXPECT_EQ(Solve("x + y = 3\n2*x + 2*y = 6"), 19) << alerts.last_text;
+
+  // A zero residual tolerance: as close as the arithmetic goes.
+  SetUp();
+  EXPECT_EQ(Solve("$StopCriteria Res=0\nx^3 + y = 9\nx - y^2 = 1\n$VarInfo x GUESS=1.5\n$VarInfo y GUESS=1.5"), 0)
+      << alerts.last_text;
+  EXPECT_EQ(StopCriteria().ResidTol, 0.0);
+  EXPECT_NEAR(Value("x"), 2.0, 1e-14);
+  EXPECT_NEAR(Value("y"), 1.0, 1e-14);
+
+  // A double root, of one equation or of two, is resolved less closely
+  // than simple ones: solved with the same warning either way.
+  struct DoubleRoot {
+    const char* text;
+    double x;
+  };
+  for (const DoubleRoot& d : {DoubleRoot{"(x-3)^2 = 0\n$VarInfo x GUESS=5", 3.0},
+                              DoubleRoot{"y = x^2\ny = 2*x - 1\n$VarInfo x GUESS=2\n$VarInfo y GUESS=2", 1.0}}) {
+    SetUp();
+    warnings.items.clear();
+    EXPECT_EQ(Solve(d.text), 0) << d.text << "\n" << alerts.last_text;
+    EXPECT_NEAR(Value("x"), d.x, 1e-6 * d.x) << d.text;
+    EXPECT_TRUE(HasWarning("ill-conditioned")) << d.text;
+  }
+}
+
+}  // namespace
+}  // namespace zor
