@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "core/values.h"
 
@@ -232,6 +233,25 @@ std::string Utf8ToCp1252(std::string_view s) {
       }
     }
     out.push_back(ch);
+  }
+  return out;
+}
+
+std::string CharactersOutsideCp1252(std::string_view s) {
+  std::string out;
+  std::vector<std::string> seen;
+  size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+    if (i + len > s.size()) len = s.size() - i;
+    const std::string one(s.substr(i, len));
+    i += len;
+    if (c < 0x80 || Utf8ToCp1252(one) != "?") continue;
+    if (std::find(seen.begin(), seen.end(), one) != seen.end()) continue;
+    seen.push_back(one);
+    if (!out.empty()) out += ' ';
+    out += one;
   }
   return out;
 }

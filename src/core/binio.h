@@ -39,6 +39,9 @@ void AppendUtf8(std::string& out, uint32_t cp);
 std::string Cp1252ToUtf8(std::string_view s);
 // Characters outside the code page become '?'.
 std::string Utf8ToCp1252(std::string_view s);
+// The letters of UTF-8 text that code page 1252 lacks (those Utf8ToCp1252
+// writes as '?'), each once, in order, separated by blanks; "" when none.
+std::string CharactersOutsideCp1252(std::string_view s);
 
 class ByteWriter {
  public:

@@ -156,7 +156,16 @@ void PlaySound(int n) {
 
 void MacroLogLine(const std::string& text) {
   if (!g_routes.MacroLogOn || g_routes.MacroLogFile.empty()) return;
-  WriteLogText(g_routes.MacroLogFile, text + "\r\n", false);
+  std::string why;
+  if (WriteLogText(g_routes.MacroLogFile, text + "\r\n", false, &why)) return;
+  // A log that cannot take a line (a full disk) is not cut without a word:
+  // the run is told once and goes on without it.
+  const std::string file = g_routes.MacroLogFile;
+  g_routes.MacroLogOn = false;
+  g_routes.MacroLogFile.clear();
+  Alert("The macro log " + file + " could not be written (" + why + "): the lines after " +
+            CutUtf8(Trim(text), 80) + " are not in it.",
+        kAlertWarning, false);
 }
 
 namespace {

@@ -660,6 +660,8 @@ void ExecuteExport(int run, const std::vector<std::string>& entries, const std::
       exists = IsRegularFile(path);
     }
     const bool append = (!firstRun || o.A) && exists;
+    bool appendToFile = false;
+    size_t kept = 0;
     if (append) {
       if (t.clipboard) {
         if (!o.C) {
@@ -671,11 +673,11 @@ void ExecuteExport(int run, const std::vector<std::string>& entries, const std::
           if (!held.empty()) t.out = held + "\r\n";
         }
       } else if (!o.C) {
-        if (!ReadWholeFile(path, t.out, std::size_t{256} << 20)) {
-          SetPlaceholder(1, name);
-          SetError(kMsgCannotWrite);
-          return;
-        }
+        // Read for where the last line ends only; what cannot be read is
+        // refused by the append itself, which never changes the old bytes.
+        if (!ReadWholeFile(path, t.out, std::size_t{256} << 20)) t.out.clear();
+        kept = t.out.size();
+        appendToFile = true;
         // An earlier /L output continues on its line.
         t.lineStart = t.out.empty() || t.out.back() == '\n' || t.out.back() == '\t' || t.out.back() == ' ' ||
                       t.out.back() == ListSeparator;
@@ -735,11 +737,19 @@ void ExecuteExport(int run, const std::vector<std::string>& entries, const std::
       else if (!t.lineStart)
         t.LineEnd();
       std::string why;
-      AtomicWriteOptions replace;
-      replace.FollowLink = false;
-      if (!WriteFileAtomic(path, t.out, &why, replace)) {
-        SetPlaceholder(1, name);
-        SetError(kMsgCannotWrite);
+      bool written = false;
+      if (appendToFile) {
+        AppendOptions how;
+        how.FollowLink = false;
+        how.OnNewLine = false;
+        written = AppendToFile(path, std::string_view(t.out).substr(kept), &why, how);
+      } else {
+        AtomicWriteOptions replace;
+        replace.FollowLink = false;
+        written = WriteFileAtomic(path, t.out, &why, replace);
+      }
+      if (!written) {
+        ReportWriteFailure(name, why);
         return;
       }
     }

@@ -1059,12 +1059,14 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
     } else if (LogWouldOverwriteDocument(path)) {
       StoredMessageText = "The macro log " + logName + " would overwrite a document: the macro was not run.";
       SetError(kMsgStoredText);
-    } else if (WriteLogText(path, "Starting execution of " + source + " at: " + NowText() + "\r\n", true)) {
+    } else if (std::string why;
+               WriteLogText(path, "Starting execution of " + source + " at: " + NowText() + "\r\n", true, &why)) {
       routes.MacroLogFile = path;
       routes.MacroLogOn = true;
     } else {
-      // The run goes on without its log, and says so.
-      Alert("The macro log " + path + " could not be created: the macro runs without a log.",
+      // The run goes on without its log, and says so (a read-only log stays
+      // as it is).
+      Alert("The macro log " + path + " could not be created (" + why + "): the macro runs without a log.",
             kAlertWarning, false);
     }
   }
@@ -1173,7 +1175,11 @@ void RunMacro(const std::string& fileName, const std::vector<std::string>& argum
     return;
   }
   Run().macroPath = *path;
-  RunMacroText(fileName, Cp1252ToUtf8(bytes), FolderPart(*path), arguments);
+  // No statement of the run writes over the macro it runs from.
+  const ScopedProtectedFile ownFile(*path);
+  // A macro file is UTF-8 or (an older one) 8-bit text: its names reach the
+  // file system as they were written.
+  RunMacroText(fileName, TextFromFile(bytes), FolderPart(*path), arguments);
   Run().macroPath.clear();
 }
 

@@ -25,6 +25,7 @@
 #include "core/prefs.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
+#include "core/unattended.h"
 #include "documents/doc_io.h"
 #include "documents/doc_model.h"
 #include "documents/doc_reset.h"
@@ -320,12 +321,28 @@ bool OpenFileItem(int index) {
   return true;
 }
 
+namespace {
+
+// The window asks before a save writes letters its form cannot store as '?'
+// (a run without anyone to ask is told by the save's warning).
+bool LettersMaySave(const std::string& name) {
+  if (MacroStatementRunning()) return true;
+  const std::string lost = LettersTheFormCannotHold(name);
+  if (lost.empty()) return true;
+  return Alert(FileNamePart(name) + " cannot store these characters, which would be written as ?: " + lost +
+                   "\r\nSave anyway?",
+               kAlertWarningYesNo, true) == kModalYes;
+}
+
+}  // namespace
+
 bool Save1Click() {
   if (!FileCommandMayRun()) return false;
   const std::string name = OpenDocument().FileName;
   if (name.empty()) return SaveAs1Click();
   ChildWindows().EndSingleEquationView();
   if (!TextFormMaySave(name)) return false;
+  if (!LettersMaySave(name)) return false;
   if (!CompileBeforeSave()) return false;
   if (!SaveDocument(name, false)) return false;
   FileShell().ApplicationTitle = ApplicationTitleFor(name);
@@ -350,6 +367,13 @@ bool SaveAs1Click() {
   if (a.Path.empty()) return false;
   const int form = a.FilterIndex >= kFormZor && a.FilterIndex <= kFormZoz ? a.FilterIndex : kFormZor;
   const std::string target = NameForSaveForm(a.Path, form);
+  // The dialog's question was about the name typed: a name made longer here
+  // is asked about again.
+  FileDialogAnswer made = a;
+  made.Path = target;
+  made.ExtensionAdded = made.ExtensionAdded || target != a.Path;
+  if (!MayReplaceAddedName(made)) return false;
+  if (!LettersMaySave(target)) return false;
   AddSearchDirectory(FolderPart(target));
   if (!TextFormMaySave(target)) return false;
   if (!CompileBeforeSave()) return false;
@@ -518,7 +542,7 @@ std::string KeepForeignBackup(const std::string& documentPath) {
       break;
     }
   }
-  if (kept.empty() || ::rename(backup.c_str(), kept.c_str()) != 0) return "";
+  if (kept.empty() || !RenameEntry(backup, kept)) return "";
   Alert(FileNamePart(backup) + " is newer than " + FileNamePart(*doc) +
             ": it is the AutoSave backup of a run that did not end normally and may hold later work.  It was kept as " +
             kept + ".",

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/paths.h"
+#include "core/write_access.h"
 #include "core/textutil.h"
 #include "documents/doc_model.h"
 #include "equations/vartable.h"
@@ -122,10 +123,10 @@ bool StoreParametricTable(const std::string& path, const TableRec& table, int to
                           const AtomicWriteOptions& options) {
   ParHeader h{kStoredTableVersionText, ParDocumentName(OpenDocument().FileName), top, left, width, height};
   const std::vector<uint8_t> bytes = EncodeParFile(h, table);
-  if (!WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), nullptr,
+  std::string why;
+  if (!WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &why,
                        options)) {
-    SetPlaceholder(1, path);
-    Alert(LoadMessage(kMsgCannotWrite), kAlertError, true);
+    Alert(WriteFailureText(path, why), kAlertError, true);
     return false;
   }
   AddSearchDirectory(FolderPart(path));

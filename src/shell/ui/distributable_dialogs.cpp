@@ -183,12 +183,13 @@ bool TStdAloneMsgDlg::CopyChecked() {
       ok = CopyFolderKeepingCopies(JoinPath(userLib_, name), JoinPath(target, name), created, error);
     } else {
       const fs::path dst = fs::path(target) / fs::path(name).filename();
-      if (fs::exists(dst, ec)) continue;
-      if (fs::copy_file(name, dst, ec)) {
+      if (fs::exists(dst, ec) || fs::is_symlink(dst, ec)) continue;
+      std::string why;
+      if (CopyFileTo(name, dst.string(), false, &why)) {
         created.push_back(dst.string());
       } else {
         ok = false;
-        error = dst.string() + ": " + ec.message();
+        error = dst.string() + ": " + why;
       }
     }
   }
