@@ -57,6 +57,7 @@
 #include "macros/command_server.h"
 #include "macros/macro_engine.h"
 #include "macros/macro_file_commands.h"
+#include "equations/compile_only_scope.h"
 #include "equations/compile_state.h"
 #include "equations/directives.h"
 #include "equations/driver.h"
@@ -486,6 +487,7 @@ int Minimize(int argc, char** argv, zor::ProgramScreen* pictures) {
 int PlotPicture(int argc, char** argv, zor::ProgramScreen* pictures) {
   std::string doc, out;
   int tab = 0, res = 0;
+  bool resGiven = false;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](std::string& v) {
@@ -496,11 +498,13 @@ int PlotPicture(int argc, char** argv, zor::ProgramScreen* pictures) {
     std::string v;
     if (a == "--tab" && value(v)) tab = std::atoi(v.c_str());
     else if (a == "--out" && value(v)) out = v;
-    else if (a == "--res" && value(v)) res = std::atoi(v.c_str());
+    else if (a == "--res" && value(v)) res = std::atoi(v.c_str()), resGiven = true;
     else if (!a.empty() && a[0] != '-' && doc.empty()) doc = a;
     else return Usage();
   }
-  if (doc.empty() || out.empty() || tab < 1 || res < 0 || res > 4) return Usage();
+  // A resolution given is one of the four choices; without one the document's
+  // own choice (Preferences) is used.
+  if (doc.empty() || out.empty() || tab < 1 || (resGiven && (res < 1 || res > 4))) return Usage();
   zor::ConsoleScreen screen;
   screen.Start(argv[0], pictures);
   int status = 1;
@@ -676,7 +680,7 @@ int main(int argc, char** argv) {
     }
     zor::ClearError();
     // Compiling alone leaves the degrees of freedom to the summary printed below.
-    zor::CompileOnly = cmd == "compile";
+    const zor::CompileOnlyScope compileOnly(cmd == "compile");
     const zor::SolveReport report = zor::CompileEquations(false, cmd == "solve");
     if (cmd == "solve" && report.ran) {
       unitVerdict = zor::UnitCheckVerdictText();

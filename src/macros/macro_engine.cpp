@@ -34,6 +34,7 @@
 #include "core/unattended.h"
 #include "core/varupkeep.h"
 #include "core/write_access.h"
+#include "equations/compile_only_scope.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
 #include "equations/driver.h"
@@ -68,6 +69,8 @@ struct RunState {
   int onErrorLabel = 0;
   bool noLogStatement = false;
   bool stopRequested = false;
+  // QUIT ended the run: the end the macro asked for, not a failure to report.
+  bool quitting = false;
   // The statement's error ends the run past ONERROR: a conversion failure,
   // STOP and QUIT.
   bool endsPastOnError = false;
@@ -371,7 +374,7 @@ void QuitCommand(std::string& u, MacroCommandContext& ctx) {
   // Exit refused (the user's unsaved work kept) has said why.
   SetError(kMsgCancelled);
   // The macro asked to end: ONERROR does not take it on.
-  if (ctx.inRun) Run().endsPastOnError = true;
+  if (ctx.inRun) Run().endsPastOnError = Run().quitting = true;
 }
 
 // A statement that stands for a menu command: refused as the menu refuses it
@@ -398,10 +401,8 @@ void ClearCommand(std::string& u, MacroCommandContext& ctx) {
   LogMacroStatement(u, ctx);
   // The compile-only flag stands during a run (Solve clears it): this
   // compiles the equations again, which gives the variables their values.
-  const bool held = CompileOnly;
-  CompileOnly = true;
+  const CompileOnlyScope compileOnly(true);
   CompileEquations(false, false);
-  CompileOnly = held;
 }
 
 void AssignmentCommand(std::string& s, MacroCommandContext& ctx) {
@@ -981,6 +982,7 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
   st.arguments = arguments;
   st.onErrorLabel = 0;
   st.stopRequested = false;
+  st.quitting = false;
   st.endsPastOnError = false;
   st.noLogStatement = false;
   st.cancelCaught = false;
@@ -1105,6 +1107,10 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
   // The run's print jobs are in their file once it ends; a file that cannot
   // be written is the run's error.
   MacroPrinting().EndRun();
+  // QUIT stops the run through the cancel (error 58) so that nothing after it
+  // runs; the run then ends as the macro asked, with no error to log or show.
+  // A print file that could not be written still is one.
+  if (st.quitting && ErrorState == kMsgCancelled) ClearError();
   if (ErrorState > 0) {
     StoredMessageText = LoadMessage(ErrorState);
     Report(LastMacroLineRead());

@@ -35,6 +35,7 @@
 #include "reports/report_model.h"
 #include "tables/table_model.h"
 #include "equations/directives.h"
+#include "equations/compile_only_scope.h"
 #include "equations/compile_state.h"
 #include "equations/solution_state.h"
 #include "equations/driver.h"
@@ -85,10 +86,11 @@ bool Newer(const struct timespec& a, const struct timespec& b) {
 // solving when they are not; a cancel (error 58) is forgotten. Answers whether
 // the save goes on (after an error only when the user says so).
 bool CompileBeforeSave() {
-  CompileOnly = true;
   ClearError();
-  if (!EquationsCompiled) CompileEquations(false, false);
-  CompileOnly = false;
+  if (!EquationsCompiled) {
+    const CompileOnlyScope compileOnly(true);
+    CompileEquations(false, false);
+  }
   Shell().CalculationsRunning = false;
   if (ErrorState == kMsgCancelled) ClearError();
   // The compile reports its error itself (and may clear the error state); the
@@ -276,14 +278,10 @@ bool ReadaFile(const std::string& fileName) {
 }
 
 bool OpenFileName(const std::string& fileName) {
-  if (!ReadaFile(fileName)) {
-    CompileOnly = false;
-    return false;
-  }
+  if (!ReadaFile(fileName)) return false;
   ForgetSolution();
   if (!CtrlKeyDown()) {
     ClearError();
-    CompileOnly = true;
     EnsureCompiled(true);
     FixNoUnitCheckInfo();
     // The result windows of the previous document show no solution of this
@@ -294,7 +292,6 @@ bool OpenFileName(const std::string& fileName) {
       ChildWindows().BringToFront(active);
     }
   }
-  CompileOnly = false;
   ChildWindows().RestartEquationsUndo();
   return true;
 }
@@ -578,9 +575,7 @@ TextbookOpenResult OpenTextbookProblem(const std::string& indexPath, const Textb
   if (!ReadaFile(*found)) return TextbookOpenResult::Kept;
   if (!CtrlKeyDown()) {
     ClearError();
-    CompileOnly = true;
     EnsureCompiled(false);
-    CompileOnly = false;
     ClearError();
   }
   return TextbookOpenResult::Opened;

@@ -12,6 +12,7 @@
 #include "documents/doc_model.h"
 #include "equations/vartable.h"
 #include "tables/table_body.h"
+#include "tables/table_dialogs.h"
 #include "tables/table_model.h"
 
 namespace zor {
@@ -170,8 +171,34 @@ std::optional<RetrievedTable> RetrieveParametricTable(const std::string& path) {
     return std::nullopt;
   }
   RetrievedTable out{h.top, h.left, h.width, h.height, TableNameFromParFile(path)};
+  // A table of that name is open already: two tabs of one name would leave
+  // the commands that name a table not knowing which one they mean. The
+  // user replaces the open one, keeps both (the retrieved one under a name
+  // of its own) or stops.
+  int replaced = 0;
+  if (const int same = ExistingName(kTableParametric, out.name); same > 0) {
+    const std::string other = UniqueTableName(kTableParametric, out.name);
+    const int answer =
+        Alert("A Parametric table named '" + out.name + "' is open.  Replace it with the table retrieved from " +
+                  FileNamePart(path) + "?  Yes replaces it; No keeps both, the retrieved one named '" + other + "'.",
+              kAlertInformationYesNoCancel, false);
+    if (answer == kModalYes) {
+      replaced = same;
+    } else if (answer == kModalNo) {
+      out.name = other;
+    } else {
+      return std::nullopt;
+    }
+  }
   table->Name = out.name;
-  AddTable(kTableParametric, std::move(table));
+  if (replaced > 0) {
+    DeleteTable(kTableParametric, replaced);
+    AddTable(kTableParametric, std::move(table));
+    // The retrieved table takes the tab of the one it replaces.
+    MoveTable(kTableParametric, static_cast<int>(TableList(kTableParametric).size()), replaced);
+  } else {
+    AddTable(kTableParametric, std::move(table));
+  }
   return out;
 }
 

@@ -144,10 +144,8 @@ int main(int argc, char** argv) {
   // the first commands find them ready; Ctrl held at start skips it.
   if (!(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)) {
     zor::ClearError();
-    zor::CompileOnly = true;
     zor::DoDiagramUpdate();
     if (!zor::EquationsCompiled) zor::EnsureCompiled(false);
-    zor::CompileOnly = false;
     zor::ClearError();
   }
   frame.ScheduleUpdate();
