@@ -599,6 +599,17 @@ int AssignArrayRange(std::string& text, int bracketPos, int rangeDot) {
 
 // ---- index expressions -------------------------------------------------------
 
+bool RefuseReversedRange(std::string_view range, long long low, long long high) {
+  if (high >= low || ErrorState > 0) return false;
+  std::string shown;
+  for (char c : range.substr(0, 60)) shown += c == static_cast<char>(255) ? std::string("..") : std::string(1, c);
+  StoredMessageText = "The array range " + shown + " ends before it starts (" + std::to_string(high) + " is less than " +
+                      std::to_string(low) + "): write the smaller index first.";
+  MessageHelpContext = 4;
+  SetError(kMsgStoredText);
+  return true;
+}
+
 int EvaluateIndexExpression(std::string_view text, int first, int last) {
   if (first < 0) first = 0;
   if (last >= static_cast<int>(text.size())) last = static_cast<int>(text.size()) - 1;

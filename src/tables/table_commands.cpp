@@ -319,8 +319,7 @@ TablePasteResult PasteTableText(int kind, std::string_view text, int row, int co
           if (Alert(LoadMessage(kMsgPasteNonNumeric), kAlertWarningYesNo, true) != kModalYes) {
             stop = true;
           } else {
-            k->LForm.Style = DecStyle::StrVar;
-            k->isStrVar = true;
+            ConvertColumnToStrings(*k);
             k->Data[ri] = InternString(f);
             k->TableConst[ri] = 1;
             ++res.cellsStored;
