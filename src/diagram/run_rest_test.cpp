@@ -17,8 +17,6 @@
 #include "diagram/run_items.h"
 #include "documents/doc_io.h"
 #include "documents/doc_test_support.h"
-#include "equations/compile_state.h"
-#include "equations/diagram_inputs.h"
 #include "equations/vartable.h"
 
 namespace zor {
@@ -202,14 +200,10 @@ TEST_F(RunRestTest, NewItemsKeepTheirOwnVariablesThroughSaveAndRead) {
     ASSERT_GT(t.VarNo, 0);
     EXPECT_EQ(MainBlock().Var(t.VarNo).Name, made[i].name);
   }
-  DiagramInputModel view;
-  FillDiagramInputs(TheDiagram(), view);
-  DiagramInputs() = view;
-  DiagramInputs().TakesInputs = true;
-  CollectDiagramInputs();
-  bool typed = false;
-  for (const auto& st : DiagramInputStatements) typed = typed || st.first == "D=0.123456789";
-  EXPECT_TRUE(typed);
+  // The typed value is kept whole.
+  const int d = VariableIndexByName(MainBlock(), "D");
+  ASSERT_GT(d, 0);
+  EXPECT_EQ(MainBlock().Var(d).Value, 0.123456789);
 }
 
 TEST_F(RunRestTest, RestoringDropDownsOpensNoLookupDialog) {

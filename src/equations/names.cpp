@@ -512,6 +512,9 @@ int AssignArrayRange(std::string& text, int bracketPos, int rangeDot) {
   int high = EvaluateIndexExpression(text, p, q - 1);
   if (ErrorState == kMsgSubscriptNotSet) ClearError();
   if (ErrorState != 0) return ErrorState;
+  const size_t nameAt = !text.empty() && text[0] == '(' ? 1 : 0;
+  if (RefuseReversedRange(std::string_view(text).substr(nameAt, static_cast<size_t>(q) + 1 - nameAt), low, high))
+    return ErrorState;
 
   // The right side: "=(" then "[" ... "]" then ")" and the end mark.
   size_t eq = text.find('=');

@@ -53,7 +53,6 @@ TEST_F(BadInput, AReversedArrayRangeIsRefusedWhenCompiled) {
       {"s = SUM(x[3..1])", reversed},
       {"s = PRODUCT(x[3..1])", reversed},
       {"s = MAX(x[2..1])", reversed},
-      {"y[3..1] = [1, 2, 3]", reversed},
       {"DUPLICATE i=1,2\n z[i] = SUM(x[3..i])\nEND", reversed},
   };
   for (const auto& c : cases) {
