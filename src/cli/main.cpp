@@ -608,7 +608,8 @@ int SendToProgram(int argc, char** argv) {
     return 1;
   }
   if (status == 2) std::fprintf(stderr, "zor-cli: no program listens on %s\n", zor::CommandSocketPath(instance).c_str());
-  else std::printf("%s\n", status == 0 ? zor::kCommandDone : zor::kCommandError);
+  else if (status == 0 || problem.empty()) std::printf("%s\n", status == 0 ? zor::kCommandDone : zor::kCommandError);
+  else std::printf("%s: %s\n", zor::kCommandError, problem.c_str());
   return status;
 }
 

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "core/batch_solution_file.h"
+#include "core/fp_status.h"
 #include "core/host.h"
 #include "core/log_file.h"
 #include "core/work_clock.h"
@@ -141,6 +142,7 @@ void ErrorBeep() {
   if (!beeped || now - last > std::chrono::milliseconds(1000)) {
     beeped = true;
     last = now;
+    FloatingPointStatusScope screen;
     Alerts().Beep();
   }
 }
@@ -149,6 +151,7 @@ void PlaySound(int n) {
   if (n == 1) {
     ErrorBeep();
   } else if (n >= 2 && n <= 15) {
+    FloatingPointStatusScope screen;
     Alerts().PlaySoundFile(JoinPath(JoinPath(g_routes.ProgramDataFolder, "Sounds"),
                                     std::to_string(n) + ".wav"));
   }
@@ -220,6 +223,7 @@ int Alert(const std::string& text, int kind, bool sound) {
   int result = kModalNone;
   if (!g_routes.DiagramMacroRunning) {
     UserWait wait;
+    FloatingPointStatusScope screen;
     result = Alerts().ShowMessage(text, kind, help);
   }
   MessageHelpContext = 0;
@@ -270,7 +274,10 @@ void AddMessageWarning(int msgId, const std::array<std::string, 3>& texts, int h
   const int keepHelp = MessageHelpContext;
   for (int k = 1; k <= 3; ++k) SetPlaceholder(k, texts[static_cast<size_t>(k - 1)]);
   if (help > 0) MessageHelpContext = help;
-  Warnings().AddWarning(LoadMessage(msgId));
+  {
+    FloatingPointStatusScope screen;
+    Warnings().AddWarning(LoadMessage(msgId));
+  }
   for (int k = 1; k <= 4; ++k) Placeholder[k] = keep[k];
   MessageHelpContext = keepHelp;
 }

@@ -18,6 +18,7 @@
 #include "core/write_access.h"
 #include "equations/compile_state.h"
 #include "equations/directives.h"
+#include "equations/names.h"
 #include "equations/routine_params.h"
 #include "equations/routines.h"
 #include "equations/solution_state.h"
@@ -110,6 +111,8 @@ std::vector<std::string> ExpandArrayRange(const std::string& item, const std::st
     SetError(kMsgThreeDims);
     return out;
   }
+  for (int d = 0; d < std::min(dims, 3); ++d)
+    if (RefuseReversedRange(item, lo[static_cast<size_t>(d)], hi[static_cast<size_t>(d)])) return out;
   // A range of more than a million elements is certainly a mistake; it would
   // only exhaust memory.
   long long count = 1;

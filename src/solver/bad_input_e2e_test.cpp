@@ -37,6 +37,44 @@ std::string FunctionChain(int n) {
   return t + "y = f1(1)\n";
 }
 
+// A range of array elements written last index first stands for nothing:
+// the compile refuses it, quoting the range, wherever a range is expanded;
+// no such text reaches the solver to end in an internal error.
+TEST_F(BadInput, AReversedArrayRangeIsRefusedWhenCompiled) {
+  const std::string arrays = "x[1] = 1\nx[2] = 2\nx[3] = 3\n";
+  const std::string routines = "PROCEDURE q(a : s)\n s := a\nEND\nPROCEDURE q3(a, b, c : s)\n s := a + b + c\nEND\n";
+  const char* reversed = "ends before it starts";
+  const struct {
+    const char* text;
+    const char* says;
+  } cases[] = {
+      {"CALL q(x[3..1] : s)", reversed},
+      {"CALL q3(x[3..1] : s)", "does not match the Procedure declaration"},
+      {"s = SUM(x[3..1])", reversed},
+      {"s = PRODUCT(x[3..1])", reversed},
+      {"s = MAX(x[2..1])", reversed},
+      {"DUPLICATE i=1,2\n z[i] = SUM(x[3..i])\nEND", reversed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string text = routines + arrays + c.text + "\n";
+    SetUp();
+    Compile(text);
+    EXPECT_NE(alerts.last_text.find(c.says), std::string::npos) << alerts.last_text;
+    SetUp();
+    EXPECT_NE(Solve(text), 0);
+    EXPECT_NE(alerts.last_text.find(c.says), std::string::npos) << alerts.last_text;
+    EXPECT_EQ(alerts.last_text.find("report"), std::string::npos) << alerts.last_text;
+  }
+  // The same ranges in order still work.
+  SetUp();
+  ASSERT_EQ(Solve(routines + arrays + "CALL q3(x[1..3] : s)\nt = SUM(x[1..3])\ny[1..3] = [1, 2, 3]\n"), 0)
+      << alerts.last_text;
+  EXPECT_EQ(Value("s"), 6);
+  EXPECT_EQ(Value("t"), 6);
+  EXPECT_EQ(Value("y[3]"), 3);
+}
+
 TEST_F(BadInput, RoutinesDefinedTwiceOrNestedDeep) {
   // Two definitions of g: the second would make f and g call each other.
   ASSERT_NE(Solve("FUNCTION g(n)\n g := n\nEND\nFUNCTION f(n)\n f := g(n)\nEND\n"

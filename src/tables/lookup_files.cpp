@@ -196,6 +196,16 @@ bool ReadTextRow(std::string_view text, size_t& pos, LookupFileRec& rec, int row
         SetError(kMsgMissingQuoteMark);
         return false;
       }
+      if (!c.isStrVar) {
+        // The column turns to strings here: the numbers above stay as
+        // their text, never as indexes into the strings.
+        for (int r = 0; r < row - 1; ++r) {
+          double& d = c.theData[static_cast<size_t>(r)];
+          if (d == kNotSet) continue;
+          const int k = InternString(CellNumberText(d));
+          d = k > 0 ? k : kNotSet;
+        }
+      }
       c.theDisplay.Style = DecStyle::StrVar;
       c.isStrVar = true;
       int idx = InternString(tok.substr(1, tok.size() - 2));
@@ -208,6 +218,12 @@ bool ReadTextRow(std::string_view text, size_t& pos, LookupFileRec& rec, int row
         SetPlaceholder(2, fileName);
         SetError(kMsgReadIOError);
         return false;
+      }
+      if (c.isStrVar) {
+        // A number in a column of strings is kept as it is written.
+        const int k = InternString(tok);
+        c.theData[row - 1] = k > 0 ? k : kNotSet;
+        continue;
       }
       c.theData[row - 1] = v;
     } else {

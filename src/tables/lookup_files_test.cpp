@@ -319,6 +319,22 @@ TEST_F(LookupFilesTest, TextRowGapsAndSeparators) {
   }
 }
 
+// A column of the text form that holds a quoted text is a column of
+// strings: the numbers in it, above the text or below it, are their text.
+TEST_F(LookupFilesTest, NumbersInAColumnOfStringsAreTheirText) {
+  ResetStringTable();
+  InternString("x");
+  InternString("hello world");
+  LookupFileRec rec;
+  ASSERT_TRUE(ParseLookupTextToLookupFile("4 2\r\n2.25 1\r\n10.5 2\r\n'abc' 3\r\n1E-7 4\r\n", rec, "t.txt"));
+  ASSERT_TRUE(rec.Columns[0].isStrVar);
+  const char* want[] = {"2.25", "10.5", "abc", "1E-7"};
+  for (int r = 1; r <= 4; ++r)
+    EXPECT_EQ(StringByIndex(static_cast<int>(rec.Cell(r, 1))), want[r - 1]) << r;
+  EXPECT_FALSE(rec.Columns[1].isStrVar);
+  EXPECT_EQ(rec.Cell(2, 2), 2);
+}
+
 TEST_F(LookupFilesTest, CsvAndDatLoadedAndIntoTheWindow) {
   LookupFileRec rec;
   ASSERT_TRUE(LoadExternalLookupFile(rec, Fixture("plain.csv"), 1));

@@ -307,8 +307,7 @@ TablePasteResult PasteTableText(int kind, std::string_view text, int row, int co
           if (Alert(LoadMessage(kMsgPasteNonNumeric), kAlertWarningYesNo, true) != kModalYes) {
             stop = true;
           } else {
-            k->LForm.Style = DecStyle::StrVar;
-            k->isStrVar = true;
+            ConvertColumnToStrings(*k);
             t->StoreEntry(r, c, InternString(f));
             ++res.cellsStored;
           }

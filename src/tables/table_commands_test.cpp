@@ -235,6 +235,38 @@ TEST_F(TableCommandsTest, EveryWriterOfAnInputClearsItsRun) {
   }
 }
 
+// A numeric Lookup column that turns into a column of strings keeps the
+// numbers already in it as their full text: those pasted before the text,
+// those it held before the paste; they never become indexes into the
+// strings. No keeps the column numeric.
+TEST_F(TableCommandsTest, AColumnTurnedToStringsKeepsItsNumbersAsText) {
+  ResetStringTable();
+  InternString("x");
+  InternString("hello world");  // string index 2
+  TableRec* t = Lookup(4, 2);
+  t->SetCell(4, 1, 0.1 + 0.2);
+  alerts_.answers = {kModalYes};
+  PasteTableText(kTableLookup, "2.25\r\n20.25\r\nabc", 1, 1);
+  t = CurrentTable(kTableLookup);
+  ASSERT_EQ(alerts_.asked.size(), 1u);
+  ASSERT_TRUE(t->Columns[0].isStrVar);
+  EXPECT_EQ(t->StringCell(1, 1), "2.25");
+  EXPECT_EQ(t->StringCell(2, 1), "20.25");
+  EXPECT_EQ(t->StringCell(3, 1), "abc");
+  EXPECT_EQ(t->StringCell(4, 1), "0.30000000000000004");
+  EXPECT_EQ(t->Cell(1, 2), 12);  // the other column is untouched
+  // No: the paste stops, the column and its numbers stay as they were.
+  ASSERT_TRUE(Undo(kTableLookup));
+  t = CurrentTable(kTableLookup);
+  EXPECT_FALSE(t->Columns[0].isStrVar);
+  alerts_.answers = {kModalNo};
+  PasteTableText(kTableLookup, "10.5\r\nabc", 1, 1);
+  t = CurrentTable(kTableLookup);
+  EXPECT_FALSE(t->Columns[0].isStrVar);
+  EXPECT_EQ(t->Cell(1, 1), 10.5);
+  EXPECT_EQ(t->Cell(4, 1), 0.1 + 0.2);
+}
+
 TEST_F(TableCommandsTest, PasteSpecialNamesUnitsAndCutUndo) {
   Lookup(2, 3);
   clip_.SetText("Rho\tT\r\nkg/m^3\t[C]\r\n1\t2\r\n3\t4");

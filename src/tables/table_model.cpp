@@ -1133,4 +1133,19 @@ void FillArraysTableValues(BlockRec& block, std::string_view tabName) {
   }
 }
 
+std::string CellNumberText(double v) { return ExactNumberText(v); }
+
+void ConvertColumnToStrings(TDataLink& c) {
+  if (!c.isStrVar) {
+    for (int r = 1; r <= c.Rows(); ++r) {
+      double& d = c.Data[static_cast<size_t>(r)];
+      if (d == kNotSet) continue;
+      const int idx = InternString(CellNumberText(d));
+      d = idx > 0 ? idx : kNotSet;
+    }
+  }
+  c.LForm.Style = DecStyle::StrVar;
+  c.isStrVar = true;
+}
+
 }  // namespace zor

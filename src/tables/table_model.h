@@ -131,6 +131,13 @@ struct TDataLink {
   // set with input flag `newFlag`. The sum and spare entries become not set.
   void ResizeRows(int rows, bool newFlag);
 };
+
+// A number as the text a column of strings keeps for it: the shortest text
+// that reads back as the same double, in the decimal convention in effect.
+std::string CellNumberText(double v);
+// Makes a column a column of strings. The numbers already in it stay as
+// their text (CellNumberText), never as an index into the strings.
+void ConvertColumnToStrings(TDataLink& c);
 using ColumnRec = TDataLink;
 
 // A column heading as a file or the clipboard writes it, "PR [-]" or

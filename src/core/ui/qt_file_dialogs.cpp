@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QTreeView>
 
+#include "core/fp_status.h"
 #include "core/ui/gform.h"
 
 namespace zor {
@@ -81,6 +82,7 @@ QStringList QtNameFilters(const std::string& filter) {
 }
 
 FileDialogAnswer QtFileDialogHost::Ask(const FileDialogRequest& r) {
+  FloatingPointStatusScope screen;
   FileTypeNames types;  // outlives the dialog
   QFileDialog dlg(Parent, QString::fromStdString(r.Title));
   dlg.setOption(QFileDialog::DontUseNativeDialog, true);

@@ -604,10 +604,9 @@ bool TStandAloneDlg::LoadMdi(const std::string& path) {
 }
 
 bool TStandAloneDlg::Build() {
-  if (tabs_->currentIndex() != 0) {
-    tabs_->setCurrentIndex(0);
-    return false;
-  }
+  // Leaving another tab stores what it shows (the slot, the new order);
+  // the build then goes on from the Startup tab in the same click.
+  if (tabs_->currentIndex() != 0) tabs_->setCurrentIndex(0);
   ClearError();
   const std::string name = Trim(S(exeName_->text()));
   const int check = CheckDistributableProgramName(name);
