@@ -1,4 +1,5 @@
 #include "core/errors.h"
+
 #include "core/error_place.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "core/options.h"
 #include "core/textutil.h"
 #include "core/unattended.h"
+#include "core/working_marks.h"
 #include "core/paths.h"
 
 namespace zor {
@@ -67,6 +69,8 @@ AlertRoutes& Routes() { return g_routes; }
 void SetPlaceholder(int k, std::string_view text) {
   if (k < 1 || k > 4) return;
   Placeholder[k].assign(text.substr(0, kMaxPlaceholder));
+  // A piece of an equation's working copy is shown as the user wrote it.
+  RestoreWorkingMarks(Placeholder[k]);
 }
 
 ErrorPlaceRec ErrorPlace;

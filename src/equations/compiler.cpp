@@ -14,6 +14,7 @@
 #include "core/run_context.h"
 #include "core/textutil.h"
 #include "core/tokens.h"
+#include "core/working_marks.h"
 #include <algorithm>
 #include <vector>
 #include "equations/compile_state.h"
@@ -823,6 +824,7 @@ void CompileEquation(std::string& text, int stmtStart, int lineOffset, bool cond
   InFunctionCallArgs = false;
   g_runtimeSubscript = false;
 
+  RestoreWorkingMarks(text);
   RemoveStatementBlanks(text);
   if (ErrorState != 0 || text.empty()) return;
   // Each call scans its arguments up to its ")": compiling costs the square

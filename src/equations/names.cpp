@@ -20,6 +20,7 @@
 #include "core/options.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
+#include "core/working_marks.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
 #include "equations/dispatch.h"
@@ -569,6 +570,9 @@ int AssignArrayRange(std::string& text, int bracketPos, int rangeDot) {
     }
     ++count;
     std::string stmt = base + "[" + std::to_string(i) + rest + "=" + item;
+    // The pieces come from the working copy: each element's statement is
+    // compiled, kept and shown as text the user could have written.
+    RestoreWorkingMarks(stmt);
     const std::string copy = stmt;
     StatementStart = start;
     StatementEnd = end;

@@ -11,6 +11,7 @@
 #include "core/host.h"
 #include "core/model.h"
 #include "core/textutil.h"
+#include "core/working_marks.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
 #include "equations/names.h"
@@ -438,6 +439,9 @@ void AttachUnitsToGroups(std::string& text) {
 
 void PreprocessEquation(std::string& text) {
   ClearError();
+  // A statement made from another's working copy (an element of an array
+  // literal, for one) may hold its marks: they are read back as written.
+  RestoreWorkingMarks(text);
   // The first entry keeps the statement as written (its buffer serves the
   // next statement too).
   if (StringMaskList.empty()) StringMaskList.emplace_back();
