@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <stdexcept>
 #include <string>
 
 #include "core/arith.h"
@@ -16,14 +18,6 @@ namespace {
 using LD = long double;
 
 constexpr LD kPiReal = 3.141592653589793L;
-
-// Abramowitz and Stegun 9.8.2 and 9.8.4, I0 and I1 for large x: used only
-// beyond 700, where the value overflows a double (or exp refuses x) as the
-// accurate forms would.
-constexpr LD kI0Large[9] = {0.39894228L,  0.01328592L,  0.00225319L,  -0.00157565L, 0.00916281L,
-                            -0.02057706L, 0.02635537L, -0.01647633L, 0.00392377L};
-constexpr LD kI1Large[9] = {0.39894228L,  -0.03988024L, -0.00362018L, 0.00163801L, -0.01031555L,
-                            0.02282967L,  -0.02895312L, 0.01787654L,  -0.00420059L};
 
 template <int N>
 LD PolynomialValue(const LD (&c)[N], LD t) {
@@ -129,39 +123,71 @@ namespace {
 // Beyond it I0 and I1 are near the top of the double range.
 constexpr double kLargeI = 700;
 
-double LargeI(const LD (&c)[9], double xd) {
+// I of order nu (0 or 1) beyond kLargeI from the asymptotic series
+// e^x/sqrt(2 pi x) * sum (-1)^k a_k(nu)/x^k, in long double so that e^x does
+// not overflow before the quotient is taken: at x >= 700 a dozen terms reach
+// the long double's rounding.
+double LargeI(int nu, double xd) {
   const LD x = xd;
-  const LD e = GuardExp(-x);
-  if (ErrorState > 0) return -1.0;
-  return static_cast<double>(PolynomialValue(c, 3.75L / x) / (std::sqrt(x) * e));
+  const LD mu = 4.0L * nu * nu;
+  LD term = 1, sum = 1;
+  for (int k = 1; k <= 30; ++k) {
+    const LD odd = 2.0L * k - 1;
+    term *= -(mu - odd * odd) / (8.0L * k * x);
+    sum += term;
+    if (std::fabs(term) < 1e-21L * std::fabs(sum)) break;
+  }
+  const LD r = std::exp(x) / std::sqrt(2 * std::numbers::pi_v<LD> * x) * sum;
+  if (!(r <= static_cast<LD>(std::numeric_limits<double>::max()))) return SafeExp(xd);
+  return static_cast<double>(r);
 }
+
+// The C++ library's modified Bessel functions throw where their own series
+// give up; those arguments lie where the forms below take over, so a throw
+// is an argument out of reach, never a message of the library's.
+double LibraryBessel(bool first, double order, double x, const char* name, int help) {
+  try {
+    return first ? std::cyl_bessel_i(order, x) : std::cyl_bessel_k(order, x);
+  } catch (const std::exception&) {
+    return OutOfRange(name, help);
+  }
+}
+
+// Below it K0 = -ln(x/2) - gamma and K1 = 1/x to the double's rounding (the
+// next terms are of order x^2 ln x).
+constexpr double kTinyK = 1e-10;
 
 }  // namespace
 
 double BesselI0(double x) {
   if (x < -3.75) return OutOfRange("Bessel_I0", 92);
-  if (x > kLargeI) return LargeI(kI0Large, x);
-  return std::isnan(x) ? x : std::cyl_bessel_i(0.0, std::fabs(x));
+  if (x > kLargeI) return LargeI(0, x);
+  return std::isnan(x) ? x : LibraryBessel(true, 0.0, std::fabs(x), "Bessel_I0", 92);
 }
 
 double BesselI1(double x) {
   if (x < -3.75) return OutOfRange("Bessel_I1", 93);
-  if (x > kLargeI) return LargeI(kI1Large, x);
+  if (x > kLargeI) return LargeI(1, x);
   if (std::isnan(x)) return x;
-  const double r = std::cyl_bessel_i(1.0, std::fabs(x));
+  const double r = LibraryBessel(true, 1.0, std::fabs(x), "Bessel_I1", 93);
   return x < 0 ? -r : r;
 }
 
 double BesselK0(double x) {
   if (!(x > 0)) return std::isnan(x) ? x : OutOfRange("Bessel_K0", 96);
   if (x > 750) return 0.0;  // below the smallest double
-  return std::cyl_bessel_k(0.0, x);
+  if (x < kTinyK) return -std::log(x / 2) - std::numbers::egamma;
+  return LibraryBessel(false, 0.0, x, "Bessel_K0", 96);
 }
 
 double BesselK1(double x) {
   if (!(x > 0)) return std::isnan(x) ? x : OutOfRange("Bessel_K1", 97);
   if (x > 750) return 0.0;
-  return std::cyl_bessel_k(1.0, x);
+  if (x < kTinyK) {
+    if (x < 1 / std::numeric_limits<double>::max()) return OutOfRange("Bessel_K1", 97);  // 1/x overflows
+    return 1 / x;
+  }
+  return LibraryBessel(false, 1.0, x, "Bessel_K1", 97);
 }
 
 double BesselOrder01(int sub, double x) {
