@@ -168,7 +168,9 @@ struct HalfSqrtArgument {
     t = A * kSqrtHalf;
     e = std::fma(A, kSqrtHalf, -t) + A * kSqrtHalfRest;
   }
-  double Slope() const { return 1.1283791670955126 * std::exp(-t * t); }  // 2/sqrt(pi) e^(-t^2)
+  // 2/sqrt(pi) e^(-t^2); beyond |t| = 40 it is below the smallest double (and
+  // t^2 must not overflow on the way there).
+  double Slope() const { return std::fabs(t) > 40 ? 0.0 : 1.1283791670955126 * std::exp(-t * t); }
 };
 
 double ErfcOfHalfSqrt(double A) {
