@@ -8,6 +8,7 @@
 #include "core/model.h"
 #include "core/property_object.h"
 #include "core/run_context.h"
+#include "equations/compile_only_scope.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
 #include "equations/funccalls.h"
@@ -32,11 +33,11 @@ bool RunSolver::CompileForRun(int run) {
   ActiveRun().TableRunNumber = run;
   IndexEnv().TableRunNo = run;
   const int reportedBefore = CompileErrorsReported;
-  const bool heldCompileOnly = CompileOnly;
-  CompileOnly = true;
   ErrorState = 0;
-  CompileEquations(false, false);
-  CompileOnly = heldCompileOnly;
+  {
+    const CompileOnlyScope compileOnly(true);
+    CompileEquations(false, false);
+  }
   compiledRun_ = run;
   if (CompileErrorsReported != reportedBefore || ErrorState > 0) {
     MainBlock().LastEqnHndl = nullptr;

@@ -17,6 +17,7 @@
 #include "core/options.h"
 #include "core/run_context.h"
 #include "core/warning_list.h"
+#include "equations/compile_only_scope.h"
 #include "equations/compile_state.h"
 #include "equations/directives.h"
 #include "equations/driver.h"
@@ -297,10 +298,11 @@ void FinishRuns(const SolveTableRequest& rq, int first, int last, SolveTableOutc
     IndexEnv().TableRunNo = 0;
     // A failure of the section has been reported by its solve; the table
     // command ends with it.
-    const bool heldCompileOnly = CompileOnly;
-    CompileOnly = false;
-    const std::optional<SolveReport> doLast = RecompileForTableRun();
-    CompileOnly = heldCompileOnly;
+    std::optional<SolveReport> doLast;
+    {
+      const CompileOnlyScope solving(false);
+      doLast = RecompileForTableRun();
+    }
     if (doLast && doLast->error > 0) out.Error = doLast->error;
     ErrorState = 0;
   }
@@ -491,10 +493,10 @@ bool CompileForCommand(const CommandCompile& how) {
   ActiveRun().UncertaintyMode = how.uncertainty;
   ActiveRun().TableRunNumber = how.tableRun;
   ClearError();
-  const bool heldCompileOnly = CompileOnly;
-  CompileOnly = true;
-  CompileEquations(false, false);
-  CompileOnly = heldCompileOnly;
+  {
+    const CompileOnlyScope compileOnly(true);
+    CompileEquations(false, false);
+  }
   // A compile error has been shown and leaves the abort flag, not always
   // the error state.
   return ErrorState <= 0 && !AbortFlag;

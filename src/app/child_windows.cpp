@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/commands.h"
+#include "core/fp_status.h"
 #include "core/model.h"
 #include "core/textutil.h"
 #include "equations/directives.h"
@@ -128,6 +129,7 @@ void ShowArraysTab(std::string_view caption) {
 }  // namespace
 
 void WindowTableHost::ShowWindow(std::string_view name) {
+  FloatingPointStatusScope screen;
   if (UpperCase(name) == "WARNINGS") {
     // The window belongs to the screen: its command (Windows > Warnings)
     // shows it.
@@ -150,6 +152,7 @@ void WindowTableHost::ShowWindow(std::string_view name) {
 }
 
 void WindowTableHost::HideWindow(std::string_view name) {
+  FloatingPointStatusScope screen;
   const int slot = WindowSlotByName(name);
   if (slot != 0) ChildWindows().HideChild(slot);
 }

@@ -152,33 +152,77 @@ bool Serves(const PropertyFunctionRec& f, int kind) {
   }
 }
 
-std::string ExampleCall(const PropertyFunctionRec& f, const std::string& substance, int kind) {
-  std::string symbol = f.Symbol;
-  for (char& c : symbol)
-    if (c == '@') c = '1';
-  const std::string ls = std::string(1, ListSeparator) + " ";
-  std::vector<std::string> given;
-  if (f.NIndicators != 0) {
-    if (kind == kSubstanceMoistAir) {
-      given = {"T=T1", "w=w1", "P=P1"};
-    } else {
-      // Two properties that fix the state, neither of them the one asked for.
-      const char own = static_cast<char>(std::toupper(static_cast<unsigned char>(f.Name.empty() ? ' ' : f.Name[0])));
-      for (const char* p : {"T", "P", "h", "s"}) {
-        if (std::toupper(static_cast<unsigned char>(p[0])) == own) continue;
-        given.push_back(std::string(p) + "=" + p + "1");
-      }
-      // A quality needs a state that may lie under the dome.
-      if (f.Name == "Quality") given = {"P=P1", "h=h1"};
-      given.resize(f.NIndicators == 1 || (kind == kSubstanceIdealGas && f.NIndicators > 0 && f.Name != "Entropy" &&
-                                          f.Name != "Density" && f.Name != "Volume")
-                       ? 1
-                       : 2);
-    }
+// The substance number of the incompressible solids and liquids, which stand
+// for a kind of substance here.
+constexpr int kSolidLiquidKind = 1000;
+
+// The left side of a function's example: its symbol with the state index 1
+// ("h@" gives h1); a string result ends in "$" as a string variable must
+// (Phase$: "P$@" gives P1$).
+std::string ExampleLeftSide(const PropertyFunctionRec& f) {
+  std::string symbol;
+  for (char c : f.Symbol)
+    if (c != '@' && c != '$') symbol += c;
+  if (symbol.empty()) symbol = f.Name == "TotalThermalExp" ? "DELTAL_L" : f.Name;
+  symbol += "1";
+  if (!f.Name.empty() && f.Name.back() == '$') symbol += "$";
+  return symbol;
+}
+
+// The indicators of the example call: the ones the function takes for this
+// kind of substance, in the order the Function Information dialog offers them.
+std::vector<std::string> ExampleIndicators(const PropertyFunctionRec& f, int kind) {
+  const std::string& n = f.Name;
+  if (f.NIndicators == 0) return {};
+  if (kind == kSubstanceMoistAir) {
+    // Moist air takes three: the temperature (or what stands for it), one
+    // measure of the moisture, and the total pressure.
+    if (n == "RelHum") return {"T=T1", "w=w1", "P=P1"};
+    if (n == "WetBulb" || n == "DewPoint" || n == "HumRat") return {"T=T1", "R=R1", "P=P1"};
+    if (n == "Temperature") return {"h=h1", "w=w1", "P=P1"};
+    return {"T=T1", "w=w1", "P=P1"};
   }
+  if (kind == kSubstanceBrine) {
+    if (n == "FreezingPt" || n == "MolarMass_soln") return {"C=C1"};
+    if (n == "Enthalpy") return {"T=T1", "C=C1", "P=P1"};
+    return {"T=T1", "C=C1"};
+  }
+  if (kind == kSolidLiquidKind) {
+    if (f.NIndicators < 0 && n != "P_sat" && n != "SurfaceTension") return {};
+    return {"T=T1"};
+  }
+  // The functions of saturation take the one property that fixes it.
+  if (n == "T_sat") return {"P=P1"};
+  if (n == "P_sat" || n == "SurfaceTension" || n == "Enthalpy_vaporization") return {"T=T1"};
+  if (kind == kSubstanceIdealGas || kind == kSubstanceNasa) {
+    // An ideal gas: the temperature fixes all but entropy, density and volume.
+    if (n == "Entropy" || n == "Density" || n == "Volume" || n == "Fugacity") return {"T=T1", "P=P1"};
+    if (n == "Temperature") return {"h=h1"};
+    if (n == "Pressure") return {"T=T1", "v=v1"};
+    return {"T=T1"};
+  }
+  if (n == "Temperature") return {"P=P1", "h=h1"};
+  if (n == "Pressure") return {"T=T1", "v=v1"};
+  if (n == "Quality") return {"P=P1", "h=h1"};
+  return {"T=T1", "P=P1"};
+}
+
+std::string ExampleCall(const PropertyFunctionRec& f, const std::string& substance, int kind) {
+  const std::string ls = std::string(1, ListSeparator) + " ";
   std::string args = substance;
-  for (const std::string& g : given) args += ls + g;
-  return symbol + " = " + f.Name + "(" + args + ")";
+  for (const std::string& g : ExampleIndicators(f, kind)) args += ls + g;
+  return ExampleLeftSide(f) + " = " + f.Name + "(" + args + ")";
+}
+
+// The substance a property function's own page shows it with: one of the
+// first family it serves.
+std::pair<std::string, int> PageSubstance(const PropertyFunctionRec& f) {
+  if (f.RealFluid) return {"Steam", kSubstanceRealFluid};
+  if (f.IdealGas || (!f.MoistAir && !f.Brine && !f.NasaSpecies && !f.Solid)) return {"Air", kSubstanceIdealGas};
+  if (f.MoistAir) return {"AirH2O", kSubstanceMoistAir};
+  if (f.Brine) return {"EG", kSubstanceBrine};
+  if (f.NasaSpecies) return {"CO2", kSubstanceNasa};
+  return {"Aluminum", kSolidLiquidKind};
 }
 
 std::string FunctionListPage() {
@@ -222,6 +266,12 @@ std::string FunctionPage(int slot) {
   else if (f.NArgs < 0) h += "<p>Takes any number of arguments.</p>\n";
   else h += "<p>Takes " + std::to_string(f.NArgs) + (f.NArgs == 1 ? " argument" : " arguments") + ".</p>\n";
   if (!f.Template.empty()) h += "<p>Example:</p>\n<pre>" + Html(f.Template) + "</pre>\n";
+  if (f.Name == "ARRAYELMT")
+    h += "<p>The program writes this call itself: inside a function or procedure, an array element whose "
+         "subscript is known only when the routine runs, such as <code>X[i]</code> with i a variable of the "
+         "routine, is compiled as <code>ArrayElmt('X', i)</code>, and <code>X[i,j]</code> as "
+         "<code>ArrayElmt('X', i, j)</code>. Write the element as <code>X[i]</code>; see "
+         "<a href=\"routines.htm\">Functions, procedures and modules</a>.</p>\n";
   h += "<p>The Function Information dialog (Options menu) pastes the example into the Equations window.</p>\n";
   h += "<p>What each built-in function gives, group by group with solved examples: "
        "<a href=\"builtin_functions.htm\">Built-in functions</a>.</p>\n";
@@ -244,7 +294,8 @@ std::string PropertyPage(int slot) {
   if (f.NasaSpecies) kinds.push_back("NASA species");
   if (f.Solid) kinds.push_back("incompressible solids and liquids");
   for (size_t i = 0; i < kinds.size(); ++i) h += (i > 0 ? ", " : "") + kinds[i];
-  h += ".</p>\n<p>Example:</p>\n<pre>" + Html(ExampleCall(f, f.RealFluid ? "Steam" : "Air", f.RealFluid ? kSubstanceRealFluid : kSubstanceIdealGas)) +
+  const auto [substance, kind] = PageSubstance(f);
+  h += ".</p>\n<p>Example:</p>\n<pre>" + Html(ExampleCall(f, substance, kind)) +
        "</pre>\n<p>The units of the result follow the unit system (Options &gt; Unit System).</p>\n";
   return h + kPageEnd;
 }

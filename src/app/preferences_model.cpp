@@ -245,6 +245,10 @@ void PreferencesModel::Fill() {
   // Sounds
   for (size_t i = 0; i < 5; ++i) f.Sounds[i] = std::clamp<int>(fi.Sounds[i], 0, 15);
   redoEqnFonts_ = false;
+  shown_ = f;
+  formatShown_ = FormatInfo();
+  unitsShown_ = UnitInfo();
+  stopShown_ = StopCriteria();
 }
 
 // ---- Unit System ----
@@ -398,41 +402,60 @@ bool PreferencesModel::TogglePlotUnit() {
 
 // ---- OK ----
 
+// Checks the fields the user changed: one left as filled holds the record's
+// own value (a document's may lie outside what the dialog accepts), and
+// Apply leaves it alone.
 bool PreferencesModel::Check(PrefsFieldError* error, bool /*storing*/) {
   const auto fail = [&](int tab, PrefsField field) {
     if (error != nullptr) *error = {tab, field};
     PlaySound(FormatInfo().Sounds[0]);
     return false;
   };
+  const PrefsFields& was = shown_;
   int i = 0;
   double x = 0, inc = 0, red = 0;
-  if (!ReadInteger(f.Iterations, 1, 32760, i)) return fail(kPrefsTabStopCrit, PrefsField::Iterations);
-  if (!ReadStopTolerance(f.ResidTol, x)) return fail(kPrefsTabStopCrit, PrefsField::ResidTol);
-  if (!ReadStopTolerance(f.VarChangeTol, x)) return fail(kPrefsTabStopCrit, PrefsField::VarChangeTol);
-  if (!ReadInteger(f.Time, 1, 2147483647, i)) return fail(kPrefsTabStopCrit, PrefsField::Time);
+  if (f.Iterations != was.Iterations && !ReadInteger(f.Iterations, 1, 32760, i))
+    return fail(kPrefsTabStopCrit, PrefsField::Iterations);
+  if (f.ResidTol != was.ResidTol && !ReadStopTolerance(f.ResidTol, x)) return fail(kPrefsTabStopCrit, PrefsField::ResidTol);
+  if (f.VarChangeTol != was.VarChangeTol && !ReadStopTolerance(f.VarChangeTol, x))
+    return fail(kPrefsTabStopCrit, PrefsField::VarChangeTol);
+  if (f.Time != was.Time && !ReadInteger(f.Time, 1, 2147483647, i)) return fail(kPrefsTabStopCrit, PrefsField::Time);
   if (f.FixedStep) {
-    if (!ReadInteger(f.FixedSteps, 1, 1000000000, i)) return fail(kPrefsTabIntegration, PrefsField::FixedSteps);
+    if ((f.FixedSteps != was.FixedSteps || !was.FixedStep) && !ReadInteger(f.FixedSteps, 1, 1000000000, i))
+      return fail(kPrefsTabIntegration, PrefsField::FixedSteps);
   } else {
-    if (!ReadInteger(f.Interval, -1, 32767, i)) return fail(kPrefsTabIntegration, PrefsField::Interval);
-    if (!ReadInteger(f.MinSteps, 1, 1000000000, i)) return fail(kPrefsTabIntegration, PrefsField::MinSteps);
-    if (!ReadInteger(f.MaxSteps, 1, 1000000000, i)) return fail(kPrefsTabIntegration, PrefsField::MaxSteps);
-    if (!ReadTolerance(f.ReduceTol, red)) return fail(kPrefsTabIntegration, PrefsField::ReduceTol);
-    if (!ReadTolerance(f.IncreaseTol, inc) || inc > red)
-      return fail(kPrefsTabIntegration, PrefsField::IncreaseTol);
+    if (f.Interval != was.Interval && !ReadInteger(f.Interval, -1, 32767, i))
+      return fail(kPrefsTabIntegration, PrefsField::Interval);
+    if (f.MinSteps != was.MinSteps && !ReadInteger(f.MinSteps, 1, 1000000000, i))
+      return fail(kPrefsTabIntegration, PrefsField::MinSteps);
+    if (f.MaxSteps != was.MaxSteps && !ReadInteger(f.MaxSteps, 1, 1000000000, i))
+      return fail(kPrefsTabIntegration, PrefsField::MaxSteps);
+    if (f.ReduceTol != was.ReduceTol || f.IncreaseTol != was.IncreaseTol) {
+      if (!ReadTolerance(f.ReduceTol, red)) return fail(kPrefsTabIntegration, PrefsField::ReduceTol);
+      if (!ReadTolerance(f.IncreaseTol, inc) || inc > red) return fail(kPrefsTabIntegration, PrefsField::IncreaseTol);
+    }
   }
-  if (f.AutoSave && !ReadInteger(f.AutoSaveMinutes, 1, 999, i))
+  if (f.AutoSave && (f.AutoSave != was.AutoSave || f.AutoSaveMinutes != was.AutoSaveMinutes) &&
+      !ReadInteger(f.AutoSaveMinutes, 1, 999, i))
     return fail(kPrefsTabOptions, PrefsField::AutoSaveMinutes);
   std::array<int32_t, 5> stops{};
-  if (!ReadTabStops(stops)) return fail(kPrefsTabEquations, PrefsField::TabStops);
+  if (f.TabStops != was.TabStops && !ReadTabStops(stops)) return fail(kPrefsTabEquations, PrefsField::TabStops);
   if (!CommitPlotSize(false)) return fail(kPrefsTabPlots, PrefsField::PlotWidth);
   if (!CommitPlotSize(true)) return fail(kPrefsTabPlots, PrefsField::PlotHeight);
-  if (!ReadInteger(f.PlotFontSize, kMinPlotFont, kMaxPlotFont, i)) return fail(kPrefsTabPlots, PrefsField::PlotFontSize);
+  if (f.PlotFontSize != was.PlotFontSize && !ReadInteger(f.PlotFontSize, kMinPlotFont, kMaxPlotFont, i))
+    return fail(kPrefsTabPlots, PrefsField::PlotFontSize);
   return true;
 }
 
+// Applies what the user changed in the dialog, field by field: a field left
+// as it was filled leaves its record alone, so that OK with nothing touched
+// changes nothing (the step counts and tab stops shown are rounded forms of
+// the values), and values a document brought stay the document's.
 void PreferencesModel::Apply(bool storing) {
   FormatInfoRec& fi = FormatInfo();
+  FormatInfoRec& def = DefaultFormatInfo();
   UnitInfoRec& u = UnitInfo();
+  const PrefsFields& was = shown_;
   // The unit system (its buttons acted at once).
   MarkDocumentChanged();
   if (u.Units == UnitType::Eng) u.EUnits = EnergyType::kJoule;
@@ -448,128 +471,157 @@ void PreferencesModel::Apply(bool storing) {
   StopCriteriaRec& sc = StopCriteria();
   int n = 0;
   double x = 0;
-  if (ReadInteger(f.Iterations, 1, 32760, n)) sc.Iterations = static_cast<int16_t>(n);
-  if (ReadReal(f.ResidTol, x)) sc.ResidTol = x;
-  if (ReadReal(f.VarChangeTol, x)) sc.VarChangeTol = x;
-  if (ReadInteger(f.Time, 1, 2147483647, n)) sc.Time = n;
-  fi.ConditionNumberMaxExp = static_cast<int16_t>(f.ConditionNumberMaxExp);
+  if (f.Iterations != was.Iterations && ReadInteger(f.Iterations, 1, 32760, n)) sc.Iterations = static_cast<int16_t>(n);
+  if (f.ResidTol != was.ResidTol && ReadReal(f.ResidTol, x)) sc.ResidTol = x;
+  if (f.VarChangeTol != was.VarChangeTol && ReadReal(f.VarChangeTol, x)) sc.VarChangeTol = x;
+  if (f.Time != was.Time && ReadInteger(f.Time, 1, 2147483647, n)) sc.Time = n;
+  if (f.ConditionNumberMaxExp != was.ConditionNumberMaxExp) fi.ConditionNumberMaxExp = static_cast<int16_t>(f.ConditionNumberMaxExp);
   IntegralStepSettingsRec& is = IntegralStepSettings();
-  if (ReadInteger(f.FixedSteps, 1, 1000000000, n)) is.IntegralFixedStep = 1.0 / n;
+  // A positive fixed step is a fraction of the interval; negative selects the
+  // variable step and keeps the fixed one's size.
+  if ((f.FixedSteps != was.FixedSteps || (f.FixedStep != was.FixedStep && f.FixedStep)) &&
+      ReadInteger(f.FixedSteps, 1, 1000000000, n))
+    is.IntegralFixedStep = 1.0 / n;
+  if (f.FixedStep != was.FixedStep || f.FixedSteps != was.FixedSteps)
+    is.IntegralFixedStep = f.FixedStep ? std::fabs(is.IntegralFixedStep) : -std::fabs(is.IntegralFixedStep);
   if (!f.FixedStep) {
-    is.IntegralFixedStep = -std::fabs(is.IntegralFixedStep);
-    if (ReadInteger(f.Interval, -1, 32767, n)) is.IntegralCutEveryNSteps = n;
-    if (ReadInteger(f.MinSteps, 1, 1000000000, n)) is.IntegralMinStep = 1.0 / n;
-    if (ReadInteger(f.MaxSteps, 1, 1000000000, n)) is.IntegralMaxStep = 1.0 / n;
-    if (ReadReal(f.ReduceTol, x)) is.IntegralHalve = x;
-    if (ReadReal(f.IncreaseTol, x)) is.IntegralDouble = x;
+    if (f.Interval != was.Interval && ReadInteger(f.Interval, -1, 32767, n)) is.IntegralCutEveryNSteps = n;
+    if (f.MinSteps != was.MinSteps && ReadInteger(f.MinSteps, 1, 1000000000, n)) is.IntegralMinStep = 1.0 / n;
+    if (f.MaxSteps != was.MaxSteps && ReadInteger(f.MaxSteps, 1, 1000000000, n)) is.IntegralMaxStep = 1.0 / n;
+    if (f.ReduceTol != was.ReduceTol && ReadReal(f.ReduceTol, x)) is.IntegralHalve = x;
+    if (f.IncreaseTol != was.IncreaseTol && ReadReal(f.IncreaseTol, x)) is.IntegralDouble = x;
   }
-  is.IntegralRichardson = f.UseRichardson;
-  fi.IntegralFixedStep = is.IntegralFixedStep;
-  fi.IntegralCutEveryNSteps = static_cast<int16_t>(is.IntegralCutEveryNSteps);
-  fi.IntegralMinStep = is.IntegralMinStep;
-  fi.IntegralMaxStep = is.IntegralMaxStep;
-  fi.IntegralHalve = is.IntegralHalve;
-  fi.IntegralDouble = is.IntegralDouble;
-  // Plots.
-  fi.PlotCopyRes = static_cast<int16_t>(f.PlotCopyRes);
-  fi.CopyPlotInColor = f.CopyInColor;
-  fi.doBitmapPlotCopy = static_cast<uint8_t>(f.BitmapCopy);
-  int fontSize = fi.AxisSizeNo[1];
-  ReadInteger(f.PlotFontSize, kMinPlotFont, kMaxPlotFont, fontSize);
-  const int16_t style = static_cast<int16_t>((f.PlotBold ? 1 : 0) + (f.PlotItalic ? 2 : 0));
-  fi.AxisFontNo.fill(static_cast<int16_t>(f.PlotFontNo));
-  fi.AxisSizeNo.fill(static_cast<int16_t>(fontSize));
-  fi.AxisStyleNo.fill(style);
-  fi.PlotWidth = static_cast<int16_t>(f.PlotWidthPx);
-  fi.PlotHeight = static_cast<int16_t>(f.PlotHeightPx);
-  fi.PlotWidthUnit = static_cast<uint8_t>(f.PlotUnit);
-  fi.MajorTickSize = static_cast<int16_t>(f.MajorTick);
-  fi.MinorTickSize = static_cast<int16_t>(f.MinorTick);
-  fi.GridLineNo = static_cast<int16_t>(f.Grid ? 0 : -1);
-  fi.GridLineColorNo = static_cast<int16_t>(f.GridColor);
-  fi.BorderPenThick = f.BorderThick;
+  if (f.UseRichardson != was.UseRichardson) is.IntegralRichardson = f.UseRichardson;
+  // The options record carries the step settings in effect once the user
+  // changed one of them.
+  if (f.FixedStep != was.FixedStep || f.FixedSteps != was.FixedSteps || f.Interval != was.Interval ||
+      f.MinSteps != was.MinSteps || f.MaxSteps != was.MaxSteps || f.ReduceTol != was.ReduceTol ||
+      f.IncreaseTol != was.IncreaseTol) {
+    fi.IntegralFixedStep = is.IntegralFixedStep;
+    fi.IntegralCutEveryNSteps = static_cast<int16_t>(is.IntegralCutEveryNSteps);
+    fi.IntegralMinStep = is.IntegralMinStep;
+    fi.IntegralMaxStep = is.IntegralMaxStep;
+    fi.IntegralHalve = is.IntegralHalve;
+    fi.IntegralDouble = is.IntegralDouble;
+  }
+  // Plots; the axis font, size and style of the page go into all four axes.
+  if (f.PlotCopyRes != was.PlotCopyRes) fi.PlotCopyRes = static_cast<int16_t>(f.PlotCopyRes);
+  if (f.CopyInColor != was.CopyInColor) fi.CopyPlotInColor = f.CopyInColor;
+  if (f.BitmapCopy != was.BitmapCopy) fi.doBitmapPlotCopy = static_cast<uint8_t>(f.BitmapCopy);
+  if (f.PlotFontSize != was.PlotFontSize && ReadInteger(f.PlotFontSize, kMinPlotFont, kMaxPlotFont, n))
+    fi.AxisSizeNo.fill(static_cast<int16_t>(n));
+  if (f.PlotBold != was.PlotBold || f.PlotItalic != was.PlotItalic)
+    fi.AxisStyleNo.fill(static_cast<int16_t>((f.PlotBold ? 1 : 0) + (f.PlotItalic ? 2 : 0)));
+  if (f.PlotFontNo != was.PlotFontNo) fi.AxisFontNo.fill(static_cast<int16_t>(f.PlotFontNo));
+  if (f.PlotWidthPx != was.PlotWidthPx) fi.PlotWidth = static_cast<int16_t>(f.PlotWidthPx);
+  if (f.PlotHeightPx != was.PlotHeightPx) fi.PlotHeight = static_cast<int16_t>(f.PlotHeightPx);
+  if (f.PlotUnit != was.PlotUnit) fi.PlotWidthUnit = static_cast<uint8_t>(f.PlotUnit);
+  if (f.MajorTick != was.MajorTick) fi.MajorTickSize = static_cast<int16_t>(f.MajorTick);
+  if (f.MinorTick != was.MinorTick) fi.MinorTickSize = static_cast<int16_t>(f.MinorTick);
+  if (f.Grid != was.Grid) fi.GridLineNo = static_cast<int16_t>(f.Grid ? 0 : -1);
+  if (f.GridColor != was.GridColor) fi.GridLineColorNo = static_cast<int16_t>(f.GridColor);
+  if (f.BorderThick != was.BorderThick) fi.BorderPenThick = f.BorderThick;
   // Equations and Display.
   // The screen font is the user's rather than the document's: the defaults
   // follow, so that it stays when the next document starts from them.
-  DefaultFormatInfo().SFontNo = fi.SFontNo = static_cast<int16_t>(f.SFontNo);
-  DefaultFormatInfo().SFontSizeNo = fi.SFontSizeNo = static_cast<int16_t>(f.SFontSizeNo);
-  fi.HiliteTableColorNo = {static_cast<int16_t>(f.EnteredTableColor), static_cast<int16_t>(f.CalculatedTableColor)};
-  fi.HiliteTableStyleNo = {static_cast<int16_t>(f.EnteredTableStyle), static_cast<int16_t>(f.CalculatedTableStyle)};
-  fi.KeyVarColorNo = static_cast<int16_t>(f.KeyVarColor);
-  fi.KeyVarStyleNo = static_cast<int16_t>(f.KeyVarStyle);
-  fi.ShowSubscripts = f.Subscripts;
-  fi.DoThousandsSeparator = f.ThousandsSeparator;
-  fi.BoldFunctions = static_cast<uint8_t>(f.FunctionCase);
-  fi.BoldKeywords = static_cast<uint8_t>(f.KeywordCase);
-  fi.CommentColorNo = {static_cast<int16_t>(f.CommentColor[0]), static_cast<int16_t>(f.CommentColor[1])};
-  fi.CommentStyleNo = {static_cast<int16_t>(f.CommentStyle[0]), static_cast<int16_t>(f.CommentStyle[1])};
-  fi.WordWrap = f.WordWrap;
-  fi.ShowLineBreaks = f.ShowLineBreaks;
-  fi.SameCase = f.UniformCase;
+  if (f.SFontNo != was.SFontNo) def.SFontNo = fi.SFontNo = static_cast<int16_t>(f.SFontNo);
+  if (f.SFontSizeNo != was.SFontSizeNo) def.SFontSizeNo = fi.SFontSizeNo = static_cast<int16_t>(f.SFontSizeNo);
+  if (f.EnteredTableColor != was.EnteredTableColor) fi.HiliteTableColorNo[0] = static_cast<int16_t>(f.EnteredTableColor);
+  if (f.CalculatedTableColor != was.CalculatedTableColor) fi.HiliteTableColorNo[1] = static_cast<int16_t>(f.CalculatedTableColor);
+  if (f.EnteredTableStyle != was.EnteredTableStyle) fi.HiliteTableStyleNo[0] = static_cast<int16_t>(f.EnteredTableStyle);
+  if (f.CalculatedTableStyle != was.CalculatedTableStyle) fi.HiliteTableStyleNo[1] = static_cast<int16_t>(f.CalculatedTableStyle);
+  if (f.KeyVarColor != was.KeyVarColor) fi.KeyVarColorNo = static_cast<int16_t>(f.KeyVarColor);
+  if (f.KeyVarStyle != was.KeyVarStyle) fi.KeyVarStyleNo = static_cast<int16_t>(f.KeyVarStyle);
+  if (f.Subscripts != was.Subscripts) fi.ShowSubscripts = f.Subscripts;
+  if (f.ThousandsSeparator != was.ThousandsSeparator) fi.DoThousandsSeparator = f.ThousandsSeparator;
+  if (f.FunctionCase != was.FunctionCase) fi.BoldFunctions = static_cast<uint8_t>(f.FunctionCase);
+  if (f.KeywordCase != was.KeywordCase) fi.BoldKeywords = static_cast<uint8_t>(f.KeywordCase);
+  for (size_t k = 0; k < 2; ++k) {
+    if (f.CommentColor[k] != was.CommentColor[k]) fi.CommentColorNo[k] = static_cast<int16_t>(f.CommentColor[k]);
+    if (f.CommentStyle[k] != was.CommentStyle[k]) fi.CommentStyleNo[k] = static_cast<int16_t>(f.CommentStyle[k]);
+  }
+  if (f.WordWrap != was.WordWrap) fi.WordWrap = f.WordWrap;
+  if (f.ShowLineBreaks != was.ShowLineBreaks) fi.ShowLineBreaks = f.ShowLineBreaks;
+  if (f.UniformCase != was.UniformCase) fi.SameCase = f.UniformCase;
   fi.RichardsonExtrap = false;
-  fi.TabWidthUnit = static_cast<uint8_t>(f.TabUnit);
+  if (f.TabUnit != was.TabUnit) fi.TabWidthUnit = static_cast<uint8_t>(f.TabUnit);
   std::array<int32_t, 5> stops{};
-  if (ReadTabStops(stops)) fi.TabWidth = stops;
-  // Printer.
-  if (f.PrintExactly) {
-    fi.PrintExactly = 4;
-  } else {
-    fi.PrintExactly = 3;
-    fi.PFontNo = static_cast<int16_t>(f.PFontNo);
-    fi.PFontSizeNo = static_cast<int16_t>(f.PFontSizeNo);
-    fi.LineSpaceInd = static_cast<int16_t>(f.LineSpacing);
-    fi.PrintCommentStyleNo = {static_cast<int16_t>(f.PrintCommentStyle[0]),
-                              static_cast<int16_t>(f.PrintCommentStyle[1])};
-    fi.PrintHiliteTable = {static_cast<int16_t>(f.PrintTableHilite[0]), static_cast<int16_t>(f.PrintTableHilite[1])};
-    fi.PrintIndentEquations = f.PrintIndent;
+  if ((f.TabStops != was.TabStops || f.TabUnit != was.TabUnit) && ReadTabStops(stops)) fi.TabWidth = stops;
+  // Printer: while "print exactly" is checked the other printer values are
+  // hidden and stay.
+  if (f.PrintExactly != was.PrintExactly) fi.PrintExactly = f.PrintExactly ? 4 : 3;
+  if (!f.PrintExactly) {
+    if (f.PFontNo != was.PFontNo) fi.PFontNo = static_cast<int16_t>(f.PFontNo);
+    if (f.PFontSizeNo != was.PFontSizeNo) fi.PFontSizeNo = static_cast<int16_t>(f.PFontSizeNo);
+    if (f.LineSpacing != was.LineSpacing) fi.LineSpaceInd = static_cast<int16_t>(f.LineSpacing);
+    for (size_t k = 0; k < 2; ++k) {
+      if (f.PrintCommentStyle[k] != was.PrintCommentStyle[k])
+        fi.PrintCommentStyleNo[k] = static_cast<int16_t>(f.PrintCommentStyle[k]);
+      if (f.PrintTableHilite[k] != was.PrintTableHilite[k])
+        fi.PrintHiliteTable[k] = static_cast<int16_t>(f.PrintTableHilite[k]);
+    }
+    if (f.PrintIndent != was.PrintIndent) fi.PrintIndentEquations = f.PrintIndent;
   }
   // AutoSave.
-  if (f.AutoSave && ReadInteger(f.AutoSaveMinutes, 1, 999, n)) {
-    fi.AutoSaveMinutes = static_cast<int16_t>(n);
-  } else {
-    fi.AutoSaveMinutes = 0;
+  if (f.AutoSave != was.AutoSave || f.AutoSaveMinutes != was.AutoSaveMinutes) {
+    if (f.AutoSave && ReadInteger(f.AutoSaveMinutes, 1, 999, n)) {
+      fi.AutoSaveMinutes = static_cast<int16_t>(n);
+    } else {
+      fi.AutoSaveMinutes = 0;
+    }
   }
   // Options.
-  const bool sumChanged = fi.ShowSum != f.ShowSum;
-  fi.AllowEqual = f.AllowEqual;
-  fi.HideSolution = f.HideSolution;
-  fi.ShowSum = f.ShowSum;
-  fi.UseArrayWindow = f.UseArrayWindow;
-  fi.ShowWarnings = f.ShowWarnings;
-  fi.HideSpeedbar = !f.ShowToolBar;
-  fi.AutoCheckUnits = f.AutoCheckUnits;
-  fi.DontEnhanceConvergence = !f.EnhanceConvergence;
-  const bool autoUnitsOff = fi.DoAutoSetUnits && !f.AutoSetUnits;
-  fi.DoAutoSetUnits = f.AutoSetUnits;
+  const bool sumChanged = f.ShowSum != was.ShowSum && fi.ShowSum != f.ShowSum;
+  if (f.AllowEqual != was.AllowEqual) fi.AllowEqual = f.AllowEqual;
+  if (f.HideSolution != was.HideSolution) fi.HideSolution = f.HideSolution;
+  if (sumChanged) fi.ShowSum = f.ShowSum;
+  if (f.UseArrayWindow != was.UseArrayWindow) fi.UseArrayWindow = f.UseArrayWindow;
+  if (f.ShowWarnings != was.ShowWarnings) fi.ShowWarnings = f.ShowWarnings;
+  if (f.ShowToolBar != was.ShowToolBar) fi.HideSpeedbar = !f.ShowToolBar;
+  if (f.AutoCheckUnits != was.AutoCheckUnits) fi.AutoCheckUnits = f.AutoCheckUnits;
+  if (f.EnhanceConvergence != was.EnhanceConvergence) fi.DontEnhanceConvergence = !f.EnhanceConvergence;
+  const bool autoUnitsOff = f.AutoSetUnits != was.AutoSetUnits && fi.DoAutoSetUnits && !f.AutoSetUnits;
+  if (f.AutoSetUnits != was.AutoSetUnits) fi.DoAutoSetUnits = f.AutoSetUnits;
   if (sumChanged) ParametricTables().SumRowChanged(fi.ShowSum);
   if (autoUnitsOff) SolutionValues().Clear(1);
   // The recent-file list belongs to the user rather than the document: the
   // defaults follow too, which the File menu reads.
-  if (!DistributableMode) DefaultFormatInfo().NFileList = fi.NFileList = static_cast<int16_t>(f.RecentFiles ? 8 : 0);
+  if (!DistributableMode && f.RecentFiles != was.RecentFiles)
+    def.NFileList = fi.NFileList = static_cast<int16_t>(f.RecentFiles ? 8 : 0);
   // Complex.
-  if (f.Complex && !wasComplex_ && u.Trig == TrigType::Degrees &&
-      Alert(LoadMessage(kMsgAngleUnitDegrees), kAlertWarningYesNo, true) == kModalYes) {
-    SetTrig(TrigType::Radians);
+  if (f.Complex != was.Complex) {
+    if (f.Complex && !wasComplex_ && u.Trig == TrigType::Degrees &&
+        Alert(LoadMessage(kMsgAngleUnitDegrees), kAlertWarningYesNo, true) == kModalYes) {
+      SetTrig(TrigType::Radians);
+    }
+    fi.doComplex = f.Complex;
+    MainBlock().doComplex = f.Complex;
+    if (f.Complex) ImaginaryUnitChar = fi.Usingj ? 'j' : 'i';
   }
-  fi.doComplex = f.Complex;
-  MainBlock().doComplex = f.Complex;
-  fi.Usingj = f.UsingJ;
-  ImaginaryUnitChar = f.UsingJ ? 'j' : 'i';
+  if (f.UsingJ != was.UsingJ) {
+    fi.Usingj = f.UsingJ;
+    ImaginaryUnitChar = f.UsingJ ? 'j' : 'i';
+  }
   // Directories and sounds.
+  bool systemFolderChanged = false;
   if (!DistributableMode) {
     std::vector<std::string>& folders = Preferences().Folders;
     if (folders.size() < 3) folders.resize(3);
-    for (size_t k = 0; k < 3; ++k) folders[k] = f.Folders[k];
+    for (size_t k = 0; k < 3; ++k) {
+      if (f.Folders[k] == was.Folders[k]) continue;
+      folders[k] = f.Folders[k];
+      systemFolderChanged = systemFolderChanged || k == 0;
+    }
   }
-  for (size_t k = 0; k < 5; ++k) fi.Sounds[k] = static_cast<int16_t>(f.Sounds[k]);
+  for (size_t k = 0; k < 5; ++k)
+    if (f.Sounds[k] != was.Sounds[k]) fi.Sounds[k] = static_cast<int16_t>(f.Sounds[k]);
   if (redoEqnFonts_) EquationsWindow().ApplyTabStops();
-  // OK (not Store): the first folder becomes the folder of the system files,
-  // as long as it holds a units file (a folder without one would leave the
-  // program without units).
-  if (!storing && !DistributableMode && !f.Folders[0].empty()) {
-    const auto units = ResolvePath(JoinPath(f.Folders[0], kUnitsFileName));
-    if (units && IsRegularFile(*units)) AdoptSystemFolder(Preferences());
-  }
+  // OK (not Store): the first folder becomes the folder of the system files
+  // (when it holds a units file).
+  if (!storing && systemFolderChanged) AdoptSystemFolder(Preferences());
+  // What is applied is what the fields now show: a second OK applies only
+  // what changed after it.
+  shown_ = f;
 }
 
 bool PreferencesModel::Ok(PrefsFieldError* error) {
@@ -599,21 +651,68 @@ bool PreferencesModel::Store(const std::string& path, PrefsFieldError* error) {
   if (path.empty() || DistributableMode) return false;
   if (!Check(error, true)) return false;
   Apply(true);
-  DefaultFormatInfo() = FormatInfo();
-  DefaultUnitInfo() = UnitInfo();
-  DefaultStopCriteria() = StopCriteria();
+  // The records in effect as the user changed them in the dialog become the
+  // defaults: what a document brought into effect and the user left alone
+  // stays the document's.
+  DefaultFormatInfo() = MergeChangedFields(formatShown_, FormatInfo(), DefaultFormatInfo());
+  DefaultUnitInfo() = MergeChangedFields(unitsShown_, UnitInfo(), DefaultUnitInfo());
+  DefaultStopCriteria() = MergeChangedFields(stopShown_, StopCriteria(), DefaultStopCriteria());
   if (!WritePreferencesFile(path)) return false;
-  PreferencesFileName = path;
-  AddUserSearchDirectory(FolderPart(path));
+  AddUserSearchDirectory(FolderPart(PreferencesFileName));
   return true;
 }
+
+namespace {
+
+std::string ListText(const std::vector<std::string>& v) {
+  std::string t;
+  for (const auto& s : v) {
+    if (s.empty()) continue;
+    if (!t.empty()) t += ", ";
+    t += s;
+  }
+  return t.empty() ? "none" : t;
+}
+
+}  // namespace
 
 bool PreferencesModel::Load(const std::string& path) {
   if (path.empty() || DistributableMode) return false;
   const std::string held = PreferencesFileName;
-  if (!ReadPreferencesFile(path)) {
+  // A loaded file brings settings: its options become the defaults and the
+  // records in effect. The user's identity, recent files, folders and write
+  // permissions change only when the user says so, named.
+  PreferenceValues file;
+  const PreferenceItems mine = Preferences();
+  if (!ReadPreferencesFile(path, PreferencesOrigin::Found) || !ReadPreferenceValues(path, file)) {
     PreferencesFileName = held;
     return false;
+  }
+  const PreferenceItems& theirs = file.Items;
+  std::vector<std::string> named;
+  if (theirs.UserName != mine.UserName) named.push_back("the user name \"" + theirs.UserName + "\"");
+  if (theirs.RecentFiles != mine.RecentFiles) named.push_back("its recent-file list");
+  std::vector<std::string> theirFolders = theirs.Folders, myFolders = mine.Folders;
+  theirFolders.resize(std::max<size_t>(theirFolders.size(), 3));
+  myFolders.resize(std::max<size_t>(myFolders.size(), 3));
+  if (theirFolders != myFolders) named.push_back("the data, library and macro folders (" + ListText(theirs.Folders) + ")");
+  if (theirs.WriteFolders != mine.WriteFolders)
+    named.push_back("the folders documents may always write into (" + ListText(theirs.WriteFolders) + ")");
+  if (!named.empty()) {
+    std::string text = "The preferences file " + path + " also holds ";
+    for (size_t k = 0; k < named.size(); ++k) {
+      if (k > 0) text += k + 1 == named.size() ? " and " : ", ";
+      text += named[k];
+    }
+    text += ". Take these in place of yours?";
+    if (Alert(text, kAlertConfirm, true) == kModalYes) {
+      PreferenceItems& items = Preferences();
+      items.UserName = theirs.UserName;
+      items.RecentFiles = theirs.RecentFiles;
+      items.Folders = theirFolders;
+      items.WriteFolders = theirs.WriteFolders;
+      AdoptSystemFolder(items);
+    }
   }
   PreferencesFileName = path;
   AddUserSearchDirectory(FolderPart(path));

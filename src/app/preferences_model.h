@@ -178,17 +178,22 @@ class PreferencesModel {
   bool TogglePlotUnit();
 
   // ---- OK, Cancel, Store, Load ----
-  // Checks every page; on the first bad field plays Sounds entry 1, fills
-  // error and answers false with nothing applied. Otherwise applies every
-  // page (step "data folder" only when not storing).
+  // Checks the fields the user changed; on the first bad one plays Sounds entry 1, fills
+  // error and answers false with nothing applied. Otherwise applies each
+  // field the user changed (step "data folder" only when not storing): a
+  // field left as filled leaves its record as it was.
   bool Ok(PrefsFieldError* error = nullptr);
   // Every record back as it was when the dialog opened.
   void Cancel();
-  // Applies, makes the records the defaults and writes the preferences file
-  // at path. False (nothing written) when a check fails or the write fails.
+  // Applies, makes what the user changed in the records the defaults and
+  // writes the preferences file at path (core/prefs.h); path becomes the
+  // preferences file. False (nothing written) when a check fails or the
+  // write fails.
   bool Store(const std::string& path, PrefsFieldError* error = nullptr);
-  // Reads a preferences file into the records and fills the fields again;
-  // on failure the path and the records stay.
+  // Reads a preferences file's options into the records (defaults and in
+  // effect) and fills the fields again; its user name, recent files, folders
+  // and write folders are taken only when the user says yes to a question
+  // naming them. On failure the path and the records stay.
   bool Load(const std::string& path);
   // Store and Load through the file dialog host (the .prf filters).
   bool StoreWithDialog(PrefsFieldError* error = nullptr);
@@ -205,6 +210,14 @@ class PreferencesModel {
   bool didLoad_ = false;
   bool redoEqnFonts_ = false;
   bool wasComplex_ = false;
+  // The fields as Fill (or the last OK) left them: Apply takes only the
+  // fields that differ.
+  PrefsFields shown_;
+  // The records as the fields were filled from them: what differs from them
+  // at Store is what the user changed.
+  FormatInfoRec formatShown_;
+  UnitInfoRec unitsShown_;
+  StopCriteriaRec stopShown_;
 
   // Backups taken when the dialog opened.
   FormatInfoRec format_, defFormat_;

@@ -9,6 +9,7 @@
 
 #include "app/engine.h"
 #include "app/preferences_model.h"
+#include "core/binio.h"
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/host.h"
@@ -297,6 +298,93 @@ TEST_F(PreferencesTest, StoreThenLoadGivesBackTheRecordsAndCancelUndoesALoad) {
   EXPECT_FALSE(again.Load(bad));
   EXPECT_EQ(PreferencesFileName, heldName);
   EXPECT_EQ(StopCriteria().Iterations, 250);
+}
+
+// Every record the dialog fills from, in stored form.
+std::vector<uint8_t> AllRecords() {
+  ByteWriter w;
+  WriteFormatInfo(w, FormatInfo());
+  WriteFormatInfo(w, DefaultFormatInfo());
+  WriteUnitInfo(w, UnitInfo());
+  WriteUnitInfo(w, DefaultUnitInfo());
+  WriteStopCriteria(w, StopCriteria());
+  WriteStopCriteria(w, DefaultStopCriteria());
+  const IntegralStepSettingsRec& is = IntegralStepSettings();
+  w.I32(is.IntegralCutEveryNSteps);
+  for (double x : {is.IntegralMinStep, is.IntegralMaxStep, is.IntegralHalve, is.IntegralDouble, is.IntegralFixedStep})
+    w.F64(x);
+  w.Bool(is.IntegralRichardson);
+  w.Bool(MainBlock().doComplex);
+  w.U8(static_cast<uint8_t>(ImaginaryUnitChar));
+  for (const auto& f : Preferences().Folders) w.ShortString(f, 255);
+  return w.data();
+}
+
+// Filling the dialog and pressing OK without touching a field is the
+// identity on every record, whichever command opened it, however often: the
+// step counts and tab stops it shows are rounded forms of the values.
+TEST_F(PreferencesTest, OkWithNothingTouchedChangesNoRecord) {
+  const auto customised = [] {
+    FormatInfoRec& f = FormatInfo();
+    f.TabWidthUnit = 1;
+    f.TabWidth = {2000, 4100, 0, 0, 0};
+    f.IntegralMinStep = 0.0005;  // 2000 steps, more than the 50 of the largest step
+    f.IntegralMaxStep = 0.02;
+    f.IntegralFixedStep = -0.003;
+    f.PlotWidth = 333;
+    f.AxisFontNo = {1, 2, 3, 0};
+    f.AxisSizeNo = {9, 10, 11, 12};
+    f.PrintExactly = 4;
+    f.PFontNo = 5;
+    f.Usingj = false;
+    f.AutoSaveMinutes = 7;
+    StopCriteria().ResidTol = 3.3e-7;
+    StopCriteria().VarChangeTol = 1.23456789e-9;
+    UnitInfo().Units = UnitType::Eng;
+    UnitInfo().PUnits = PUnitType::baratm;
+    IntegralStepSettings().IntegralMinStep = f.IntegralMinStep;
+    IntegralStepSettings().IntegralMaxStep = f.IntegralMaxStep;
+    IntegralStepSettings().IntegralFixedStep = f.IntegralFixedStep;
+    IntegralStepSettings().IntegralHalve = 0.0017;
+    Preferences().Folders = {"/nowhere/data", "/nowhere/lib", ""};
+  };
+  for (const bool custom : {false, true}) {
+    for (const int tab : {kPrefsTabUnitSystem, kPrefsTabStopCrit, kPrefsTabOptions}) {
+      SCOPED_TRACE(std::string(custom ? "customised, " : "factory, ") + PrefsTabCaption(tab));
+      SetFactoryDefaults();
+      IntegralStepSettings() = DefaultIntegralStepSettings();
+      Preferences().Folders.assign(3, std::string());
+      if (custom) customised();
+      const std::vector<uint8_t> before = AllRecords();
+      const double maxStep = IntegralStepSettings().IntegralMaxStep;
+      for (int round = 0; round < 2; ++round) {
+        PreferencesModel m(tab, 96);
+        ASSERT_TRUE(m.Ok());
+        EXPECT_EQ(AllRecords(), before) << "round " << round;
+      }
+      EXPECT_EQ(IntegralStepSettings().IntegralMaxStep, maxStep);
+    }
+  }
+}
+
+// A document's records in effect (an included preferences file's screen
+// font and recent-file count) stay the document's: OK makes a default only
+// of what the user changed in the dialog.
+TEST_F(PreferencesTest, OkMakesDefaultsOnlyOfWhatTheUserChanged) {
+  FormatInfo().SFontNo = 6;
+  FormatInfo().NFileList = 0;
+  const FormatInfoRec defaults = DefaultFormatInfo();
+  {
+    PreferencesModel m(kPrefsTabUnitSystem);
+    ASSERT_TRUE(m.Ok());
+  }
+  EXPECT_EQ(DefaultFormatInfo(), defaults);
+  EXPECT_EQ(FormatInfo().SFontNo, 6);
+  PreferencesModel m(kPrefsTabDisplay);
+  m.f.SFontNo = 2;
+  ASSERT_TRUE(m.Ok());
+  EXPECT_EQ(DefaultFormatInfo().SFontNo, 2);
+  EXPECT_EQ(DefaultFormatInfo().NFileList, defaults.NFileList);
 }
 
 TEST(PreferencesHelp, ContextsFollowTheTabs) {

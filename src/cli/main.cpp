@@ -48,6 +48,7 @@
 #include "core/numformat.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "core/csv_field.h"
 #include "core/textutil.h"
 #include "core/tokens.h"
 #include "core/write_access.h"
@@ -56,6 +57,7 @@
 #include "macros/command_server.h"
 #include "macros/macro_engine.h"
 #include "macros/macro_file_commands.h"
+#include "equations/compile_only_scope.h"
 #include "equations/compile_state.h"
 #include "equations/directives.h"
 #include "equations/driver.h"
@@ -213,12 +215,7 @@ std::string Num(double v) {
   return buf;
 }
 
-std::string CsvField(const std::string& s) {
-  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-  std::string q = "\"";
-  for (char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return q + "\"";
-}
+using zor::CsvField;
 
 // The table as CSV: a header of column names, then one line per row.
 void PrintTable(const zor::TableRec& t) {
@@ -490,6 +487,7 @@ int Minimize(int argc, char** argv, zor::ProgramScreen* pictures) {
 int PlotPicture(int argc, char** argv, zor::ProgramScreen* pictures) {
   std::string doc, out;
   int tab = 0, res = 0;
+  bool resGiven = false;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](std::string& v) {
@@ -500,11 +498,13 @@ int PlotPicture(int argc, char** argv, zor::ProgramScreen* pictures) {
     std::string v;
     if (a == "--tab" && value(v)) tab = std::atoi(v.c_str());
     else if (a == "--out" && value(v)) out = v;
-    else if (a == "--res" && value(v)) res = std::atoi(v.c_str());
+    else if (a == "--res" && value(v)) res = std::atoi(v.c_str()), resGiven = true;
     else if (!a.empty() && a[0] != '-' && doc.empty()) doc = a;
     else return Usage();
   }
-  if (doc.empty() || out.empty() || tab < 1 || res < 0 || res > 4) return Usage();
+  // A resolution given is one of the four choices; without one the document's
+  // own choice (Preferences) is used.
+  if (doc.empty() || out.empty() || tab < 1 || (resGiven && (res < 1 || res > 4))) return Usage();
   zor::ConsoleScreen screen;
   screen.Start(argv[0], pictures);
   int status = 1;
@@ -608,7 +608,8 @@ int SendToProgram(int argc, char** argv) {
     return 1;
   }
   if (status == 2) std::fprintf(stderr, "zor-cli: no program listens on %s\n", zor::CommandSocketPath(instance).c_str());
-  else std::printf("%s\n", status == 0 ? zor::kCommandDone : zor::kCommandError);
+  else if (status == 0 || problem.empty()) std::printf("%s\n", status == 0 ? zor::kCommandDone : zor::kCommandError);
+  else std::printf("%s: %s\n", zor::kCommandError, problem.c_str());
   return status;
 }
 
@@ -680,7 +681,7 @@ int main(int argc, char** argv) {
     }
     zor::ClearError();
     // Compiling alone leaves the degrees of freedom to the summary printed below.
-    zor::CompileOnly = cmd == "compile";
+    const zor::CompileOnlyScope compileOnly(cmd == "compile");
     const zor::SolveReport report = zor::CompileEquations(false, cmd == "solve");
     if (cmd == "solve" && report.ran) {
       unitVerdict = zor::UnitCheckVerdictText();

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "core/errors.h"
+#include "core/fp_status.h"
 #include "core/host.h"
 #include "core/run_context.h"
 
@@ -72,6 +73,9 @@ void PollAbortAt(int64_t nowMs) {
     }
     return;
   }
+  // The progress service runs window code (pending events, the progress
+  // window's drawing): what it does to the floating-point status stays there.
+  FloatingPointStatusScope screen;
   if (Progress().AbortRequested()) {
     RequestCancel();
     AbortFlag = true;

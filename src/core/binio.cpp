@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "core/values.h"
 
@@ -235,22 +237,44 @@ std::string Utf8ToCp1252(std::string_view s) {
   return out;
 }
 
+std::string CharactersOutsideCp1252(std::string_view s) {
+  std::string out;
+  std::vector<std::string> seen;
+  size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+    if (i + len > s.size()) len = s.size() - i;
+    const std::string one(s.substr(i, len));
+    i += len;
+    if (c < 0x80 || Utf8ToCp1252(one) != "?") continue;
+    if (std::find(seen.begin(), seen.end(), one) != seen.end()) continue;
+    seen.push_back(one);
+    if (!out.empty()) out += ' ';
+    out += one;
+  }
+  return out;
+}
+
 // ---------------------------------------------------------------------------
 // Writer.
 
 void ByteWriter::U16(uint16_t v) {
   buf_.push_back(static_cast<uint8_t>(v));
   buf_.push_back(static_cast<uint8_t>(v >> 8));
+  Mark();
 }
 
 void ByteWriter::U32(uint32_t v) {
   for (int i = 0; i < 4; ++i) buf_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  Mark();
 }
 
 void ByteWriter::F64(double v) {
   uint64_t u;
   std::memcpy(&u, &v, 8);
   for (int i = 0; i < 8; ++i) buf_.push_back(static_cast<uint8_t>(u >> (8 * i)));
+  Mark();
 }
 
 void ByteWriter::Extended(double v) {
@@ -258,6 +282,7 @@ void ByteWriter::Extended(double v) {
   const size_t at = buf_.size();
   buf_.resize(at + b.size());
   std::memcpy(buf_.data() + at, b.data(), b.size());
+  Mark();
 }
 
 void ByteWriter::Reserve(size_t n) {
@@ -268,20 +293,26 @@ void ByteWriter::Reserve(size_t n) {
 void ByteWriter::Real48(double v) {
   auto b = DoubleToReal48(v);
   buf_.insert(buf_.end(), b.begin(), b.end());
+  Mark();
 }
 
 void ByteWriter::ShortString(std::string_view utf8, int maxLen) {
   std::string s = Utf8ToCp1252(utf8);
   maxLen = std::clamp(maxLen, 0, 255);
   if (static_cast<int>(s.size()) > maxLen) s.resize(maxLen);
+  // One item: its length byte and text are never taken apart.
+  std::vector<size_t>* ends = std::exchange(ends_, nullptr);
   U8(static_cast<uint8_t>(s.size()));
   Bytes(s.data(), s.size());
   Zeros(maxLen - s.size());
+  ends_ = ends;
+  Mark();
 }
 
 void ByteWriter::Bytes(const void* p, size_t n) {
   const uint8_t* b = static_cast<const uint8_t*>(p);
   buf_.insert(buf_.end(), b, b + n);
+  Mark();
 }
 
 // ---------------------------------------------------------------------------

@@ -39,10 +39,16 @@ void AppendUtf8(std::string& out, uint32_t cp);
 std::string Cp1252ToUtf8(std::string_view s);
 // Characters outside the code page become '?'.
 std::string Utf8ToCp1252(std::string_view s);
+// The letters of UTF-8 text that code page 1252 lacks (those Utf8ToCp1252
+// writes as '?'), each once, in order, separated by blanks; "" when none.
+std::string CharactersOutsideCp1252(std::string_view s);
 
 class ByteWriter {
  public:
-  void U8(uint8_t v) { buf_.push_back(v); }
+  void U8(uint8_t v) {
+    buf_.push_back(v);
+    Mark();
+  }
   void Bool(bool v) { U8(v ? 1 : 0); }
   void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
   void U16(uint16_t v);
@@ -56,7 +62,10 @@ class ByteWriter {
   void ShortString(std::string_view utf8, int maxLen);
   void Bytes(const void* p, size_t n);
   void Bytes(std::string_view s) { Bytes(s.data(), s.size()); }
-  void Zeros(size_t n) { buf_.insert(buf_.end(), n, 0); }
+  void Zeros(size_t n) {
+    buf_.insert(buf_.end(), n, 0);
+    Mark();
+  }
   // Room for n more bytes, so that a large section is written without
   // copying the buffer as it grows (the capacity still at least doubles).
   void Reserve(size_t n);
@@ -65,8 +74,18 @@ class ByteWriter {
   const std::vector<uint8_t>& data() const { return buf_; }
   std::vector<uint8_t>& data() { return buf_; }
 
+  // From now on, the end offset of every item written (a number, a string, a
+  // run of bytes) is appended to ends: the field boundaries of a record, for
+  // comparing or combining records field by field. nullptr stops it.
+  void MarkItemEnds(std::vector<size_t>* ends) { ends_ = ends; }
+
  private:
+  void Mark() {
+    if (ends_ != nullptr) ends_->push_back(buf_.size());
+  }
+
   std::vector<uint8_t> buf_;
+  std::vector<size_t>* ends_ = nullptr;
 };
 
 class ByteReader {

@@ -1,4 +1,5 @@
 #include "core/errors.h"
+
 #include "core/error_place.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <unordered_map>
 
 #include "core/batch_solution_file.h"
+#include "core/fp_status.h"
 #include "core/host.h"
 #include "core/log_file.h"
 #include "core/work_clock.h"
@@ -16,6 +18,7 @@
 #include "core/options.h"
 #include "core/textutil.h"
 #include "core/unattended.h"
+#include "core/working_marks.h"
 #include "core/paths.h"
 
 namespace zor {
@@ -66,6 +69,8 @@ AlertRoutes& Routes() { return g_routes; }
 void SetPlaceholder(int k, std::string_view text) {
   if (k < 1 || k > 4) return;
   Placeholder[k].assign(text.substr(0, kMaxPlaceholder));
+  // A piece of an equation's working copy is shown as the user wrote it.
+  RestoreWorkingMarks(Placeholder[k]);
 }
 
 ErrorPlaceRec ErrorPlace;
@@ -141,6 +146,7 @@ void ErrorBeep() {
   if (!beeped || now - last > std::chrono::milliseconds(1000)) {
     beeped = true;
     last = now;
+    FloatingPointStatusScope screen;
     Alerts().Beep();
   }
 }
@@ -149,6 +155,7 @@ void PlaySound(int n) {
   if (n == 1) {
     ErrorBeep();
   } else if (n >= 2 && n <= 15) {
+    FloatingPointStatusScope screen;
     Alerts().PlaySoundFile(JoinPath(JoinPath(g_routes.ProgramDataFolder, "Sounds"),
                                     std::to_string(n) + ".wav"));
   }
@@ -156,7 +163,16 @@ void PlaySound(int n) {
 
 void MacroLogLine(const std::string& text) {
   if (!g_routes.MacroLogOn || g_routes.MacroLogFile.empty()) return;
-  WriteLogText(g_routes.MacroLogFile, text + "\r\n", false);
+  std::string why;
+  if (WriteLogText(g_routes.MacroLogFile, text + "\r\n", false, &why)) return;
+  // A log that cannot take a line (a full disk) is not cut without a word:
+  // the run is told once and goes on without it.
+  const std::string file = g_routes.MacroLogFile;
+  g_routes.MacroLogOn = false;
+  g_routes.MacroLogFile.clear();
+  Alert("The macro log " + file + " could not be written (" + why + "): the lines after " +
+            CutUtf8(Trim(text), 80) + " are not in it.",
+        kAlertWarning, false);
 }
 
 namespace {
@@ -211,6 +227,7 @@ int Alert(const std::string& text, int kind, bool sound) {
   int result = kModalNone;
   if (!g_routes.DiagramMacroRunning) {
     UserWait wait;
+    FloatingPointStatusScope screen;
     result = Alerts().ShowMessage(text, kind, help);
   }
   MessageHelpContext = 0;
@@ -261,7 +278,10 @@ void AddMessageWarning(int msgId, const std::array<std::string, 3>& texts, int h
   const int keepHelp = MessageHelpContext;
   for (int k = 1; k <= 3; ++k) SetPlaceholder(k, texts[static_cast<size_t>(k - 1)]);
   if (help > 0) MessageHelpContext = help;
-  Warnings().AddWarning(LoadMessage(msgId));
+  {
+    FloatingPointStatusScope screen;
+    Warnings().AddWarning(LoadMessage(msgId));
+  }
   for (int k = 1; k <= 4; ++k) Placeholder[k] = keep[k];
   MessageHelpContext = keepHelp;
 }

@@ -1,4 +1,5 @@
 #include "core/errors.h"
+
 #include "core/unattended.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "core/host.h"
 #include "core/model.h"
 #include "core/options.h"
+#include "core/working_marks.h"
 
 namespace zor {
 namespace {
@@ -24,6 +26,16 @@ TEST(LoadMessage, FillsPlaceholdersInOnePass) {
   EXPECT_NE(t.find("Block Block 3"), std::string::npos);
   // Text brought in by a placeholder is shown as it is, never expanded again.
   EXPECT_NE(t.find("The %%1 and %%2 Window"), std::string::npos);
+}
+
+// A piece of an equation's working copy quoted in a message shows the minus
+// the user wrote, not the unary-minus mark, and no end mark; UTF-8 text
+// (whose bytes are never these two) passes unchanged.
+TEST(LoadMessage, PlaceholdersShowWorkingMarksAsWritten) {
+  SetPlaceholder(1, std::string("Y[2]=") + kUnaryMinusChar + "3" + kEndMarkChar);
+  EXPECT_EQ(Placeholder[1], "Y[2]=-3");
+  SetPlaceholder(1, "T [\xC2\xB0" "C] \xC3\xA9t\xC3\xA9");
+  EXPECT_EQ(Placeholder[1], "T [\xC2\xB0" "C] \xC3\xA9t\xC3\xA9");
 }
 
 TEST(LoadMessage, PlaceholdersAreCutAt120Characters) {

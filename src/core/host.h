@@ -183,6 +183,9 @@ struct FileDialogAnswer {
   // A dialog that takes several files: every chosen file in order (Path is
   // the first); empty when the host gave only Path.
   std::vector<std::string> Paths;
+  // A save dialog added the extension to a name typed without one: what the
+  // dialog asked about the typed name says nothing of Path.
+  bool ExtensionAdded = false;
 };
 class FileDialogHost {
  public:

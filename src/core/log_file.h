@@ -14,7 +14,10 @@ namespace zor {
 // appending; false when the file cannot be opened, is not a regular file or
 // has more than one name (a hard link: nothing is emptied or written).
 // Lines a routine or a macro appends to a file go through here too.
-bool WriteLogText(const std::string& path, std::string_view text, bool truncate);
+// A read-only file (core/paths.h) or the running macro's own file is never
+// emptied nor added to; a write that fails part way (a full disk) takes back
+// what it added. error, when given, says why it failed.
+bool WriteLogText(const std::string& path, std::string_view text, bool truncate, std::string* error = nullptr);
 // Whether path is a file with more than one name (a hard link).
 bool HasOtherNames(const std::string& path);
 

@@ -332,6 +332,17 @@ std::string FormatSignificant(double x, int digits) {
   return s;
 }
 
+std::string ExactNumberText(double x) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, x);
+  std::string t(buf, r.ptr);
+  for (char& c : t) {
+    if (c == 'e') c = 'E';
+    else if (c == '.') c = DecimalSeparator;
+  }
+  return t;
+}
+
 std::string FormatNumberUngrouped(double x, DecForm f) {
   bool& grouping = FormatInfo().DoThousandsSeparator;
   bool saved = grouping;

@@ -48,6 +48,10 @@ std::string FormatAuto(double x);
 std::string FormatSignificant(double x, int digits);
 // FormatNumber with digit grouping off for this call.
 std::string FormatNumberUngrouped(double x, DecForm f);
+// The shortest text that reads back as exactly x (E for the exponent), with
+// the decimal separator in effect and no grouping: a value passed on as
+// text that must not lose digits.
+std::string ExactNumberText(double x);
 // x in the style of f without the sentinel handling of FormatNumber:
 // StrVar gives the string constant of index round(x) ("??" for a bad index),
 // TimeForm h:mm[:ss] (no separator or grouping), FixedDecimal fixed notation

@@ -1,5 +1,7 @@
 #include "core/options.h"
 
+#include <algorithm>
+
 #include "core/binio.h"
 #include "core/prefs.h"
 
@@ -317,6 +319,54 @@ bool ReadDefaultVarArray(ByteReader& rd, DefaultVarArray& a) {
   }
   a = t;
   return true;
+}
+
+// ---------------------------------------------------------------------------
+// Field-by-field combination.
+
+namespace {
+
+template <class Rec>
+Rec MergeStored(const Rec& base, const Rec& mine, const Rec& other, void (*write)(ByteWriter&, const Rec&),
+                bool (*read)(ByteReader&, Rec&)) {
+  std::vector<size_t> ends;
+  ByteWriter m;
+  m.MarkItemEnds(&ends);
+  write(m, mine);
+  m.MarkItemEnds(nullptr);
+  ByteWriter b, o;
+  write(b, base);
+  write(o, other);
+  const std::vector<uint8_t>&mb = m.data(), &bb = b.data();
+  std::vector<uint8_t> out = o.data();
+  if (mb.size() != bb.size() || mb.size() != out.size()) return mine;
+  size_t from = 0;
+  for (size_t to : ends) {
+    if (to <= from || to > out.size()) continue;
+    if (!std::equal(mb.begin() + from, mb.begin() + to, bb.begin() + from))
+      std::copy(mb.begin() + from, mb.begin() + to, out.begin() + from);
+    from = to;
+  }
+  Rec r = other;
+  ByteReader rd(out.data(), out.size());
+  return read(rd, r) ? r : mine;
+}
+
+}  // namespace
+
+FormatInfoRec MergeChangedFields(const FormatInfoRec& base, const FormatInfoRec& mine, const FormatInfoRec& other) {
+  return MergeStored(base, mine, other, WriteFormatInfo, ReadFormatInfo);
+}
+StopCriteriaRec MergeChangedFields(const StopCriteriaRec& base, const StopCriteriaRec& mine,
+                                   const StopCriteriaRec& other) {
+  return MergeStored(base, mine, other, WriteStopCriteria, ReadStopCriteria);
+}
+UnitInfoRec MergeChangedFields(const UnitInfoRec& base, const UnitInfoRec& mine, const UnitInfoRec& other) {
+  return MergeStored(base, mine, other, WriteUnitInfo, ReadUnitInfo);
+}
+DefaultVarArray MergeChangedFields(const DefaultVarArray& base, const DefaultVarArray& mine,
+                                   const DefaultVarArray& other) {
+  return MergeStored(base, mine, other, WriteDefaultVarArray, ReadDefaultVarArray);
 }
 
 }  // namespace zor

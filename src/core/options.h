@@ -206,4 +206,15 @@ bool ReadDefaultVarInfo(ByteReader& rd, DefaultVarInfoRec& r);
 void WriteDefaultVarArray(ByteWriter& w, const DefaultVarArray& a);
 bool ReadDefaultVarArray(ByteReader& rd, DefaultVarArray& a);
 
+// Combines two changes of one record field by field: each field of `mine`
+// that differs from `base` (the value mine started from), else the field of
+// `other`. A field is an item of the stored form (a number, a flag, one entry
+// of an array, a whole text), so a combined record holds no half of a value.
+FormatInfoRec MergeChangedFields(const FormatInfoRec& base, const FormatInfoRec& mine, const FormatInfoRec& other);
+StopCriteriaRec MergeChangedFields(const StopCriteriaRec& base, const StopCriteriaRec& mine,
+                                   const StopCriteriaRec& other);
+UnitInfoRec MergeChangedFields(const UnitInfoRec& base, const UnitInfoRec& mine, const UnitInfoRec& other);
+DefaultVarArray MergeChangedFields(const DefaultVarArray& base, const DefaultVarArray& mine,
+                                   const DefaultVarArray& other);
+
 }  // namespace zor

@@ -1,6 +1,8 @@
 #include "core/paths.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,9 @@
 #include <fstream>
 #include <set>
 
+#include "core/binio.h"
+#include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/host.h"
 #include "core/save_target.h"
 #include "core/textutil.h"
@@ -245,13 +250,103 @@ int OpenFolder(const std::string& folder, bool followLinks) {
   return fd;
 }
 
+namespace {
+
+thread_local WriteRefusal t_lastRefusal = WriteRefusal::None;
+std::vector<std::string>& ProtectedFiles() {
+  static std::vector<std::string> files;
+  return files;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool ModeIsReadOnly(mode_t mode) { return S_ISREG(mode) && (mode & 0222) == 0; }
+
+// A regular file this run may not write: marked read-only for everyone, or
+// one the user running the program has no write permission for, or one on a
+// write-protected drive (a rename needs only the folder's permission, so
+// the system would let it be replaced).
+bool MayNotWrite(int dirFd, const std::string& leaf, const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) return false;
+  if (ModeIsReadOnly(st.st_mode)) return true;
+  return ::faccessat(dirFd, leaf.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS);
+}
+
+// The checks every change of a named file makes first: "" when it may go on,
+// else why not (LastWriteRefusal set).
+std::string RefusedName(const std::string& path) {
+  if (std::string why = NameLengthProblem(path); !why.empty()) {
+    t_lastRefusal = WriteRefusal::NameTooLong;
+    return why;
+  }
+  if (IsProtectedFile(path)) {
+    t_lastRefusal = WriteRefusal::Protected;
+    return "the file is in use by the running macro";
+  }
+  return {};
+}
+
+// Message 388 itself: whatever a writer shows of the reason is what the user
+// is told of a read-only file.
+std::string ReadOnlyText() { return std::string(MessageText(kMsgAccessDenied)); }
+
+}  // namespace
+
+WriteRefusal LastWriteRefusal() { return t_lastRefusal; }
+void SetLastWriteRefusal(WriteRefusal why) { t_lastRefusal = why; }
+
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && MayNotWrite(AT_FDCWD, path, st);
+}
+
+std::string NameLengthProblem(const std::string& path) {
+  const std::string leaf = FileNamePart(path);
+  if (leaf.size() > NAME_MAX)
+    return "the name " + CutUtf8(leaf, 40) + "... is " + std::to_string(leaf.size()) + " bytes long; at most " +
+           std::to_string(NAME_MAX) + " are allowed";
+  if (path.size() >= PATH_MAX)
+    return "the path is " + std::to_string(path.size()) + " bytes long; at most " + std::to_string(PATH_MAX - 1) +
+           " are allowed";
+  return {};
+}
+
+ScopedProtectedFile::ScopedProtectedFile(const std::string& path) : path_(path) {
+  if (!path_.empty()) ProtectedFiles().push_back(path_);
+}
+
+ScopedProtectedFile::~ScopedProtectedFile() {
+  if (path_.empty()) return;
+  auto& files = ProtectedFiles();
+  for (auto it = files.end(); it != files.begin();) {
+    --it;
+    if (*it == path_) {
+      files.erase(it);
+      break;
+    }
+  }
+}
+
+bool IsProtectedFile(const std::string& path) {
+  for (const std::string& p : ProtectedFiles())
+    if (p == path || SameFile(p, path)) return true;
+  return false;
+}
+
 bool WriteFileAtomic(const std::string& pathNamed, std::string_view data, std::string* error,
                      const AtomicWriteOptions& options) {
-  auto fail = [&](const char* what, int err) {
-    if (error) *error = err != 0 ? std::string(what) + ": " + std::strerror(err) : std::string(what);
+  t_lastRefusal = WriteRefusal::None;
+  auto fail = [&](const std::string& what, int err) {
+    if (t_lastRefusal == WriteRefusal::None) t_lastRefusal = WriteRefusal::Failed;
+    if (error) *error = err != 0 ? what + ": " + std::strerror(err) : what;
     return false;
   };
   const std::string path = options.FollowLink ? SaveTargetOf(pathNamed) : pathNamed;
+  if (std::string why = RefusedName(path); !why.empty()) return fail(why, 0);
   // Everything below happens in the folder opened once: a judged
   // destination's folders are opened without following a link.
   FdHolder folderFd{OpenFolder(FolderPart(path), !IsLinkFreeDestination(path))};
@@ -271,6 +366,10 @@ bool WriteFileAtomic(const std::string& pathNamed, std::string_view data, std::s
   if (::fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISREG(st.st_mode)) keepMode = true;
     else if (!S_ISLNK(st.st_mode)) return fail("not a regular file", 0);
+    if (MayNotWrite(dir, leaf, st) && !options.ReplaceReadOnly) {
+      t_lastRefusal = WriteRefusal::ReadOnly;
+      return fail(ReadOnlyText(), 0);
+    }
   }
   RemoveStaleSaveTemporaries(path, ".tmp");
   // ".name.tmpXXXXXX" beside the target, made new (never an existing entry).
@@ -287,17 +386,22 @@ bool WriteFileAtomic(const std::string& pathNamed, std::string_view data, std::s
       suffix += kLetters[seed % 62];
       seed = seed / 62 + 0x9E3779B97F4A7C15ULL * (k + 1);
     }
-    tmp = "." + leaf + ".tmp" + suffix;
+    tmp = TemporaryNamePrefix(leaf, ".tmp") + suffix;
     fd = ::openat(dir, tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return fail("cannot create a temporary file", errno);
+  // Held while the file is written: a save of the same target at the same
+  // time leaves it alone (RemoveStaleSaveTemporaries takes only unlocked ones).
+  ::flock(fd, LOCK_EX | LOCK_NB);
   const mode_t mask = ::umask(0);
   ::umask(mask);
   struct stat source;
   if (!options.ModeOf.empty() && ::stat(options.ModeOf.c_str(), &source) == 0 && S_ISREG(source.st_mode)) {
     ::fchmod(fd, source.st_mode & 0666 & ~mask);
   } else if (keepMode) {
+    // Owner and group first: a change of owner clears the set-id bits.
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
     ::fchmod(fd, st.st_mode & 07777);
   } else {
     // The temporary file was made private; give it the usual rights of a new file.
@@ -341,6 +445,168 @@ bool WriteFileAtomic(const std::string& pathNamed, std::string_view data, std::s
     ::unlinkat(dir, tmp.c_str(), 0);
     return fail("cannot replace the file", e);
   }
+  return true;
+}
+
+namespace {
+
+// Bytes no text file holds: NUL and the control characters other than tab,
+// line feed, form feed, carriage return and the old end-of-file mark.
+bool LooksBinary(std::string_view bytes) {
+  for (unsigned char c : bytes)
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1A) return true;
+  return false;
+}
+
+}  // namespace
+
+bool AppendToFile(const std::string& pathNamed, std::string_view text, std::string* error,
+                  const AppendOptions& options) {
+  t_lastRefusal = WriteRefusal::None;
+  auto fail = [&](WriteRefusal why, const std::string& what, int err) {
+    t_lastRefusal = why;
+    if (error) *error = err != 0 ? what + ": " + std::strerror(err) : what;
+    return false;
+  };
+  const std::string path = options.FollowLink ? SaveTargetOf(pathNamed) : pathNamed;
+  if (std::string why = RefusedName(path); !why.empty()) return fail(t_lastRefusal, why, 0);
+  FdHolder folderFd{OpenFolder(FolderPart(path), !IsLinkFreeDestination(path))};
+  if (folderFd.fd < 0) return fail(WriteRefusal::Failed, "cannot open the folder", errno);
+  const std::string leaf = FileNamePart(path);
+  struct stat st;
+  if (::fstatat(folderFd.fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode)) {
+    // Nothing there (or a link planted at a judged name, never followed):
+    // the file is made new.
+    AtomicWriteOptions exactly;
+    exactly.FollowLink = false;
+    return WriteFileAtomic(path, text, error, exactly);
+  }
+  if (!S_ISREG(st.st_mode)) return fail(WriteRefusal::CannotAppend, "it is not a regular file", 0);
+  if (MayNotWrite(folderFd.fd, leaf, st)) return fail(WriteRefusal::ReadOnly, ReadOnlyText(), 0);
+  FdHolder file{::openat(folderFd.fd, leaf.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  if (file.fd < 0) return fail(WriteRefusal::CannotAppend, "it cannot be read", errno);
+  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+    return fail(WriteRefusal::CannotAppend, "it is not a regular file", 0);
+  if (st.st_nlink > 1) return fail(WriteRefusal::CannotAppend, "it has other names (a hard link)", 0);
+  if (st.st_size > (off_t{1} << 30)) return fail(WriteRefusal::CannotAppend, "it is too large", 0);
+  std::string old(static_cast<size_t>(st.st_size), '\0');
+  size_t got = 0;
+  while (got < old.size()) {
+    const ssize_t n = ::pread(file.fd, old.data() + got, old.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(WriteRefusal::CannotAppend, "it cannot be read", errno);
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  old.resize(got);
+  if (LooksBinary(old)) return fail(WriteRefusal::CannotAppend, "it holds binary data, not text", 0);
+  const bool utf8 = IsValidUtf8(old);
+  if (options.Continues) {
+    const std::string why = options.Continues(utf8 ? old : Cp1252ToUtf8(old));
+    if (!why.empty()) return fail(WriteRefusal::CannotAppend, why, 0);
+  }
+  std::string bytes;
+  if (options.OnNewLine && !old.empty() && old.back() != '\n') bytes = "\r\n";
+  if (utf8) {
+    bytes += text;
+  } else {
+    // An 8-bit file stays 8-bit: the text is added in that set, or not at all.
+    const std::string lost = CharactersOutsideCp1252(text);
+    if (!lost.empty())
+      return fail(WriteRefusal::CannotAppend, "it is 8-bit text, which cannot hold " + lost, 0);
+    bytes += Utf8ToCp1252(text);
+  }
+  const off_t before = st.st_size;
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(file.fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int e = n < 0 ? errno : ENOSPC;
+      // What was added in part is taken back: the file is as it was.
+      (void)::ftruncate(file.fd, before);
+      return fail(WriteRefusal::Failed, "write failed", e);
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (::fsync(file.fd) != 0 && errno != EINVAL) {
+    const int e = errno;
+    (void)::ftruncate(file.fd, before);
+    return fail(WriteRefusal::Failed, "write failed", e);
+  }
+  return true;
+}
+
+bool RenameEntry(const std::string& from, const std::string& to, std::string* error) {
+  t_lastRefusal = WriteRefusal::None;
+  auto fail = [&](WriteRefusal why, const std::string& what, int err) {
+    t_lastRefusal = why;
+    if (error) *error = err != 0 ? what + ": " + std::strerror(err) : what;
+    return false;
+  };
+  for (const std::string* p : {&from, &to})
+    if (std::string why = RefusedName(*p); !why.empty()) return fail(t_lastRefusal, why, 0);
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) {
+    if (MayNotWrite(AT_FDCWD, to, st)) return fail(WriteRefusal::ReadOnly, ReadOnlyText(), 0);
+    // The same entry in another spelling (letter case on a folder that
+    // ignores it) is a rename of the name only.
+    struct stat sf;
+    if (::lstat(from.c_str(), &sf) != 0 || sf.st_dev != st.st_dev || sf.st_ino != st.st_ino)
+      return fail(WriteRefusal::TargetExists, "a file of that name exists", 0);
+  }
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) return fail(WriteRefusal::TargetExists, "a file of that name exists", 0);
+  if (errno != EINVAL && errno != ENOSYS) return fail(WriteRefusal::Failed, "cannot rename", errno);
+#endif
+  // A file system without the exclusive rename: a regular file gets its new
+  // name as a second name first, which fails when the name is taken.
+  if (::lstat(from.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (::link(from.c_str(), to.c_str()) != 0)
+      return fail(errno == EEXIST ? WriteRefusal::TargetExists : WriteRefusal::Failed, "cannot rename", errno);
+    ::unlink(from.c_str());
+    return true;
+  }
+  if (::lstat(to.c_str(), &st) == 0) return fail(WriteRefusal::TargetExists, "a file of that name exists", 0);
+  if (::rename(from.c_str(), to.c_str()) != 0) return fail(WriteRefusal::Failed, "cannot rename", errno);
+  return true;
+}
+
+bool CopyFileTo(const std::string& from, const std::string& to, bool replace, std::string* error) {
+  t_lastRefusal = WriteRefusal::None;
+  struct stat st;
+  if (!replace && ::lstat(to.c_str(), &st) == 0) {
+    t_lastRefusal = ModeIsReadOnly(st.st_mode) ? WriteRefusal::ReadOnly : WriteRefusal::TargetExists;
+    if (error) *error = t_lastRefusal == WriteRefusal::ReadOnly ? ReadOnlyText() : "a file of that name exists";
+    return false;
+  }
+  std::string data;
+  if (!ReadWholeFile(from, data)) {
+    t_lastRefusal = WriteRefusal::Failed;
+    if (error) *error = std::string("cannot read ") + FileNamePart(from);
+    return false;
+  }
+  AtomicWriteOptions options;
+  options.FollowLink = false;
+  options.ModeOf = from;
+  return WriteFileAtomic(to, data, error, options);
+}
+
+bool DeleteEntry(const std::string& path, std::string* error) {
+  t_lastRefusal = WriteRefusal::None;
+  auto fail = [&](WriteRefusal why, const std::string& what, int err) {
+    t_lastRefusal = why;
+    if (error) *error = err != 0 ? what + ": " + std::strerror(err) : what;
+    return false;
+  };
+  if (std::string why = RefusedName(path); !why.empty()) return fail(t_lastRefusal, why, 0);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return fail(WriteRefusal::Failed, "cannot delete", errno);
+  if (MayNotWrite(AT_FDCWD, path, st)) return fail(WriteRefusal::ReadOnly, ReadOnlyText(), 0);
+  if (::remove(path.c_str()) != 0) return fail(WriteRefusal::Failed, "cannot delete", errno);
   return true;
 }
 

@@ -99,16 +99,97 @@ struct AtomicWriteOptions {
   // Called once when about half of the bytes are written (tests stop a save
   // there to look at what an interrupted save leaves).
   std::function<void()> Midway;
+  // The program's own copy of a read-only document (its AutoSave backup)
+  // takes the document's bits and is still replaced by the next copy.
+  bool ReplaceReadOnly = false;
 };
 
 // Writes data to path through a temporary file in the same folder, renamed
 // over the target once it is complete, so that a failure leaves the old file
-// intact. An existing target keeps its permission bits; a new file gets 0666
+// intact. An existing target keeps its permission bits, owner and group
+// (where the system allows); a new file gets 0666
 // less the umask (options.ModeOf overrides both). A target that exists and is not a regular file (a device,
 // a FIFO, a folder) is refused. On failure answers false and, when error is
 // given, a short description.
 bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error = nullptr,
                      const AtomicWriteOptions& options = {});
+
+// ---- Rules every write keeps ----
+// WriteFileAtomic, AppendToFile, RenameEntry and DeleteEntry are the only ways
+// the program changes a file the user has. Each keeps the same rules, so no
+// writer can lose the user's bytes by forgetting a check:
+// - a file whose permission bits give no write to anyone (this system's
+//   read-only mark) is never replaced, appended to, deleted or renamed over,
+//   whoever runs the program (the system lets its administrator do all that);
+//   nor is one the user running the program may not write, or one on a
+//   write-protected drive (a rename needs the folder's permission only);
+// - a file registered with ScopedProtectedFile (a running macro's own file)
+//   is never written;
+// - a name longer than the system takes (255 bytes a name, 4095 a path) is
+//   refused with that said, before anything is made;
+// - an append adds after the old bytes and never changes them: a file it
+//   cannot read, one of binary bytes, one whose text it cannot continue, is
+//   refused, and a failed write takes back what it added;
+// - a rename never replaces an existing entry.
+// Why the last of these calls on this thread failed (None after success).
+enum class WriteRefusal { None, ReadOnly, Protected, NameTooLong, CannotAppend, TargetExists, Failed };
+WriteRefusal LastWriteRefusal();
+// Sets it (the writers above; tests).
+void SetLastWriteRefusal(WriteRefusal why);
+
+// Whether path (links followed) is a regular file the rules above keep:
+// marked read-only, not writable by this user or on a write-protected drive.
+bool IsReadOnlyFile(const std::string& path);
+// An empty string when name is short enough for the system, else why not.
+std::string NameLengthProblem(const std::string& path);
+// While alive, no write of the program replaces, appends to, renames over or
+// deletes the file at path (the file of a running macro).
+class ScopedProtectedFile {
+ public:
+  explicit ScopedProtectedFile(const std::string& path);
+  ~ScopedProtectedFile();
+  ScopedProtectedFile(const ScopedProtectedFile&) = delete;
+  ScopedProtectedFile& operator=(const ScopedProtectedFile&) = delete;
+
+ private:
+  std::string path_;
+};
+// Whether path names a file registered with ScopedProtectedFile (compared as
+// the same file on disk).
+bool IsProtectedFile(const std::string& path);
+
+// How text a writer adds to a file is encoded: the program writes its text
+// files as UTF-8 and reads either UTF-8 or the older 8-bit text (code page
+// 1252). An append continues a file in the encoding it has.
+struct AppendOptions {
+  // Follows a link at path (the name the user gave); false for a name a
+  // write's judge resolved (core/write_access.h).
+  bool FollowLink = true;
+  // The text added starts on a line of its own ("\r\n" first when the old
+  // bytes do not end a line).
+  bool OnNewLine = true;
+  // Judges the old text (UTF-8 whichever encoding the file has) before
+  // anything is added: an empty answer allows the append, any other is the
+  // reason it is refused ("it holds 3 columns, the table 5").
+  std::function<std::string(std::string_view oldText)> Continues;
+};
+// Adds text (UTF-8) at the end of path, making the file (as WriteFileAtomic
+// makes it) when there is none. The old bytes are never changed. Refused,
+// with error telling why and LastWriteRefusal() CannotAppend, when the file
+// cannot be read, holds binary bytes, is 8-bit text and text holds letters
+// the 8-bit set lacks, or options.Continues refuses it.
+bool AppendToFile(const std::string& path, std::string_view text, std::string* error = nullptr,
+                  const AppendOptions& options = {});
+// Renames the entry from to the entry to (neither followed when a link).
+// Never replaces: an existing to is refused (TargetExists), as are a
+// read-only or protected to.
+bool RenameEntry(const std::string& from, const std::string& to, std::string* error = nullptr);
+// Copies the file from to to through WriteFileAtomic; an existing to is
+// refused unless replace (and then the rules of WriteFileAtomic hold).
+bool CopyFileTo(const std::string& from, const std::string& to, bool replace, std::string* error = nullptr);
+// Deletes the entry at path (a link is deleted, not followed); a read-only
+// or protected file is refused.
+bool DeleteEntry(const std::string& path, std::string* error = nullptr);
 // Reads a whole file; false when it cannot be opened or read. Files larger
 // than maxBytes are refused.
 bool ReadWholeFile(const std::string& path, std::string& out,

@@ -8,8 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "core/binio.h"
 #include "core/host.h"
+#include "core/log_file.h"
 
 namespace zor {
 namespace {
@@ -209,6 +212,133 @@ TEST_F(PathsTest, UserFolderUnderXdgConfigHomeIsCreated) {
   EXPECT_TRUE(IsDirectory(dir_ + "/zor"));
   if (old) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
   else ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// The rules every change of a file keeps, over each way the program changes
+// one: a read-only file and the running macro's own file stay byte for byte,
+// and the caller learns why.
+TEST_F(PathsTest, NoChangeReachesAReadOnlyOrProtectedFile) {
+  const std::string target = Make("t.txt", "old bytes\n");
+  const std::string other = Make("other.txt", "other\n");
+  struct Change {
+    const char* what;
+    std::function<bool(std::string*)> run;
+  };
+  const Change changes[] = {
+      {"replace", [&](std::string* e) { return WriteFileAtomic(target, "new", e); }},
+      {"append", [&](std::string* e) { return AppendToFile(target, "more\n", e); }},
+      {"log", [&](std::string* e) { return WriteLogText(target, "line\n", false, e); }},
+      {"log anew", [&](std::string* e) { return WriteLogText(target, "line\n", true, e); }},
+      {"rename over", [&](std::string* e) { return RenameEntry(other, target, e); }},
+      {"copy over", [&](std::string* e) { return CopyFileTo(other, target, true, e); }},
+      {"delete", [&](std::string* e) { return DeleteEntry(target, e); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    ::chmod(target.c_str(), 0444);
+    std::string why;
+    EXPECT_FALSE(c.run(&why));
+    EXPECT_EQ(LastWriteRefusal(), WriteRefusal::ReadOnly);
+    EXPECT_NE(why.find("File access denied"), std::string::npos) << why;
+    ::chmod(target.c_str(), 0644);
+    {
+      const ScopedProtectedFile running(dir_ + "/./t.txt");
+      EXPECT_FALSE(c.run(&why));
+      EXPECT_EQ(LastWriteRefusal(), WriteRefusal::Protected) << why;
+    }
+    std::string now;
+    ASSERT_TRUE(ReadWholeFile(target, now));
+    EXPECT_EQ(now, "old bytes\n");
+    EXPECT_TRUE(IsRegularFile(other));
+  }
+}
+
+TEST_F(PathsTest, AppendKeepsTheOldBytesOrRefuses) {
+  struct Case {
+    const char* what;
+    std::string old, added, after;  // after "" : refused, the old bytes stay
+  };
+  const Case cases[] = {
+      {"text", "a\r\n", "b\r\n", "a\r\nb\r\n"},
+      {"no line end", "a", "b", "a\r\nb"},
+      {"UTF-8", "\xCE\x94\n", "\xE6\xB8\xA9", "\xCE\x94\n\xE6\xB8\xA9"},
+      {"8-bit", "caf\xE9\n", "\xC3\xA9t\xC3\xA9", "caf\xE9\n\xE9t\xE9"},
+      {"8-bit, letters it lacks", "caf\xE9\n", "\xCE\x94", ""},
+      {"binary", std::string("\x89PNG\0\x01", 7), "b", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string p = Make("a.txt", c.old);
+    std::string why;
+    const bool done = AppendToFile(p, c.added, &why);
+    std::string now;
+    ASSERT_TRUE(ReadWholeFile(p, now));
+    EXPECT_EQ(done, !c.after.empty()) << why;
+    EXPECT_EQ(now, c.after.empty() ? c.old : c.after);
+    if (!done) EXPECT_EQ(LastWriteRefusal(), WriteRefusal::CannotAppend);
+  }
+  // The writer's own judgement of the old text refuses too.
+  const std::string p = Make("b.txt", "1\t2\n");
+  AppendOptions shape;
+  shape.Continues = [](std::string_view old) { return old.find('\t') ? std::string("other shape") : std::string(); };
+  std::string why;
+  EXPECT_FALSE(AppendToFile(p, "1\t2\t3\n", &why, shape));
+  EXPECT_EQ(why, "other shape");
+  // No file yet: it is made.
+  EXPECT_TRUE(AppendToFile(dir_ + "/new.txt", "n\n"));
+}
+
+TEST_F(PathsTest, RenameAndCopyNeverReplaceAnExistingName) {
+  const std::string a = Make("a.txt", "a"), b = Make("b.txt", "b");
+  std::string why;
+  EXPECT_FALSE(RenameEntry(a, b, &why));
+  EXPECT_EQ(LastWriteRefusal(), WriteRefusal::TargetExists);
+  EXPECT_FALSE(CopyFileTo(a, b, false, &why));
+  std::string now;
+  ASSERT_TRUE(ReadWholeFile(b, now));
+  EXPECT_EQ(now, "b");
+  EXPECT_TRUE(IsRegularFile(a));
+  EXPECT_TRUE(RenameEntry(a, dir_ + "/c.txt"));
+  EXPECT_FALSE(IsRegularFile(a));
+}
+
+TEST_F(PathsTest, ReplacingKeepsOwnerGroupAndModeAndRefusesOverlongNames) {
+  const std::string p = Make("o.txt", "old");
+  ::chmod(p.c_str(), 0640);
+  const bool root = ::geteuid() == 0;
+  if (root) ASSERT_EQ(::chown(p.c_str(), 1234, 5678), 0);
+  struct stat before{};
+  ASSERT_EQ(::stat(p.c_str(), &before), 0);
+  ASSERT_TRUE(WriteFileAtomic(p, "new"));
+  struct stat after{};
+  ASSERT_EQ(::stat(p.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  std::string why;
+  EXPECT_FALSE(WriteFileAtomic(dir_ + "/" + std::string(252, 'n') + ".txt", "x", &why));
+  EXPECT_EQ(LastWriteRefusal(), WriteRefusal::NameTooLong);
+  EXPECT_NE(why.find("256 bytes long; at most 255"), std::string::npos) << why;
+  EXPECT_TRUE(WriteFileAtomic(dir_ + "/" + std::string(251, 'n') + ".txt", "x"));
+}
+
+// A save going on holds its temporary file: another save of the same target
+// does not take it for a killed save's leftover.
+TEST_F(PathsTest, ASaveInProgressKeepsItsTemporaryFile) {
+  const std::string target = Make("s.txt", "old");
+  std::string inner;
+  AtomicWriteOptions slow;
+  slow.Midway = [&] { inner = WriteFileAtomic(target, "second") ? "ok" : "failed"; };
+  ASSERT_TRUE(WriteFileAtomic(target, std::string(4096, 'f'), nullptr, slow));
+  EXPECT_EQ(inner, "ok");
+  std::string now;
+  ASSERT_TRUE(ReadWholeFile(target, now));
+  EXPECT_EQ(now, std::string(4096, 'f'));
+}
+
+TEST(PathText, CharactersOutsideTheEightBitSet) {
+  EXPECT_EQ(CharactersOutsideCp1252("caf\xC3\xA9 \xE2\x82\xAC"), "");
+  EXPECT_EQ(CharactersOutsideCp1252("\xCE\x94p \xE6\xB8\xA9\xCE\x94"), "\xCE\x94 \xE6\xB8\xA9");
 }
 
 TEST(Clipboard, CopyTextGoesToTheClipboardServiceEmptyFails) {

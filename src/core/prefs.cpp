@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include "core/binio.h"
 #include "core/errors.h"
@@ -20,18 +21,6 @@ namespace {
 
 PreferenceItems g_items;
 IntegralStepSettingsRec g_integral;
-// The user's own values while the options of a file found beside the work at
-// start-up are the defaults: those options last while the program runs, and
-// the preferences written at Exit are these.
-struct OwnPreferenceValues {
-  UnitInfoRec units;
-  StopCriteriaRec stop;
-  FormatInfoRec format;
-  DefaultVarArray vars;
-  IntegralStepSettingsRec integral;
-  uint32_t highlight = kDefaultHighlightColor;
-};
-std::optional<OwnPreferenceValues> g_own;
 DefaultUnitsListRec g_defaultUnits;
 PreferencesServices g_defaultServices;
 PreferencesServices* g_services = &g_defaultServices;
@@ -190,6 +179,10 @@ void AdoptSystemFolder(const PreferenceItems& items) {
   auto resolved = ResolvePath(f);
   if (!resolved || !IsDirectory(*resolved)) return;
   if (*resolved == ProgramFolder()) return;
+  // A folder without the units file would leave the program without units
+  // and constants: it is not taken.
+  const auto units = ResolvePath(JoinPath(*resolved, kSystemUnitsFileName));
+  if (!units || !IsRegularFile(*units)) return;
   SetProgramFolder(*resolved);
   g_services->ReloadConstantsFile();
   g_services->ReadUnitsFile(*resolved);
@@ -294,14 +287,18 @@ std::string FindPreferencesFile() {
   return {};
 }
 
-std::vector<uint8_t> EncodePreferences() {
+PreferenceValues UserPreferenceValues() {
+  return {DefaultUnitInfo(), DefaultStopCriteria(), DefaultFormatInfo(), UserDefaultVarInfo(), g_items};
+}
+
+std::vector<uint8_t> EncodePreferences(const PreferenceValues& v) {
   ByteWriter w;
   w.I32(kPreferencesVersion);
-  WriteUnitInfo(w, DefaultUnitInfo());
-  WriteStopCriteria(w, DefaultStopCriteria());
-  WriteFormatInfo(w, DefaultFormatInfo());
-  WriteDefaultVarArray(w, UserDefaultVarInfo());
-  const PreferenceItems& it = g_items;
+  WriteUnitInfo(w, v.Units);
+  WriteStopCriteria(w, v.Stop);
+  WriteFormatInfo(w, v.Format);
+  WriteDefaultVarArray(w, v.Vars);
+  const PreferenceItems& it = v.Items;
   const int n = std::min<int>(static_cast<int>(it.Folders.size()), kMaxPreferenceFolders);
   w.I32(n);
   for (int i = 0; i < n; ++i) w.ShortString(it.Folders[i], 255);
@@ -327,86 +324,241 @@ std::vector<uint8_t> EncodePreferences() {
   return std::move(w.data());
 }
 
-bool WritePreferencesFile(const std::string& fileName) {
+std::vector<uint8_t> EncodePreferences() { return EncodePreferences(UserPreferenceValues()); }
+
+namespace {
+
+// The recent-file list of two copies (the most recent last): the other's
+// list without the files this copy removed, then the files this copy added;
+// the oldest dropped beyond the longer list or the File menu's eight.
+std::vector<std::string> MergeRecentFiles(const std::vector<std::string>& base, const std::vector<std::string>& mine,
+                                          const std::vector<std::string>& other) {
+  if (mine == base) return other;
+  const auto has = [](const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+  };
+  std::vector<std::string> out;
+  for (const auto& f : other)
+    if ((has(mine, f) || !has(base, f)) && !has(out, f)) out.push_back(f);
+  for (const auto& f : mine)
+    if (!has(base, f) && !has(out, f)) out.push_back(f);
+  const size_t keep = std::max({mine.size(), other.size(), size_t{8}});
+  if (out.size() > keep) out.erase(out.begin(), out.begin() + static_cast<long>(out.size() - keep));
+  return out;
+}
+
+template <class T>
+const T& ChangedOr(const T& base, const T& mine, const T& other) {
+  return mine == base ? other : mine;
+}
+
+}  // namespace
+
+PreferenceValues MergePreferences(const PreferenceValues& base, const PreferenceValues& mine,
+                                  const PreferenceValues& other) {
+  PreferenceValues out;
+  out.Units = MergeChangedFields(base.Units, mine.Units, other.Units);
+  out.Stop = MergeChangedFields(base.Stop, mine.Stop, other.Stop);
+  out.Format = MergeChangedFields(base.Format, mine.Format, other.Format);
+  out.Vars = MergeChangedFields(base.Vars, mine.Vars, other.Vars);
+  const PreferenceItems &b = base.Items, &m = mine.Items, &o = other.Items;
+  out.Items.Folders = ChangedOr(b.Folders, m.Folders, o.Folders);
+  out.Items.RecentFiles = MergeRecentFiles(b.RecentFiles, m.RecentFiles, o.RecentFiles);
+  out.Items.UserName = ChangedOr(b.UserName, m.UserName, o.UserName);
+  out.Items.HighlightColor = ChangedOr(b.HighlightColor, m.HighlightColor, o.HighlightColor);
+  out.Items.WriteFolders = ChangedOr(b.WriteFolders, m.WriteFolders, o.WriteFolders);
+  return out;
+}
+
+namespace {
+
+// The user's preferences as this copy last read or wrote the user's own
+// file: what the user changed since is what differs from it. None before
+// start-up (a process that never read the file writes its values whole).
+std::optional<PreferenceValues> g_baseline;
+// User files that could not be read, each reported once; the start-up's
+// report waits until the program can show it.
+std::vector<std::string> g_unreadableReported;
+std::string g_startupProblem;
+
+// The reader's corrections, the same for every way a file is read.
+void Normalize(ParsedPreferences& p) {
+  FormatInfoRec& f = p.formatInfo;
+  if (p.version < 4) f.Sounds.fill(1);
+  if (f.PrintExactly < 3) f.PrintExactly = 4;
+  // The angle factor follows the angle unit, whatever an older file stored.
+  p.unitInfo.RDConv = p.unitInfo.Trig == TrigType::Degrees ? kDegreesToRadians : 1.0;
+}
+
+PreferenceValues ValuesOf(const ParsedPreferences& p) {
+  return {p.unitInfo, p.stopCriteria, p.formatInfo, p.varInfo, p.items};
+}
+
+enum class FileState { Missing, Read, Unreadable };
+
+// Reads a preferences file without reporting: Missing when nothing is at
+// path, Unreadable (with why) when it cannot be read or used.
+FileState ReadQuietly(const std::string& path, PreferenceValues& out, std::string& why, std::string* bytesOut = nullptr) {
+  if (!PathExists(path)) return FileState::Missing;
+  std::string bytes;
+  if (!IsRegularFile(path) || !ReadWholeFile(path, bytes, 1u << 24)) {
+    why = "it cannot be opened";
+    return FileState::Unreadable;
+  }
+  if (bytesOut != nullptr) *bytesOut = bytes;
+  ParsedPreferences p;
+  why = bytes.empty() ? "the file is empty" : ParsePreferences(bytes, p);
+  if (!why.empty()) return FileState::Unreadable;
+  Normalize(p);
+  out = ValuesOf(p);
+  return FileState::Read;
+}
+
+bool SameFilePath(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  std::error_code ec;
+  if (std::filesystem::equivalent(a, b, ec)) return true;
+  const std::string fa = RealFolderOf(a), fb = RealFolderOf(b);
+  return !fa.empty() && fa == fb && FileNamePart(a) == FileNamePart(b);
+}
+
+bool Reported(const std::string& path) {
+  for (const auto& p : g_unreadableReported)
+    if (SameFilePath(p, path)) return true;
+  return false;
+}
+
+std::string UnreadableText(const std::string& path, const std::string& why) {
+  return "The preferences file " + path + " could not be read: " + why +
+         ". The program runs on its factory settings and leaves that file as it is; Store in Options > "
+         "Preferences replaces it and keeps the old one as " +
+         FileNamePart(path) + ".bak.";
+}
+
+// The defaults and the items become values (a write's read-back): the
+// records in effect stay the open document's.
+void CommitDefaults(const PreferenceValues& v) {
+  DefaultUnitInfo() = v.Units;
+  DefaultStopCriteria() = v.Stop;
+  DefaultFormatInfo() = v.Format;
+  UserDefaultVarInfo() = v.Vars;
+  g_items = v.Items;
+  if (g_items.Folders.size() < 3) g_items.Folders.resize(3);
+  AdoptSystemFolder(g_items);
+}
+
+enum class WriteKind { Store, Exit };
+
+bool WriteUserPreferences(const std::string& fileName, WriteKind kind) {
   if (DistributableMode) return false;
-  // The defaults alone are written: the integration settings in effect are
-  // the open document's (the Preferences dialog's Store puts the user's into
-  // the defaults first).
   FormatInfoRec& d = DefaultFormatInfo();
   if (d.ConditionNumberMaxExp < 4 || d.ConditionNumberMaxExp > 14) d.ConditionNumberMaxExp = 7;
 
-  // ZOR.PRF, and any bare file name, goes into the user folder.
+  // A bare name goes into the user folder; a path names the file the user
+  // chose, whatever its name.
   std::string path = fileName;
-  if (path.empty() || FolderPart(path).empty() ||
-      EqualNoCase(FileNamePart(path), kPreferencesFileName)) {
+  if (path.empty() || FolderPart(path).empty()) {
     std::string folder = UserFolder();
     if (folder.empty()) {
       SetPlaceholder(1, "the preferences file");
       ReportIOError(105);
       return false;
     }
-    path = JoinPath(folder, path.empty() ? std::string(kPreferencesFileName) : FileNamePart(path));
+    path = JoinPath(folder, path.empty() ? std::string(kPreferencesFileName) : path);
   } else {
     path = ResolveForWrite(path);
   }
+  const bool ownFile = SameFilePath(path, PreferencesWritePath());
 
-  const std::vector<uint8_t> bytes = EncodePreferences();
+  const PreferenceValues mine = UserPreferenceValues();
+  if (kind == WriteKind::Exit && g_baseline && mine == *g_baseline) return true;  // nothing of the user's changed
+
+  PreferenceValues onDisk;
+  std::string why, oldBytes;
+  const FileState state = ReadQuietly(path, onDisk, why, &oldBytes);
+  if (state == FileState::Unreadable) {
+    if (kind == WriteKind::Exit) {
+      // Never written over: the user decides, by storing.
+      if (!Reported(path)) {
+        g_unreadableReported.push_back(path);
+        Alert(UnreadableText(path, why) + " The changes of this session were not written into it.", kAlertWarning,
+              true);
+      }
+      return false;
+    }
+    // Storing replaces it: the old one is kept beside it.
+    const std::string backup = path + ".bak";
+    if (!oldBytes.empty() && !WriteFileAtomic(backup, oldBytes)) {
+      SetPlaceholder(1, backup);
+      ReportIOError(kIOWriteFailed);
+      return false;
+    }
+  }
+  // Onto the user's file as it is now: only what this copy changed replaces
+  // what is there (another copy may have stored since).
+  const PreferenceValues result =
+      ownFile && g_baseline && state == FileState::Read ? MergePreferences(*g_baseline, mine, onDisk) : mine;
+
+  const std::vector<uint8_t> bytes = EncodePreferences(result);
   errno = 0;
-  if (!WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                               bytes.size()))) {
+  if (!WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
     ReportIOError(errno ? IOResultFromErrno(errno) : kIOWriteFailed);
     return false;
   }
-  return ReadPreferencesFile(path);
-}
-
-namespace {
-
-// The user's own preferences file that parses (the user folder's, else the
-// program folder's), with what it holds; none when there is none.
-struct OwnPreferences {
-  std::string path;
-  ParsedPreferences parsed;
-};
-std::optional<OwnPreferences> FindOwnPreferences() {
-  for (const std::string& folder : {UserFolder(), ProgramFolder()}) {
-    if (folder.empty()) continue;
-    const auto path = ResolvePath(JoinPath(folder, kPreferencesFileName));
-    std::string bytes;
-    if (!path || !IsRegularFile(*path) || !ReadWholeFile(*path, bytes, 1u << 24)) continue;
-    OwnPreferences own{*path, {}};
-    if (ParsePreferences(bytes, own.parsed).empty()) return own;
+  // Read back: the defaults are what the file now holds.
+  PreferenceValues written;
+  if (ReadQuietly(path, written, why) != FileState::Read) {
+    ReportUnreadFile("preferences file", path, why);
+    return false;
   }
-  return std::nullopt;
-}
-
-std::string OwnPreferencesPath() {
-  const auto own = FindOwnPreferences();
-  return own ? own->path : std::string();
+  CommitDefaults(written);
+  if (ownFile) g_baseline = written;
+  if (kind == WriteKind::Store) PreferencesFileName = path;
+  return true;
 }
 
 }  // namespace
 
-bool OwnPreferencesCovered() { return g_own.has_value(); }
+bool ReadPreferenceValues(const std::string& path, PreferenceValues& out, std::string* why) {
+  std::string because;
+  std::string resolved = path;
+  if (auto p = ResolvePath(path)) resolved = *p;
+  const FileState state = ReadQuietly(resolved, out, because);
+  if (why != nullptr) *why = state == FileState::Missing ? "there is no such file" : because;
+  return state == FileState::Read;
+}
 
-bool WritePreferencesAtExit() {
-  if (g_own) {
-    DefaultUnitInfo() = g_own->units;
-    DefaultStopCriteria() = g_own->stop;
-    DefaultFormatInfo() = g_own->format;
-    UserDefaultVarInfo() = g_own->vars;
-    g_integral = g_own->integral;
-    g_items.HighlightColor = g_own->highlight;
+bool WritePreferencesFile(const std::string& fileName) { return WriteUserPreferences(fileName, WriteKind::Store); }
+
+bool WritePreferencesAtExit() { return WriteUserPreferences(kPreferencesFileName, WriteKind::Exit); }
+
+void TakePreferencesBaseline() { g_baseline = UserPreferenceValues(); }
+void ForgetPreferencesBaseline() {
+  g_baseline.reset();
+  g_unreadableReported.clear();
+  g_startupProblem.clear();
+}
+bool UserPreferencesChanged() { return !g_baseline || !(UserPreferenceValues() == *g_baseline); }
+
+void ReportStartupPreferencesProblem() {
+  if (g_startupProblem.empty()) return;
+  Alert(std::exchange(g_startupProblem, std::string()), kAlertWarning, true);
+}
+
+namespace {
+
+// The user's own preferences file: the user folder's, else the program
+// folder's; "" when there is none.
+std::string OwnPreferencesPath() {
+  for (const std::string& folder : {UserFolder(), ProgramFolder()}) {
+    if (folder.empty()) continue;
+    if (const auto path = ResolvePath(JoinPath(folder, kPreferencesFileName)); path && IsRegularFile(*path))
+      return *path;
   }
-  return WritePreferencesFile(kPreferencesFileName);
+  return {};
 }
 
-PreferenceItems OwnPreferenceItems() {
-  PreferenceItems own;
-  own.Folders.assign(3, std::string());
-  if (const auto found = FindOwnPreferences()) KeepTrustedItems(own, found->parsed.items);
-  return own;
-}
+}  // namespace
 
 bool ReadPreferencesFile(const std::string& fileName, PreferencesOrigin origin) {
   std::string path = fileName;
@@ -420,12 +572,7 @@ bool ReadPreferencesFile(const std::string& fileName, PreferencesOrigin origin) 
     ReportUnreadFile("preferences file", path, why);
     return false;
   }
-
-  FormatInfoRec& f = p.formatInfo;
-  if (p.version < 4) f.Sounds.fill(1);
-  if (f.PrintExactly < 3) f.PrintExactly = 4;
-  // The angle factor follows the angle unit, whatever an older file stored.
-  p.unitInfo.RDConv = p.unitInfo.Trig == TrigType::Degrees ? kDegreesToRadians : 1.0;
+  Normalize(p);
 
   // A file the document includes sets the open document's records in
   // effect and nothing of the user's: the next document starts from the
@@ -440,17 +587,12 @@ bool ReadPreferencesFile(const std::string& fileName, PreferencesOrigin origin) 
   }
 
   // Commit: the defaults, then the settings in effect. A found file's
-  // options cover the user's own for this run only; its recent files and
-  // user name are never taken.
+  // options hold for this run; its recent files, user name and the trusted
+  // items are never taken, and it does not become the preferences file.
   if (origin == PreferencesOrigin::Found) {
-    if (!g_own)
-      g_own = OwnPreferenceValues{DefaultUnitInfo(), DefaultStopCriteria(), DefaultFormatInfo(),
-                                  UserDefaultVarInfo(), g_integral,        g_items.HighlightColor};
     p.items.RecentFiles = g_items.RecentFiles;
     p.items.UserName = g_items.UserName;
     KeepTrustedItems(p.items, g_items);
-  } else {
-    g_own.reset();
   }
   DefaultUnitInfo() = p.unitInfo;
   DefaultStopCriteria() = p.stopCriteria;
@@ -460,35 +602,57 @@ bool ReadPreferencesFile(const std::string& fileName, PreferencesOrigin origin) 
   CopyDefaultsToInEffect();
   CopyFormatToIntegralSettings(DefaultFormatInfo(), g_integral);
 
-  if (origin == PreferencesOrigin::Own) AdoptSystemFolder(g_items);
-  PreferencesFileName = path;
+  if (origin == PreferencesOrigin::Own) {
+    AdoptSystemFolder(g_items);
+    PreferencesFileName = path;
+  }
   return true;
 }
 
 bool LoadStartupPreferences() {
-  std::string path = FindPreferencesFile();
+  ForgetPreferencesBaseline();
+  const std::string path = FindPreferencesFile();
   const std::string folder = path.empty() ? std::string() : RealFolderOf(path);
   const bool own = path.empty() || (!folder.empty() && (folder == RealFolder(UserFolder()) ||
                                                         folder == RealFolder(ProgramFolder())));
-  if (!own) {
-    // A ZOR.PRF lying in the folder the program was started from may have come
-    // with a received document: it sets options for this run, never trust.
-    // The user's own file (or the factory defaults) is read first, so that
-    // its values are the ones kept and written at Exit.
-    SetFactoryDefaults();
-    CopyFormatToIntegralSettings(DefaultFormatInfo(), g_integral);
-    g_items = PreferenceItems{};
-    KeepTrustedItems(g_items, OwnPreferenceItems());
-    const std::string ownPath = OwnPreferencesPath();
-    if (ownPath.empty() || !ReadPreferencesFile(ownPath)) AdoptSystemFolder(g_items);
-  }
-  if (!path.empty() && ReadPreferencesFile(path, own ? PreferencesOrigin::Own : PreferencesOrigin::Found))
-    return true;
-  if (!own) return false;  // the user's own values stay
   SetFactoryDefaults();
   CopyFormatToIntegralSettings(DefaultFormatInfo(), g_integral);
-  return false;
+  g_items = PreferenceItems{};
+  g_items.Folders.assign(3, std::string());
+  PreferencesFileName = PreferencesWritePath();
+
+  // The user's own file; a ZOR.PRF lying in the folder the program was
+  // started from may have come with a received document: it sets options for
+  // this run on top of the user's, never trust.
+  const std::string ownPath = own ? path : OwnPreferencesPath();
+  bool read = false;
+  if (!ownPath.empty()) {
+    PreferenceValues v;
+    std::string why;
+    if (ReadQuietly(ownPath, v, why) == FileState::Read) {
+      read = ReadPreferencesFile(ownPath, PreferencesOrigin::Own);
+    } else {
+      // Said once (when the program can show it); the program runs on the
+      // factory settings and the file stays as it is.
+      g_unreadableReported.push_back(ownPath);
+      g_startupProblem = UnreadableText(ownPath, why);
+    }
+  }
+  if (!read) AdoptSystemFolder(g_items);
+  if (!own) {
+    PreferenceValues v;
+    std::string why;
+    if (ReadQuietly(path, v, why) == FileState::Read) {
+      read = ReadPreferencesFile(path, PreferencesOrigin::Found) || read;
+    } else if (g_startupProblem.empty()) {
+      g_startupProblem = "The preferences file " + path + " was not read: " + why + ". Nothing was changed.";
+    }
+  }
+  // What the user changes from here on is what Exit writes.
+  TakePreferencesBaseline();
+  return read;
 }
+
 
 // ---------------------------------------------------------------------------
 

@@ -23,9 +23,16 @@
 //
 // A file is read whole into temporary records and committed only when every
 // item was read: a missing, truncated or damaged file is reported and changes
-// nothing. The file is written only into the user's folder (never into the
-// current folder, from which a ZOR.PRF is still read), through a temporary
-// file renamed over the old one.
+// nothing. Files are written through a temporary file renamed over the old one.
+//
+// One writer, one rule: Exit and Store write the user's preferences (the
+// defaults and the items, as the user set them) onto the user's file as it
+// stands on disk at that moment. Only what this copy changed since it read or
+// last wrote the file replaces what is there, field by field, so another copy
+// that stored meanwhile keeps what it stored; the recent-file lists are
+// combined. Exit writes only when something of the user's changed and never
+// over a file it could not read; Store replaces such a file and keeps the old
+// one beside it (NAME.bak).
 //
 // Trust comes only from the user's own file (the user folder's, else the
 // program folder's, or one the user picked): the folder list (where the
@@ -52,6 +59,8 @@ inline constexpr int kDviHeaderSize = 11;
 inline constexpr int kPreferencesFixedSize =
     4 + kUnitInfoRecSize + kStopCriteriaRecSize + kFormatInfoRecSize + kDefaultVarArraySize;  // 1982
 inline constexpr uint32_t kDefaultHighlightColor = 0xFFFF;  // yellow
+// The units file a folder must hold to become the folder of the system files.
+inline constexpr char kSystemUnitsFileName[] = "UNITS.TXT";
 
 // Items of the preferences file besides the option records.
 struct PreferenceItems {
@@ -63,6 +72,7 @@ struct PreferenceItems {
   uint32_t HighlightColor = kDefaultHighlightColor;
   // Folders a document's directives may always write into (besides its own).
   std::vector<std::string> WriteFolders;
+  bool operator==(const PreferenceItems&) const = default;
 };
 PreferenceItems& Preferences();
 
@@ -141,26 +151,63 @@ std::string PreferencesWritePath();
 // else in the user folder, else in the program folder; "" when there is none.
 std::string FindPreferencesFile();
 
-// Encodes the defaults and the preference items as a version-5 file (the
-// bytes WritePreferencesFile writes).
+// Everything a preferences file holds: the four records of defaults and the
+// items.
+struct PreferenceValues {
+  UnitInfoRec Units;
+  StopCriteriaRec Stop;
+  FormatInfoRec Format;
+  DefaultVarArray Vars;
+  PreferenceItems Items;
+  bool operator==(const PreferenceValues&) const = default;
+};
+// The user's preferences now: the defaults and Preferences().
+PreferenceValues UserPreferenceValues();
+
+// Encodes values (the user's now, without an argument) as a version-5 file.
+std::vector<uint8_t> EncodePreferences(const PreferenceValues& v);
 std::vector<uint8_t> EncodePreferences();
 
-// Writes the preferences file from the defaults alone (nothing in a
-// distributable program): corrects a defaults ConditionNumberMaxExp outside
-// 4..14 to 7, writes the file and reads it back so that the defaults become
-// the settings in effect. A name without
-// a folder is written into the user folder; the path is otherwise used as
-// given (a file the user chose). Answers true when written and read back; a
-// failure is reported through the alert.
+// What two copies of the program leave in one file: each field this copy
+// changed since base (mine differs from base), else other's (the file as it
+// stands); the recent-file list is other's without the files this copy
+// removed, followed by those it added (the most recent last).
+PreferenceValues MergePreferences(const PreferenceValues& base, const PreferenceValues& mine,
+                                  const PreferenceValues& other);
+
+// Store: writes the user's preferences (nothing in a distributable program).
+// A name without a folder goes into the user folder; a path is written as
+// chosen, and becomes PreferencesFileName. The user's own file is written as
+// the opening paragraph says (merged, a file that could not be read kept as
+// NAME.bak); another file gets the user's preferences whole. A defaults
+// ConditionNumberMaxExp outside 4..14 becomes 7. The file is read back into
+// the defaults and the items; the records in effect stay the open
+// document's. Answers true when written and read back; a failure is reported.
 bool WritePreferencesFile(const std::string& fileName);
 
-// Exit's write of the user's preferences file (ZOR.PRF in the user folder):
-// while the options of a found file are the defaults, the user's own values
-// from before it are written (and made current again), never the found
-// file's. Answers as WritePreferencesFile.
+// Exit: writes the user's own file (ZOR.PRF in the user folder) only when
+// the user's preferences changed since start-up or the last write, merged
+// onto the file on disk; a file there that cannot be read is left as it is
+// (said once). Answers true when nothing needed writing or it was written.
 bool WritePreferencesAtExit();
-// Whether a found file's options cover the user's own now.
-bool OwnPreferencesCovered();
+
+// Reads a preferences file's values (as ReadPreferencesFile would commit
+// them) without committing or reporting anything; false when it cannot be
+// read, with why.
+bool ReadPreferenceValues(const std::string& path, PreferenceValues& out, std::string* why = nullptr);
+
+// The values this copy's changes are measured from: taken at start-up and
+// after each write of the user's own file. Tests take and forget it to play a
+// fresh start.
+void TakePreferencesBaseline();
+void ForgetPreferencesBaseline();
+// Whether the user's preferences differ from the baseline (true without one).
+bool UserPreferencesChanged();
+
+// Shows, once, why the user's preferences file could not be read at
+// start-up (the program then runs on the factory settings); called when the
+// program can show messages.
+void ReportStartupPreferencesProblem();
 
 // Whose file is read: the user's own, one that was found beside the work
 // (see the file's opening paragraph), or one a document includes, whose
@@ -169,30 +216,29 @@ enum class PreferencesOrigin { Own, Found, Document };
 
 // Reads a preferences file into the defaults and the preference items and
 // makes the defaults current (every record in effect, the integration
-// settings). A found file keeps the folder list and the write folders in
-// effect and never moves the folder of the system files, and keeps the recent
-// files and the user name in effect; its options last until the user's own
-// file is read or written (WritePreferencesAtExit). A document's file sets
-// the records in effect and the integration settings only: no default, no
-// preference item, not the name of the preferences file. On any failure the
-// failure is reported, false is answered and nothing changes.
+// settings); the user's own file becomes PreferencesFileName. A found file
+// keeps the folder list and the write folders in effect and never moves the
+// folder of the system files, keeps the recent files and the user name in
+// effect, and does not become the preferences file: its options hold for
+// this run, and Exit writes only what the user changes on top of them. A
+// document's file sets the records in effect and the integration settings
+// only: no default, no preference item, not the name of the preferences
+// file. On any failure the failure is reported, false is answered and
+// nothing changes.
 bool ReadPreferencesFile(const std::string& fileName, PreferencesOrigin origin = PreferencesOrigin::Own);
 
-// The folder list and write folders of the user's own preferences file (the
-// user folder's, else the program folder's); three empty folders and no write
-// folders when there is none or it cannot be read. Reports nothing.
-PreferenceItems OwnPreferenceItems();
-
 // The folder of the system files (the first preference folder): when it
-// exists and differs from the program folder, the program folder moves there
-// and the constants, units and default-units files are read again from it.
+// exists, holds the units file and differs from the program folder, the
+// program folder moves there and the constants, units and default-units files
+// are read again from it. Every way the folder list changes (start-up, OK,
+// a write's read-back) goes through here.
 void AdoptSystemFolder(const PreferenceItems& items);
 
-// Start-up: reads the file found by FindPreferencesFile, or sets the factory
-// defaults when there is none or it cannot be read. A file found in the
-// current folder (not the user's or the program's folder) is read as found:
-// the folders and write folders are those of OwnPreferenceItems. Answers true
-// when a file was read.
+// Start-up: the factory defaults, then the user's own file, then a file
+// found in the current folder (not the user's or the program's folder) as
+// found. A user's file that cannot be read is kept for
+// ReportStartupPreferencesProblem and left as it is. Takes the baseline.
+// Answers true when a file was read.
 bool LoadStartupPreferences();
 
 // The user's default variable information: what ZOR.PRF and ZOR_DFLT.DVI

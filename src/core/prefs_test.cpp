@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "core/binio.h"
 #include "core/host.h"
@@ -72,6 +76,7 @@ class PrefsTest : public ::testing::Test {
     SetFactoryDefaults();
     Preferences() = PreferenceItems{};
     IntegralStepSettings() = IntegralStepSettingsRec{};
+    ForgetPreferencesBaseline();
   }
   void TearDown() override {
     InstallAlertHost(nullptr);
@@ -86,6 +91,7 @@ class PrefsTest : public ::testing::Test {
     ResetDefaultVarInfo(DefaultVarInfo());
     ResetDefaultVarInfo(UserDefaultVarInfo());
     Preferences() = PreferenceItems{};
+    ForgetPreferencesBaseline();
   }
   std::string UserPrf() const { return (root_ / "config" / "zor" / "ZOR.PRF").string(); }
   // Writes a file with the records in memory; answers its bytes.
@@ -139,14 +145,15 @@ TEST_F(PrefsTest, ChangedPreferencesRoundTrip) {
   const size_t recent = std::string("/home/u/a.ees\r\n/home/u/b c.ees\r\n").size();
   const size_t writeFolders = std::string("/srv/results\r\n/home/u/out\r\n").size();
   EXPECT_EQ(bytes.size(), 1982 + 4 + 4 * 256 + 4 + recent + 4 + 129 + 4 + 16 + 4 + writeFolders);
-  // Writing makes the defaults the settings in effect.
-  EXPECT_TRUE(FormatInfo().WordWrap);
-  EXPECT_EQ(FormatInfo(), DefaultFormatInfo());
-  EXPECT_EQ(UnitInfo(), DefaultUnitInfo());
-  EXPECT_EQ(DefaultVarInfo(), UserDefaultVarInfo());
+  // The defaults are what was written; the records in effect stay the open
+  // document's.
+  EXPECT_FALSE(FormatInfo().WordWrap);
+  EXPECT_EQ(DefaultVarInfo()[19].Guess, -3);
+  EXPECT_EQ(IntegralStepSettings().IntegralMinStep, 0.001);
   EXPECT_EQ(DefaultFormatInfo().IntegralMinStep, FormatInfoRec{}.IntegralMinStep);
   EXPECT_EQ(DefaultFormatInfo().IntegralCutEveryNSteps, 20);
-  EXPECT_EQ(IntegralStepSettings().IntegralMinStep, FormatInfoRec{}.IntegralMinStep);
+  CopyDefaultsToInEffect();
+  IntegralStepSettings() = DefaultIntegralStepSettings();
 
   const std::vector<uint8_t> written = Snapshot();
   SetFactoryDefaults();
@@ -316,19 +323,27 @@ TEST_F(PrefsTest, AngleFactorFollowsTheAngleUnit) {
   EXPECT_DOUBLE_EQ(UnitInfo().RDConv, 0.017453293);
 }
 
-TEST_F(PrefsTest, WrittenOnlyIntoTheUserFolder) {
+// Store writes the file the user chose, whatever its name, and it becomes
+// the preferences file; a bare name goes into the user folder.
+TEST_F(PrefsTest, StoreWritesTheChosenFile) {
+  DefaultStopCriteria().Iterations = 321;
   const std::string elsewhere = (root_ / "other" / "ZOR.PRF").string();
   ASSERT_TRUE(WritePreferencesFile(elsewhere));
-  EXPECT_FALSE(fs::exists(elsewhere));
+  EXPECT_EQ(PreferencesFileName, elsewhere);
+  EXPECT_FALSE(fs::exists(UserPrf())) << "the user's own file is not the one chosen";
+  PreferenceValues v;
+  ASSERT_TRUE(ReadPreferenceValues(elsewhere, v));
+  EXPECT_EQ(v.Stop.Iterations, 321);
+  ASSERT_TRUE(WritePreferencesFile("ZOR.PRF"));
   EXPECT_TRUE(fs::exists(UserPrf()));
   // No temporary files are left behind.
   int files = 0;
   for (auto& e : fs::directory_iterator(root_ / "config" / "zor")) files += e.is_regular_file();
   EXPECT_EQ(files, 1);
-  // A file of another name that the user chose is written where asked.
-  const std::string chosen = (root_ / "other" / "mine.prf").string();
-  ASSERT_TRUE(WritePreferencesFile(chosen));
-  EXPECT_TRUE(fs::exists(chosen));
+  // A folder that does not exist: said, and false.
+  const int before = alerts_.count;
+  EXPECT_FALSE(WritePreferencesFile((root_ / "missing" / "ZOR.PRF").string()));
+  EXPECT_GT(alerts_.count, before);
 }
 
 TEST_F(PrefsTest, NothingIsWrittenInADistributableProgram) {
@@ -357,8 +372,9 @@ TEST_F(PrefsTest, StartupFallsBackToFactoryDefaults) {
 // A ZOR.PRF found in the folder the program starts in (it may have come with
 // a received document), or one a document includes, sets options for this
 // run only: its recent files and user name are never taken, and Exit writes
-// the user's own values.
-TEST_F(PrefsTest, AFoundFilesOptionsLastForTheRunAndExitWritesTheUsersOwn) {
+// into the user's own file what the user changed in the session, never the
+// found file's options.
+TEST_F(PrefsTest, AFoundFilesOptionsLastForTheRunAndExitWritesOnlyTheSessionsChanges) {
   SetProgramFolder((root_ / "other").string());
   DefaultStopCriteria().Iterations = 321;
   DefaultUnitInfo().Trig = TrigType::Degrees;
@@ -366,12 +382,12 @@ TEST_F(PrefsTest, AFoundFilesOptionsLastForTheRunAndExitWritesTheUsersOwn) {
   Preferences().RecentFiles = {"/home/me/mine.zor"};
   Preferences().UserName = "me";
   ASSERT_TRUE(WritePreferencesFile(kPreferencesFileName));
-  const std::vector<uint8_t> own = ReadBytes(UserPrf());
   // The received file: another unit of angle, a planted recent file.
   const fs::path received = root_ / "received";
   fs::create_directories(received);
   DefaultStopCriteria().Iterations = 77;
   DefaultUnitInfo().Trig = TrigType::Radians;
+  DefaultFormatInfo().SFontNo = 6;
   Preferences().RecentFiles = {"/planted/evil.zor"};
   Preferences().UserName = "someone";
   Preferences().HighlightColor = 0x123456;
@@ -386,35 +402,151 @@ TEST_F(PrefsTest, AFoundFilesOptionsLastForTheRunAndExitWritesTheUsersOwn) {
   EXPECT_EQ(UnitInfo().Trig, TrigType::Radians);
   EXPECT_EQ(Preferences().RecentFiles, std::vector<std::string>{"/home/me/mine.zor"});
   EXPECT_EQ(Preferences().UserName, "me");
-  EXPECT_TRUE(OwnPreferencesCovered());
+  EXPECT_EQ(PreferencesFileName, UserPrf()) << "the found file does not become the preferences file";
+  // The session's own changes: a screen font, a default guess, a recent file.
+  DefaultFormatInfo().SFontNo = 2;
+  UserDefaultVarInfo()[6].Guess = 9.81;
+  Preferences().RecentFiles.push_back("/home/me/new.zor");
   ASSERT_TRUE(WritePreferencesAtExit());
-  EXPECT_EQ(ReadBytes(UserPrf()), own) << "Exit writes the user's own values";
-  EXPECT_EQ(StopCriteria().Iterations, 321);
-  EXPECT_FALSE(OwnPreferencesCovered());
+  PreferenceValues file;
+  ASSERT_TRUE(ReadPreferenceValues(UserPrf(), file));
+  EXPECT_EQ(file.Format.SFontNo, 2);
+  EXPECT_EQ(file.Vars[6].Guess, 9.81);
+  EXPECT_EQ(file.Items.RecentFiles, (std::vector<std::string>{"/home/me/mine.zor", "/home/me/new.zor"}));
+  EXPECT_EQ(file.Stop.Iterations, 321) << "the found file's options are not the user's";
+  EXPECT_EQ(file.Units.Trig, TrigType::Degrees);
+  EXPECT_EQ(file.Items.UserName, "me");
 
-  // The same file included by a document.
-  ASSERT_TRUE(ReadPreferencesFile((received / "ZOR.PRF").string(), PreferencesOrigin::Found));
-  EXPECT_EQ(UnitInfo().Trig, TrigType::Radians);
-  ASSERT_TRUE(WritePreferencesAtExit());
-  EXPECT_EQ(ReadBytes(UserPrf()), own);
   // A document's file sets the open document's records and nothing of the
   // user's: no default, no item, not the preferences file's name.
+  const PreferenceValues user = UserPreferenceValues();
   const std::string ownName = PreferencesFileName;
   ASSERT_TRUE(ReadPreferencesFile((received / "ZOR.PRF").string(), PreferencesOrigin::Document));
   EXPECT_EQ(UnitInfo().Trig, TrigType::Radians);
   EXPECT_EQ(StopCriteria().Iterations, 77);
-  EXPECT_EQ(DefaultUnitInfo().Trig, TrigType::Degrees);
-  EXPECT_EQ(DefaultStopCriteria().Iterations, 321);
-  EXPECT_NE(Preferences().HighlightColor, 0x123456u);
+  EXPECT_TRUE(UserPreferenceValues() == user);
   EXPECT_EQ(PreferencesFileName, ownName);
-  EXPECT_FALSE(OwnPreferencesCovered());
-  ASSERT_TRUE(WritePreferencesAtExit());
-  EXPECT_EQ(ReadBytes(UserPrf()), own);
-  // The user storing the preferences makes the options in effect the user's.
-  ASSERT_TRUE(ReadPreferencesFile((received / "ZOR.PRF").string(), PreferencesOrigin::Found));
+}
+
+// Two copies write one file: each field either copy changed survives the
+// other's write; the recent-file lists are combined.
+TEST_F(PrefsTest, MergeKeepsWhatEachCopyChanged) {
+  Preferences().Folders.assign(3, std::string());
+  Preferences().RecentFiles = {"/d/a.zor", "/d/b.zor"};
+  const PreferenceValues base = UserPreferenceValues();
+  PreferenceValues mine = base, other = base;
+  mine.Units.Units = UnitType::Eng;
+  mine.Vars[3].Units = "m";
+  mine.Format.SFontNo = 3;
+  mine.Items.RecentFiles = {"/d/a.zor", "/d/b.zor", "/d/mine.zor"};
+  other.Stop.Iterations = 900;
+  other.Vars[3].Guess = 5;
+  other.Format.SFontNo = 5;  // both changed it: this copy's write wins
+  other.Format.SFontSizeNo = 4;
+  other.Items.UserName = "Ann";
+  other.Items.RecentFiles = {"/d/b.zor", "/d/theirs.zor"};  // removed a.zor
+  const PreferenceValues m = MergePreferences(base, mine, other);
+  EXPECT_EQ(m.Units.Units, UnitType::Eng);
+  EXPECT_EQ(m.Stop.Iterations, 900);
+  EXPECT_EQ(m.Vars[3].Units, "m");
+  EXPECT_EQ(m.Vars[3].Guess, 5);
+  EXPECT_EQ(m.Format.SFontNo, 3);
+  EXPECT_EQ(m.Format.SFontSizeNo, 4);
+  EXPECT_EQ(m.Items.UserName, "Ann");
+  EXPECT_EQ(m.Items.RecentFiles, (std::vector<std::string>{"/d/b.zor", "/d/theirs.zor", "/d/mine.zor"}));
+  // Nothing changed here: the other's values, whole.
+  EXPECT_TRUE(MergePreferences(base, base, other) == other);
+}
+
+// Two processes of the program on one user's file.
+TEST_F(PrefsTest, TwoCopiesKeepWhatEachStored) {
+  SetProgramFolder((root_ / "other").string());
+  Preferences().Folders.assign(3, std::string());
+  Preferences().RecentFiles = {"/d/a.zor"};
   ASSERT_TRUE(WritePreferencesFile(kPreferencesFileName));
-  EXPECT_FALSE(OwnPreferencesCovered());
-  EXPECT_EQ(DefaultUnitInfo().Trig, TrigType::Radians);
+  SetFactoryDefaults();
+  Preferences() = PreferenceItems{};
+  // This copy starts.
+  ASSERT_TRUE(LoadStartupPreferences());
+  // The other copy starts, stores English units, opens a file and exits.
+  const auto otherCopy = [&](const std::function<void()>& work) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      InstallAlertHost(nullptr);
+      LoadStartupPreferences();
+      work();
+      ::_exit(0);
+    }
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  };
+  otherCopy([] {
+    DefaultUnitInfo().Units = UnitType::Eng;
+    if (!WritePreferencesFile(kPreferencesFileName)) ::_exit(1);
+    Preferences().RecentFiles.push_back("/d/theirs.zor");
+    if (!WritePreferencesAtExit()) ::_exit(1);
+  });
+  PreferenceValues file;
+  // This copy, untouched, exits: nothing is turned back.
+  const auto before = ReadBytes(UserPrf());
+  ASSERT_TRUE(WritePreferencesAtExit());
+  EXPECT_EQ(ReadBytes(UserPrf()), before) << "an untouched copy writes nothing";
+  // Changed here too: both survive.
+  DefaultStopCriteria().Iterations = 42;
+  Preferences().RecentFiles.push_back("/d/mine.zor");
+  ASSERT_TRUE(WritePreferencesAtExit());
+  ASSERT_TRUE(ReadPreferenceValues(UserPrf(), file));
+  EXPECT_EQ(file.Units.Units, UnitType::Eng);
+  EXPECT_EQ(file.Stop.Iterations, 42);
+  EXPECT_EQ(file.Items.RecentFiles, (std::vector<std::string>{"/d/a.zor", "/d/theirs.zor", "/d/mine.zor"}));
+}
+
+// A user's file that cannot be read is said once, the program runs on the
+// factory settings, and only Store replaces the file, keeping the old one.
+TEST_F(PrefsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+  SetProgramFolder((root_ / "other").string());
+  DefaultStopCriteria().Iterations = 321;
+  Preferences().RecentFiles = {"/d/a.zor"};
+  Preferences().UserName = "Bo";
+  const std::vector<uint8_t> good = WriteAndRead();
+  std::vector<uint8_t> newer = good;  // a later program's file
+  newer[0] = kPreferencesVersion + 1;
+  const std::vector<std::pair<const char*, std::vector<uint8_t>>> damaged = {
+      {"empty", {}},
+      {"truncated", std::vector<uint8_t>(good.begin(), good.begin() + 1000)},
+      {"newer version", newer},
+      {"not a preferences file", std::vector<uint8_t>(3000, 0xAB)},
+  };
+  for (const auto& [what, bytes] : damaged) {
+    SCOPED_TRACE(what);
+    WriteBytes(UserPrf(), bytes);
+    const fs::path backup = UserPrf() + ".bak";
+    fs::remove(backup);
+    DefaultStopCriteria().Iterations = 5;
+    const int alertsBefore = alerts_.count;
+    EXPECT_FALSE(LoadStartupPreferences());
+    EXPECT_EQ(DefaultStopCriteria().Iterations, 250) << "the factory settings";
+    EXPECT_EQ(alerts_.count, alertsBefore) << "said when the program can show it";
+    ReportStartupPreferencesProblem();
+    ReportStartupPreferencesProblem();
+    EXPECT_EQ(alerts_.count, alertsBefore + 1) << "said once";
+    EXPECT_NE(alerts_.last_text.find(UserPrf()), std::string::npos);
+    // Exit, untouched or with a change: the file stays, nothing more is said.
+    EXPECT_TRUE(WritePreferencesAtExit());
+    DefaultStopCriteria().Iterations = 99;
+    EXPECT_FALSE(WritePreferencesAtExit());
+    EXPECT_EQ(ReadBytes(UserPrf()), bytes);
+    EXPECT_EQ(alerts_.count, alertsBefore + 1);
+    // Store replaces it; the old one is kept beside it.
+    ASSERT_TRUE(WritePreferencesFile(kPreferencesFileName));
+    if (!bytes.empty()) {
+      EXPECT_EQ(ReadBytes(backup.string()), bytes);
+    }
+    PreferenceValues file;
+    ASSERT_TRUE(ReadPreferenceValues(UserPrf(), file));
+    EXPECT_EQ(file.Stop.Iterations, 99);
+  }
 }
 
 struct ReloadRecorder : PreferencesServices {
@@ -431,6 +563,17 @@ TEST_F(PrefsTest, FolderOfTheSystemFilesMoves) {
   fs::create_directories(sys);
   { std::ofstream(sys / "SI_DefaultUnits.unt") << "T\tC\r\nP\tkPa\r\n"; }
   SetProgramFolder((root_ / "other").string());
+  // A folder without the units file is never taken, on any path.
+  Preferences().Folders = {sys.string() + "/", "", ""};
+  WriteAndRead();
+  EXPECT_EQ(ProgramFolder(), (root_ / "other").string()) << "a write's read-back";
+  SetFactoryDefaults();
+  EXPECT_TRUE(LoadStartupPreferences());
+  EXPECT_EQ(ProgramFolder(), (root_ / "other").string()) << "start-up";
+  EXPECT_EQ(rec.constants, 0);
+  { std::ofstream(sys / kSystemUnitsFileName) << "\n"; }
+  Preferences().Folders = {"", "", ""};
+  WriteAndRead();
   Preferences().Folders = {sys.string() + "/", "", ""};
   WriteAndRead();
   EXPECT_EQ(ProgramFolder(), sys.string());

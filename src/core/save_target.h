@@ -16,5 +16,9 @@ std::string SaveTargetOf(const std::string& path);
 // characters in the target's folder: what an earlier save of that target left
 // when it was killed before its rename. Only regular files are removed.
 void RemoveStaleSaveTemporaries(const std::string& target, const std::string& infix);
+// "." + the target's name + infix, the name cut so that the prefix and six
+// more characters fit in one name of the system (a target of 245 to 255
+// bytes still gets a temporary file).
+std::string TemporaryNamePrefix(const std::string& leaf, const std::string& infix);
 
 }  // namespace zor

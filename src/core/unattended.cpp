@@ -37,6 +37,14 @@ MacroStatementScope::~MacroStatementScope() { g_statementRunning = held_; }
 UserTurnScope::UserTurnScope() : held_(g_statementRunning) { g_statementRunning = false; }
 UserTurnScope::~UserTurnScope() { g_statementRunning = held_; }
 
-bool SummaryWaitsForContinue() { return ProgressSummaryWaits() && !MacroRunningNow(); }
+namespace {
+bool g_sentCommand = false;
+}  // namespace
+
+SentCommandScope::SentCommandScope() : held_(g_sentCommand) { g_sentCommand = true; }
+SentCommandScope::~SentCommandScope() { g_sentCommand = held_; }
+bool SentCommandRunning() { return g_sentCommand; }
+
+bool SummaryWaitsForContinue() { return ProgressSummaryWaits() && !MacroRunningNow() && !g_sentCommand; }
 
 }  // namespace zor

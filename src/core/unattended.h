@@ -50,8 +50,21 @@ class UserTurnScope {
  private:
   bool held_;
 };
+// A command another program sent (the command socket) runs for its
+// lifetime: nobody is at the screen for it.
+class SentCommandScope {
+ public:
+  SentCommandScope();
+  ~SentCommandScope();
+  SentCommandScope(const SentCommandScope&) = delete;
+  SentCommandScope& operator=(const SentCommandScope&) = delete;
+
+ private:
+  bool held_;
+};
+bool SentCommandRunning();
 // Whether the progress window's end-of-run summary waits for Continue: as
-// ProgressSummaryWaits, and never while a macro runs.
+// ProgressSummaryWaits, and never while a macro or a sent command runs.
 bool SummaryWaitsForContinue();
 
 }  // namespace zor

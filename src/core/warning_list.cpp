@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/errors.h"
+#include "core/fp_status.h"
 #include "core/model.h"
 
 namespace zor {
@@ -120,6 +121,10 @@ std::vector<bool> WarningList::GrayLines(const std::function<int(int)>& routineI
   return gray;
 }
 
-void ModelWarningHost::AddWarning(const std::string& text) { WarningsModel().Add(text); }
+void ModelWarningHost::AddWarning(const std::string& text) {
+  // The Warnings window redraws as the list changes.
+  FloatingPointStatusScope screen;
+  WarningsModel().Add(text);
+}
 
 }  // namespace zor

@@ -321,4 +321,43 @@ std::optional<std::string> ChosenSaveTarget(const std::string& chosen, const std
 
 void ForgetAllowedWriteFolders() { g_sessionFolders.clear(); }
 
+namespace {
+
+std::string RefusalText(const std::string& name, const std::string& why) {
+  switch (LastWriteRefusal()) {
+    case WriteRefusal::CannotAppend:
+      return "Cannot append to " + name + ": " + why + ".  Nothing was written.";
+    case WriteRefusal::NameTooLong:
+    case WriteRefusal::Protected:
+    case WriteRefusal::TargetExists:
+      return "Cannot write " + name + ": " + why + ".  Nothing was written.";
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+std::string WriteFailureText(const std::string& name, const std::string& why) {
+  if (LastWriteRefusal() == WriteRefusal::ReadOnly) return LoadMessage(kMsgAccessDenied) + "  (" + name + ")";
+  if (std::string t = RefusalText(name, why); !t.empty()) return t;
+  SetPlaceholder(1, name);
+  std::string t = LoadMessage(kMsgCannotWrite);
+  return why.empty() ? t : t + "  (" + why + ")";
+}
+
+void ReportWriteFailure(const std::string& name, const std::string& why) {
+  if (LastWriteRefusal() == WriteRefusal::ReadOnly) {
+    SetError(kMsgAccessDenied);
+    return;
+  }
+  if (std::string t = RefusalText(name, why); !t.empty()) {
+    StoredMessageText = t;
+    SetError(kMsgStoredText);
+    return;
+  }
+  SetPlaceholder(1, name);
+  SetError(kMsgCannotWrite);
+}
+
 }  // namespace zor

@@ -131,6 +131,18 @@ class UsersOwnWrites {
   bool own_;
 };
 
+// What the user sees when a write through the rules of core/paths.h
+// (WriteFileAtomic, AppendToFile, RenameEntry, DeleteEntry, WriteLogText) did
+// not happen: sets the error state for the file the user named as name, from
+// LastWriteRefusal() and the writer's reason why. A read-only file gives
+// message 388; a refused append, a name too long, a taken name or the running
+// macro's own file a message naming the file and the reason, nothing
+// written; any other failure the "cannot write" message.
+void ReportWriteFailure(const std::string& name, const std::string& why);
+// The text ReportWriteFailure would set, for writers that show it otherwise
+// (an alert of the window, a warning).
+std::string WriteFailureText(const std::string& name, const std::string& why);
+
 // Forgets the folders the user allowed for documents (run whenever another
 // document is opened; tests call it too).
 void ForgetAllowedWriteFolders();

@@ -212,8 +212,7 @@ bool SaveDiagramInputs(DiagramModel& m, int index) {
   AtomicWriteOptions exactly;
   exactly.FollowLink = false;
   if (!WriteFileAtomic(*target, VarInfoFileText(DiagramInputsFileLines(m, doc)), &error, exactly)) {
-    SetPlaceholder(1, *target);
-    Alert(LoadMessage(kMsgCannotWrite), kAlertError, true);
+    Alert(WriteFailureText(*target, error), kAlertError, true);
     return false;
   }
   if (b.LinkButtonNo > 0) SetFileNameVariable(b.LinkButtonNo, path);

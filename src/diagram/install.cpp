@@ -62,6 +62,7 @@ class DiagramSectionCodec : public DocumentSectionCodec {
   void Loaded() override {
     if (g_declined) return;
     DiagramEdit() = DiagramEditBox{};  // a box of the previous document holds nothing to store
+    NameItemsByStoredNumbers(TheDiagram());
     UpdateInputs(TheDiagram());
   }
   std::string StoreProblem() override { return g_declined ? std::string() : DiagramStoreProblem(TheDiagram()); }

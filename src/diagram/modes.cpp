@@ -100,6 +100,11 @@ void SetAllToolBars(DiagramModel& m, bool on, bool distributable) {
   ClearDiagramSelection(m);
 }
 
+void NameItemsByStoredNumbers(DiagramModel& m) {
+  for (DiagramTextRec& t : m.TextList)
+    if ((IsInput(t) || IsOutput(t)) && ValidMain(t.VarNo)) t.VarName = MainBlock().Var(t.VarNo).Name;
+}
+
 int UpdateInputs(DiagramModel& m) {
   DiagramEditBox& box = DiagramEdit();
   UnloadHide(m, box);

@@ -50,6 +50,11 @@ void ClearDiagramSelection(DiagramModel& m);
 // show the entry stored for their variable (the change handler runs for each
 // one that showed another entry). Answers the number of drop-downs changed.
 int UpdateInputs(DiagramModel& m);
+// A document was just read: its variables are those the items were stored
+// with, so each input and output item keeps the variable of its stored
+// number (as a calculation takes its inputs) and its name becomes that
+// variable's; the name then rebinds it after the equations change.
+void NameItemsByStoredNumbers(DiagramModel& m);
 
 // A window became active: input items are bound again by their variable's
 // name (an item whose name no longer is a variable is kept, shown unbound

@@ -8,9 +8,13 @@
 #include "core/values.h"
 #include "core/varupkeep.h"
 #include "diagram/diagram_model.h"
+#include "equations/solution_state.h"
 
 namespace zor {
 namespace {
+
+// The colour of a stale value, as a greyed output item's.
+constexpr uint32_t kStaleMarkerGrey = 0x808080;
 
 // Characters that end a marker's name.
 bool EndsName(char c) {
@@ -58,14 +62,18 @@ std::string Replacement(int digit, const MarkerVariable& v, bool& formatted) {
 
 }  // namespace
 
-MarkerLookup MainBlockMarkerLookup() {
-  return [](const std::string& name) -> std::optional<MarkerVariable> {
+MarkerLookup MainBlockMarkerLookup(bool printing) {
+  return [printing](const std::string& name) -> std::optional<MarkerVariable> {
     const int n = VariableIndexByName(MainBlock(), UpperCase(name));
     if (n < 1) return std::nullopt;
     const VariableRec& r = MainBlock().Var(n);
     MarkerVariable v;
     v.name = r.Name;
     v.value = IsNotSet(r.Value) || r.Value == kCleared ? "????" : FormatNumber(r.Value, r.DisplayF);
+    // The same rule as the output items: a value that is no solution of the
+    // equations as they stand (and no input given from outside) is stale.
+    v.stale = r.InUse != 0 && !ValueStands(r);
+    if (v.stale && printing && v.value != "????") v.value = std::string(v.value.size(), '*');
     if (!r.Units.empty() && r.Units != "-") v.units = r.Units;
     return v;
   };
@@ -162,8 +170,10 @@ std::vector<RichParagraph> ProcessRichTextMarkers(const std::vector<RichParagrap
           plain.clear();
           bool formatted = false;
           const std::string text = Replacement(digit, *v, formatted);
-          if (formatted) AppendFormatted(runs, run.format, text);
-          else Append(runs, run.format, text, RichScript::None);
+          RichCharFormat f = run.format;
+          if (v->stale && digit <= 3) f.colour = kStaleMarkerGrey;
+          if (formatted) AppendFormatted(runs, f, text);
+          else Append(runs, f, text, RichScript::None);
           plain = after;
         }
         i = j;

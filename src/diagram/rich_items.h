@@ -21,10 +21,14 @@ struct MarkerVariable {
   std::string name;   // as spelled in the equations
   std::string value;  // formatted by its display format
   std::string units;  // empty: none
+  // The value is no result of the equations as they stand (an input changed,
+  // nothing solved yet): it is shown greyed, as a stale output item is.
+  bool stale = false;
 };
 // Looks a name up among the Main variables (any case); nothing when unknown.
+// A stale value is printed as stars, as a printed output item leaves it out.
 using MarkerLookup = std::function<std::optional<MarkerVariable>(const std::string& name)>;
-MarkerLookup MainBlockMarkerLookup();
+MarkerLookup MainBlockMarkerLookup(bool printing = false);
 
 // A text split into runs set as a formatted name: "_" starts a subscript
 // ("_DOT", "_BAR", "_HAT" are dropped; a second "_" inside one is a comma),

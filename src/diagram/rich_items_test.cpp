@@ -6,6 +6,12 @@
 
 #include <map>
 
+#include "core/model.h"
+#include "core/numformat.h"
+#include "equations/diagram_inputs.h"
+#include "equations/solution_state.h"
+#include "equations/vartable.h"
+
 namespace zor {
 namespace {
 
@@ -84,6 +90,56 @@ TEST(DiagramRichItems, EveryRunOfALongTextIsFormatted) {
   // A second "_" inside a subscript is a comma; _BAR is dropped.
   EXPECT_EQ(FormattedNameRuns("v_a_b").back(), (std::pair<std::string, RichScript>{"a,b", RichScript::Sub}));
   EXPECT_EQ(FormattedNameRuns("X_bar").size(), 1u);
+}
+
+// A marker that shows a result follows the output items' rule: greyed while
+// no solution of the equations as they stand gave it (and printed as stars,
+// as a printed output is), in its own colour with a solution. An input given
+// on the Diagram shows as it is in every state.
+TEST(DiagramRichItems, AResultIsStaleWithoutASolutionAsOutputItemsAre) {
+  ResetBlocks();
+  ClearSolveReport();
+  auto var = [](const char* name, double value) {
+    const int k = FindOrAddVariable(name);
+    VariableRec& v = MainBlock().Var(k);
+    v.Value = value;
+    v.InUse = 1;
+    v.DisplayF = DecForm{DecStyle::FixedDecimal, 4};
+    return k;
+  };
+  var("Q", 0.003927);
+  const int d = var("D", 0.05);
+  DiagramTextItem input;
+  input.VarNo = d;
+  DiagramInputs().TextList = {input};
+  auto colour = [](const std::vector<RichParagraph>& ps, const std::string& text) -> std::optional<uint32_t> {
+    for (const RichRun& r : ps[0].runs)
+      if (r.text.find(text) != std::string::npos) return r.format.colour;
+    return std::nullopt;
+  };
+  const struct {
+    const char* state;
+    bool solved;
+    bool grey;
+  } states[] = {{"never solved", false, true}, {"after a Solve", true, false}, {"after a change", false, true}};
+  for (const auto& st : states) {
+    SCOPED_TRACE(st.state);
+    if (st.solved) {
+      SolveReport r;
+      r.ran = r.available = r.converged = true;
+      RecordSolveReport(r);
+    } else {
+      ForgetSolution();
+    }
+    const auto shown = ProcessRichTextMarkers(Para("Heater duty #1Q watts, #1D m"), MainBlockMarkerLookup());
+    EXPECT_EQ(Shown(shown), "Heater duty 0.0039 watts, 0.0500 m");
+    EXPECT_EQ(colour(shown, "0.0039") == 0x808080u, st.grey);
+    EXPECT_FALSE(colour(shown, "0.0500").has_value());
+    EXPECT_EQ(Shown(ProcessRichTextMarkers(Para("#1Q"), MainBlockMarkerLookup(true))), st.grey ? "******" : "0.0039");
+  }
+  DiagramInputs().TextList.clear();
+  ClearSolveReport();
+  ResetBlocks();
 }
 
 }  // namespace

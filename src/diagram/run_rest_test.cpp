@@ -3,10 +3,14 @@
 // edit-mode tool palette appears.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "core/handles.h"
 #include "core/numformat.h"
 #include "core/run_context.h"
 #include "diagram/controls.h"
+#include "diagram/dialogs/text_item.h"
+#include "diagram/modes.h"
 #include "diagram/input_browse.h"
 #include "diagram/install.h"
 #include "diagram/palette_place.h"
@@ -140,6 +144,66 @@ TEST_F(RunRestTest, ReadingADocumentShowsTheStoredInputsAndRestoresDropDowns) {
   ASSERT_TRUE(SaveDocument(Path("e.zor")));
   ASSERT_TRUE(ReadDocumentFile(false, Path("e.zor")));
   EXPECT_EQ(controls.updates, 1);
+}
+
+// Items added to a Diagram that already has an input are bound to their own
+// variables after the document is saved and read again, whatever kind they
+// are; the value typed into an input reaches the equations as typed.
+TEST_F(RunRestTest, NewItemsKeepTheirOwnVariablesThroughSaveAndRead) {
+  editor.SetText("A = pi*D^2/4\nQ = A*V\n");
+  const int tin = Var("T_in", 300);
+  DiagramModel& m = TheDiagram();
+  struct Made {
+    TextItemKind kind;
+    const char* name;
+    bool slider;
+  } made[] = {
+      {TextItemKind::Input, "T_in", true},  // the item the document had
+      {TextItemKind::Input, "D", false},
+      {TextItemKind::Input, "V", true},
+      {TextItemKind::Output, "Q", false},
+      {TextItemKind::Input, "Fluid$", false},
+  };
+  const int fluid = Var("Fluid$", InternString("Air"), true);
+  (void)fluid;
+  for (const Made& k : made) {
+    const int v = VariableIndexByName(MainBlock(), k.name) > 0 ? VariableIndexByName(MainBlock(), k.name)
+                                                              : Var(k.name, 1);
+    TextItemDialogModel d(m, 0);
+    d.Activate(-1);
+    d.ChooseKind(k.kind);
+    d.ChooseVariable(v);
+    d.WithUnits = false;
+    d.Slider = k.slider;
+    d.Minimum = "0";
+    d.Maximum = "1000";
+    ASSERT_TRUE(d.Ok().Stored) << k.name;
+    d.Close();
+  }
+  ASSERT_EQ(m.TextList.size(), std::size(made));
+  EXPECT_EQ(m.TextList[0].VarNo, tin);
+  // D typed with more digits than the item shows.
+  DiagramEditBox& box = DiagramEdit();
+  box.Item = 1;
+  box.Visible = true;
+  box.Text = "0.123456789";
+  ASSERT_TRUE(UnloadHide(m, box));
+  ASSERT_TRUE(SaveDocument(Path("pipe.zor"))) << alerts.last_text;
+
+  ASSERT_TRUE(ReadDocumentFile(false, Path("pipe.zor"))) << alerts.last_text;
+  ActivateDiagramWindow(TheDiagram(), 0);
+  ASSERT_EQ(TheDiagram().TextList.size(), std::size(made));
+  for (size_t i = 0; i < std::size(made); ++i) {
+    const DiagramTextRec& t = TheDiagram().TextList[i];
+    SCOPED_TRACE(made[i].name);
+    EXPECT_EQ(t.VarName, made[i].name);
+    ASSERT_GT(t.VarNo, 0);
+    EXPECT_EQ(MainBlock().Var(t.VarNo).Name, made[i].name);
+  }
+  // The typed value is kept whole.
+  const int d = VariableIndexByName(MainBlock(), "D");
+  ASSERT_GT(d, 0);
+  EXPECT_EQ(MainBlock().Var(d).Value, 0.123456789);
 }
 
 TEST_F(RunRestTest, RestoringDropDownsOpensNoLookupDialog) {

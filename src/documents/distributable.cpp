@@ -391,6 +391,11 @@ class TargetFile {
       return false;
     }
     fd_ = -1;
+    // A read-only program file is not replaced, whoever runs the program.
+    if (IsReadOnlyFile(target)) {
+      error_ = std::string(MessageText(kMsgAccessDenied));
+      return false;
+    }
     if (std::rename(tmp_.c_str(), target.c_str()) != 0) {
       error_ = std::strerror(errno);
       return false;
@@ -567,9 +572,10 @@ bool CopyFolderKeepingCopies(const std::string& from, const std::string& to, std
       continue;
     }
     const fs::path dst = fs::path(to) / src.filename();
-    if (fs::exists(dst, ec)) continue;
-    if (!fs::copy_file(src, dst, ec)) {
-      error = dst.string() + ": " + ec.message();
+    if (fs::exists(dst, ec) || fs::is_symlink(dst, ec)) continue;
+    std::string why;
+    if (!CopyFileTo(src.string(), dst.string(), false, &why)) {
+      error = dst.string() + ": " + why;
       return false;
     }
     created.push_back(dst.string());

@@ -1159,7 +1159,9 @@ std::string DirectiveTail(const DocumentData& d) {
 std::string TextWithDirectives(const DocumentData& d) { return Utf8ToCp1252(ToCrLf(d.Equations + DirectiveTail(d))); }
 
 std::string StoredEquationsText(const DocumentData& d) {
-  if (d.Highlights.empty()) return TextWithDirectives(d);
+  // Letters outside the 8-bit set are kept in the rich-text form, which
+  // names every character.
+  if (d.Highlights.empty() && CharactersOutsideCp1252(d.Equations).empty()) return TextWithDirectives(d);
   return WriteRtfText(d.Equations, d.Highlights, Utf8ToCp1252(ToCrLf(DirectiveTail(d))));
 }
 

@@ -14,11 +14,13 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/macro_recorder.h"
+#include "core/message_ids.h"
 #include "core/model.h"
 #include "core/model_events.h"
 #include "core/paths.h"
 #include "core/run_context.h"
 #include "core/save_target.h"
+#include "core/write_access.h"
 #include "documents/doc_binary.h"
 #include "documents/doc_reset.h"
 #include "documents/zip.h"
@@ -193,10 +195,11 @@ namespace {
 // A save of the document itself (the name the user gave) follows a link at
 // the name; its "~" copies are the program's own and never do.
 bool WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error, bool hook,
-                    bool followLink, const std::string& modeOf = {}) {
+                    bool followLink, const std::string& modeOf = {}, bool ownCopy = false) {
   AtomicWriteOptions options;
   options.FollowLink = followLink;
   options.ModeOf = modeOf;
+  options.ReplaceReadOnly = ownCopy;
   if (hook && g_saveInterrupt) options.Midway = g_saveInterrupt;
   return WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error,
                          options);
@@ -271,6 +274,18 @@ bool SaveDocumentAt(const std::string& fileName, bool oldFormat, bool copy, bool
                             "current Parametric and Lookup tables; " +
                             FileNamePart(fileName) + " has the equations, options, Main variables and those tables.");
   }
+  if (!copy) {
+    if (const std::string lost = LettersTheFormCannotHold(d, form); !lost.empty())
+      Warnings().AddWarning(FileNamePart(fileName) + " cannot store these characters, written as ?: " + lost);
+    bool tables = false;
+    for (const auto& list : d.Tables.Lists)
+      for (const auto& t : list) tables = tables || (t && t->NR > 0 && t->ColumnCount() > 0);
+    // (The window asked about it already: its agreement names the file.)
+    const bool agreed = OpenDocument().TextFormAgreed.rfind(fileName + '\n', 0) == 0;
+    if (form == DocumentForm::Text && !agreed && (tables || !d.Opaque.Empty()))
+      Warnings().AddWarning("The text form holds the equations and directives only: the tables, plots and "
+                            "Diagram of the document are not in " + FileNamePart(fileName) + ".");
+  }
   const std::string target = ResolveForWrite(fileName);
   // Protective copy: an older "~" copy beside the document is replaced by the
   // document as it stands before this save, and removed once the save is done.
@@ -302,8 +317,12 @@ bool SaveDocumentAt(const std::string& fileName, bool oldFormat, bool copy, bool
   // A copy (the AutoSave backup) is as private as the document it copies.
   const std::string source =
       copy && !OpenDocument().FileName.empty() ? ResolveForWrite(OpenDocument().FileName) : std::string();
-  if (!WriteReplacing(target, bytes, error, true, !copy && followLink, source == target ? std::string() : source)) {
-    Alert(FileNamePart(target) + " was not saved: " + error, kAlertError, true);
+  if (!WriteReplacing(target, bytes, error, true, !copy && followLink, source == target ? std::string() : source,
+                      copy)) {
+    if (LastWriteRefusal() == WriteRefusal::ReadOnly)
+      Alert(LoadMessage(kMsgAccessDenied) + "  " + FileNamePart(target) + " was not saved.", kAlertError, true);
+    else
+      Alert(FileNamePart(target) + " was not saved: " + error, kAlertError, true);
     return false;
   }
   OpenDocument().DocumentVersion = oldFormat ? kOldFormatNumber : ProgramDocumentVersion();
@@ -317,6 +336,27 @@ bool SaveDocumentAt(const std::string& fileName, bool oldFormat, bool copy, bool
 }
 
 }  // namespace
+
+std::string LettersTheFormCannotHold(const DocumentData& d, DocumentForm form) {
+  // The text forms are UTF-8 and hold every letter; the binary forms keep
+  // the equations' letters (as rich text) and store the other texts in the
+  // 8-bit set.
+  if (form == DocumentForm::Text || form == DocumentForm::Export) return {};
+  std::string texts;
+  for (const std::string& t : d.StringValues) texts += t;
+  for (const VariableRec& v : d.MainVariables) texts += v.Name + v.Units;
+  for (const auto& list : d.Tables.Lists)
+    for (const auto& t : list)
+      if (t)
+        for (const TDataLink& c : t->Columns) texts += c.Title;
+  texts += d.WorkingFolder;
+  for (const std::string& e : d.NoUnitCheck) texts += e;
+  return CharactersOutsideCp1252(texts);
+}
+
+std::string LettersTheFormCannotHold(const std::string& fileName) {
+  return LettersTheFormCannotHold(CaptureDocument(), FormOfFileName(fileName));
+}
 
 bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
   return SaveDocumentAt(fileName, oldFormat, copy, true);

@@ -166,8 +166,10 @@ void CommitDocument(DocumentData&& d) {
   OpenDocumentState& o = OpenDocument();
   const double V = d.Version;
   Editor().SetTextWithHighlights(d.Equations, d.Highlights);
+  // The imaginary unit stored with a document that does not compute in
+  // complex numbers means nothing: the user's choice stays.
   FormatInfo().doComplex = d.Complex;
-  FormatInfo().Usingj = d.Usingj;
+  if (d.Complex) FormatInfo().Usingj = d.Usingj;
   MainBlock().doComplex = d.Complex;
   if (d.Complex) ImaginaryUnitChar = d.Usingj ? 'j' : 'i';
   UnitInfo() = d.Units;

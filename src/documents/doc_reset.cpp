@@ -99,7 +99,6 @@ void ResetDocument() {
   main.StartElem.clear();
   main.CanShowResiduals = false;
   main.Sparse.reset();
-  main.UseArrayTable = false;  // a document's $Arrays On is its own
 
   // The document's routines go, with those of the libraries it included;
   // those of the user's libraries stay (unless exiting), the ones the
@@ -141,9 +140,12 @@ void ResetDocument() {
     FormatInfo().ConditionNumberMaxExp = 7;
   if (DistributableMode) FormatInfo().AutoCheckUnits = false;
   main.doComplex = FormatInfo().doComplex;
-  // The imaginary unit the program starts with; a document's $COMPLEX, its
+  // Main's arrays go where the option in effect says (the Arrays table by
+  // default); a document's $Arrays changes it for that document only.
+  main.UseArrayTable = FormatInfo().UseArrayWindow;
+  // The imaginary unit the user's options choose; a document's $COMPLEX, its
   // stored complex mode or the Complex choices change it for that document.
-  ImaginaryUnitChar = 'i';
+  ImaginaryUnitChar = FormatInfo().Usingj ? 'j' : 'i';
   IntegralStepSettings() = DefaultIntegralStepSettings();
 
   // Records kept by this subsystem.

@@ -9,6 +9,7 @@
 
 #include "core/binio.h"
 #include "core/charsets.h"
+#include "core/handles.h"
 #include "core/textutil.h"
 #include "documents/doc_binary.h"
 #include "documents/doc_io.h"
@@ -122,7 +123,7 @@ const TableRec* ExportedTable(const DocumentData& d, int kind) {
 
 // The Parametric or Lookup table section of the export form, "0 0" for none.
 void WriteExportTable(std::string& o, const DocumentData& d, int kind) {
-  auto line = [&](const std::string& s) { o += Utf8ToCp1252(s) + "\r\n"; };
+  auto line = [&](const std::string& s) { o += s + "\r\n"; };
   const TableRec* t = ExportedTable(d, kind);
   if (!t) {
     line("0 0");
@@ -133,9 +134,12 @@ void WriteExportTable(std::string& o, const DocumentData& d, int kind) {
     if (kind == kTableParametric) {
       line(std::to_string(c.VarNo));
     } else {
-      std::string title = c.Title;
-      const size_t cr = title.find('\r');
-      if (cr != std::string::npos) title.erase(cr, 1);
+      // The heading as "name[units]": units given without brackets get them,
+      // so that the reader finds them again.
+      std::string title = c.Name();
+      std::string units = c.UnitsPart();
+      if (!units.empty() && units.front() != '[') units = "[" + units + "]";
+      title += units;
       line(title.substr(0, 255));
       line(std::to_string(static_cast<int>(c.LForm.Style)));
       line(std::to_string(c.LForm.Digits));
@@ -156,7 +160,7 @@ std::vector<uint8_t> EncodeTextDocument(const DocumentData& d) {
   std::string t = "{$DS";
   t += d.FileDecimalSeparator == ',' ? ',' : '.';
   t += "}";
-  t += Utf8ToCp1252(ToCrLfText(d.Equations));
+  t += ToCrLfText(d.Equations);
   t += '\0';
   t += "\r\n";
   return std::vector<uint8_t>(t.begin(), t.end());
@@ -184,7 +188,7 @@ bool DecodeTextDocument(const uint8_t* p, size_t n, DocumentData& d) {
 
 std::vector<uint8_t> EncodeExportDocument(const DocumentData& d) {
   std::string o;
-  auto line = [&](const std::string& s) { o += Utf8ToCp1252(s) + "\r\n"; };
+  auto line = [&](const std::string& s) { o += s + "\r\n"; };
   auto num = [&](long long v) { line(std::to_string(v)); };
   num(-854);
   num(static_cast<int>(d.Units.Units));
@@ -209,7 +213,7 @@ std::vector<uint8_t> EncodeExportDocument(const DocumentData& d) {
   std::string eq = ToCrLfText(d.Equations);
   long long c = std::count(eq.begin(), eq.end(), '\n') + 1;
   num(c);
-  o += Utf8ToCp1252(eq);
+  o += eq;
   o += '\0';
   o += "\r\n";
   num(static_cast<long long>(d.MainVariables.size()));
@@ -225,6 +229,28 @@ std::vector<uint8_t> EncodeExportDocument(const DocumentData& d) {
   }
   WriteExportTable(o, d, kTableParametric);
   WriteExportTable(o, d, kTableLookup);
+  // After the tables, lines a reader of the older form passes over: the
+  // Lookup table's name and its text cells (their values are indices into
+  // this run's strings, which mean nothing to another).
+  if (const TableRec* t = ExportedTable(d, kTableLookup)) {
+    line("LookupTableName");
+    line(t->Name);
+    std::vector<std::string> cells;
+    for (const TDataLink& c : t->Columns) {
+      if (!c.isStrVar) continue;
+      for (int row = 1; row <= t->NR; ++row) {
+        const double v = t->Cell(row, c.Column);
+        if (IsNotSet(v) || !(v >= 1 && v <= StringTableCount())) continue;
+        std::string text = StringByIndex(static_cast<int>(std::lround(v)));
+        std::replace(text.begin(), text.end(), '\r', ' ');
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        cells.push_back(std::to_string(row) + " " + std::to_string(c.Column) + " " + text);
+      }
+    }
+    line("LookupTextCells");
+    line(std::to_string(cells.size()));
+    for (const std::string& c : cells) line(c);
+  }
   return std::vector<uint8_t>(o.begin(), o.end());
 }
 
@@ -342,6 +368,7 @@ bool DecodeExportDocument(const uint8_t* p, size_t n, DocumentData& d, std::stri
     d.MainVariables.push_back(std::move(var));
   }
   // The Parametric and Lookup tables: "0 0" when there is none.
+  std::shared_ptr<TableRec> lookupRead;
   for (int kind : {kTableParametric, kTableLookup}) {
     std::string s;
     if (!next(s)) return bad("table");
@@ -410,8 +437,38 @@ bool DecodeExportDocument(const uint8_t* p, size_t n, DocumentData& d, std::stri
       }
     if (kind == kTableParametric && FormatInfo().ShowSum)
       for (int c = 1; c <= t->ColumnCount(); ++c) t->FillSumAvg(c);
+    if (kind == kTableLookup) lookupRead = t;
     d.Tables.Lists[static_cast<size_t>(kind - 1)] = {std::move(t)};
     d.Tables.Current[static_cast<size_t>(kind - 1)] = 1;
+  }
+  // The Lookup table's name and text cells, where the file has them.
+  TableRec* lookup = lookupRead.get();
+  std::string s;
+  while (next(s)) {
+    if (s == "LookupTableName") {
+      std::string name;
+      if (!next(name)) return bad("Lookup table name");
+      if (lookup && !name.empty()) lookup->Name = TextFromFile(name).substr(0, 255);
+    } else if (s == "LookupTextCells") {
+      long long count = 0;
+      if (!nextInt(count, 0, static_cast<long long>(lines.size() - at))) return bad("Lookup text cells");
+      for (long long k = 0; k < count; ++k) {
+        std::string cell;
+        if (!next(cell)) return bad("Lookup text cell");
+        long long row = 0, col = 0;
+        const size_t a = cell.find(' ');
+        const size_t b = a == std::string::npos ? a : cell.find(' ', a + 1);
+        if (b == std::string::npos || !ParseInt(cell.substr(0, a), row, 1, kMaxTableRows) ||
+            !ParseInt(cell.substr(a + 1, b - a - 1), col, 1, kMaxTableColumns))
+          return bad("Lookup text cell");
+        if (!lookup || row > lookup->NR || col > lookup->ColumnCount()) return bad("Lookup text cell");
+        TDataLink& c = lookup->Columns[static_cast<size_t>(col - 1)];
+        if (!c.isStrVar) return bad("Lookup text cell");
+        c.Data[static_cast<size_t>(row)] = InternString(TextFromFile(cell.substr(b + 1)));
+      }
+    } else {
+      break;  // lines of a later form
+    }
   }
   return true;
 }

@@ -14,6 +14,7 @@
 #include "core/run_context.h"
 #include "core/textutil.h"
 #include "core/tokens.h"
+#include "core/working_marks.h"
 #include <algorithm>
 #include <vector>
 #include "equations/compile_state.h"
@@ -123,6 +124,7 @@ int ArgumentValueCount(const std::string& arg) {
     ErrorState = hold;
     return 1;
   }
+  if (RefuseReversedRange(arg, low, high)) return 0;
   const long long n = static_cast<long long>(high) - low + 1;
   if (n > MaxVariables) {
     // More elements than a block can hold.
@@ -245,6 +247,7 @@ void ExpandArrayRangeOperands(const std::string& name, int h, int workPos,
   }
   int high = EvaluateIndexExpression(name, h + 2, e - 1);
   if (ErrorState != 0) return;
+  if (RefuseReversedRange(name, low, high)) return;
   for (long long k = low; k <= high && ErrorState == 0; ++k) {
     std::string elem = name.substr(0, static_cast<size_t>(bp) + 1) + std::to_string(k) +
                        name.substr(static_cast<size_t>(e));
@@ -821,6 +824,7 @@ void CompileEquation(std::string& text, int stmtStart, int lineOffset, bool cond
   InFunctionCallArgs = false;
   g_runtimeSubscript = false;
 
+  RestoreWorkingMarks(text);
   RemoveStatementBlanks(text);
   if (ErrorState != 0 || text.empty()) return;
   // Each call scans its arguments up to its ")": compiling costs the square

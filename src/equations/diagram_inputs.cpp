@@ -278,7 +278,10 @@ void CollectDiagramInputs() {
       continue;
     }
     const double val = DiagramInputValue(v);
-    std::string stmt = v.Name + "=" + FormatNumberUngrouped(val, v.DisplayF);
+    // The value as the user typed it, never rounded to the item's display
+    // format; infinity and the sentinels keep their display text.
+    const bool plain = std::isfinite(val) && std::fabs(val) < 9.99E307;
+    std::string stmt = v.Name + "=" + (plain ? ExactNumberText(val) : FormatNumberUngrouped(val, v.DisplayF));
     bool present = false;
     for (const auto& e : DiagramInputStatements)
       if (e.first == stmt) present = true;

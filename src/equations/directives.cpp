@@ -262,6 +262,8 @@ void ComplexDirective(const std::string& u) {
     else
       SetError(kMsgComplexNoFunctions);
     FormatInfo().doComplex = true;
+    // Without a letter the imaginary unit is the one the options choose.
+    ImaginaryUnitChar = FormatInfo().Usingj ? 'j' : 'i';
     if (a.size() > 2) {
       if (a[2] == 'I') {
         FormatInfo().Usingj = false;

@@ -20,6 +20,7 @@
 #include "core/values.h"
 #include "core/warning_list.h"
 #include "equations/call_cycles.h"
+#include "equations/compile_only_scope.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
 #include "equations/directives.h"
@@ -627,7 +628,7 @@ void EnsureCompiled(bool withTableColumns) {
   // folder, as the compile.
   const DocumentFolderScope beside;
   ErrorState = 0;
-  CompileOnly = true;
+  const CompileOnlyScope compileOnly(true);
   const bool heldCommand = CommandCompile;
   if (!withTableColumns) CommandCompile = true;
   if (!EquationsCompiled || DoLastPresent) {

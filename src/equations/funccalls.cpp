@@ -267,6 +267,7 @@ void ExpandArrayRange(const std::string& arg, int mark, std::vector<std::string>
   if (ErrorState != 0) return;
   const int high = EvaluateIndexExpression(arg, mark + 1, close - 1);
   if (ErrorState != 0) return;
+  if (RefuseReversedRange(arg, low, high)) return;
   if (static_cast<long long>(high) - low > MaxVariables) {
     TooManyElements();
     return;

@@ -18,6 +18,7 @@
 #include "core/write_access.h"
 #include "equations/compile_state.h"
 #include "equations/directives.h"
+#include "equations/names.h"
 #include "equations/routine_params.h"
 #include "equations/routines.h"
 #include "equations/solution_state.h"
@@ -110,6 +111,8 @@ std::vector<std::string> ExpandArrayRange(const std::string& item, const std::st
     SetError(kMsgThreeDims);
     return out;
   }
+  for (int d = 0; d < std::min(dims, 3); ++d)
+    if (RefuseReversedRange(item, lo[static_cast<size_t>(d)], hi[static_cast<size_t>(d)])) return out;
   // A range of more than a million elements is certainly a mistake; it would
   // only exhaust memory.
   long long count = 1;
@@ -394,7 +397,10 @@ struct Looked {
   std::string units;
   std::string name;
   bool routine = false;  // a parameter or local of a user function or procedure
-  bool unsolved = false;  // the last iteration of a Solve that found no solution
+  // No solution of the equations as they stand gave the value (a guess, the
+  // not-set marker, a failed Solve's last iteration) and nothing outside
+  // them set it.
+  bool unsolved = false;
 };
 
 // A parameter or local of routine slot routineNo; a $COMMON parameter reads
@@ -443,7 +449,7 @@ Looked LookUp(int origin, const std::string& name) {
   const VariableRec& v = b->Var(k);
   r.found = true;
   r.inUse = v.InUse != 0;
-  r.unsolved = HoldsUnsolvedValue(v);
+  r.unsolved = !ValueStands(v);
   r.isString = v.isStringVar;
   r.value = v.Value;
   r.display = v.DisplayF;
@@ -657,6 +663,8 @@ void ExecuteExport(int run, const std::vector<std::string>& entries, const std::
       exists = IsRegularFile(path);
     }
     const bool append = (!firstRun || o.A) && exists;
+    bool appendToFile = false;
+    size_t kept = 0;
     if (append) {
       if (t.clipboard) {
         if (!o.C) {
@@ -668,11 +676,11 @@ void ExecuteExport(int run, const std::vector<std::string>& entries, const std::
           if (!held.empty()) t.out = held + "\r\n";
         }
       } else if (!o.C) {
-        if (!ReadWholeFile(path, t.out, std::size_t{256} << 20)) {
-          SetPlaceholder(1, name);
-          SetError(kMsgCannotWrite);
-          return;
-        }
+        // Read for where the last line ends only; what cannot be read is
+        // refused by the append itself, which never changes the old bytes.
+        if (!ReadWholeFile(path, t.out, std::size_t{256} << 20)) t.out.clear();
+        kept = t.out.size();
+        appendToFile = true;
         // An earlier /L output continues on its line.
         t.lineStart = t.out.empty() || t.out.back() == '\n' || t.out.back() == '\t' || t.out.back() == ' ' ||
                       t.out.back() == ListSeparator;
@@ -702,9 +710,11 @@ void ExecuteExport(int run, const std::vector<std::string>& entries, const std::
         const unsigned char c0 = item.empty() ? '\'' : static_cast<unsigned char>(item[0]);
         if (c0 == '\'' || std::isdigit(c0) || c0 == '.' || c0 == '-' || c0 == '+') continue;
         const Looked v = LookUp(origin, item);
-        if (v.found && v.unsolved) {
-          // After a Solve that found no solution an unknown holds the last
-          // iteration's value, which is not written as a result.
+        // (A variable the equations have not been compiled for since the
+        // document was read is no result either.)
+        if (v.found && v.unsolved && (v.inUse || !SolutionAvailable())) {
+          // Without a solution an unknown holds a guess, the not-set marker
+          // or a failed Solve's last iteration: none is written as a result.
           StoredMessageText = NoSolutionMessage("EXPORT", v.name + " has no solved value to write");
           SetError(kMsgStoredText);
           return;
@@ -730,11 +740,19 @@ void ExecuteExport(int run, const std::vector<std::string>& entries, const std::
       else if (!t.lineStart)
         t.LineEnd();
       std::string why;
-      AtomicWriteOptions replace;
-      replace.FollowLink = false;
-      if (!WriteFileAtomic(path, t.out, &why, replace)) {
-        SetPlaceholder(1, name);
-        SetError(kMsgCannotWrite);
+      bool written = false;
+      if (appendToFile) {
+        AppendOptions how;
+        how.FollowLink = false;
+        how.OnNewLine = false;
+        written = AppendToFile(path, std::string_view(t.out).substr(kept), &why, how);
+      } else {
+        AtomicWriteOptions replace;
+        replace.FollowLink = false;
+        written = WriteFileAtomic(path, t.out, &why, replace);
+      }
+      if (!written) {
+        ReportWriteFailure(name, why);
         return;
       }
     }

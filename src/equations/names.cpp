@@ -20,6 +20,7 @@
 #include "core/options.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
+#include "core/working_marks.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
 #include "equations/dispatch.h"
@@ -512,6 +513,9 @@ int AssignArrayRange(std::string& text, int bracketPos, int rangeDot) {
   int high = EvaluateIndexExpression(text, p, q - 1);
   if (ErrorState == kMsgSubscriptNotSet) ClearError();
   if (ErrorState != 0) return ErrorState;
+  const size_t nameAt = !text.empty() && text[0] == '(' ? 1 : 0;
+  if (RefuseReversedRange(std::string_view(text).substr(nameAt, static_cast<size_t>(q) + 1 - nameAt), low, high))
+    return ErrorState;
 
   // The right side: "=(" then "[" ... "]" then ")" and the end mark.
   size_t eq = text.find('=');
@@ -566,6 +570,9 @@ int AssignArrayRange(std::string& text, int bracketPos, int rangeDot) {
     }
     ++count;
     std::string stmt = base + "[" + std::to_string(i) + rest + "=" + item;
+    // The pieces come from the working copy: each element's statement is
+    // compiled, kept and shown as text the user could have written.
+    RestoreWorkingMarks(stmt);
     const std::string copy = stmt;
     StatementStart = start;
     StatementEnd = end;
@@ -598,6 +605,17 @@ int AssignArrayRange(std::string& text, int bracketPos, int rangeDot) {
 }  // namespace
 
 // ---- index expressions -------------------------------------------------------
+
+bool RefuseReversedRange(std::string_view range, long long low, long long high) {
+  if (high >= low || ErrorState > 0) return false;
+  std::string shown;
+  for (char c : range.substr(0, 60)) shown += c == static_cast<char>(255) ? std::string("..") : std::string(1, c);
+  StoredMessageText = "The array range " + shown + " ends before it starts (" + std::to_string(high) + " is less than " +
+                      std::to_string(low) + "): write the smaller index first.";
+  MessageHelpContext = 4;
+  SetError(kMsgStoredText);
+  return true;
+}
 
 int EvaluateIndexExpression(std::string_view text, int first, int last) {
   if (first < 0) first = 0;

@@ -53,6 +53,10 @@ extern bool DependsOnTableRun;
 // Value of text[first..last] (inclusive) as a subscript or range bound;
 // -999 when no value could be formed (the error state tells why).
 int EvaluateIndexExpression(std::string_view text, int first, int last);
+// A range a..b of array elements whose last index comes before its first
+// stands for no element: it is refused as the statement is compiled, with a
+// message that quotes the range. True when refused (the error state set).
+bool RefuseReversedRange(std::string_view range, long long low, long long high);
 // Value of a loop limit (parentheses allowed); -999 on error.
 int EvaluateLimitExpression(std::string_view text);
 // EvaluateLimitExpression with the rules of loop statements: error 481 is

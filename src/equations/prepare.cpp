@@ -3,14 +3,18 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
 #include "core/textutil.h"
+#include "core/working_marks.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
+#include "equations/names.h"
 #include "equations/tokencode.h"
 
 namespace zor {
@@ -86,6 +90,33 @@ PairScan ScanPairs(std::string_view t) {
   return scan;
 }
 
+// Whether the "(" at open begins the argument list of Convert or ConvertTemp.
+bool IsConvertCallAt(std::string_view text, size_t open) {
+  size_t e = open;
+  while (e > 0 && text[e - 1] == ' ') --e;
+  size_t b = e;
+  while (b > 0 && (IsLetter(text[b - 1]) || IsDigit(text[b - 1]) || text[b - 1] == '_')) --b;
+  const std::string name = UpperCase(text.substr(b, e - b));
+  return name == "CONVERT" || name == "CONVERTTEMP";
+}
+
+// Whether every "-)" of t is a hyphen standing alone as the last argument of
+// Convert or ConvertTemp: the unit of pure numbers, as in Convert(deg, -).
+bool LoneHyphensAreUnits(std::string_view t) {
+  for (size_t p = t.find("-)"); p != std::string_view::npos; p = t.find("-)", p + 1)) {
+    if (p == 0 || t[p - 1] != ListSeparator) return false;
+    int depth = 0;
+    size_t open = p;
+    while (open > 0) {
+      const char c = t[--open];
+      if (c == ')') ++depth;
+      if (c == '(' && depth-- == 0) break;
+    }
+    if (t[open] != '(' || !IsConvertCallAt(t, open)) return false;
+  }
+  return true;
+}
+
 // anyPair: whether t holds a pair IsCheckedPair accepts.
 void SyntaxChecks(std::string& t, bool anyPair) {
   auto fail = [] { SetError(kMsgSyntax); };
@@ -104,7 +135,7 @@ void SyntaxChecks(std::string& t, bool anyPair) {
   }
   for (const char* pat : {"^)", ",,", ",:", "*)", "(*", "*+", "*-", "/)", "(/", "+)"})
     if (Contains(t, WithSep(pat))) fail();
-  if (Contains(t, "-)") && !Contains(t, WithSep("%,-)"))) fail();
+  if (Contains(t, "-)") && !Contains(t, WithSep("%,-)")) && !LoneHyphensAreUnits(t)) fail();
   if (Contains(t, ")(")) fail();
 }
 
@@ -168,6 +199,96 @@ size_t FindGroupUnits(const std::string& text, size_t from) {
   for (size_t q = text.find('[', from + 1); q != std::string::npos; q = text.find('[', q + 1))
     if (text[q - 1] == ')') return q - 1;
   return std::string::npos;
+}
+
+// Whether the "[" at open holds the units of a number or of a parenthesised
+// group (5 [m], (a+b) [m]) rather than the subscript of a name (X[2]).
+bool IsUnitBracketAt(std::string_view text, size_t open) {
+  size_t e = open;
+  while (e > 0 && text[e - 1] == ' ') --e;
+  if (e == 0) return false;
+  if (text[e - 1] == ')') return true;
+  size_t b = e;
+  while (b > 0 && (IsLetter(text[b - 1]) || IsDigit(text[b - 1]) || text[b - 1] == '_' || text[b - 1] == '.')) --b;
+  return b < e && (IsDigit(text[b]) || text[b] == '.');
+}
+
+// The unit text around position at: a bracket's contents, or one argument of
+// a Convert call; the blanks kept in it shown as blanks.
+std::string UnitTextAround(std::string_view text, size_t at, bool bracket) {
+  size_t b = at, e = at;
+  if (bracket) {
+    while (b > 0 && text[b - 1] != '[') --b;
+    while (e < text.size() && text[e] != ']') ++e;
+  } else {
+    while (b > 0 && text[b - 1] != '(' && text[b - 1] != ListSeparator) --b;
+    while (e < text.size() && text[e] != ')' && text[e] != ListSeparator) ++e;
+  }
+  std::string unit(text.substr(b, e - b));
+  for (char& c : unit)
+    if (c == kMiddleDot) c = ' ';
+  return TrimBlanks(unit);
+}
+
+// Names and operators are plain ASCII: any other character outside the
+// string constants (and the compiler's own codes) cannot be read. A unit (in
+// brackets after a number or a group, or an argument of Convert or
+// ConvertTemp) may hold the degree sign (°F) and the middle dot, which joins a
+// product as a hyphen does (N·m is read as N-m); any other character there
+// makes an unknown unit, named as written. The degree sign stays allowed in
+// any brackets.
+void ReadNonAsciiCharacters(std::string& text) {
+  static constexpr char kDegree[] = "\xC2\xB0";
+  static constexpr char kDot[] = "\xC2\xB7";
+  std::vector<bool> convertCall;  // one entry for each open "("
+  int brackets = 0;
+  bool unitBracket = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char u = static_cast<unsigned char>(text[i]);
+    if (u == '(') {
+      convertCall.push_back(brackets == 0 && IsConvertCallAt(text, i));
+      continue;
+    }
+    if (u == ')') {
+      if (!convertCall.empty()) convertCall.pop_back();
+      continue;
+    }
+    if (u == '[') {
+      if (brackets++ == 0) unitBracket = IsUnitBracketAt(text, i);
+      continue;
+    }
+    if (u == ']') {
+      if (brackets > 0) --brackets;
+      continue;
+    }
+    if (u < 192) continue;
+    // The bytes of one character: its lead byte says how many follow.
+    size_t len = u >= 0xF0 ? 4 : u >= 0xE0 ? 3 : 2;
+    for (size_t k = 1; k < len; ++k)
+      if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) len = k;
+    const std::string_view ch(text.data() + i, len);
+    const bool inUnitBracket = brackets > 0 && unitBracket;
+    const bool inUnit = inUnitBracket || (brackets == 0 && !convertCall.empty() && convertCall.back());
+    if (ch == kDegree && (brackets > 0 || inUnit)) {
+      i += len - 1;
+      continue;
+    }
+    if (ch == kDot && inUnit) {
+      text.replace(i, len, "-");
+      continue;
+    }
+    if (inUnit) {
+      SetPlaceholder(1, CutUtf8(UnitTextAround(text, i, inUnitBracket), kMaxPlaceholder));
+      MessageHelpContext = 182;
+      SetError(kMsgUnknownUnit);
+      if (ErrorState == kMsgUnknownUnit) StoredMessageText = LoadMessage(kMsgUnknownUnit);
+      return;
+    }
+    SetPlaceholder(1, std::string(ch));
+    MessageHelpContext = 2;
+    SetError(kMsgIllegalName);
+    return;
+  }
 }
 
 }  // namespace
@@ -318,6 +439,9 @@ void AttachUnitsToGroups(std::string& text) {
 
 void PreprocessEquation(std::string& text) {
   ClearError();
+  // A statement made from another's working copy (an element of an array
+  // literal, for one) may hold its marks: they are read back as written.
+  RestoreWorkingMarks(text);
   // The first entry keeps the statement as written (its buffer serves the
   // next statement too).
   if (StringMaskList.empty()) StringMaskList.emplace_back();
@@ -328,30 +452,7 @@ void PreprocessEquation(std::string& text) {
   for (size_t q = text.find('\x05'); q != std::string::npos; q = text.find('\x05', q + 1))
     text[q] = '\'';
   // The scan below only reports bytes beyond ASCII: most statements hold none.
-  if (ErrorState == 0 && HasNonAsciiByte(text)) {
-    // Names and operators are plain ASCII: any other character outside the
-    // string constants (and the compiler's own codes) cannot be read. The
-    // degree sign of a unit in brackets ([°C], [°F], [°R]) is the exception.
-    int brackets = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-      const unsigned char u = static_cast<unsigned char>(text[i]);
-      if (u == '[') ++brackets;
-      if (u == ']' && brackets > 0) --brackets;
-      if (u == 0xC2 && brackets > 0 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xB0) {
-        ++i;
-        continue;
-      }
-      if (u >= 192) {
-        size_t len = 1;
-        while (i + len < text.size() && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80)
-          ++len;
-        SetPlaceholder(1, text.substr(i, len));
-        MessageHelpContext = 2;
-        SetError(kMsgIllegalName);
-        return;
-      }
-    }
-  }
+  if (ErrorState == 0 && HasNonAsciiByte(text)) ReadNonAsciiCharacters(text);
   if (ErrorState != 0) return;
 
   if (!text.empty() && text[0] == '-') text[0] = kUnaryMinusChar;

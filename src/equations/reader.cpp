@@ -12,6 +12,7 @@
 #include "core/run_context.h"
 #include "core/textutil.h"
 #include "core/unattended.h"
+#include "equations/compile_only_scope.h"
 #include "equations/compile_state.h"
 #include "equations/dispatch.h"
 #include "equations/driver.h"
@@ -323,9 +324,11 @@ void CarryOutInclude(const std::string& statement) {
   } else if (ext == ".VAR") {
     files.ReadVariableInfo(*found);
   } else if (ext == ".DLF" || ext == ".DLP" || ext == ".FDL" || ext == ".DLL") {
-    bool held = CompileOnly;
-    files.LoadRoutineLibrary(*found);
-    CompileOnly = held;
+    {
+      // Loading the library compiles it; the flag of this compile stays.
+      const CompileOnlyScope held(CompileOnly);
+      files.LoadRoutineLibrary(*found);
+    }
     CompileLineNo += 1;
     ActiveRun().LoadingLibrary = false;
   } else if (ext == ".LIB") {

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/message_ids.h"
+#include "core/paths.h"
 #include "core/write_access.h"
 #include "equations/special_names.h"
 
@@ -17,8 +18,15 @@ std::string JudgedSaveName(const std::string& chosen) {
   return {};
 }
 
+bool MayReplaceAddedName(const FileDialogAnswer& answer) {
+  if (answer.Path.empty() || !answer.ExtensionAdded || !PathExists(answer.Path)) return true;
+  return Alert(FileNamePart(answer.Path) + " already exists.\r\nDo you want to replace it?", kAlertWarningYesNo,
+               true) == kModalYes;
+}
+
 FileDialogAnswer AskSaveDialog(const FileDialogRequest& request) {
   FileDialogAnswer answer = FileDialogs().Ask(request);
+  if (request.Save && !MayReplaceAddedName(answer)) answer.Path.clear();
   if (request.Save) answer.Path = JudgedSaveName(answer.Path);
   return answer;
 }

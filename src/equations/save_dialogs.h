@@ -15,6 +15,11 @@ namespace zor {
 // Shows the save dialog (FileDialogs().Ask) and answers the name to write:
 // the file it lands on where it was judged, "" for Cancel or a refusal.
 FileDialogAnswer AskSaveDialog(const FileDialogRequest& request);
+// Whether the file a save dialog answered may be written: yes unless the
+// dialog added the extension to the name typed and a file of the name with
+// it exists, when the user is asked whether to replace that file (the
+// dialog's own question was about the name typed).
+bool MayReplaceAddedName(const FileDialogAnswer& answer);
 // The same judgement of a name chosen in a window's own save dialog.
 std::string JudgedSaveName(const std::string& chosen);
 

@@ -2,6 +2,7 @@
 
 #include "core/model.h"
 #include "equations/compile_state.h"
+#include "equations/diagram_inputs.h"
 
 namespace zor {
 
@@ -9,6 +10,10 @@ namespace {
 // The solution of the one open document: the compiler, the solver, the
 // analyses and the windows all read it, whatever layer they are in.
 SolveReport g_solution;
+// Something made the values stale since the last solve recorded its report
+// (an edit, a new input, CLEAR's compile): the report no longer speaks for
+// the values the variables hold.
+bool g_changedSinceReport = false;
 }  // namespace
 
 bool SolutionAvailable() { return g_solution.available; }
@@ -19,12 +24,38 @@ bool LastSolveFailed() { return !g_solution.available && g_solution.ran && g_sol
 bool HoldsUnsolvedValue(const VariableRec& v) { return v.InUse > 0 && LastSolveFailed(); }
 
 std::string NoSolutionMessage(const std::string& command, const std::string& what) {
-  return command + ": the last Solve found no solution, so " + what + ".";
+  if (LastSolveFailed() && !g_changedSinceReport)
+    return command + ": the last Solve found no solution, so " + what + ".";
+  return command + ": there is no solution of the equations as they now stand, so " + what + ".";
 }
 
-void RecordSolveReport(const SolveReport& report) { g_solution = report; }
-void ForgetSolution() { g_solution.available = false; }
-void ClearSolveReport() { g_solution = SolveReport{}; }
+bool GivenFromOutside(const VariableRec& v) {
+  if (v.InUse == -4) return true;
+  const BlockRec& main = MainBlock();
+  for (const DiagramTextItem& t : DiagramInputs().TextList)
+    if (t.TextType == kInputVarText && t.VarNo >= 1 && t.VarNo <= main.NVars() && &main.Var(t.VarNo) == &v)
+      return true;
+  return false;
+}
+
+bool ValueStands(const VariableRec& v) {
+  if (v.Value == kNotSet) return false;
+  if (g_solution.available || GivenFromOutside(v)) return true;
+  return LastSolveFailed() && !g_changedSinceReport && v.InUse < 0 && v.InUse != -9;
+}
+
+void RecordSolveReport(const SolveReport& report) {
+  g_solution = report;
+  g_changedSinceReport = false;
+}
+void ForgetSolution() {
+  g_solution.available = false;
+  g_changedSinceReport = true;
+}
+void ClearSolveReport() {
+  g_solution = SolveReport{};
+  g_changedSinceReport = false;
+}
 
 StartingValues::StartingValues() {
   for (const VariableRec& v : MainBlock().Variable) held_.push_back({v.Name, v.Value, v.HoldValue});
@@ -49,7 +80,10 @@ StartingValues::~StartingValues() {
   EquationsCompiled = false;
 }
 
-SolutionHold HoldSolution() { return SolutionHold(g_solution.available); }
-void RestoreSolution(const SolutionHold& held) { g_solution.available = held.available_; }
+SolutionHold HoldSolution() { return SolutionHold(g_solution.available, g_changedSinceReport); }
+void RestoreSolution(const SolutionHold& held) {
+  g_solution.available = held.available_;
+  g_changedSinceReport = held.changed_;
+}
 
 }  // namespace zor

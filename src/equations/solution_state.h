@@ -60,9 +60,22 @@ bool LastSolveFailed();
 // equations (a variable in use that no statement gave a value) after a
 // solve that failed.
 bool HoldsUnsolvedValue(const VariableRec& v);
-// The message of a command refused for that reason: command + ": the last
-// Solve found no solution, so " + what + ".".
+// The message of a command refused for want of a solution: command + ": the
+// last Solve found no solution, so " + what + "." after that Solve, and
+// command + ": there is no solution of the equations as they now stand, so "
+// + what + "." in every other state without one (never solved, after a
+// change, after CLEAR).
 std::string NoSolutionMessage(const std::string& command, const std::string& what);
+
+// The rule every output of values asks (files, copies, prints, reports): a
+// value is written as what it is only when it is a value of the solution of
+// the equations as they now stand, or one given from outside the equations
+// (a macro's assignment or IMPORT, a Diagram input), or, after a Solve that
+// failed and while nothing changed since, a value its equations gave
+// directly (not an unknown). The not-set marker is never a value.
+bool ValueStands(const VariableRec& v);
+// A Main variable whose value was given from outside the equations.
+bool GivenFromOutside(const VariableRec& v);
 
 // A solve ended: its report becomes the solution state.
 void RecordSolveReport(const SolveReport& report);
@@ -76,8 +89,9 @@ class SolutionHold {
  private:
   friend SolutionHold HoldSolution();
   friend void RestoreSolution(const SolutionHold&);
-  explicit SolutionHold(bool available) : available_(available) {}
+  SolutionHold(bool available, bool changed) : available_(available), changed_(changed) {}
   bool available_;
+  bool changed_;
 };
 SolutionHold HoldSolution();
 void RestoreSolution(const SolutionHold& held);

@@ -10,6 +10,7 @@
 #include "core/textutil.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
+#include "equations/names.h"
 #include "equations/tokencode.h"
 #include "equations/vartable.h"
 #include "units/unitexpr.h"
@@ -69,6 +70,10 @@ int UnitArgumentCode(std::string arg, std::string& unit, bool temperature) {
     }
     return 1;
   }
+  // A blank kept inside the call joins a product, as the middle dot it
+  // stands for does: kg K is kg-K.
+  for (size_t i = 0; i < arg.size(); ++i)
+    if (arg[i] == kMiddleDot && (i == 0 || static_cast<unsigned char>(arg[i - 1]) < 0xC0)) arg[i] = '-';
   if (temperature) arg = TrimBlanks(arg);
   StripQuotes(arg);
   if (ErrorState != 0) return 1;

@@ -5,15 +5,20 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 
 #include "app/commands.h"
+#include "core/document_state.h"
 #include "core/errors.h"
+#include "core/host.h"
 #include "core/paths.h"
+#include "core/text_query.h"
 #include "core/textutil.h"
+#include "core/unattended.h"
 #include "macros/macro_engine.h"
 #include "macros/macro_file_commands.h"
 #include "macros/macro_print_commands.h"
@@ -37,6 +42,73 @@ class Unattended {
 
 bool NoError() { return ErrorState == 0 && !AbortFlag; }
 
+// The screen as a command sees it: nothing waits for a person, and what
+// would have been shown is kept for the reply. Installed for the life of a
+// command; the hosts in force before come back on every way out.
+class AlertsForNobody : public AlertHost {
+ public:
+  int ShowMessage(const std::string& text, int kind, int) override {
+    if (firstError.empty() && std::abs(kind) == kAlertError) firstError = Trim(text);
+    if (lastText.empty() || std::abs(kind) == kAlertError) lastText = Trim(text);
+    return IsQuestionKind(kind) ? UnattendedAnswer(kind) : kModalOk;
+  }
+  void Beep() override {}
+  void PlaySoundFile(const std::string&) override {}
+  int AskToSaveChanges(const std::string& question) override {
+    saveQuestion = question;
+    return kModalNone;
+  }
+  std::string firstError, lastText, saveQuestion;
+};
+
+class MacroScreenForNobody : public MacroHost {
+ public:
+  explicit MacroScreenForNobody(MacroHost& outer) : outer_(outer) {}
+  int ShowMessageBox(const std::string&, const std::array<std::string, 3>&) override { return 1; }
+  void PlayEventSound(int) override {}
+  void ProcessEvents() override { outer_.ProcessEvents(); }
+  void SelectMacroLine(int) override {}
+  void Wait(int milliseconds) override { outer_.Wait(milliseconds); }
+
+ private:
+  MacroHost& outer_;
+};
+
+class TextQueriesForNobody : public TextQueryHost {
+ public:
+  bool AskText(const std::string&, const std::string&, std::string&) override { return false; }
+};
+
+class ScreenForNobody {
+ public:
+  ScreenForNobody()
+      : alertsBefore_(Alerts()), dialogsBefore_(FileDialogs()), macroBefore_(MacroScreen()),
+        queriesBefore_(TextQueries()), macro_(macroBefore_) {
+    InstallAlertHost(&alerts);
+    InstallFileDialogHost(&dialogs_);
+    InstallMacroHost(&macro_);
+    InstallTextQueryHost(&queries_);
+  }
+  ~ScreenForNobody() {
+    InstallTextQueryHost(&queriesBefore_);
+    InstallMacroHost(&macroBefore_);
+    InstallFileDialogHost(&dialogsBefore_);
+    InstallAlertHost(&alertsBefore_);
+  }
+  ScreenForNobody(const ScreenForNobody&) = delete;
+  ScreenForNobody& operator=(const ScreenForNobody&) = delete;
+  AlertsForNobody alerts;
+
+ private:
+  AlertHost& alertsBefore_;
+  FileDialogHost& dialogsBefore_;
+  MacroHost& macroBefore_;
+  TextQueryHost& queriesBefore_;
+  FileDialogHost dialogs_;  // every dialog answers Cancel
+  MacroScreenForNobody macro_;
+  TextQueriesForNobody queries_;
+};
+
 }  // namespace
 
 std::string CommandServer::HandleCommand(const std::string& textIn) {
@@ -44,10 +116,14 @@ std::string CommandServer::HandleCommand(const std::string& textIn) {
   // through) would enter the runner or the solver a second time.
   if (busy_ || MacroRunActive()) return kCommandError;
   busy_ = true;
+  problem_.clear();
   ClearError();
   AbortFlag = false;
   const std::string text = Trim(textIn);
   bool ok = false;
+  ScreenForNobody screen;
+  SentCommandScope sent;
+  Unattended unattended;
   if (!text.empty() && text.front() == '[') {
     std::string line = text.substr(1);
     if (!line.empty() && line.back() == ']') line.pop_back();
@@ -61,8 +137,26 @@ std::string CommandServer::HandleCommand(const std::string& textIn) {
     else if (word == "SOLVE") ok = Solve();
     else if (word == "QUIT") ok = quit_ = true;
   }
+  // The save question nobody answered kept the document: the command did
+  // not do what it was sent for.
+  const bool documentKept = !screen.alerts.saveQuestion.empty() && !DocumentSaved();
+  if (documentKept && ok) ok = false;
+  if (!ok) {
+    if (documentKept)
+      problem_ = Trim(screen.alerts.saveQuestion) + " Nobody was there to answer: the document was kept as it is.";
+    else if (!screen.alerts.firstError.empty()) problem_ = screen.alerts.firstError;
+    else if (ErrorState > 0) problem_ = Trim(LoadMessage(ErrorState));
+    else if (!screen.alerts.lastText.empty()) problem_ = screen.alerts.lastText;
+  }
+  for (char& c : problem_)
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
   busy_ = false;
   return ok ? kCommandDone : kCommandError;
+}
+
+std::string CommandServer::ReplyLine(const std::string& reply) const {
+  if (reply == kCommandDone || problem_.empty()) return reply;
+  return reply + ": " + problem_;
 }
 
 bool CommandServer::TakeQuitRequest() {
@@ -222,12 +316,15 @@ int SendCommand(const std::string& text, int instance, std::string* problem) {
   for (;;) {
     const ssize_t n = recv(fd, &c, 1, 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || c == '\n' || reply.size() > 64) break;
+    if (n <= 0 || c == '\n' || reply.size() > 2 * kMaxCommandBytes) break;
     reply += c;
   }
   close(fd);
   if (!reply.empty() && reply.back() == '\r') reply.pop_back();
-  return reply == kCommandDone ? 0 : 1;
+  if (reply == kCommandDone) return 0;
+  const std::string why = std::string(kCommandError) + ": ";
+  if (problem != nullptr && reply.compare(0, why.size(), why) == 0) *problem = reply.substr(why.size());
+  return 1;
 }
 
 }  // namespace zor

@@ -9,6 +9,13 @@
 //   SOLVE          the Solve command, unattended
 //   QUIT           answers, then the program exits as the menu's Exit does
 //
+// A command never waits for a person: while it runs, messages are not
+// shown but kept (the first error is the text of the reply), questions get
+// the unattended answer (No; the save question before the open document's
+// unsaved work would go is answered by nobody, so the work is kept and the
+// command fails saying why), file dialogs are cancelled and a macro's
+// message box takes its first button. Bracketed statements too run so.
+//
 // Command words compare without letter case; file names keep theirs and are
 // found with LocateFile. While a command or a macro runs every further
 // command answers "Error" at once (the runner lets events through between
@@ -29,6 +36,12 @@ inline constexpr char kCommandError[] = "Error";
 class CommandServer {
  public:
   std::string HandleCommand(const std::string& text);
+  // Why the last command failed ("" after CalcsDone, or when nothing said
+  // why): the first error message it raised.
+  const std::string& Problem() const { return problem_; }
+  // The reply line the transport sends: the reply word, and after an error
+  // ": " and the problem when there is one.
+  std::string ReplyLine(const std::string& reply) const;
   // Whether a QUIT was answered since the last call; clears the request.
   bool TakeQuitRequest();
   bool Busy() const { return busy_; }
@@ -40,6 +53,7 @@ class CommandServer {
   bool Solve();
   bool busy_ = false;
   bool quit_ = false;
+  std::string problem_;
 };
 
 // The solution listing of a document: the name cut before the first ".ZOR"
@@ -58,7 +72,8 @@ inline constexpr size_t kMaxCommandBytes = 4096;
 
 // The client: sends one command to the program of instance n and waits for
 // its reply. Answers 0 for CalcsDone, 1 for Error (or an unexpected reply),
-// 2 when no program listens there, and kSendRefused, with the reason in
+// 2 when no program listens there (after Error, *problem holds the reason
+// the program gave, if any), and kSendRefused, with the reason in
 // *problem, when the socket is not surely the user's own program's: its
 // folder is not the user's or others may write in it, the socket (or the
 // program listening on it) belongs to another user. Nothing is sent then.

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "core/document_state.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
@@ -198,6 +199,54 @@ TEST_F(CommandServerTest, RunSolvesTheDocumentAndWritesItsListingBesideIt) {
   EXPECT_EQ(server.HandleCommand("RUN " + (dir / "diverge.zor").string()), kCommandError);
   EXPECT_EQ(server.HandleCommand("SOLVE"), kCommandError);
   EXPECT_EQ(server.HandleCommand("[SOLVE]"), kCommandError);
+}
+
+// Nobody may be at the screen when a command comes: no command shows a box
+// or waits for an answer. The user's unsaved work is never given up
+// unasked: NEW and OPEN over it fail and say why; a failing SOLVE's message
+// is the reply's text; the hosts in force come back afterwards.
+TEST_F(CommandServerTest, NoCommandWaitsForAPerson) {
+  const std::string other = Write("other.zor", "");
+  editor.SetText("a = 1\n");
+  ASSERT_TRUE(SaveDocument(other));
+  editor.SetText("x = 3\nx = 4\n");
+  MarkDocumentChanged();  // the user's own edit
+  AlertHost* before = &Alerts();
+  struct Case {
+    std::string command;
+    const char* says;  // in the reply's text
+  } cases[] = {
+      {"[NEW]", "has changed"},
+      {"[OPEN '" + other + "']", "has changed"},
+      {"RUN " + other, "has changed"},
+      {"SOLVE", ""},
+      {"[SOLVE]", ""},
+      {"[x = undefined_var + 1]", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const int shown = alerts.count;
+    const std::string reply = server.ReplyLine(server.HandleCommand(c.command));
+    EXPECT_EQ(reply.rfind(std::string(kCommandError) + ": ", 0), 0u) << reply;
+    EXPECT_FALSE(server.Problem().empty());
+    EXPECT_NE(server.Problem().find(c.says), std::string::npos) << server.Problem();
+    EXPECT_EQ(reply.find('\n'), std::string::npos);
+    EXPECT_EQ(alerts.count, shown) << alerts.last_text;
+    EXPECT_EQ(&Alerts(), before);
+    EXPECT_EQ(&MacroScreen(), static_cast<MacroHost*>(&screen));
+    // The user's work is still there.
+    EXPECT_EQ(editor.Text(), "x = 3\nx = 4\n");
+  }
+  // A macro's message box takes its first button instead of waiting.
+  editor.SetText("x = 2\n");
+  MarkDocumentSaved();
+  screen.answers = {3};
+  EXPECT_EQ(server.ReplyLine(server.HandleCommand("PLAY " + Write("box.zmf", "r = MessageDialog([Yes No Maybe] Go on?)\nw = 5\n"))),
+            kCommandDone);
+  EXPECT_TRUE(screen.texts.empty());
+  EXPECT_EQ(Value("R"), 1);
+  EXPECT_EQ(Value("W"), 5);
+  EXPECT_EQ(server.Problem(), "");
 }
 
 TEST(CommandServerNames, ListingNamesAndSocketPaths) {

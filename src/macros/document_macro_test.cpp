@@ -22,6 +22,7 @@
 #include "diagram/buttons.h"
 #include "documents/doc_io.h"
 #include "equations/driver.h"
+#include "equations/solution_state.h"
 #include "macros/install.h"
 #include "macros/macro_file_commands.h"
 #include "macros/macro_engine.h"
@@ -90,6 +91,10 @@ class DocumentMacroTest : public testing_support::EquationTextTest {
   // The same as the macro of the document at owner (nullopt the user's own).
   int RunFor(const std::optional<std::string>& owner, const std::string& text) {
     Write(doc / "RUN.ZMF", text);
+    // The writes judged here are of a solution that stands.
+    SolveReport solved;
+    solved.ran = solved.available = true;
+    RecordSolveReport(solved);
     ClearError();
     ScopedRunContext run;
     ActiveRun().DocumentMacro = owner.has_value();
@@ -361,6 +366,9 @@ TEST_F(DocumentMacroTest, AButtonAsksOnceBeforeItRunsTheDocumentsMacroThenHoldsI
   EXPECT_EQ(host.asked[0], (doc / "RUN.ZMF").string());
   EXPECT_FALSE(fs::exists(doc / "RAN.TXT"));
   host.answer = true;
+  SolveReport solved;  // SAVESOL writes a solution that stands
+  solved.ran = solved.available = true;
+  RecordSolveReport(solved);
   RunLinkedMacro("RUN.ZMF", host);
   EXPECT_TRUE(fs::exists(doc / "RAN.TXT"));
   EXPECT_EQ(Read(outside / "VICTIM.TXT"), "keep");

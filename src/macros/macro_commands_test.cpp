@@ -20,6 +20,7 @@
 #include "core/prefs.h"
 #include "documents/distributable.h"
 #include "equations/driver.h"
+#include "equations/solution_state.h"
 #include "macros/install.h"
 #include "macros/macro_arguments.h"
 #include "macros/macro_dialog_commands.h"
@@ -158,6 +159,9 @@ TEST_F(MacroCommandsTest, OpenCarriesTheMacroValuesOver) {
 TEST_F(MacroCommandsTest, WritesAfterSetDirectoryLandInTheNewFolder) {
   fs::create_directories(dir / "run1");
   fs::create_directories(dir / "run2");
+  SolveReport solved;  // SAVESOL writes a solution that stands
+  solved.ran = solved.available = true;
+  RecordSolveReport(solved);
   ASSERT_EQ(RunText("x = 1\nS$ = 'one'\nSETDIRECTORY('run1')\nD$ = GETDIRECTORY\n"
                     "EXPORT 'res.csv' x\nEXPORTTEXT 'note.txt' S$\nSAVESOL 'sol.txt'\n"
                     "x = 2\nS$ = 'two'\nSETDIRECTORY('../run2')\nE$ = GETDIRECTORY\n"

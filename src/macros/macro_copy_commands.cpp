@@ -200,10 +200,10 @@ void MacroCopyCommand(std::string& upper, MacroCommandContext& ctx) {
     CopyTableRange(kind, rest, headers);
   } else if (word == "ARRAYSTABLE" || word == "INTEGRALTABLE") {
     const int kind = word == "ARRAYSTABLE" ? kTableArrays : kTableIntegral;
-    // The Arrays table is the last solution's, the Integral table the
-    // failed Solve's own: neither is copied as the solution.
-    if (RefusedWithoutSolution("COPY", kind == kTableArrays ? "there is no Arrays table of it to copy"
-                                                            : "there is no Integral table of it to copy"))
+    // Both tables are made by a solve: without a solution of the equations
+    // as they stand neither is copied.
+    if (RefusedWithoutCurrentSolution("COPY", kind == kTableArrays ? "there is no Arrays table of it to copy"
+                                                                   : "there is no Integral table of it to copy"))
       return;
     if (TableCount(kind) == 0) return;
     std::string held = rest, token;
@@ -218,8 +218,7 @@ void MacroCopyCommand(std::string& upper, MacroCommandContext& ctx) {
   } else if (word.rfind("EQUATION", 0) == 0) {
     CopyEquations(rest);
   } else if (word.rfind("SOLUTION", 0) == 0) {
-    // The Solution window shows the last iteration's values then.
-    if (RefusedWithoutSolution("COPY", "there is no solution to copy")) return;
+    if (RefusedWithoutCurrentSolution("COPY", "there is no solution to copy")) return;
     CopySolution(true);
   } else if (word.rfind("PLOT", 0) == 0) {
     CopyPlot(rest);

@@ -97,7 +97,7 @@ void MacroSaveCommand(std::string& statement, MacroCommandContext& ctx) {
     // run saves nothing.
     LogMacroStatement("Saving the untitled document", ctx);
     if (!MacroUnattended() && Commands().IsEnabled("SaveAs")) Commands().Run("SaveAs");
-    else LogMacroStatement("Not saved: the document has no file name", ctx);
+    else SetMacroError("SAVE: the document has no file name: nothing was saved (name the file: SAVE 'name.zor').");
     return;
   }
   LogMacroStatement("Saving " + name, ctx);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/commands.h"
 #include "core/document_state.h"
@@ -16,6 +17,7 @@
 #include "documents/doc_io.h"
 #include "documents/doc_model.h"
 #include "equations/driver.h"
+#include "equations/solution_state.h"
 #include "macros/install.h"
 #include "macros/macro_file_commands.h"
 #include "shell/file_commands.h"
@@ -210,6 +212,69 @@ TEST_F(MacroDocumentTest, NothingWritesOrReadsTheValuesOfASolveThatFailed) {
     EXPECT_EQ(ErrorState > 0 ? LoadMessage(ErrorState) : std::string(), c.message);
     if (!c.file.empty()) EXPECT_EQ(fs::exists(Path(c.file)), c.message.empty());
     if (!c.file.empty()) fs::remove(Path(c.file));
+  }
+}
+
+// One rule for every statement that writes, copies or prints values: they
+// go out only with a solution of the equations as they now stand. In every
+// state without one (never solved, after CLEAR, after a change, after a
+// Solve that failed) each refuses, says why and writes nothing, never the
+// guesses, the not-set marker or a last iteration; after a Solve each writes
+// the solution. A value the macro gave is written as it is in every state.
+TEST_F(MacroDocumentTest, OutputsAppearOnlyWithASolutionOfTheEquationsAsTheyStand) {
+  Commands().Add({"Solve", "Solve", "F2", nullptr, [] { CompileEquations(false, true); }});
+  std::ofstream(Path("doc.txt")) << "y = 3\nx = sqrt(y*3)\n";
+  std::ofstream(Path("bad.txt")) << "y = 3\nx^2 = -y\n";
+  const std::string open = "OPEN '" + Path("doc.txt") + "'\nn = 4\n";
+  const std::string none = "there is no solution of the equations as they now stand, so ";
+  const std::string failed = "the last Solve found no solution, so ";
+  const struct {
+    const char* state;
+    std::string macro;  // leaves the state
+    bool edit;          // then the equations are changed as the Equations window changes them
+    std::string why;    // "" a solution stands
+  } states[] = {
+      {"never solved", open, false, none},
+      {"after a failed Solve", "OPEN '" + Path("bad.txt") + "'\nn = 4\nONERROR GOTO 9\nSOLVE\n9: ONERROR GOTO 0\n", false,
+       failed},
+      {"after a Solve", open + "SOLVE\n", false, ""},
+  };
+  const struct {
+    std::string statement, refusal, file, written;
+  } outputs[] = {
+      {"SAVESOL 'out.sol'", "SAVESOL: {}there is no solution to save.", "out.sol", "x=3"},
+      {"EXPORT 'out.csv' n, x", "EXPORT: {}x has no solved value to write.", "out.csv", "4.00000000E+00,3.00000000E+00"},
+      {"EXPORTTEXT 'out.txt' x", "EXPORT: {}x has no solved value to write.", "out.txt", "3.00000000E+00"},
+      {"COPY SOLUTION", "COPY: {}there is no solution to copy.", "", ""},
+      {"EXPORT 'given.csv' n", "", "given.csv", "4"},
+  };
+  for (const auto& st : states) {
+    for (const auto& o : outputs) {
+      SCOPED_TRACE(std::string(st.state) + ": " + o.statement);
+      if (st.edit) {
+        RunMacroText("m", st.macro, dir_);
+        ASSERT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+        editor.SetText("y = 4\nx = sqrt(y*3)\n");
+        ForgetSolution();
+        RunMacroText("m", "n = 4\n" + o.statement + "\n", dir_);
+      } else {
+        RunMacroText("m", st.macro + o.statement + "\n", dir_);
+      }
+      std::string refusal = st.why.empty() ? std::string() : o.refusal;
+      if (const size_t at = refusal.find("{}"); at != std::string::npos) refusal.replace(at, 2, st.why);
+      // Before any compile the document's variables are not known yet: the
+      // export names the one it cannot write as not found.
+      if (std::string(st.state) == "never solved" && o.statement.rfind("EXPORT", 0) == 0 && !refusal.empty())
+        refusal = "Variable X in the EXPORT directive was not found.";
+      EXPECT_EQ(ErrorState > 0 ? LoadMessage(ErrorState) : std::string(), refusal);
+      if (o.file.empty()) continue;
+      std::ifstream in(Path(o.file));
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(in.is_open(), refusal.empty()) << text;
+      if (refusal.empty()) EXPECT_NE(text.find(o.written), std::string::npos) << text;
+      EXPECT_EQ(text.find("9999"), std::string::npos) << text;
+      fs::remove(Path(o.file));
+    }
   }
 }
 

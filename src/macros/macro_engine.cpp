@@ -34,6 +34,7 @@
 #include "core/unattended.h"
 #include "core/varupkeep.h"
 #include "core/write_access.h"
+#include "equations/compile_only_scope.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
 #include "equations/driver.h"
@@ -68,6 +69,8 @@ struct RunState {
   int onErrorLabel = 0;
   bool noLogStatement = false;
   bool stopRequested = false;
+  // QUIT ended the run: the end the macro asked for, not a failure to report.
+  bool quitting = false;
   // The statement's error ends the run past ONERROR: a conversion failure,
   // STOP and QUIT.
   bool endsPastOnError = false;
@@ -371,7 +374,7 @@ void QuitCommand(std::string& u, MacroCommandContext& ctx) {
   // Exit refused (the user's unsaved work kept) has said why.
   SetError(kMsgCancelled);
   // The macro asked to end: ONERROR does not take it on.
-  if (ctx.inRun) Run().endsPastOnError = true;
+  if (ctx.inRun) Run().endsPastOnError = Run().quitting = true;
 }
 
 // A statement that stands for a menu command: refused as the menu refuses it
@@ -398,10 +401,8 @@ void ClearCommand(std::string& u, MacroCommandContext& ctx) {
   LogMacroStatement(u, ctx);
   // The compile-only flag stands during a run (Solve clears it): this
   // compiles the equations again, which gives the variables their values.
-  const bool held = CompileOnly;
-  CompileOnly = true;
+  const CompileOnlyScope compileOnly(true);
   CompileEquations(false, false);
-  CompileOnly = held;
 }
 
 void AssignmentCommand(std::string& s, MacroCommandContext& ctx) {
@@ -723,6 +724,12 @@ bool RefusedWithoutSolution(const std::string& command, const std::string& what)
   return true;
 }
 
+bool RefusedWithoutCurrentSolution(const std::string& command, const std::string& what) {
+  if (SolutionAvailable()) return false;
+  SetMacroError(NoSolutionMessage(command, what));
+  return true;
+}
+
 void RunMacroCalculation(const std::function<void()>& calculate) {
   // The document's names without a folder ($Import, $Export, lookup files)
   // are beside the document, wherever the macro works. A menu command the
@@ -975,6 +982,7 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
   st.arguments = arguments;
   st.onErrorLabel = 0;
   st.stopRequested = false;
+  st.quitting = false;
   st.endsPastOnError = false;
   st.noLogStatement = false;
   st.cancelCaught = false;
@@ -1053,12 +1061,14 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
     } else if (LogWouldOverwriteDocument(path)) {
       StoredMessageText = "The macro log " + logName + " would overwrite a document: the macro was not run.";
       SetError(kMsgStoredText);
-    } else if (WriteLogText(path, "Starting execution of " + source + " at: " + NowText() + "\r\n", true)) {
+    } else if (std::string why;
+               WriteLogText(path, "Starting execution of " + source + " at: " + NowText() + "\r\n", true, &why)) {
       routes.MacroLogFile = path;
       routes.MacroLogOn = true;
     } else {
-      // The run goes on without its log, and says so.
-      Alert("The macro log " + path + " could not be created: the macro runs without a log.",
+      // The run goes on without its log, and says so (a read-only log stays
+      // as it is).
+      Alert("The macro log " + path + " could not be created (" + why + "): the macro runs without a log.",
             kAlertWarning, false);
     }
   }
@@ -1097,6 +1107,10 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
   // The run's print jobs are in their file once it ends; a file that cannot
   // be written is the run's error.
   MacroPrinting().EndRun();
+  // QUIT stops the run through the cancel (error 58) so that nothing after it
+  // runs; the run then ends as the macro asked, with no error to log or show.
+  // A print file that could not be written still is one.
+  if (st.quitting && ErrorState == kMsgCancelled) ClearError();
   if (ErrorState > 0) {
     StoredMessageText = LoadMessage(ErrorState);
     Report(LastMacroLineRead());
@@ -1167,7 +1181,11 @@ void RunMacro(const std::string& fileName, const std::vector<std::string>& argum
     return;
   }
   Run().macroPath = *path;
-  RunMacroText(fileName, Cp1252ToUtf8(bytes), FolderPart(*path), arguments);
+  // No statement of the run writes over the macro it runs from.
+  const ScopedProtectedFile ownFile(*path);
+  // A macro file is UTF-8 or (an older one) 8-bit text: its names reach the
+  // file system as they were written.
+  RunMacroText(fileName, TextFromFile(bytes), FolderPart(*path), arguments);
   Run().macroPath.clear();
 }
 

@@ -111,6 +111,11 @@ void SetMacroError(const std::string& text);
 // sets the error "command: the last Solve found no solution, so what." and
 // answers true. Answers false, and does nothing, while no such Solve stands.
 bool RefusedWithoutSolution(const std::string& command, const std::string& what);
+// A command that writes, copies or prints the solution (SAVESOL, SAVEARR,
+// SAVEINT, COPY SOLUTION, ...) refuses the same way whenever no solution of
+// the equations as they now stand exists: never solved, after CLEAR, after a
+// change, after a Solve that failed.
+bool RefusedWithoutCurrentSolution(const std::string& command, const std::string& what);
 // Runs a calculation for a statement (SOLVE, SOLVETABLE, the Min/Max and
 // uncertainty commands). A calculation reports its own failure, and that
 // report may clear the error state: the calculation's recorded report

@@ -265,7 +265,8 @@ TEST_F(MacroTest, TableOfSmallMacros) {
       // STOP and QUIT end the run whatever ONERROR says.
       {"x=1\nONERROR GOTO 99\nSTOP\nx=5\n99: y=x", kMsgCancelled, "X", 1},
       {"x=1\nONERROR GOTO 99\nIF x=1 THEN STOP\nx=5\n99: y=x", kMsgCancelled, "X", 1},
-      {"x=1\nONERROR GOTO 99\nQUIT\nx=5\n99: y=x", kMsgCancelled, "X", 1},
+      // QUIT ends it as asked: no error is left to report.
+      {"x=1\nONERROR GOTO 99\nQUIT\nx=5\n99: y=x", 0, "X", 1},
       {"x=1\nSTOP\nx=5", kMsgCancelled, "X", 1},
       {"SOLVEX", kMsgUnrecognizedCommand, "", 0, "SOLVEX"},
       // A loop without its end stops the run before its first statement.

@@ -192,8 +192,8 @@ void MacroDeleteCommand(std::string& statement, MacroCommandContext& ctx) {
   // The entry removed is the one judged (a link is removed, not followed).
   const std::optional<std::string> entry = MacroDeleteTarget(*path);
   if (!entry) return;
-  std::error_code ec;
-  if (fs::remove(*entry, ec) && !ec) LogMacroStatement("Deleted file" + name, ctx);
+  // A read-only file, or the running macro's own, stays (core/paths.h).
+  if (DeleteEntry(*entry)) LogMacroStatement("Deleted file" + name, ctx);
   else LogMacroStatement("Unable to delete file " + name, ctx);
 }
 
@@ -227,10 +227,11 @@ void MacroRenameCommand(std::string& statement, MacroCommandContext& ctx) {
   newName = ResolveDollarName(newName);
   std::optional<std::pair<std::string, std::string>> entries;
   if (!newName.empty() && !(entries = MacroRenameTargets(*from, newName))) return;
-  std::error_code ec;
-  if (!newName.empty()) fs::rename(entries->first, entries->second, ec);
-  if (!newName.empty() && !ec) LogMacroStatement("File " + oldName + " has been renamed to " + newName, ctx);
-  else LogMacroStatement("Unable to rename file " + oldName, ctx);
+  // An existing file of the new name is kept: the rename does not happen.
+  if (!newName.empty() && RenameEntry(entries->first, entries->second))
+    LogMacroStatement("File " + oldName + " has been renamed to " + newName, ctx);
+  else
+    LogMacroStatement("Unable to rename file " + oldName, ctx);
 }
 
 void MacroGetDirectoryCommand(std::string& statement, MacroCommandContext& ctx) {

@@ -272,13 +272,16 @@ void MacroLookupColInfoCommand(std::string& statement, MacroCommandContext& ctx)
   if (format.size() == 2) {
     const char letter = format[0];
     const int digit = std::isdigit(static_cast<unsigned char>(format[1])) ? format[1] - '0' : 3;
+    const bool wasString = c.isStrVar;
     c.isStrVar = false;
     switch (letter) {
       case 'F': c.LForm = DecForm{DecStyle::FixedDecimal, static_cast<int16_t>(digit)}; break;
       case 'E': c.LForm = DecForm{DecStyle::FloatDecimal, static_cast<int16_t>(digit)}; break;
       case 'S':
+        // Numbers already in the column stay as their text.
+        c.isStrVar = wasString;
+        ConvertColumnToStrings(c);
         c.LForm = DecForm{DecStyle::StrVar, 3};
-        c.isStrVar = true;
         break;
       case 'T': c.LForm = DecForm{DecStyle::TimeForm, static_cast<int16_t>(digit)}; break;
       default: c.LForm = DecForm{DecStyle::Auto, 3}; break;

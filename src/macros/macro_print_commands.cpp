@@ -76,14 +76,18 @@ class PrintRun {
     }
     if (HasWord(token, "PAR")) return Table(token, 3, kTableParametric, kPrintParametric, "Parametric Table Window", " PAR");
     if (HasWord(token, "LOOK")) return Table(token, 4, kTableLookup, kPrintLookup, "Lookup Table Window", " LOOK");
-    // The Arrays table is the last solution's, the Integral table the
-    // failed Solve's own: neither is printed as the solution.
+    // The Arrays and Integral tables are made by a solve: without a
+    // solution of the equations as they stand neither is printed.
     if (HasWord(token, "ARR")) {
-      if (RefusedWithoutSolution("PRINT", "there is no Arrays table of it to print")) return false;
+      if (TableCount(kTableArrays) > 0 &&
+          RefusedWithoutCurrentSolution("PRINT", "there is no Arrays table of it to print"))
+        return false;
       return Table(token, 3, kTableArrays, kPrintArrays, "Arrays Table Window", " ARR");
     }
     if (HasWord(token, "INT")) {
-      if (RefusedWithoutSolution("PRINT", "there is no Integral table of it to print")) return false;
+      if (TableCount(kTableIntegral) > 0 &&
+          RefusedWithoutCurrentSolution("PRINT", "there is no Integral table of it to print"))
+        return false;
       return Integrals();
     }
     if (HasWord(token, "PLOT")) return Plot(token);
@@ -105,7 +109,14 @@ class PrintRun {
     std::optional<int32_t> id = NumberAfter(token, n);
     // The Arrays table is one table: a missing number means it.
     if (!id && kind == kTableArrays) id = 1;
-    if (!id || *id < 1 || *id > TableCount(kind)) return false;
+    if (!id) {
+      // A word that only begins like a table (PARAMETRIC) names nothing to
+      // print: the job would come out blank, so the command says so.
+      SetMacroError("PRINT: " + token + " is no item to print; a table is printed by its number (" +
+                    token.substr(0, n) + "1)");
+      return false;
+    }
+    if (*id < 1 || *id > TableCount(kind)) return false;
     SelectTable(kind, *id);
     return TableOnJob(windowNo, *id, std::string(word) + std::to_string(*id));
   }

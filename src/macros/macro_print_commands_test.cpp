@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/message_ids.h"
+#include "equations/solution_state.h"
 #include "macros/install.h"
 #include "plots/model/plot_list.h"
 #include "reports/print/print_plan.h"
@@ -181,7 +182,7 @@ TEST_F(MacroPrintTest, ItemsThatPrintNothing) {
       {"PRINT PLOT0", 0},           // no such plot: nothing, no error
       {"PRINT PLOT2", 0},
       {"PRINT PAR2 EQU", 0},        // a bad table number ends the command quietly
-      {"PRINT PARX EQU", 0},
+      {"PRINT PARX EQU", kMsgStoredText},  // no table number: says so
       {"PRINT LOOK1", kMsgPrintFailed},  // no Lookup table at all
   };
   for (const auto& c : cases) {
@@ -197,6 +198,9 @@ TEST_F(MacroPrintTest, IntPrintsTheIntegralTablesChosenForPrintingOnce) {
   NewTable(kTableIntegral, 2, 2, "I3");
   TableByID(kTableIntegral, 1)->PrintSelected = true;
   TableByID(kTableIntegral, 3)->PrintSelected = true;
+  SolveReport solved;  // the tables are a solution's
+  solved.ran = solved.available = true;
+  RecordSolveReport(solved);
   // The Print dialog records one " Int" per table it printed.
   ASSERT_EQ(Run("PRINT  Equ Int Int"), 0);
   EXPECT_EQ(printer_.Printed(), (std::vector<std::string>{"EQU -1", "INT 0", "INT 2"}));

@@ -491,13 +491,14 @@ void MacroSaveToFileCommand(std::string& statement, MacroCommandContext& ctx) {
     LogMacroStatement(s.log + a.file, ctx);
     const std::string keyword = s.keyword;
     if (keyword == "SAVESOL") {
-      // After a Solve that failed (ONERROR went on) the values are the last
-      // iteration's, not a solution: they are not written as one.
-      if (RefusedWithoutSolution("SAVESOL", "there is no solution to save")) return;
+      // Without a solution of the equations as they stand (never solved,
+      // CLEAR, a change, a Solve that failed) the values are guesses, not-set
+      // markers or a last iteration: they are not written as a solution.
       // The listing goes into the working folder's file, never one found on
       // the search path.
       const std::optional<std::string> target = MacroWriteTarget(Unquoted(a.file));
       if (!target) return;
+      if (RefusedWithoutCurrentSolution("SAVESOL", "there is no solution to save")) return;
       SaveSolution(*target, a.append);
       return;
     }
@@ -516,18 +517,18 @@ void MacroSaveToFileCommand(std::string& statement, MacroCommandContext& ctx) {
     o.LookupFormat = a.lookupFormat;
     const std::optional<std::string> target = MacroWriteTarget(Unquoted(file));
     if (!target) return;
-    // The Arrays table is the last solution's and the Integral table the
-    // failed Solve's own: neither is written as the solution.
-    if ((s.kind == kTableArrays || s.kind == kTableIntegral) &&
-        RefusedWithoutSolution(keyword, s.kind == kTableArrays ? "there is no Arrays table of it to save"
-                                                               : "there is no Integral table of it to save"))
-      return;
-    if (s.kind == kTableIntegral && TableCount(kTableIntegral) == 0) {
+    if (s.kind == kTableIntegral && TableCount(kTableIntegral) == 0 && !LastSolveFailed()) {
       // Nothing to write is told, not passed over.
       StoredMessageText = "SAVEINT: there is no Integral table to save.";
       SetError(kMsgStoredText);
       return;
     }
+    // The Arrays and Integral tables are made by a solve: without a
+    // solution of the equations as they stand they are not written.
+    if ((s.kind == kTableArrays || s.kind == kTableIntegral) &&
+        RefusedWithoutCurrentSolution(keyword, s.kind == kTableArrays ? "there is no Arrays table of it to save"
+                                                                      : "there is no Integral table of it to save"))
+      return;
     o.FollowLink = false;
     WriteLookupFile(*target, s.kind, o);
     return;

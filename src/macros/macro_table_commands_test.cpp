@@ -1,6 +1,7 @@
 // NEWTABLE, ALTERVAL, the cell statements, the row insertions, the save
 // commands and the Lookup table commands as statements: hand-written and
 // recorded forms, and the failures that stop or are only logged.
+#include "equations/solution_state.h"
 #include "macros/macro_table_commands.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,9 @@ TEST_F(MacroTableTest, WhatIsMissingIsNamed) {
   // The Arrays tables are named after their blocks: a macro that names the
   // table by its kind writes the current one.
   NewTable(kTableArrays, 2, 1, "Main")->SetCell(1, 1, 5);
+  SolveReport solved;  // the table is a solution's
+  solved.ran = solved.available = true;
+  RecordSolveReport(solved);
   ASSERT_EQ(Run("SAVEARR 'Arrays' arrays.csv"), 0) << LoadMessage(ErrorState);
   EXPECT_EQ(Read("arrays.csv").substr(0, 1), "5") << Read("arrays.csv");
 }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/textutil.h"
 #include "core/binio.h"
 
 namespace zor {
@@ -32,7 +33,7 @@ void ReadSizeLine(std::string_view rest, MacroWindowGeometry& g) {
 }  // namespace
 
 std::vector<std::string> MacroFileLines(const std::string& bytes) {
-  const std::string text = Cp1252ToUtf8(bytes);
+  const std::string text = TextFromFile(bytes);
   std::vector<std::string> lines;
   std::string line;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -79,7 +80,7 @@ std::string MacroFileBytes(const std::vector<std::string>& lines, bool locked, c
     text += MacroWindowSizeLine(*geometry) + "\r\n";
   }
   for (const std::string& l : lines) text += l + "\r\n";
-  return Utf8ToCp1252(text);
+  return text;
 }
 
 void ToggleMacroComments(std::vector<std::string>& lines, int first, int last) {

@@ -291,9 +291,18 @@ bool SaveWorkbook(const std::string& name) {
     if (!made) reason = std::string("no temporary folder could be made beside it: ") + std::strerror(errno);
     const std::string temp = JoinPath(folder, "book.xlsx");
     bool ok = made && WriteXlsx(*Book(), temp, reason);
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-      reason = std::strerror(errno);
+    // The finished book reaches the target through the rules of every write
+    // (a read-only target stays as it is).
+    std::string bytes;
+    if (ok && !ReadWholeFile(temp, bytes)) {
+      reason = "the book written could not be read back";
       ok = false;
+    }
+    AtomicWriteOptions exactly;
+    exactly.FollowLink = false;
+    if (ok && !WriteFileAtomic(path, bytes, &reason, exactly)) {
+      ok = false;
+      if (LastWriteRefusal() == WriteRefusal::ReadOnly) reason = LoadMessage(kMsgAccessDenied);
     }
     if (made) {
       ::unlink(temp.c_str());
@@ -311,7 +320,8 @@ bool SaveWorkbook(const std::string& name) {
   }
   AtomicWriteOptions replace;
   replace.FollowLink = false;
-  if (!WriteFileAtomic(path, Utf8ToCp1252(CsvText(ActiveSheet())), &error, replace)) {
+  if (!WriteFileAtomic(path, CsvText(ActiveSheet()), &error, replace)) {
+    if (LastWriteRefusal() == WriteRefusal::ReadOnly) error = LoadMessage(kMsgAccessDenied);
     SetMacroError("EXCEL.FILESAVEAS could not write " + path + ": " + error);
     return false;
   }
@@ -398,7 +408,7 @@ void MacroExcelCommand(std::string& statement, MacroCommandContext& ctx) {
       return;
     }
     book = std::make_unique<OfficeWorkbook>();
-    book->sheets.push_back(ReadCsv(Cp1252ToUtf8(bytes)));
+    book->sheets.push_back(ReadCsv(TextFromFile(bytes)));
     return;
   }
   if (IsSubCommand(rest, ".QUIT")) {

@@ -176,6 +176,23 @@ std::string NameText(const VariableRec& v) {
 
 bool ValidVar(int varNo) { return varNo >= 1 && varNo <= MainBlock().NVars(); }
 
+// Insertion types that show the variable's value (1 value, 2 value and
+// units, 3 name = value and units, 6 name = value).
+bool ShowsValue(int type) { return type == 1 || type == 2 || type == 3 || type == 6; }
+
+// The colour of a value left out.
+constexpr uint32_t kStaleValueGrey = 0x808080;
+
+std::string ShownValueText(const VariableRec& v) {
+  if (v.InUse == 0) return "n/a";
+  const std::string value = FormatNumber(v.Value, v.DisplayF);
+  // A value that is no solution of the equations as they stand (after an
+  // edit, before a solve) is left out, one star a character, as a printed
+  // Diagram leaves out a stale output.
+  if (!ValueStands(v)) return std::string(std::max<size_t>(value.size(), 1), '*');
+  return value;
+}
+
 }  // namespace
 
 // ---- Markers ----
@@ -291,7 +308,7 @@ std::vector<ReportTextPiece> MarkSubSupInText(const std::string& text) {
 std::vector<ReportTextPiece> VariableDisplayText(int type, int varNo) {
   if (!ValidVar(varNo)) return {{"??", RichScript::None}};
   const VariableRec& v = MainBlock().Var(varNo);
-  const std::string value = v.InUse == 0 ? "n/a" : FormatNumber(v.Value, v.DisplayF);
+  const std::string value = ShownValueText(v);
   const std::string name = NameText(v);
   const std::string units = v.Units.empty() ? std::string() : " [" + v.Units + "]";
   std::vector<ReportTextPiece> out;
@@ -320,6 +337,8 @@ std::vector<RichRun> VariableInsertionRuns(int type, int varNo, const RichCharFo
   marker.hidden = marker.protect = true;
   RichCharFormat shown = plain;
   shown.protect = true;
+  // A value left out is greyed as well.
+  if (ShowsValue(type) && ValidVar(varNo) && !ValueStands(MainBlock().Var(varNo))) shown.colour = kStaleValueGrey;
   std::vector<RichRun> runs;
   runs.push_back({"##0" + std::to_string(type) + "_" + std::to_string(varNo) + "_", marker, std::nullopt});
   for (const ReportTextPiece& p : VariableDisplayText(type, varNo)) {
@@ -358,9 +377,6 @@ void RebuildReportVars(ReportDocument& r) {
 
 namespace {
 
-// Insertion types that show the variable's value (1 value, 2 value and
-// units, 3 name = value and units, 6 name = value).
-bool ShowsValue(int type) { return type == 1 || type == 2 || type == 3 || type == 6; }
 
 ReportVarRec* Entry(ReportDocument& r, int varNo) {
   for (ReportVarRec& e : r.vars)
@@ -490,10 +506,24 @@ bool RefreshReport(ReportDocument& r) {
       continue;
     }
     if (!ValidVar(m.varNo)) continue;
-    // The variables hold a solution of the current equations only while one
-    // stands: until then a shown value keeps the value it shows.
-    if (!solved && ShowsValue(m.type)) continue;
     ReportVarRec* e = Entry(r, m.varNo);
+    // The variables hold a solution of the current equations only while one
+    // stands: until then a shown value is left out (a value given from
+    // outside the equations is shown as it is), and the first refresh with
+    // a solution writes it again.
+    if (!solved && ShowsValue(m.type)) {
+      std::vector<RichRun> runs = VariableInsertionRuns(m.type, m.varNo, FormatAt(p, m.start), false);
+      std::string now;
+      for (const RichRun& run : runs) now += run.text;
+      const RichRun* shown = nullptr;
+      for (const RichRun& run : runs)
+        if (shown == nullptr && !run.format.hidden && !run.text.empty()) shown = &run;
+      if (Flatten(p).s.substr(m.start, m.end - m.start) != now ||
+          (shown != nullptr && !(FormatAt(p, m.textStart) == shown->format)))
+        changed |= ReplaceRange(p, m.start, m.end, runs);
+      if (e != nullptr) e->InsertType = 0;
+      continue;
+    }
     if (e == nullptr) {
       ReportVarRec added;
       added.VarNo = m.varNo;
@@ -546,7 +576,7 @@ void CollectReportReferences(const ReportDocument& r, std::vector<int>& varNos) 
 std::string InsertedVarHint(int varNo) {
   if (!ValidVar(varNo)) return {};
   const VariableRec& v = MainBlock().Var(varNo);
-  std::string s = " " + v.Name + " = " + (v.InUse == 0 ? std::string("n/a") : FormatNumber(v.Value, v.DisplayF));
+  std::string s = " " + v.Name + " = " + ShownValueText(v);
   if (!v.Units.empty()) s += " [" + v.Units + "]";
   return s;
 }

@@ -169,25 +169,41 @@ TEST_F(ReportModelTest, RefreshRewritesOnlyWhatChanged) {
 }
 
 // Without a solution of the current equations (a document just read, an
-// edit since the last solve) a shown value keeps the value it shows; names
-// and units still follow. The next solution rewrites it.
+// edit since the last solve) a shown value is left out, greyed, in the
+// window and in every text made of the report (LaTeX, export); names and
+// units still follow, and a value given from outside the equations (a
+// macro's) shows as it is. The next solution writes the value again.
 TEST_F(ReportModelTest, ValuesFollowOnlyASolutionOfTheCurrentEquations) {
   const int q = Var("Q", 5, "kJ");
+  const int given = Var("N", 4, "", -4);
   ReportDocument r = Inserted(2, q);
   ReportDocument named = Inserted(5, q);
+  ReportDocument macro = Inserted(1, given);
   RebuildReportVars(r);
   RebuildReportVars(named);
+  RebuildReportVars(macro);
   Solved(false);
   MainBlock().Var(q).Value = 1;  // a guess
-  EXPECT_FALSE(RefreshReport(r));
-  EXPECT_EQ(Visible(r), "Q is 5.00 [kJ] here");
+  EXPECT_TRUE(RefreshReport(r));
+  EXPECT_EQ(Visible(r), "Q is **** [kJ] here");
+  EXPECT_EQ(ReportExportText(r.text.paragraphs), "Q is **** [kJ] here\r\n");
+  bool grey = false;
+  for (const RichRun& run : r.text.paragraphs[0].runs)
+    if (run.text.find('*') != std::string::npos) grey = run.format.colour == 0x808080u;
+  EXPECT_TRUE(grey);
+  EXPECT_FALSE(RefreshReport(r)) << "left out once";
+  EXPECT_FALSE(RefreshReport(macro));
+  EXPECT_EQ(Visible(macro), "Q is 4.00 here");
   MainBlock().Var(q).Name = "Heat";
   EXPECT_TRUE(RefreshReport(named));
   EXPECT_EQ(Visible(named), "Q is Heat here");
   Solved(true);
+  EXPECT_TRUE(RefreshReport(r)) << "the same value as before the edit is written again";
+  EXPECT_EQ(Visible(r), "Q is 1.00 [kJ] here");
   MainBlock().Var(q).Value = 7.25;
   EXPECT_TRUE(RefreshReport(r));
   EXPECT_EQ(Visible(r), "Q is 7.25 [kJ] here");
+  for (const RichRun& run : r.text.paragraphs[0].runs) EXPECT_FALSE(run.format.colour.has_value()) << run.text;
 }
 
 // A report read from a document rewrites every inserted variable at its
@@ -313,7 +329,12 @@ TEST_F(ReportModelTest, DocumentRoundTripAndSolve) {
   const std::vector<uint8_t> second = TheDiagram().ReportText;
   ASSERT_TRUE(ReadDocumentFile(false, Path("b.zor")));
   EXPECT_EQ(TheDiagram().ReportText, second);
-  EXPECT_FALSE(RefreshReport(TheReport()));
+  // Read back, no solution stands: the value is left out until a solve.
+  EXPECT_TRUE(RefreshReport(TheReport()));
+  EXPECT_EQ(Visible(TheReport()).find("P=9"), std::string::npos) << Visible(TheReport());
+  ASSERT_EQ(Solve("P = 2*4.5\nQ = P^2"), 0);
+  EXPECT_TRUE(RefreshReport(TheReport()));
+  CommitReport();
   ASSERT_TRUE(SaveDocument(Path("c.zor")));
   EXPECT_EQ(doctest::FirstDifference(doctest::ReadBytes(Path("c.zor")), doctest::ReadBytes(Path("b.zor"))), -1);
 }

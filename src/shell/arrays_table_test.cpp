@@ -1,6 +1,11 @@
 // The Arrays table after a Solve: a tab per block that lists its arrays and a
 // tab per CALL of a module kept in Main, columns by array key, rows by index.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
 
 #include "app/child_windows.h"
 #include "shell/console_hosts.h"
@@ -10,6 +15,10 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "core/options.h"
+#include "documents/doc_io.h"
+#include "documents/doc_reset.h"
+#include "macros/macro_file_commands.h"
 #include "tables/table_model.h"
 #include "tables/table_view.h"
 
@@ -60,6 +69,52 @@ TEST_F(ArraysTableTest, ASolveLeavesASavedDocumentSaved) {
     ASSERT_EQ(ErrorState, 0) << text;
     EXPECT_TRUE(DocumentSaved()) << text;
   }
+}
+
+// Main's arrays go where the option says after every way a document comes
+// in (opened, opened by a macro, a new one): the Arrays table by default,
+// the Solution window when the option is off; a document's $Arrays holds
+// for that document only.
+TEST_F(ArraysTableTest, TheOptionInEffectHoldsAfterEveryDocumentOpens) {
+  const std::string dir = ::testing::TempDir() + "zor_arrays_option_" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  const std::string plain = dir + "/plain.zor", off = dir + "/off.zor";
+  editor.SetText("DUPLICATE i=1,3\n X[i] = i^2\nEND\n");
+  ASSERT_TRUE(SaveDocument(plain));
+  editor.SetText("$ARRAYS OFF\nDUPLICATE i=1,3\n X[i] = i^2\nEND\n");
+  ASSERT_TRUE(SaveDocument(off));
+  const struct {
+    const char* how;
+    std::function<bool()> open;
+  } ways[] = {
+      {"open", [&] { return ReadDocumentFile(false, plain); }},
+      {"macro open", [&] { return OpenMacroDocument(plain); }},
+      {"new", [&] {
+         ResetDocument();
+         editor.SetText("DUPLICATE i=1,3\n X[i] = i^2\nEND\n");
+         return true;
+       }},
+  };
+  for (bool option : {true, false}) {
+    DefaultFormatInfo().UseArrayWindow = option;
+    FormatInfo().UseArrayWindow = option;
+    for (const auto& w : ways) {
+      SCOPED_TRACE(std::string(w.how) + (option ? " (Arrays table)" : " (Solution window)"));
+      // The document before had $ARRAYS OFF: what it set goes with it.
+      ASSERT_TRUE(ReadDocumentFile(false, off));
+      Solve1Click();
+      ASSERT_EQ(ErrorState, 0);
+      EXPECT_FALSE(MainBlock().UseArrayTable);
+      ClearError();
+      ASSERT_TRUE(w.open());
+      EXPECT_EQ(MainBlock().UseArrayTable, option);
+      Solve1Click();
+      ASSERT_EQ(ErrorState, 0) << alerts.last_text;
+      EXPECT_EQ(TableCount(kTableArrays) == 1, option);
+    }
+  }
+  DefaultFormatInfo().UseArrayWindow = FormatInfo().UseArrayWindow = true;
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ArraysTableTest, OneDimensionalArrayGivesARowPerIndex) {

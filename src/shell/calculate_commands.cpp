@@ -26,6 +26,7 @@
 #include "core/run_context.h"
 #include "core/solution_values.h"
 #include "core/varupkeep.h"
+#include "equations/compile_only_scope.h"
 #include "equations/compile_state.h"
 #include "equations/solution_state.h"
 #include "equations/directives.h"
@@ -207,10 +208,8 @@ void CheckFormat1Click() {
     CloseResultWindows();
     CloseIfExists(kSlotFormatted);
     SolutionValues().Clear(1);
-    const bool heldCompileOnly = CompileOnly;
-    CompileOnly = true;
+    const CompileOnlyScope compileOnly(true);
     CompileEquations(true, false);
-    CompileOnly = heldCompileOnly;
   }
   if (ParametricTableExists()) TitleParametricColumns();
   RefreshHotWiredPlots();
@@ -291,6 +290,7 @@ void WarnAboutTableRunUnits() {
 
 void SolveTable1Click() {
   if (CalculationRunning()) return;
+  const CancellableRun cancellable;
   ChildWindowTable& w = ChildWindows();
   const int active = w.ActiveChild();
   if (!RequireParametricTable()) return;
@@ -310,6 +310,12 @@ void SolveTable1Click() {
       dialog.Activate();
       plan = AnalysisDialogs().SolveTable(dialog);
       if (plan) SolveChosenTables(*plan);
+    }
+    // The runs stop quietly at the user's cancel; the command says it once,
+    // as Solve and Min/Max do (a macro that ran the command says it itself).
+    if (plan && cancellable.Outermost() && CancelRequested()) {
+      Alert(LoadMessage(kMsgCancelled), kAlertInformation, false);
+      ErrorState = kMsgCancelled;
     }
     if (!ParametricTableExists()) return;
     if (plan && !SolutionAvailable()) ShowNoSolution();
@@ -417,10 +423,8 @@ void UncertaintyPropagation1Click() {
   starting.emplace();
   {
     const CalculationScope running;
-    const bool held = CompileOnly;
-    CompileOnly = false;
+    const CompileOnlyScope solving(false);
     CompileEquations(false, true);
-    CompileOnly = held;
   }
   if (ErrorState > 0 || DegreesOfFreedom != 0) return;
   w.RestartEquationsUndo();

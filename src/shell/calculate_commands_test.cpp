@@ -4,6 +4,8 @@
 // and the values they keep.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -26,6 +28,7 @@
 #include "app/preferences_model.h"
 #include "shell/purge.h"
 #include "shell/solve_command.h"
+#include "core/abort.h"
 #include "core/document_state.h"
 #include "core/errors.h"
 #include "core/host.h"
@@ -82,9 +85,11 @@ class FakeSolveTableDialog : public AnalysesDialogs {
     CompileEquations(false, true);
     SolveTablePlan plan;
     plan.ShowUnitWarnings = tick;
+    if (cancel) RequestCancel();  // Escape as the runs start
     return plan;
   }
   bool tick = true;
+  bool cancel = false;
 };
 
 class CalculateTest : public ::testing::Test {
@@ -299,6 +304,23 @@ TEST_F(CalculateTest, CheckFormatMarksAColumnWhoseVariableLeftTheEquations) {
   CheckFormat1Click();
   EXPECT_EQ(ErrorState, kMsgCancelled);
   Shell().CalculationsRunning = false;
+}
+
+// Escape during the runs stops them and the command says so, once.
+TEST_F(CalculateTest, SolveTableCancelledByTheUserSaysSo) {
+  FakeSolveTableDialog analyses;
+  analyses.cancel = true;
+  analyses.tick = false;
+  InstallAnalysesDialogs(&analyses);
+  editor.SetText("y = x^2\n");
+  CompileEquations(false, false);
+  ResetAllTables();
+  ASSERT_NE(MakeTable({"x", "y"}), nullptr);
+  alerts.texts.clear();
+  SolveTable1Click();
+  EXPECT_EQ(std::count(alerts.texts.begin(), alerts.texts.end(), LoadMessage(kMsgCancelled)), 1)
+      << (alerts.texts.empty() ? "" : alerts.texts[0]);
+  EXPECT_FALSE(CancelRequested());  // the request ends with the command
 }
 
 TEST_F(CalculateTest, SolveTableWarnsAboutUnitsWhenItsBoxIsTicked) {

@@ -9,6 +9,7 @@
 #include "core/abort.h"
 #include "shell/program.h"
 #include "core/errors.h"
+#include "core/prefs.h"
 #include "core/host.h"
 #include "core/message_ids.h"
 #include "core/model.h"
@@ -281,6 +282,9 @@ void ConsoleScreen::Start(const char* argv0, ProgramScreen* pictures) {
   setup.Screen = pictures;
   alerts.editor = &editor;
   StartProgram(setup);
+  // A preferences file that could not be read is said once; the command
+  // goes on with the factory settings.
+  ReportStartupPreferencesProblem();
 }
 
 }  // namespace zor

@@ -13,10 +13,7 @@ class ShellDiagramRun : public CalcButtonHost, public DiagramControlHost {
  public:
   void CheckShowWindow() override { zor::CheckShowWindow(); }
   void CheckHideWindow() override { zor::CheckHideWindow(); }
-  void DiagramUpdate() override {
-    DoDiagramUpdate();
-    CompileOnly = false;
-  }
+  void DiagramUpdate() override { DoDiagramUpdate(); }
   void RedrawAll() override { ChildWindows().RedrawDiagram(); }
 };
 

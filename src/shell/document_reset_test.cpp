@@ -128,8 +128,9 @@ class DocumentResetTest : public ::testing::Test {
     Write("integral.txt", "y = INTEGRAL(t^3, t, 0, 2)\n");
     Write("comma.txt", "$Keyboard EU\nx = 1,5*2\n");
     Write("point.txt", "y = 1.5*2\nz = 2.5\n");
-    Write("unit_j.txt", "$Complex On j\nw = 2*j + 1\n");
-    Write("unit_i.txt", "$Complex On\nw = 2*i + 1\n");
+    Write("unit_i.txt", "$Complex On i\nw = 2*i + 1\n");
+    // The imaginary unit of the user's options (j, the factory's).
+    Write("unit_own.txt", "$Complex On\nw = 2*j + 1\n");
     Write("arrays.txt", "$Arrays On\nx = 1\n");
     Write("counts.txt", "B[1] = 2\nB[2] = B[1]*2\nn = NArrayRows('0')\n");
     Write("options.txt", "$INCLUDE 'received.prf'\nx = 1\n");
@@ -262,9 +263,9 @@ const PairCase kReceived[] = {
     {{"steps.txt"}, "integral.txt", "y = 4.0000"},
     {{"steps.txt", "NEW"}, "integral.txt", "y = 4.0000"},
     {{"comma.txt"}, "point.txt", "text y = 1.5*2"},
-    {{"unit_j.txt"}, "unit_i.txt", "error 0"},
+    {{"unit_i.txt"}, "unit_own.txt", "error 0"},
     {{"arrays.txt", "NEW"}, "counts.txt", "n = 0"},
-    {{"real.txt"}, "unit_i.txt", "error 0"},
+    {{"real.txt"}, "unit_own.txt", "error 0"},
     {{"keys.txt"}, "key_b.txt", "key 1"},
 };
 
@@ -483,7 +484,7 @@ TEST_F(DocumentResetTest, TheUsersStateIsWhatIsLeft) {
     return ConstantValueByName("g#", units, found);
   }();
   Run({"const.txt", "includes_lib.txt", "own_routine.txt", "a/a.txt", "b/b.txt", "options.txt", "comma.txt",
-       "unit_j.txt", "real.txt", "keys.txt", "steps.txt", "marks.txt"});
+       "unit_i.txt", "real.txt", "keys.txt", "steps.txt", "marks.txt"});
   for (const bool exiting : {false, true}) {
     if (exiting) {
       ASSERT_TRUE(Exit1Click());
@@ -495,7 +496,7 @@ TEST_F(DocumentResetTest, TheUsersStateIsWhatIsLeft) {
     bool found = false;
     EXPECT_EQ(ConstantValueByName("g#", units, found), g);
     EXPECT_EQ(DecimalSeparator, '.');
-    EXPECT_EQ(ImaginaryUnitChar, 'i');
+    EXPECT_EQ(ImaginaryUnitChar, DefaultFormatInfo().Usingj ? 'j' : 'i') << "the user's choice";
     EXPECT_EQ(IntegralStepSettings().IntegralFixedStep, heldIntegral.IntegralFixedStep);
     EXPECT_EQ(DefaultStopCriteria().Iterations, heldStop.Iterations);
     EXPECT_EQ(UnitInfo().Trig, heldUnits.Trig);

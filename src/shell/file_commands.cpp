@@ -25,6 +25,7 @@
 #include "core/prefs.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
+#include "core/unattended.h"
 #include "documents/doc_io.h"
 #include "documents/doc_model.h"
 #include "documents/doc_reset.h"
@@ -34,6 +35,7 @@
 #include "reports/report_model.h"
 #include "tables/table_model.h"
 #include "equations/directives.h"
+#include "equations/compile_only_scope.h"
 #include "equations/compile_state.h"
 #include "equations/solution_state.h"
 #include "equations/driver.h"
@@ -84,10 +86,11 @@ bool Newer(const struct timespec& a, const struct timespec& b) {
 // solving when they are not; a cancel (error 58) is forgotten. Answers whether
 // the save goes on (after an error only when the user says so).
 bool CompileBeforeSave() {
-  CompileOnly = true;
   ClearError();
-  if (!EquationsCompiled) CompileEquations(false, false);
-  CompileOnly = false;
+  if (!EquationsCompiled) {
+    const CompileOnlyScope compileOnly(true);
+    CompileEquations(false, false);
+  }
   Shell().CalculationsRunning = false;
   if (ErrorState == kMsgCancelled) ClearError();
   // The compile reports its error itself (and may clear the error state); the
@@ -115,6 +118,18 @@ std::string PartsLeftOutOfText() {
       parts.push_back("the Report");
       break;
     }
+  // The settings: a text file opens with the user's defaults, except what
+  // its own directives set.
+  const std::string text = UpperCase(Editor().Text());
+  const auto stated = [&](const char* directive) { return text.find(directive) != std::string::npos; };
+  const UnitInfoRec &u = UnitInfo(), &du = DefaultUnitInfo();
+  if ((u.Units != du.Units || u.Specific != du.Specific || u.TUnits != du.TUnits || u.PUnits != du.PUnits ||
+       u.Trig != du.Trig || u.EUnits != du.EUnits) &&
+      !stated("$UNITSYSTEM"))
+    parts.push_back("the unit system");
+  if (!(StopCriteria() == DefaultStopCriteria()) && !stated("$STOPCRITERIA")) parts.push_back("the stop criteria");
+  if (!(DefaultVarInfo() == UserDefaultVarInfo())) parts.push_back("the default variable information");
+  if (MainBlock().doComplex && !stated("$COMPLEX")) parts.push_back("complex mode");
   std::string words;
   for (size_t i = 0; i < parts.size(); ++i)
     words += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
@@ -263,14 +278,10 @@ bool ReadaFile(const std::string& fileName) {
 }
 
 bool OpenFileName(const std::string& fileName) {
-  if (!ReadaFile(fileName)) {
-    CompileOnly = false;
-    return false;
-  }
+  if (!ReadaFile(fileName)) return false;
   ForgetSolution();
   if (!CtrlKeyDown()) {
     ClearError();
-    CompileOnly = true;
     EnsureCompiled(true);
     FixNoUnitCheckInfo();
     // The result windows of the previous document show no solution of this
@@ -281,7 +292,6 @@ bool OpenFileName(const std::string& fileName) {
       ChildWindows().BringToFront(active);
     }
   }
-  CompileOnly = false;
   ChildWindows().RestartEquationsUndo();
   return true;
 }
@@ -308,12 +318,28 @@ bool OpenFileItem(int index) {
   return true;
 }
 
+namespace {
+
+// The window asks before a save writes letters its form cannot store as '?'
+// (a run without anyone to ask is told by the save's warning).
+bool LettersMaySave(const std::string& name) {
+  if (MacroStatementRunning()) return true;
+  const std::string lost = LettersTheFormCannotHold(name);
+  if (lost.empty()) return true;
+  return Alert(FileNamePart(name) + " cannot store these characters, which would be written as ?: " + lost +
+                   "\r\nSave anyway?",
+               kAlertWarningYesNo, true) == kModalYes;
+}
+
+}  // namespace
+
 bool Save1Click() {
   if (!FileCommandMayRun()) return false;
   const std::string name = OpenDocument().FileName;
   if (name.empty()) return SaveAs1Click();
   ChildWindows().EndSingleEquationView();
   if (!TextFormMaySave(name)) return false;
+  if (!LettersMaySave(name)) return false;
   if (!CompileBeforeSave()) return false;
   if (!SaveDocument(name, false)) return false;
   FileShell().ApplicationTitle = ApplicationTitleFor(name);
@@ -338,6 +364,13 @@ bool SaveAs1Click() {
   if (a.Path.empty()) return false;
   const int form = a.FilterIndex >= kFormZor && a.FilterIndex <= kFormZoz ? a.FilterIndex : kFormZor;
   const std::string target = NameForSaveForm(a.Path, form);
+  // The dialog's question was about the name typed: a name made longer here
+  // is asked about again.
+  FileDialogAnswer made = a;
+  made.Path = target;
+  made.ExtensionAdded = made.ExtensionAdded || target != a.Path;
+  if (!MayReplaceAddedName(made)) return false;
+  if (!LettersMaySave(target)) return false;
   AddSearchDirectory(FolderPart(target));
   if (!TextFormMaySave(target)) return false;
   if (!CompileBeforeSave()) return false;
@@ -506,7 +539,7 @@ std::string KeepForeignBackup(const std::string& documentPath) {
       break;
     }
   }
-  if (kept.empty() || ::rename(backup.c_str(), kept.c_str()) != 0) return "";
+  if (kept.empty() || !RenameEntry(backup, kept)) return "";
   Alert(FileNamePart(backup) + " is newer than " + FileNamePart(*doc) +
             ": it is the AutoSave backup of a run that did not end normally and may hold later work.  It was kept as " +
             kept + ".",
@@ -542,9 +575,7 @@ TextbookOpenResult OpenTextbookProblem(const std::string& indexPath, const Textb
   if (!ReadaFile(*found)) return TextbookOpenResult::Kept;
   if (!CtrlKeyDown()) {
     ClearError();
-    CompileOnly = true;
     EnsureCompiled(false);
-    CompileOnly = false;
     ClearError();
   }
   return TextbookOpenResult::Opened;

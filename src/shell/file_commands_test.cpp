@@ -33,6 +33,7 @@
 #include "documents/doc_reset.h"
 #include "equations/compile_state.h"
 #include "equations/directives.h"
+#include "equations/driver.h"
 #include "diagram/diagram_model.h"
 #include "plots/animation/animation.h"
 #include "plots/model/plot_list.h"
@@ -393,6 +394,82 @@ TEST_F(FileCommandsTest, TheTextFormSaysWhatItLeavesOut) {
   dialogs.answerFilter = 1;
   ASSERT_TRUE(SaveAs1Click());
   EXPECT_EQ(alerts.texts.size(), 3u);
+}
+
+// The settings a text file does not keep are named too, unless the text's
+// own directives state them.
+TEST_F(FileCommandsTest, TheTextFormNamesTheSettingsItDoesNotKeep) {
+  EditUntitled("x = 1\n");
+  UnitInfo().Units = UnitType::Eng;
+  StopCriteria().Iterations = 17;
+  DefaultVarInfo()[0].Guess = 3;
+  FormatInfo().doComplex = MainBlock().doComplex = true;
+  alerts.texts.clear();
+  alerts.answers = {kModalCancel};
+  DialogsAnswer({Path("settings.txt")});
+  dialogs.answerFilter = 5;
+  EXPECT_FALSE(SaveAs1Click());
+  ASSERT_EQ(alerts.texts.size(), 1u);
+  EXPECT_NE(alerts.texts[0].find("the unit system, the stop criteria, the default variable information and "
+                                 "complex mode of this document"),
+            std::string::npos)
+      << alerts.texts[0];
+  EditUntitled("$UnitSystem Eng\n$Complex On\nx = 1\n");
+  StopCriteria() = DefaultStopCriteria();
+  DefaultVarInfo() = UserDefaultVarInfo();
+  alerts.texts.clear();
+  DialogsAnswer({Path("stated.txt")});
+  ASSERT_TRUE(SaveAs1Click());
+  EXPECT_TRUE(alerts.texts.empty()) << alerts.texts[0];
+}
+
+// The dialog's question was about the name typed: a file of the name the
+// extension makes is asked about before it is replaced, and a read-only one
+// is not replaced at all.
+TEST_F(FileCommandsTest, SaveAsAsksAboutTheNameItWrites) {
+  std::ofstream(Path("plant.ZOR"), std::ios::binary) << "the user's plant";
+  EditUntitled("x = 1\n");
+  alerts.answers = {kModalNo};
+  DialogsAnswer({Path("plant")});
+  dialogs.answerFilter = 1;
+  EXPECT_FALSE(SaveAs1Click());
+  ASSERT_FALSE(alerts.texts.empty());
+  EXPECT_EQ(alerts.texts.back(), "plant.ZOR already exists.\r\nDo you want to replace it?");
+  std::string now;
+  ASSERT_TRUE(ReadWholeFile(Path("plant.ZOR"), now));
+  EXPECT_EQ(now, "the user's plant");
+  EXPECT_TRUE(OpenDocument().FileName.empty());
+  // Yes replaces it; a read-only one stays whatever the answer.
+  alerts.answers = {kModalYes};
+  DialogsAnswer({Path("plant")});
+  EXPECT_TRUE(SaveAs1Click());
+  EXPECT_EQ(OpenDocument().FileName, Path("plant.ZOR"));
+  std::ofstream(Path("ro.ZOR"), std::ios::binary) << "read-only plant";
+  ::chmod(Path("ro.ZOR").c_str(), 0444);
+  alerts.answers = {kModalYes};
+  DialogsAnswer({Path("ro")});
+  EXPECT_FALSE(SaveAs1Click());
+  EXPECT_NE(alerts.texts.back().find("File access denied."), std::string::npos) << alerts.texts.back();
+  ASSERT_TRUE(ReadWholeFile(Path("ro.ZOR"), now));
+  EXPECT_EQ(now, "read-only plant");
+  ::chmod(Path("ro.ZOR").c_str(), 0644);
+}
+
+// Letters the binary form cannot store are named before it writes them as
+// '?': No keeps the old file.
+TEST_F(FileCommandsTest, SaveAsksBeforeLettersBecomeQuestionMarks) {
+  editor.SetText("s$ = '\xE6\xB8\xA9\xE5\xBA\xA6'");
+  ASSERT_EQ(CompileEquations(false, true).error, 0);
+  MarkDocumentChanged();
+  alerts.answers = {kModalNo};
+  DialogsAnswer({Path("letters.zor")});
+  EXPECT_FALSE(SaveAs1Click());
+  ASSERT_FALSE(alerts.texts.empty());
+  EXPECT_NE(alerts.texts.back().find("cannot store these characters, which would be written as ?: \xE6\xB8\xA9 "
+                                     "\xE5\xBA\xA6"),
+            std::string::npos)
+      << alerts.texts.back();
+  EXPECT_FALSE(fs::exists(Path("letters.zor")));
 }
 
 TEST_F(FileCommandsTest, UnitCheckExemptionsApplyToTheirLinesAndLeaveTheEditor) {

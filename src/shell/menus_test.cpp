@@ -368,6 +368,32 @@ TEST_F(MenusTest, StoredTableReadsBackByteForByte) {
   back->Name = "Table 1";
   WriteTableBody(after, *back, {.formatVersion = 9.3691});
   EXPECT_EQ(before.data(), after.data());
+
+  // Retrieved while a table of its name is open: the user replaces that one
+  // (Yes), keeps both under two names (No) or stops (Cancel); never are two
+  // tabs of one name left.
+  back->Name = "T1";
+  back->SetCell(1, 1, 99);
+  struct Again {
+    int answer;
+    std::vector<std::string> names;
+    double first;  // cell (1,1) of the first tab
+  };
+  const Again again[] = {{kModalNo, {"T1", "T1(copy)"}, 99},
+                         {kModalYes, {"T1", "T1(copy)"}, 3.5},
+                         {kModalCancel, {"T1", "T1(copy)"}, 3.5}};
+  for (const Again& a : again) {
+    alerts.answer = a.answer;
+    alerts.count = 0;
+    EXPECT_EQ(RetrieveParametricTable(path).has_value(), a.answer != kModalCancel) << a.answer;
+    EXPECT_EQ(alerts.count, 1);
+    EXPECT_NE(alerts.last_text.find("'T1' is open"), std::string::npos) << alerts.last_text;
+    std::vector<std::string> names;
+    for (const auto& t : TableList(kTableParametric)) names.push_back(t->Name);
+    EXPECT_EQ(names, a.names) << a.answer;
+    EXPECT_EQ(TableList(kTableParametric).front()->Cell(1, 1), a.first) << a.answer;
+  }
+  alerts.answer = 0;
 }
 
 // A stored table's columns are tied to the variables of their stored names,

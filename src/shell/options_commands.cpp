@@ -12,6 +12,7 @@
 #include "core/model_events.h"
 #include "core/prefs.h"
 #include "core/solution_values.h"
+#include "equations/compile_only_scope.h"
 #include "equations/compile_state.h"
 #include "equations/solution_state.h"
 #include "equations/driver.h"
@@ -96,12 +97,10 @@ void RecompileForSettings() {
   SolutionValues().Clear(1);
   if (ChildWindows().Exists(kSlotFormatted)) ChildWindows().CloseChild(kSlotFormatted);
   CloseResultWindows();
-  const bool heldCompileOnly = CompileOnly;
-  CompileOnly = true;
+  const CompileOnlyScope compileOnly(true);
   EquationsCompiled = false;
   ClearError();
   CompileEquations(false, false);
-  CompileOnly = heldCompileOnly;
 }
 
 namespace {

@@ -7,10 +7,12 @@
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/paths.h"
+#include "core/write_access.h"
 #include "core/textutil.h"
 #include "documents/doc_model.h"
 #include "equations/vartable.h"
 #include "tables/table_body.h"
+#include "tables/table_dialogs.h"
 #include "tables/table_model.h"
 
 namespace zor {
@@ -122,10 +124,10 @@ bool StoreParametricTable(const std::string& path, const TableRec& table, int to
                           const AtomicWriteOptions& options) {
   ParHeader h{kStoredTableVersionText, ParDocumentName(OpenDocument().FileName), top, left, width, height};
   const std::vector<uint8_t> bytes = EncodeParFile(h, table);
-  if (!WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), nullptr,
+  std::string why;
+  if (!WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &why,
                        options)) {
-    SetPlaceholder(1, path);
-    Alert(LoadMessage(kMsgCannotWrite), kAlertError, true);
+    Alert(WriteFailureText(path, why), kAlertError, true);
     return false;
   }
   AddSearchDirectory(FolderPart(path));
@@ -169,8 +171,34 @@ std::optional<RetrievedTable> RetrieveParametricTable(const std::string& path) {
     return std::nullopt;
   }
   RetrievedTable out{h.top, h.left, h.width, h.height, TableNameFromParFile(path)};
+  // A table of that name is open already: two tabs of one name would leave
+  // the commands that name a table not knowing which one they mean. The
+  // user replaces the open one, keeps both (the retrieved one under a name
+  // of its own) or stops.
+  int replaced = 0;
+  if (const int same = ExistingName(kTableParametric, out.name); same > 0) {
+    const std::string other = UniqueTableName(kTableParametric, out.name);
+    const int answer =
+        Alert("A Parametric table named '" + out.name + "' is open.  Replace it with the table retrieved from " +
+                  FileNamePart(path) + "?  Yes replaces it; No keeps both, the retrieved one named '" + other + "'.",
+              kAlertInformationYesNoCancel, false);
+    if (answer == kModalYes) {
+      replaced = same;
+    } else if (answer == kModalNo) {
+      out.name = other;
+    } else {
+      return std::nullopt;
+    }
+  }
   table->Name = out.name;
-  AddTable(kTableParametric, std::move(table));
+  if (replaced > 0) {
+    DeleteTable(kTableParametric, replaced);
+    AddTable(kTableParametric, std::move(table));
+    // The retrieved table takes the tab of the one it replaces.
+    MoveTable(kTableParametric, static_cast<int>(TableList(kTableParametric).size()), replaced);
+  } else {
+    AddTable(kTableParametric, std::move(table));
+  }
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -240,7 +241,7 @@ TEST_F(ShellTest, DiagramUpdateSolvesSingleUnknownsAndClearsErrors) {
   DoDiagramUpdate();
   EXPECT_EQ(ErrorState, 0);
   EXPECT_DOUBLE_EQ(Value("b"), 6);
-  EXPECT_TRUE(CompileOnly);
+  EXPECT_FALSE(CompileOnly);  // the update's compile-only run ends with it
   // A compile error is told once; it is not followed by a cancellation.
   editor.SetText("a = = 2\n");
   const int before = alerts.count;
@@ -249,6 +250,29 @@ TEST_F(ShellTest, DiagramUpdateSolvesSingleUnknownsAndClearsErrors) {
   EXPECT_FALSE(EquationsCompiled);
   EXPECT_EQ(alerts.count, before + 1);
   EXPECT_NE(alerts.last_text, LoadMessage(kMsgCancelled));
+  CompileOnly = false;
+}
+
+// Every command that compiles or solves leaves the compile-only flag as it
+// found it, on success and after a compile error alike.
+TEST_F(ShellTest, CommandsLeaveTheCompileOnlyFlagAsTheyFoundIt) {
+  const std::pair<const char*, std::function<void()>> commands[] = {
+      {"diagram update", [] { DoDiagramUpdate(); }},
+      {"check units", [] { CheckUnitsClick(); }},
+      {"ensure compiled", [] { EnsureCompiled(true); }},
+      {"solve", [] { Solve1Click(); }},
+  };
+  for (const char* text : {"a = 2\nb = a*3\n", "a = = 2\n"})
+    for (bool before : {false, true})
+      for (const auto& [name, run] : commands) {
+        editor.SetText(text);
+        EquationsCompiled = false;
+        ForgetSolution();
+        CompileOnly = before;
+        run();
+        EXPECT_EQ(CompileOnly, before) << name << " on " << text;
+        ClearError();
+      }
   CompileOnly = false;
 }
 

@@ -13,6 +13,7 @@
 #include "core/run_context.h"
 #include "core/textutil.h"
 #include "core/varupkeep.h"
+#include "equations/compile_only_scope.h"
 #include "equations/compile_state.h"
 #include "equations/solution_state.h"
 #include "equations/directives.h"
@@ -169,9 +170,9 @@ SolveReport Solve1Click() {
     // The Integral table's window follows its tables, which the solve makes
     // again: it is closed until the solution is shown.
     CloseIfExists(kSlotIntegral);
-    CompileOnly = false;
     RecordMacroLine("Solve");
     {
+      const CompileOnlyScope solving(false);
       ScopedRunContext run;
       ActiveRun().SolveCommandRunning = true;
       report = CompileEquations(false, true);
@@ -227,7 +228,7 @@ void DoDiagramUpdate() {
   ShellState& shell = Shell();
   const RunningFlags clearedOnExit;
   ClearError();
-  CompileOnly = true;
+  const CompileOnlyScope compileOnly(true);
   EquationsCompiled = false;
   shell.DiagramUpdating = true;
   shell.SolveInProgress = true;
@@ -248,14 +249,13 @@ void CheckUnitsClick() {
   }
   ClearError();
   const SolutionHold heldSolution = HoldSolution();
-  const bool heldCompiled = EquationsCompiled, heldCompileOnly = CompileOnly;
+  const bool heldCompiled = EquationsCompiled;
   std::vector<int32_t> heldCalls;
   for (const auto& b : Blocks().blocks) heldCalls.push_back(b ? b->NCalls : 0);
   bool compiled = true;
   if (!SolutionAvailable()) {
     ScopedRunContext run;
     ActiveRun().CheckUnitsCompiling = true;
-    CompileOnly = true;
     EquationsCompiled = false;
     EnsureCompiled(true);
     // A compile error was reported already (the report may clear the state).
@@ -264,7 +264,6 @@ void CheckUnitsClick() {
   for (size_t i = 0; i < Blocks().blocks.size() && i < heldCalls.size(); ++i)
     if (Blocks().blocks[i]) Blocks().blocks[i]->NCalls = heldCalls[i];
   ChildWindows().RestartEquationsUndo();
-  CompileOnly = heldCompileOnly;
   shell.CalculationsRunning = false;
   RestoreSolution(heldSolution);
   EquationsCompiled = heldCompiled;

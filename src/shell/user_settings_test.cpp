@@ -10,8 +10,10 @@
 // form can change, so a field added to a record later is covered as well.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include <utility>
 
 #include "app/child_windows.h"
+#include "app/preferences_model.h"
 #include "core/binio.h"
 #include "core/document_state.h"
 #include "core/errors.h"
@@ -41,6 +44,7 @@
 #include "shell/program.h"
 #include "shell/start_document.h"
 #include "windows/equations/commands.h"
+#include "windows/solution/default_varinfo.h"
 
 namespace zor {
 namespace {
@@ -364,6 +368,199 @@ TEST_F(UserSettingsTest, EveryWayInStartsFromTheUsersDefaults) {
             << "ZOR.PRF holds what the document set";
       }
     }
+  }
+}
+
+// The preferences file after every way it is written holds what the user
+// set: each field the user changes in a dialog, with a received document
+// open whose included preferences file set every record in effect, and with
+// another copy of the program storing a change of its own meanwhile.
+TEST_F(UserSettingsTest, TheFileHoldsWhatTheUserSetAfterEveryWayItIsWritten) {
+  // Each field the user changes in the dialog (to a value the received
+  // document does not show) and what the file then holds for it.
+  struct Field {
+    const char* name;
+    std::function<void(PreferencesModel&)> set;
+    std::function<void(PreferenceValues&, const PreferencesModel&)> want;
+    bool user;  // the user's rather than the document's: OK alone makes it a default
+  };
+  const std::vector<Field> fields = {
+      {"angle unit",
+       [](PreferencesModel& m) {
+         m.SetTrig(UnitInfo().Trig == TrigType::Degrees ? TrigType::Radians : TrigType::Degrees);
+       },
+       [](PreferenceValues& v, const PreferencesModel&) {
+         v.Units.Trig = UnitInfo().Trig;
+         v.Units.RDConv = UnitInfo().RDConv;
+       },
+       false},
+      {"iterations", [](PreferencesModel& m) { m.f.Iterations = "500"; },
+       [](PreferenceValues& v, const PreferencesModel&) { v.Stop.Iterations = 500; }, false},
+      {"maximum steps", [](PreferencesModel& m) { m.f.MaxSteps = "40"; },
+       [](PreferenceValues& v, const PreferencesModel&) { v.Format.IntegralMaxStep = 1.0 / 40; }, false},
+      {"tab stops",
+       [](PreferencesModel& m) {
+         m.f.TabUnit = 2;
+         m.f.TabStops = "1";
+       },
+       [](PreferenceValues& v, const PreferencesModel& m) {
+         v.Format.TabWidthUnit = 2;
+         ASSERT_TRUE(m.ReadTabStops(v.Format.TabWidth));
+       },
+       false},
+      {"imaginary unit", [](PreferencesModel& m) { m.f.UsingJ = !m.f.UsingJ; },
+       [](PreferenceValues& v, const PreferencesModel& m) { v.Format.Usingj = m.f.UsingJ; }, false},
+      {"screen font", [](PreferencesModel& m) { m.f.SFontNo = 3; },
+       [](PreferenceValues& v, const PreferencesModel&) { v.Format.SFontNo = 3; }, true},
+      {"recent-file list", [](PreferencesModel& m) { m.f.RecentFiles = !m.f.RecentFiles; },
+       [](PreferenceValues& v, const PreferencesModel& m) { v.Format.NFileList = m.f.RecentFiles ? 8 : 0; },
+       true},
+      {"macro folder", [](PreferencesModel& m) { m.f.Folders[2] = "/home/me/macros"; },
+       [](PreferenceValues& v, const PreferencesModel&) { v.Items.Folders[2] = "/home/me/macros"; }, true},
+  };
+  enum class Way { OkExit, Store, StoreExit, OtherCopyThenStore, OtherCopyThenExit };
+  const std::vector<std::pair<const char*, Way>> ways = {
+      {"OK, Exit", Way::OkExit},
+      {"Store", Way::Store},
+      {"Store, Exit", Way::StoreExit},
+      {"another copy stores, then Store", Way::OtherCopyThenStore},
+      {"another copy stores, then OK, Exit", Way::OtherCopyThenExit},
+  };
+  const std::string prf = dir + "/config/zor/ZOR.PRF";
+  // What the other copy stores: a stop time and a recent file.
+  const auto otherCopy = [&] {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      InstallAlertHost(nullptr);
+      LoadStartupPreferences();
+      DefaultStopCriteria().Time = 77;
+      Preferences().RecentFiles.push_back("/d/theirs.zor");
+      ::_exit(WritePreferencesFile("ZOR.PRF") ? 0 : 1);
+    }
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  };
+  for (const Field& field : fields) {
+    for (const auto& [wayName, way] : ways) {
+      SCOPED_TRACE(std::string(field.name) + ", " + wayName);
+      // The user's file as the program starts; a received document that
+      // includes its author's preferences is open.
+      WriteFileAtomic(prf, std::string(ownPrf.begin(), ownPrf.end()));
+      Fresh();
+      ASSERT_TRUE(LoadStartupPreferences());
+      const PreferenceValues start = UserPreferenceValues();
+      answer = Path("includes.txt");
+      ASSERT_TRUE(Open1Click());
+      ASSERT_NE(Difference(Records::InEffect(), own), "");
+      // Opening it is the user's act too: the recent-file list has it.
+      PreferenceValues want = UserPreferenceValues();
+      const bool other = way == Way::OtherCopyThenStore || way == Way::OtherCopyThenExit;
+      if (other) {
+        otherCopy();
+        want.Stop.Time = 77;
+        want.Items.RecentFiles = start.Items.RecentFiles;
+        want.Items.RecentFiles.push_back("/d/theirs.zor");
+        for (const auto& f : UserPreferenceValues().Items.RecentFiles)
+          if (std::find(start.Items.RecentFiles.begin(), start.Items.RecentFiles.end(), f) ==
+              start.Items.RecentFiles.end())
+            want.Items.RecentFiles.push_back(f);
+      }
+      PreferencesModel m(kPrefsTabOptions);
+      field.set(m);
+      const bool storing = way == Way::Store || way == Way::StoreExit || way == Way::OtherCopyThenStore;
+      PrefsFieldError bad;
+      if (storing) {
+        ASSERT_TRUE(m.Store("ZOR.PRF", &bad)) << static_cast<int>(bad.Field);
+      } else {
+        ASSERT_TRUE(m.Ok(&bad)) << static_cast<int>(bad.Field);
+      }
+      if (storing || field.user) field.want(want, m);
+      if (way != Way::Store && way != Way::OtherCopyThenStore) {
+        FileShell().WritePreferencesAtExit = true;
+        MarkDocumentSaved();
+        EXPECT_TRUE(Exit1Click());
+        FileShell().WritePreferencesAtExit = false;
+      }
+      PreferenceValues file;
+      ASSERT_TRUE(ReadPreferenceValues(prf, file));
+      EXPECT_EQ(EncodePreferences(file), EncodePreferences(want));
+      EXPECT_EQ(file.Format.NFileList, want.Format.NFileList);
+      EXPECT_EQ(file.Format.SFontNo, want.Format.SFontNo);
+      EXPECT_EQ(file.Items.RecentFiles, want.Items.RecentFiles);
+    }
+  }
+}
+
+// Default Info > Store into a preferences file while a received document is
+// open: the user's change goes into the file and the defaults; the
+// document's records in effect stay its own.
+TEST_F(UserSettingsTest, DefaultInfoStoredToAPreferencesFileLeavesTheDocumentItsOwn) {
+  const std::string prf = dir + "/config/zor/ZOR.PRF";
+  Fresh();
+  ASSERT_TRUE(LoadStartupPreferences());
+  PreferenceValues want = UserPreferenceValues();
+  answer = Path("includes.txt");
+  ASSERT_TRUE(Open1Click());
+  const Records document = Records::InEffect();
+  DefaultVarInfoSession session;
+  ASSERT_TRUE(session.SetCellText('G' - 'A', kDefVarGuess, "9.81"));
+  EXPECT_EQ(session.StoreTo(prf), DefaultVarInfoSession::StoreResult::PreferencesWritten);
+  want.Vars['G' - 'A'].Guess = 9.81;
+  PreferenceValues file;
+  ASSERT_TRUE(ReadPreferenceValues(prf, file));
+  EXPECT_EQ(EncodePreferences(file), EncodePreferences(want));
+  EXPECT_TRUE(UserPreferenceValues() == want);
+  Records now = Records::InEffect();
+  now.vars['G' - 'A'].Guess = document.vars['G' - 'A'].Guess;
+  EXPECT_EQ(Difference(now, document), "") << "the document's records in effect";
+}
+
+// Load of a colleague's file then OK: the options come, and the user's name,
+// recent files, folders and write folders stay unless the user says yes to
+// the question naming them.
+TEST_F(UserSettingsTest, ALoadedFileBringsSettingsAndAsksForTheUsersOwnItems) {
+  const std::string prf = dir + "/config/zor/ZOR.PRF";
+  const std::string colleague = Path("colleague.prf");
+  PreferenceValues theirs = UserPreferenceValues();
+  theirs.Stop.Iterations = 600;
+  theirs.Items.UserName = "colleague";
+  theirs.Items.RecentFiles = {"/c/theirs.zor"};
+  theirs.Items.WriteFolders = {"/c/out"};
+  theirs.Items.Folders = {"", "/c/lib", ""};
+  {
+    const std::vector<uint8_t> b = EncodePreferences(theirs);
+    WriteFileAtomic(colleague, std::string(b.begin(), b.end()));
+  }
+  for (const int reply : {kModalNo, kModalYes}) {
+    SCOPED_TRACE(reply == kModalYes ? "yes" : "no");
+    WriteFileAtomic(prf, std::string(ownPrf.begin(), ownPrf.end()));
+    Fresh();
+    Preferences() = PreferenceItems{};
+    ASSERT_TRUE(LoadStartupPreferences());
+    Preferences().UserName = "me";
+    Preferences().RecentFiles = {"/m/mine.zor"};
+    PreferenceValues want = UserPreferenceValues();
+    alerts.answer = reply;
+    PreferencesModel m(kPrefsTabOptions);
+    ASSERT_TRUE(m.Load(colleague));
+    alerts.answer = 0;
+    for (const char* named : {"colleague", "recent-file", "/c/lib", "/c/out"})
+      EXPECT_NE(alerts.last_text.find(named), std::string::npos) << named << " in: " << alerts.last_text;
+    ASSERT_TRUE(m.Ok());
+    want.Stop.Iterations = 600;
+    if (reply == kModalYes) want.Items = theirs.Items;
+    FileShell().WritePreferencesAtExit = true;
+    MarkDocumentSaved();
+    EXPECT_TRUE(Exit1Click());
+    FileShell().WritePreferencesAtExit = false;
+    PreferenceValues file;
+    ASSERT_TRUE(ReadPreferenceValues(prf, file));
+    EXPECT_EQ(file.Stop.Iterations, 600);
+    EXPECT_EQ(file.Items.UserName, want.Items.UserName);
+    EXPECT_EQ(file.Items.RecentFiles, want.Items.RecentFiles);
+    EXPECT_EQ(file.Items.WriteFolders, want.Items.WriteFolders);
+    EXPECT_EQ(file.Items.Folders, want.Items.Folders);
   }
 }
 

@@ -37,6 +37,44 @@ std::string FunctionChain(int n) {
   return t + "y = f1(1)\n";
 }
 
+// A range of array elements written last index first stands for nothing:
+// the compile refuses it, quoting the range, wherever a range is expanded;
+// no such text reaches the solver to end in an internal error.
+TEST_F(BadInput, AReversedArrayRangeIsRefusedWhenCompiled) {
+  const std::string arrays = "x[1] = 1\nx[2] = 2\nx[3] = 3\n";
+  const std::string routines = "PROCEDURE q(a : s)\n s := a\nEND\nPROCEDURE q3(a, b, c : s)\n s := a + b + c\nEND\n";
+  const char* reversed = "ends before it starts";
+  const struct {
+    const char* text;
+    const char* says;
+  } cases[] = {
+      {"CALL q(x[3..1] : s)", reversed},
+      {"CALL q3(x[3..1] : s)", "does not match the Procedure declaration"},
+      {"s = SUM(x[3..1])", reversed},
+      {"s = PRODUCT(x[3..1])", reversed},
+      {"s = MAX(x[2..1])", reversed},
+      {"DUPLICATE i=1,2\n z[i] = SUM(x[3..i])\nEND", reversed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string text = routines + arrays + c.text + "\n";
+    SetUp();
+    Compile(text);
+    EXPECT_NE(alerts.last_text.find(c.says), std::string::npos) << alerts.last_text;
+    SetUp();
+    EXPECT_NE(Solve(text), 0);
+    EXPECT_NE(alerts.last_text.find(c.says), std::string::npos) << alerts.last_text;
+    EXPECT_EQ(alerts.last_text.find("report"), std::string::npos) << alerts.last_text;
+  }
+  // The same ranges in order still work.
+  SetUp();
+  ASSERT_EQ(Solve(routines + arrays + "CALL q3(x[1..3] : s)\nt = SUM(x[1..3])\ny[1..3] = [1, 2, 3]\n"), 0)
+      << alerts.last_text;
+  EXPECT_EQ(Value("s"), 6);
+  EXPECT_EQ(Value("t"), 6);
+  EXPECT_EQ(Value("y[3]"), 3);
+}
+
 TEST_F(BadInput, RoutinesDefinedTwiceOrNestedDeep) {
   // Two definitions of g: the second would make f and g call each other.
   ASSERT_NE(Solve("FUNCTION g(n)\n g := n\nEND\nFUNCTION f(n)\n f := g(n)\nEND\n"
@@ -139,9 +177,9 @@ TEST_F(BadInput, MalformedStatementsAreErrors) {
       {"A[-2147483649]=1", "The subscript -2147483649 is beyond the largest a subscript can be"},
       {"N = 3000000000\nA[N]=1", "The subscript 3000000000 is beyond the largest a subscript can be"},
       // Complex mode: zero to a power that is not positive, as in real mode.
-      {"$Complex On\nx = 0^(-1)", "division by zero"},
-      {"$Complex On\nx = 0^(-2)", "division by zero"},
-      {"$Complex On\nx = 0^(-2.5)", "division by zero"},
+      {"$Complex On i\nx = 0^(-1)", "division by zero"},
+      {"$Complex On i\nx = 0^(-2)", "division by zero"},
+      {"$Complex On i\nx = 0^(-2.5)", "division by zero"},
   };
   ExpectSolveErrors(cases);
 }
@@ -161,16 +199,16 @@ TEST_F(BadInput, TinyValuesAndComplexEdgeCases) {
       {"x = erfc(27)", "x", 5.237e-319},
       {"x = 1e-160*1e-160", "x", 1e-320},
       {"x = 1e-320/3", "x", 1e-320 / 3},
-      {"$Complex On\nx = 1e-310*(1+i)", "x_r", 1e-310},
-      {"$Complex On\nx = 1e-310*(1+i)", "x_i", 1e-310},
-      {"$Complex On\nx = 0^0", "x_r", 1},
-      {"$Complex On\nx = 0^(2+i)", "x_r", 0},
-      {"$Complex On\nx = 1/(1e-200 + 1e-200*i)", "x_r", 5e199},
-      {"$Complex On\nx = 1/(1e-200 + 1e-200*i)", "x_i", -5e199},
-      {"$Complex On\nx = 1/(1e200 - 1e200*i)", "x_i", 5e-201},
-      {"$Complex On\nA[1..2] = [1, 2]", "A[2]_r", 2},
-      {"$Complex On\nA[1..2] = [1+i, 2-i]", "A[2]_i", -1},
-      {"$Complex On\nA[1..2] = [1+i, 2-i]", "A[1]_i", 1},
+      {"$Complex On i\nx = 1e-310*(1+i)", "x_r", 1e-310},
+      {"$Complex On i\nx = 1e-310*(1+i)", "x_i", 1e-310},
+      {"$Complex On i\nx = 0^0", "x_r", 1},
+      {"$Complex On i\nx = 0^(2+i)", "x_r", 0},
+      {"$Complex On i\nx = 1/(1e-200 + 1e-200*i)", "x_r", 5e199},
+      {"$Complex On i\nx = 1/(1e-200 + 1e-200*i)", "x_i", -5e199},
+      {"$Complex On i\nx = 1/(1e200 - 1e200*i)", "x_i", 5e-201},
+      {"$Complex On i\nA[1..2] = [1, 2]", "A[2]_r", 2},
+      {"$Complex On i\nA[1..2] = [1+i, 2-i]", "A[2]_i", -1},
+      {"$Complex On i\nA[1..2] = [1+i, 2-i]", "A[1]_i", 1},
   };
   for (const Case& c : cases) {
     SetUp();

@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <numbers>
+#include <stdexcept>
 #include <string>
 
 #include "core/arith.h"
@@ -14,50 +17,32 @@ namespace {
 
 using LD = long double;
 
-// 2 / kPi12Digits.
-constexpr LD kTwoOverPi = 0.6366197723675394444L;
 constexpr LD kPiReal = 3.141592653589793L;
-
-// Abramowitz and Stegun 9.4.1 .. 9.4.6: coefficients of t^0 .. t^6.
-constexpr LD kJ0Small[7] = {1, -2.2499997L, 1.2656208L, -0.3163866L, 0.0444479L, -0.0039444L,
-                            0.0002100L};
-constexpr LD kY0Small[7] = {0.36746691L, 0.60559366L,  -0.74350384L, 0.25300117L,
-                            -0.04261214L, 0.00427916L, -0.00024846L};
-constexpr LD kF0[7] = {0.79788456L,  -0.00000077L, -0.00552740L, -0.00009512L,
-                       0.00137237L, -0.00072805L, 0.00014476L};
-constexpr LD kTheta0[7] = {-0.78539816L, -0.04166397L, -0.00003954L, 0.00262573L,
-                           -0.00054125L, -0.00029333L, 0.00013558L};
-constexpr LD kJ1Small[7] = {0.5,         -0.56249985L, 0.21093573L, -0.03954289L,
-                            0.00443319L, -0.00031761L, 0.00001109L};
-constexpr LD kY1Small[7] = {-0.6366198L, 0.2212091L,  2.1682709L, -1.3164827L,
-                            0.3123951L,  -0.0400976L, 0.0027873L};
-constexpr LD kF1[7] = {0.79788456L,  0.00000156L, 0.01659667L, 0.00017105L,
-                       -0.00249511L, 0.00113653L, -0.00020033L};
-constexpr LD kTheta1[7] = {-2.35619449L, 0.12499612L,  0.00005650L, -0.00637879L,
-                           0.00074348L,  0.00079824L, -0.00029166L};
-// 9.8.1 .. 9.8.8.
-constexpr LD kI0Small[7] = {1, 3.5156229L, 3.0899424L, 1.2067492L, 0.2659732L, 0.0360768L,
-                            0.0045813L};
-constexpr LD kI0Large[9] = {0.39894228L,  0.01328592L,  0.00225319L,  -0.00157565L, 0.00916281L,
-                            -0.02057706L, 0.02635537L, -0.01647633L, 0.00392377L};
-constexpr LD kI1Small[7] = {0.5,         0.87890594L, 0.51498869L, 0.15084934L,
-                            0.02658733L, 0.00301532L, 0.00032411L};
-constexpr LD kI1Large[9] = {0.39894228L,  -0.03988024L, -0.00362018L, 0.00163801L, -0.01031555L,
-                            0.02282967L,  -0.02895312L, 0.01787654L,  -0.00420059L};
-constexpr LD kK0Small[7] = {-0.57721566L, 0.42278420L, 0.23069756L, 0.03488590L,
-                            0.00262698L,  0.00010750L, 0.00000740L};
-constexpr LD kK0Large[7] = {1.25331414L,  -0.07832358L, 0.02189568L, -0.01062446L,
-                            0.00587872L, -0.00251540L, 0.00053208L};
-constexpr LD kK1Small[7] = {1,           0.15443144L,  -0.67278579L, -0.18156897L,
-                            -0.01919402L, -0.00110404L, -0.00004686L};
-constexpr LD kK1Large[7] = {1.25331414L,  0.23498619L, -0.03655620L, 0.01504268L,
-                            -0.00780353L, 0.00325614L, -0.00068245L};
 
 template <int N>
 LD PolynomialValue(const LD (&c)[N], LD t) {
   LD r = c[N - 1];
   for (int k = N - 2; k >= 0; --k) r = r * t + c[k];
   return r;
+}
+
+// sin(pi m) and cos(pi m) with m reduced exactly modulo 2 (fmod rounds
+// nothing): 0 and 1 exactly at the whole and half orders, where the product
+// m * pi would leave its rounding.
+double SinPi(double m) {
+  double r = std::fmod(m, 2.0);  // (-2, 2)
+  if (r > 1) r -= 2;
+  if (r < -1) r += 2;  // [-1, 1]
+  if (r > 0.5) r = 1 - r;
+  if (r < -0.5) r = -1 - r;  // [-0.5, 0.5], the same sine
+  return r == 0.5 ? 1.0 : r == -0.5 ? -1.0 : std::sin(std::numbers::pi * r);
+}
+
+double CosPi(double m) {
+  double r = std::fabs(std::fmod(m, 2.0));  // [0, 2)
+  if (r > 1) r = 2 - r;  // [0, 1], the same cosine
+  if (r == 0.5) return 0.0;
+  return r < 0.5 ? std::cos(std::numbers::pi * r) : -std::cos(std::numbers::pi * (1 - r));
 }
 
 double OutOfRange(const char* name, int help) {
@@ -106,103 +91,103 @@ constexpr double kGam2[8] = {1.843740587300905e0, -7.68528408447867e-2, 1.271927
 
 // ---- order 0 and 1 ----------------------------------------------------------------
 
-double BesselJ0(double xd) {
-  const LD x = xd;
+// J0, J1, Y0 and Y1 come from the C library (rational approximations near
+// the origin, the asymptotic forms with their phase computed accurately
+// beyond), to about 1E-16 absolute; I and K of orders 0 and 1 from the C++
+// library's modified Bessel functions, to about 1E-15 relative. The domains
+// are the equation language's: J0 and J1 refuse x < -3, Y0, Y1, K0 and K1
+// x <= 0, I0 and I1 x < -3.75.
+
+double BesselJ0(double x) {
   if (x < -3) return OutOfRange("Bessel_J0", 94);
-  if (std::fabs(x) <= 3) {
-    const LD t = x / 3;
-    return static_cast<double>(PolynomialValue(kJ0Small, t * t));
-  }
-  const LD t = 3 / x;
-  return static_cast<double>(PolynomialValue(kF0, t) / std::sqrt(x) *
-                             std::cos(x + PolynomialValue(kTheta0, t)));
+  return ::j0(x);
 }
 
-double BesselY0(double xd) {
-  const LD x = xd;
-  // Y0 is defined for x > 0 only; a negative argument never reaches the
-  // logarithm.
+double BesselY0(double x) {
   if (x <= 0) return OutOfRange("Bessel_Y0", 98);
-  if (x <= 3) {
-    const LD t = x / 3;
-    return static_cast<double>(kTwoOverPi * std::log(x / 2) * BesselJ0(xd) +
-                               PolynomialValue(kY0Small, t * t));
-  }
-  const LD t = 3 / x;
-  return static_cast<double>(PolynomialValue(kF0, t) / std::sqrt(x) *
-                             std::sin(x + PolynomialValue(kTheta0, t)));
+  return ::y0(x);
 }
 
-double BesselJ1(double xd) {
-  const LD x = xd;
+double BesselJ1(double x) {
   if (x < -3) return OutOfRange("Bessel_J1", 95);
-  if (std::fabs(x) <= 3) {
-    const LD t = x / 3;
-    return static_cast<double>(x * PolynomialValue(kJ1Small, t * t));
-  }
-  const LD t = 3 / x;
-  return static_cast<double>(PolynomialValue(kF1, t) / std::sqrt(x) *
-                             std::cos(x + PolynomialValue(kTheta1, t)));
+  return ::j1(x);
 }
 
-double BesselY1(double xd) {
-  const LD x = xd;
+double BesselY1(double x) {
   if (x <= 0) return OutOfRange("Bessel_Y1", 99);
-  if (x <= 3) {
-    const LD t = x / 3;
-    return static_cast<double>(
-        (kTwoOverPi * x * std::log(x / 2) * BesselJ1(xd) + PolynomialValue(kY1Small, t * t)) / x);
-  }
-  const LD t = 3 / x;
-  return static_cast<double>(PolynomialValue(kF1, t) / std::sqrt(x) *
-                             std::sin(x + PolynomialValue(kTheta1, t)));
+  return ::y1(x);
 }
 
-double BesselI0(double xd) {
+namespace {
+
+// Beyond it I0 and I1 are near the top of the double range.
+constexpr double kLargeI = 700;
+
+// I of order nu (0 or 1) beyond kLargeI from the asymptotic series
+// e^x/sqrt(2 pi x) * sum (-1)^k a_k(nu)/x^k, in long double so that e^x does
+// not overflow before the quotient is taken: at x >= 700 a dozen terms reach
+// the long double's rounding.
+double LargeI(int nu, double xd) {
   const LD x = xd;
+  const LD mu = 4.0L * nu * nu;
+  LD term = 1, sum = 1;
+  for (int k = 1; k <= 30; ++k) {
+    const LD odd = 2.0L * k - 1;
+    term *= -(mu - odd * odd) / (8.0L * k * x);
+    sum += term;
+    if (std::fabs(term) < 1e-21L * std::fabs(sum)) break;
+  }
+  const LD r = std::exp(x) / std::sqrt(2 * std::numbers::pi_v<LD> * x) * sum;
+  if (!(r <= static_cast<LD>(std::numeric_limits<double>::max()))) return SafeExp(xd);
+  return static_cast<double>(r);
+}
+
+// The C++ library's modified Bessel functions throw where their own series
+// give up; those arguments lie where the forms below take over, so a throw
+// is an argument out of reach, never a message of the library's.
+double LibraryBessel(bool first, double order, double x, const char* name, int help) {
+  try {
+    return first ? std::cyl_bessel_i(order, x) : std::cyl_bessel_k(order, x);
+  } catch (const std::exception&) {
+    return OutOfRange(name, help);
+  }
+}
+
+// Below it K0 = -ln(x/2) - gamma and K1 = 1/x to the double's rounding (the
+// next terms are of order x^2 ln x).
+constexpr double kTinyK = 1e-10;
+
+}  // namespace
+
+double BesselI0(double x) {
   if (x < -3.75) return OutOfRange("Bessel_I0", 92);
-  if (std::fabs(x) <= 3.75) {
-    const LD t = x / 3.75L;
-    return static_cast<double>(PolynomialValue(kI0Small, t * t));
-  }
-  const LD e = GuardExp(-x);
-  if (ErrorState > 0) return -1.0;
-  return static_cast<double>(PolynomialValue(kI0Large, 3.75L / x) / (std::sqrt(x) * e));
+  if (x > kLargeI) return LargeI(0, x);
+  return std::isnan(x) ? x : LibraryBessel(true, 0.0, std::fabs(x), "Bessel_I0", 92);
 }
 
-double BesselI1(double xd) {
-  const LD x = xd;
+double BesselI1(double x) {
   if (x < -3.75) return OutOfRange("Bessel_I1", 93);
-  if (std::fabs(x) <= 3.75) {
-    const LD t = x / 3.75L;
-    return static_cast<double>(x * PolynomialValue(kI1Small, t * t));
-  }
-  const LD e = GuardExp(-x);
-  if (ErrorState > 0) return -1.0;
-  return static_cast<double>(PolynomialValue(kI1Large, 3.75L / x) / (std::sqrt(x) * e));
+  if (x > kLargeI) return LargeI(1, x);
+  if (std::isnan(x)) return x;
+  const double r = LibraryBessel(true, 1.0, std::fabs(x), "Bessel_I1", 93);
+  return x < 0 ? -r : r;
 }
 
-double BesselK0(double xd) {
-  const LD x = xd;
-  if (x <= 0) return OutOfRange("Bessel_K0", 96);
-  if (x <= 2) {
-    const LD t = x / 2;
-    return static_cast<double>(-std::log(x / 2) * BesselI0(xd) + PolynomialValue(kK0Small, t * t));
-  }
-  if (x > 10000) return 0.0;
-  return static_cast<double>(PolynomialValue(kK0Large, 2 / x) / (std::sqrt(x) * GuardExp(x)));
+double BesselK0(double x) {
+  if (!(x > 0)) return std::isnan(x) ? x : OutOfRange("Bessel_K0", 96);
+  if (x > 750) return 0.0;  // below the smallest double
+  if (x < kTinyK) return -std::log(x / 2) - std::numbers::egamma;
+  return LibraryBessel(false, 0.0, x, "Bessel_K0", 96);
 }
 
-double BesselK1(double xd) {
-  const LD x = xd;
-  if (x <= 0) return OutOfRange("Bessel_K1", 97);
-  if (x <= 2) {
-    const LD t = x / 2;
-    return static_cast<double>(
-        (x * std::log(x / 2) * BesselI1(xd) + PolynomialValue(kK1Small, t * t)) / x);
+double BesselK1(double x) {
+  if (!(x > 0)) return std::isnan(x) ? x : OutOfRange("Bessel_K1", 97);
+  if (x > 750) return 0.0;
+  if (x < kTinyK) {
+    if (x < 1 / std::numeric_limits<double>::max()) return OutOfRange("Bessel_K1", 97);  // 1/x overflows
+    return 1 / x;
   }
-  if (x > 10000) return 0.0;
-  return static_cast<double>(PolynomialValue(kK1Large, 2 / x) / (std::sqrt(x) * GuardExp(x)));
+  return LibraryBessel(false, 1.0, x, "Bessel_K1", 97);
 }
 
 double BesselOrder01(int sub, double x) {
@@ -530,16 +515,15 @@ double BesselRealOrder(char which, double order, double x) {
     BesselJY(m, x, J, Y, Jp, Yp);
     if (ErrorState > 0) return -999.0;
     if (order > 0) return which == 'J' ? J : Y;
-    const double angle = m * kPi12Digits;
-    if (which == 'J') return std::cos(angle) * J - std::sin(angle) * Y;
-    return std::sin(angle) * J + std::cos(angle) * Y;
+    const double c = CosPi(m), sn = SinPi(m);
+    if (which == 'J') return c * J - sn * Y;
+    return sn * J + c * Y;
   }
   double I, K, Ip, Kp;
   BesselIK(m, x, I, K, Ip, Kp);
   if (ErrorState > 0) return -999.0;
   if (which == 'K' || order > 0) return which == 'I' ? I : K;
-  const double angle = m * kPi12Digits;
-  return I + static_cast<double>(kTwoOverPi) * std::sin(angle) * K;
+  return I + 2 / std::numbers::pi * SinPi(m) * K;
 }
 
 }  // namespace zor

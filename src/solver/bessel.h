@@ -1,5 +1,5 @@
 // Bessel functions of the equation language: the eight functions of order 0
-// and 1 (polynomial approximations of Abramowitz and Stegun 9.4 and 9.8) and
+// and 1 (to double accuracy, from the C and C++ libraries) and
 // J, Y, I, K of real order (continued fractions, Temme's series). Failures
 // set the error state: 226 for an order-0/1 argument outside its range (the
 // answer is then -1), 741 for the real-order functions (answer -999).

@@ -1,6 +1,7 @@
 #include "solver/complexmode.h"
 
 #include <cmath>
+#include <complex>
 
 #include "core/angles.h"
 #include "core/errors.h"
@@ -97,32 +98,72 @@ Complex ComplexExp(Complex z) {
   return {e * std::cos(z.im), e * std::sin(z.im)};
 }
 
+namespace {
+
+using StdComplex = std::complex<double>;
+
+// z with a zero imaginary part of either sign taken as +0, as Arg takes it:
+// the library's functions read the sign of a zero as the side of a cut.
+StdComplex OnUpperSide(Complex z) { return {z.re, z.im == 0 ? 0.0 : z.im}; }
+
+Complex FromStd(StdComplex c) { return {c.real(), c.imag()}; }
+
+}  // namespace
+
 Complex ComplexLog(Complex z) {
-  const double r = std::hypot(z.re, z.im);
-  if (r == 0) {
+  if (z.re == 0 && z.im == 0) {
     SetError(kMsgLogOfNonPositive);
     return {0, 0};
   }
-  return {std::log(r), Arg(z.re, z.im)};
+  // ln abs(z) + i arg(z); the library keeps ln abs(z) accurate where abs(z)
+  // is near 1.
+  return FromStd(std::log(OnUpperSide(z)));
 }
 
 Complex ComplexSqrt(Complex z) {
-  const double r = std::hypot(z.re, z.im);
-  const double t = Arg(z.re, z.im);
-  return Polar(std::sqrt(r), t / 2);
+  // sqrt(r) (cos(t/2) + i sin(t/2)), without the rounding of t: sqrt(-4) is
+  // exactly 2i.
+  return FromStd(std::sqrt(OnUpperSide(z)));
 }
 
+// sin(a + bi) = sin a cosh b + i cos a sinh b, the same as
+// (e^(iz) - e^(-iz)) / (2i) without the difference that loses the digits of a
+// small z.
 Complex ComplexSin(Complex z) {
-  const Complex iz{-z.im, z.re}, miz{z.im, -z.re};
-  const Complex a = ComplexExp(iz), b = ComplexExp(miz);
-  return ComplexDivide({a.re - b.re, a.im - b.im}, {0, 2});
+  return {std::sin(z.re) * RealCosh(z.im), std::cos(z.re) * RealSinh(z.im)};
 }
 
+// cos(a + bi) = cos a cosh b - i sin a sinh b.
 Complex ComplexCos(Complex z) {
-  const Complex iz{-z.im, z.re}, miz{z.im, -z.re};
-  const Complex a = ComplexExp(iz), b = ComplexExp(miz);
-  return {(a.re + b.re) / 2, (a.im + b.im) / 2};
+  return {std::cos(z.re) * RealCosh(z.im), -std::sin(z.re) * RealSinh(z.im)};
 }
+
+Complex ComplexTan(Complex z) {
+  // sin z / cos z, as the library computes it: accurate for a small z and
+  // beside the poles, and i or -i far from the real axis where sin and cos
+  // overflow.
+  return FromStd(std::tan(StdComplex{z.re, z.im}));
+}
+
+Complex ComplexArcSin(Complex z) {
+  // -i ln(iz + sqrt(1 - z^2)) with the principal values of ln and sqrt.
+  // Off the real axis that is the library's asin. On the cuts (real z
+  // beyond 1 in size, with arg taking a zero imaginary part as +0) the
+  // formula gives pi/2 - i acosh(z) for z > 1 and -pi/2 + i acosh(-z) for
+  // z < -1: the library's values on the lower and the upper side of the cut.
+  if (z.im == 0 && z.re > 1) return FromStd(std::asin(StdComplex{z.re, -0.0}));
+  return FromStd(std::asin(OnUpperSide(z)));
+}
+
+Complex ComplexSinh(Complex z) {
+  return {RealSinh(z.re) * std::cos(z.im), RealCosh(z.re) * std::sin(z.im)};
+}
+
+Complex ComplexCosh(Complex z) {
+  return {RealCosh(z.re) * std::cos(z.im), RealSinh(z.re) * std::sin(z.im)};
+}
+
+Complex ComplexTanh(Complex z) { return FromStd(std::tanh(StdComplex{z.re, z.im})); }
 
 namespace {
 // The two sides at the equal sign in the last evaluation that reached it.
@@ -358,31 +399,13 @@ double EvaluateComplexEquation(EquationRec& eqn) {
           case tok::Ln: r = ComplexLog(z); break;
           case tok::Sin: r = ComplexSin(z); break;
           case tok::Cos: r = ComplexCos(z); break;
-          case tok::Tan: r = ComplexDivide(ComplexSin(z), ComplexCos(z)); break;
+          case tok::Tan: r = ComplexTan(z); break;
           case tok::Sqrt: r = ComplexSqrt(z); break;
           case tok::Abs: r = {std::hypot(z.re, z.im), 0}; break;
-          case tok::ArcSin: {
-            // -i ln(iz + sqrt(1 - z^2))
-            const Complex z2 = ComplexMultiply(z, z);
-            const Complex s = ComplexSqrt({1 - z2.re, -z2.im});
-            const Complex l = ComplexLog({-z.im + s.re, z.re + s.im});
-            r = {l.im, -l.re};
-            break;
-          }
-          case tok::Sinh: case tok::Cosh: {
-            const double ep = SafeExp(z.re), em = SafeExp(-z.re);
-            const double sh = (ep - em) * 0.5, ch = (ep + em) * 0.5;
-            r = t == tok::Sinh ? Complex{sh * std::cos(z.im), ch * std::sin(z.im)}
-                         : Complex{ch * std::cos(z.im), sh * std::sin(z.im)};
-            break;
-          }
-          case tok::Tanh: {
-            const double ep = SafeExp(z.re), em = SafeExp(-z.re);
-            const double sh = (ep - em) * 0.5, ch = (ep + em) * 0.5;
-            r = ComplexDivide({sh * std::cos(z.im), ch * std::sin(z.im)},
-                              {ch * std::cos(z.im), sh * std::sin(z.im)});
-            break;
-          }
+          case tok::ArcSin: r = ComplexArcSin(z); break;
+          case tok::Sinh: r = ComplexSinh(z); break;
+          case tok::Cosh: r = ComplexCosh(z); break;
+          case tok::Tanh: r = ComplexTanh(z); break;
           default: break;
         }
         setTop(r);

@@ -18,9 +18,19 @@ Complex ComplexDivide(Complex a, Complex b);
 Complex ComplexExp(Complex z);
 // ln|z| + i arg z; |z| = 0 sets error 6 and answers 0.
 Complex ComplexLog(Complex z);
+// The principal values (arg in (-pi, pi], a zero imaginary part taken as +0),
+// each to the accuracy of a double however small or large z is; sinh and
+// cosh beyond the range of a double refuse z as exp does (error 323).
 Complex ComplexSqrt(Complex z);
 Complex ComplexSin(Complex z);
 Complex ComplexCos(Complex z);
+Complex ComplexTan(Complex z);
+// -i ln(iz + sqrt(1 - z^2)): on the cuts pi/2 - i acosh(z) for real z > 1 and
+// -pi/2 + i acosh(-z) for real z < -1.
+Complex ComplexArcSin(Complex z);
+Complex ComplexSinh(Complex z);
+Complex ComplexCosh(Complex z);
+Complex ComplexTanh(Complex z);
 
 // Evaluates an equation of the current block in complex mode (the caller
 // checks that the block's doComplex is set and that no user routine is being

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "core/charsets.h"
 #include "core/options.h"
@@ -70,6 +71,63 @@ TEST(ComplexMode, ResidualOfZSquaredPlusFour) {
   s.b().Var(zr).Value = 1;
   EXPECT_NEAR(EvaluateComplexEquation(re), 1.0, 1e-13);  // (1+2i)^2 + 4 = 1 + 4i
   EXPECT_NEAR(EvaluateComplexEquation(ie), 4.0, 1e-13);
+}
+
+// The complex functions against 50-digit references (mpmath at 80 digits):
+// small arguments where a difference of exponentials would lose every digit,
+// large ones on both sides of the imaginary axis, beside a pole, and on and
+// beside the cuts of arcsin (the formula's branch: a real argument beyond 1
+// takes the value below its cut, one below -1 the value above it). Each part
+// within 4 units of its last place.
+TEST(ComplexMode, FunctionsAgainstFiftyDigitReferences) {
+  SetBuilder s;
+  s.b().doComplex = true;
+  struct Row {
+    int32_t fn;
+    double a, b;  // the argument a + bi
+    double re, im;
+  };
+  const Row rows[] = {
+      {tok::Sin, 0, 1e-10, 0, 1.0000000000000000364e-10},
+      {tok::Cos, 0, 1e-10, 1, 0},
+      {tok::Tan, 0, 1e-10, 0, 1.0000000000000000364e-10},
+      {tok::Tan, 1.5707963267948966, 1e-10, 6.1232339957344695949e+3, 9.9999999999962502363e+9},
+      {tok::Tan, 1, 400, 0, 1},
+      {tok::Sinh, 1e-10, 2, -4.1614683654714240216e-11, 9.092974268256816954e-1},
+      {tok::Cosh, -710, 0.5, 9.8025742506893924734e+307, -5.3551707200302442323e+307},
+      {tok::Tanh, 1e-10, 1e-10, 1.0000000000000000364e-10, 1.0000000000000000364e-10},
+      {tok::ArcSin, 0, 1e-10, 0, 1.0000000000000000364e-10},
+      {tok::ArcSin, 1e8, 1, 1.5707963167948966192, 1.9113827924512310807e+1},
+      {tok::ArcSin, -1e8, -1, -1.5707963167948966192, -1.9113827924512310807e+1},
+      {tok::ArcSin, -1e8, 1, -1.5707963167948966192, 1.9113827924512310807e+1},
+      {tok::ArcSin, 1e8, -1, 1.5707963167948966192, -1.9113827924512310807e+1},
+      {tok::ArcSin, 1e6, 1, 1.5707953267948966191, 1.4508657738524469414e+1},
+      {tok::ArcSin, 2, 0, 1.5707963267948966192, -1.3169578969248167086},
+      {tok::ArcSin, -2, 0, -1.5707963267948966192, 1.3169578969248167086},
+      {tok::ArcSin, 0.5, 0, 5.2359877559829887308e-1, 0},
+      {tok::ArcSin, 2, 1e-300, 1.5707963267948966192, 1.3169578969248167086},
+      {tok::ArcSin, 2, -1e-300, 1.5707963267948966192, -1.3169578969248167086},
+      {tok::ArcSin, -2, -1e-300, -1.5707963267948966192, -1.3169578969248167086},
+      {tok::Sqrt, -4, 0, 0, 2},
+      {tok::Ln, 1, 1e-10, 5.0000000000000003643e-21, 1.0000000000000000364e-10},
+      {tok::Ln, -1, 0, 0, 3.1415926535897932385},
+  };
+  for (const Row& r : rows) {
+    ErrorState = 0;
+    // f(a + b*i) = 0: the real-part equation answers the real part of f,
+    // the imaginary-part equation its imaginary part.
+    const std::vector<int32_t> prog = {C, C, tok::ImagUnit, tok::Times, tok::Plus, r.fn, C,
+                                       tok::Equal};
+    EquationRec& re = s.Eq(prog, {r.a, r.b, 0});
+    EquationRec& ie = s.Eq(prog, {r.a, r.b, 0});
+    ie.EType = RealImagType::imagPart;
+    const double eps = std::numeric_limits<double>::epsilon();
+    EXPECT_NEAR(EvaluateComplexEquation(re), r.re, 4 * eps * std::fabs(r.re) + 1e-300)
+        << r.fn << " at " << r.a << " + " << r.b << "i";
+    EXPECT_NEAR(EvaluateComplexEquation(ie), r.im, 4 * eps * std::fabs(r.im) + 1e-300)
+        << r.fn << " at " << r.a << " + " << r.b << "i";
+    EXPECT_EQ(ErrorState, 0);
+  }
 }
 
 TEST(ComplexMode, RefusedFunctions) {

@@ -405,7 +405,8 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
           // pow is exp(x ln y) computed without the rounding of the product.
           double r = std::pow(y, x);
           if (std::isinf(r)) {
-            SetError(kMsgInvalidOperation);
+            // A finite power beyond the largest double (2^1024).
+            SetError(kMsgOverflowException);
             r = 1.0;
           }
           st[sp] = r;

@@ -197,7 +197,7 @@ TEST(Evaluator, OperandsAndOperatorsThatFail) {
       {"a division by zero after a function",
        {V, 1, tok::Sqrt, C, tok::Divide, C, tok::Equal}, {0, 0}, 1.0, kMsgDivZero},
       {"a power beyond the number range", {V, 2, C, tok::Power, C, tok::Equal}, {2000, 0}, 1.0,
-       kMsgInvalidOperation},
+       kMsgOverflowException},
       {"a negative number to a fraction", {V, 1, tok::Negate, C, tok::Power, C, tok::Equal},
        {0.5, 0}, -999, kMsgNegativeBasePower},
       {"zero to a negative power", {C, V, 1, tok::Negate, tok::Power, C, tok::Equal}, {0, 0}, 1.0,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/charsets.h"
@@ -317,6 +318,158 @@ TEST_F(FuncsSolve, FunctionErrorsReachTheUser) {
   }
   EXPECT_NE(Solve("x = real(2)"), 0);
   EXPECT_EQ(alerts.last_text.rfind("Real, imag, magnitude", 0), 0u) << alerts.last_text;
+}
+
+// An array literal's negative elements, written with or without a blank
+// after the comma; an element that cannot be read is quoted as written, never
+// with the compiler's own marks.
+TEST_F(FuncsSolve, ArrayLiteralWithNegativeElements) {
+  ASSERT_EQ(Solve("Y[1..4]=[1,-3, -2.5E-1,-(2)]"), 0) << alerts.last_text;
+  EXPECT_EQ(Value("Y[1]"), 1);
+  EXPECT_EQ(Value("Y[2]"), -3);
+  EXPECT_EQ(Value("Y[3]"), -0.25);
+  EXPECT_EQ(Value("Y[4]"), -2);
+  for (const char* bad : {"Y[1..2]=[1,-3#]", "Y[1..2]=[1,-3$x]", "Y[1..2]=[-a b,-3]"}) {
+    SetUp();
+    EXPECT_NE(Solve(bad), 0) << bad;
+    EXPECT_FALSE(alerts.last_text.empty()) << bad;
+    EXPECT_EQ(alerts.last_text.find_first_of(std::string("\xC0\xC1")), std::string::npos)
+        << bad << ": " << alerts.last_text;
+  }
+}
+
+// Each built-in function against 50-digit references (mpmath at 80 digits,
+// of the double each argument denotes): tiny and huge arguments, the far
+// tails, beside zeros and poles. A row is solved alone; its result must be
+// within ulps units of the last place of the reference, or, for a value at
+// a zero of the function, within ulps * 1E-16 of it.
+TEST_F(FuncsSolve, FunctionsAgainstFiftyDigitReferences) {
+  struct Row {
+    const char* expr;
+    double want;
+    double ulps;
+    bool absolute;
+  };
+  const Row rows[] = {
+      {"sinh(1E-300)", 1.0000000000000000251e-300, 1, false},
+      {"sinh(1E-10)", 1.0000000000000000364e-10, 1, false},
+      {"sinh(-0.75)", -8.223167319358299807e-1, 2, false},
+      {"sinh(710)", 1.1169973830808555156e+308, 2, false},
+      {"cosh(-710)", 1.1169973830808555156e+308, 2, false},
+      {"tanh(1E-10)", 1.0000000000000000364e-10, 1, false},
+      {"arcsinh(-1E200)", -4.6121016577936908208e+2, 2, false},
+      {"arccosh(1E200)", 4.6121016577936908208e+2, 2, false},
+      {"arccosh(1)", 0, 0, true},
+      {"arccosh(1.5)", 9.62423650119206895e-1, 2, false},
+      {"arctanh(1E-300)", 1.0000000000000000251e-300, 1, false},
+      {"arctanh(1E-10)", 1.0000000000000000364e-10, 1, false},
+      {"arctanh(-0.999999)", -7.2543286192476693673, 2, false},
+      {"erf(1E-300)", 1.1283791670955126022e-300, 1, false},
+      {"erf(0.5)", 5.2049987781304653768e-1, 2, false},
+      {"erfc(-3)", 1.9999779095030014146, 2, false},
+      {"erfc(10)", 2.088487583762544757e-45, 2, false},
+      {"erfc(26)", 5.6631924088561428465e-296, 2, false},
+      {"GAMMA_(1)", 1, 0, false},
+      {"GAMMA_(5)", 24, 0, false},
+      {"GAMMA_(0.5)", 1.7724538509055160273, 2, false},
+      {"GAMMA_(-1.5)", 2.3632718012073547031, 2, false},
+      {"GAMMA_(1E-300)", 9.9999999999999997494e+299, 2, false},
+      {"GAMMA_(170.5)", 5.5620924145599996107e+305, 4, false},
+      {"probability(8, 10, 0, 1)", 6.2209604980732538819e-16, 4, false},
+      {"probability(-10, -8, 0, 1)", 6.2209604980732538819e-16, 4, false},
+      {"probability(-1, 1, 0, 1)", 6.8268949213708589717e-1, 2, false},
+      {"probability(5, 1E200, 0, 1)", 2.8665157187919391e-7, 4, false},
+      {"probability(-1E300, 0, 0, 1)", 0.5, 0, false},
+      {"probability(0, 1, 0, 1E-300)", 0.5, 0, false},
+      {"probability(2, 1, 0, 1)", -1.3590512198327784421e-1, 4, false},
+      {"chi_square(3, 2.5)", 6.9415037055418208573e-1, 4, false},
+      {"chi_square(0.001, 4)", 1.2495834114479178037e-7, 4, false},
+      {"mod(1E17, 3)", 1, 0, false},
+      {"mod(2^60, 3)", 1, 0, false},
+      {"mod(1E20, 3)", 1, 0, false},
+      {"mod(-7, 3)", -1, 0, false},
+      {"mod(7, -3)", 1, 0, false},
+      {"mod(5.5, 2)", 1.5, 0, false},
+      {"2^1023", 8.9884656743115795386e+307, 0, false},
+      {"average(1E308, 1E308)", 1.000000000000000011e+308, 0, false},
+      {"average(1E308, 1E308, -1E308)", 3.3333333333333333699e+307, 2, false},
+      {"Bessel_J0(3)", -2.6005195490193343762e-1, 2, false},
+      {"Bessel_J0(2.404825557695773)", -6.1087652597367303971e-17, 2, true},
+      {"Bessel_J0(-2)", 2.2389077914123566805e-1, 2, false},
+      {"Bessel_J0(1E5)", -1.7192011162359721926e-3, 2, true},
+      {"Bessel_J1(3.8317059702075125)", -6.1498073569949060914e-17, 2, true},
+      {"Bessel_J1(-2.5)", -4.9709410246427403801e-1, 2, false},
+      {"Bessel_Y0(0.1)", -1.5342386513503668083, 2, false},
+      {"Bessel_Y0(30)", -1.1729573168666402525e-1, 4, false},
+      {"Bessel_Y1(1E-10)", -6.3661977236758131996e+9, 2, false},
+      {"Bessel_Y1(7)", -3.0266723702418487006e-1, 4, false},
+      {"Bessel_I0(-3)", 4.8807925858650240856, 8, false},
+      {"Bessel_I1(20)", 4.2454973385127770181e+7, 8, false},
+      {"Bessel_K0(1E-5)", 1.1628856980944362212e+1, 8, false},
+      {"Bessel_K1(50)", 3.4441022267175556126e-23, 8, false},
+      {"Bessel_I0(705)", 2.2620505526554725e+304, 4, false},
+      {"Bessel_I1(705)", 2.260445691777057e+304, 4, false},
+      {"Bessel_K0(1E-310)", 713.91731034381257, 4, false},
+      {"Bessel_K1(1E-300)", 1e+300, 4, false},
+      {"BesselJ(-0.5, 2)", -2.3478571040624846917e-1, 100, false},
+      {"BesselJ(-1, 2)", -5.767248077568733872e-1, 100, false},
+      {"BesselY(-1.5, 2)", -4.9129377868716234501e-1, 100, false},
+      {"BesselI(-0.5, 2)", 2.1225916201776371938, 100, false},
+      // Angles in degrees: the multiples of 90 and 45 exact, a huge angle
+      // at its true place on the circle.
+      {"$UnitSystem Deg\ny = sin(180)", 0, 0, true},
+      {"$UnitSystem Deg\ny = cos(90)", 0, 0, true},
+      {"$UnitSystem Deg\ny = cos(-270)", 0, 0, true},
+      {"$UnitSystem Deg\ny = tan(45)", 1, 0, false},
+      {"$UnitSystem Deg\ny = tan(135)", -1, 0, false},
+      {"$UnitSystem Deg\ny = tan(60)", 1.7320508075688772935, 2, false},
+      {"$UnitSystem Deg\ny = tan(-30)", -5.7735026918962576451e-1, 2, false},
+      {"$UnitSystem Deg\ny = sin(30)", 0.5, 1, false},
+      {"$UnitSystem Deg\ny = tan(1E20)", -5.671281819617709531, 2, false},
+      {"$UnitSystem Deg\ny = sin(1E22)", -9.8480775301220805937e-1, 2, false},
+      {"$UnitSystem Deg\ny = arcsin(1)", 90, 0, false},
+  };
+  for (const Row& r : rows) {
+    SetUp();
+    const std::string text = std::string(r.expr).find('=') == std::string::npos
+                                 ? "y = " + std::string(r.expr)
+                                 : std::string(r.expr);
+    ASSERT_EQ(Solve(text), 0) << text << ": " << alerts.last_text;
+    const double tol = r.absolute ? r.ulps * 1e-16
+                                  : r.ulps * std::fabs(r.want) * std::numeric_limits<double>::epsilon();
+    EXPECT_NEAR(Value("y"), r.want, tol) << text;
+  }
+}
+
+// Arguments outside a function's domain are refused with a message that
+// names the function or the argument, never answered with a number; and a
+// result beyond the double range is an overflow.
+TEST_F(FuncsSolve, ArgumentsOutsideTheDomainAreRefused) {
+  const testing_support::SolveErrorCase cases[] = {
+      {"y = probability(0, 1, 0, -1)",
+       "The value of the parameter is -1 in Probability: the standard deviation sigma_x must be "
+       "greater than zero."},
+      {"y = probability(0, 1, 0, 0)", "is 0 in Probability: the standard deviation sigma_x"},
+      {"y = chi_square(5, 0)",
+       "is 0 in chi_square: the number of degrees of freedom must be greater than zero."},
+      {"y = chi_square(5, -1)", "is -1 in chi_square: the number of degrees of freedom"},
+      {"y = RandG(10, -1)", "is -1 in RandG: the standard deviation must be greater than zero."},
+      {"y = RandG(10, 0, 7)", "is 0 in RandG: the standard deviation"},
+      {"y = arctanh(1)", "The argument to the arctanh function is out of the allowable range."},
+      {"y = arctanh(-1.5)", "arctanh function is out of the allowable range"},
+      {"y = arccosh(0.5)", "Arccosh argument is out of range."},
+      {"y = arccosh(-2)", "Arccosh argument is out of range."},
+      {"$UnitSystem Deg\ny = tan(90)", "The argument to the tan function is out of"},
+      {"$UnitSystem Deg\ny = tan(-270)", "The argument to the tan function is out of"},
+      {"y = 2^1024", "overflow exception"},
+      {"y = sinh(711)", "exp(x) where x=711"},
+      {"y = cosh(-711)", "exp(x) where x=711"},
+      {"y = mod(5, 0)", "division by zero"},
+      {"y = arcsin(1.5)", "Arcsin or Arccos"},
+      {"y = Bessel_Y1(0)", "Bessel_Y1"},
+      {"y = Bessel_K0(-1)", "Bessel_K0"},
+  };
+  ExpectSolveErrors(cases);
 }
 
 }  // namespace

@@ -140,14 +140,7 @@ int StringOperandIndex(double v) {
 const std::string& StringOperandText(double v) { return StringByIndex(StringOperandIndex(v)); }
 
 FuncEnd EvalElementaryFunction(int code, double a, double& r) {
-  const double rd = AngleToRadians(UnitInfo());
-  switch (code) {
-    case tok::Tan:
-      UnitSettingsUsed = true;
-      r = GuardedTan(rd * a);
-      return FuncEnd::Ok;
-    default: return ElementaryFunction(code, a, r);
-  }
+  return ElementaryFunction(code, a, r);
 }
 
 FuncEnd EvalOneArgFunction(int sel, double a, int routineNo, double& r, bool& handled) {
@@ -269,7 +262,9 @@ FuncEnd EvalTwoArgFunction(int sel, double a, double b, double& r, bool& handled
       }
       return FuncEnd::Ok;
     }
-    case 7: r = ChiSquareProbability(a, b); return FuncEnd::Ok;
+    case 7:
+      r = ChiSquareProbability(a, b);
+      return ErrorState > 0 ? FuncEnd::AtOnce : FuncEnd::Ok;
     case 8: r = Interned(StringOfValue(a, StringOperandText(b))); return FuncEnd::Ok;
     case 11: case 12: case 13: case 14: {
       static constexpr char kWhich[4] = {'J', 'Y', 'I', 'K'};
@@ -304,6 +299,10 @@ FuncEnd EvalThreeArgFunction(int sel, double a, double b, double c, const Equati
       return ErrorState > 0 ? FuncEnd::Loop : FuncEnd::Ok;
     case 3:
     case 5: {
+      if (sel == 5 && !(b > 0)) {
+        RefuseNotPositive("standard deviation", "RandG", b);
+        return FuncEnd::AtOnce;
+      }
       // One value per equation text and table run in the equation sets;
       // inside a user routine only a seed of 0 asks for the remembered value.
       const bool remember = routineNo == 0 || c == 0;
@@ -425,10 +424,20 @@ FuncEnd EvalNArgFunction(double* st, int& sp, bool& handled) {
       r = -kNotSet;
       for (const double* v = last; v >= first; --v) if (*v > r) r = *v;
       break;
-    case 3: case 4:
+    case 3: case 4: {
+      // An average of numbers near the largest double is one too: where the
+      // sum could pass it, each term is divided by the count first.
+      double biggest = 0.0;
+      if (kind == 3)
+        for (const double* v = last; v >= first; --v) biggest = std::max(biggest, std::fabs(*v));
+      if (kind == 3 && n > 0 && biggest > std::numeric_limits<double>::max() / n) {
+        for (const double* v = last; v >= first; --v) r += *v / n;
+        break;
+      }
       for (const double* v = last; v >= first; --v) r += *v;
       if (kind == 3) r = n > 0 ? r / n : 0.0;
       break;
+    }
     case 5:
       r = 1.0;
       for (const double* v = last; v >= first; --v) r *= *v;

@@ -14,8 +14,7 @@ namespace zor {
 
 struct EquationRec;
 
-// Codes 225..232 and 235..240 in real mode: tan through GuardedTan (the
-// infinity sentinel at exactly pi/2), the others as ElementaryFunction.
+// Codes 225..232 and 235..240 in real mode, as ElementaryFunction.
 FuncEnd EvalElementaryFunction(int code, double a, double& result);
 
 // Family 247, selector sel, argument a. routineNo > 0 inside a user routine.

@@ -48,6 +48,75 @@ double DrawRandom(int kind, double a, double b) {
 
 void ClearRandomCache() { g_randomCache.clear(); }
 
+namespace {
+
+// sinh and cosh overflow beyond asinh(largest double): there the argument is
+// refused the way exp refuses one (error 323 through SafeExp).
+constexpr double kMaxSinhArgument = 710.4758600739439;
+
+// Sine and cosine of an angle in degrees. The angle is reduced to [-45, 45]
+// around a multiple of 90 exactly (fmod and the subtraction round nothing),
+// so the multiples of 90 give exact zeros and ones and a huge angle keeps its
+// true place on the circle. quadrant is that multiple of 90, modulo 4.
+void DegreesSinCos(double a, double& s, double& c, int& quadrant, double& reduced) {
+  double r = std::fmod(a, 360.0);
+  if (r < 0) r += 360.0;
+  const double k = std::nearbyint(r / 90.0);
+  reduced = r - 90.0 * k;
+  quadrant = static_cast<int>(k) & 3;
+  const double x = reduced * kExactDegreesToRadians;
+  const double s0 = std::sin(x), c0 = std::cos(x);
+  switch (quadrant) {
+    case 0: s = s0; c = c0; break;
+    case 1: s = c0; c = -s0; break;
+    case 2: s = -s0; c = -c0; break;
+    default: s = -c0; c = s0; break;
+  }
+}
+
+bool InDegrees() { return AngleToRadians(UnitInfo()) == kExactDegreesToRadians; }
+
+FuncEnd TrigFunction(int code, double a, double& r) {
+  UnitSettingsUsed = true;
+  if (!InDegrees() || !std::isfinite(a)) {
+    const double x = RDConv() * a;
+    r = code == tok::Sin ? std::sin(x) : code == tok::Cos ? std::cos(x) : std::tan(x);
+    return FuncEnd::Ok;
+  }
+  double s, c, d;
+  int q;
+  DegreesSinCos(a, s, c, q, d);
+  if (code == tok::Sin) {
+    r = s;
+  } else if (code == tok::Cos) {
+    r = c;
+  } else if (d == 0 && (q & 1) != 0) {
+    // An odd multiple of 90 degrees is a pole of the tangent.
+    SetPlaceholder(1, "tan");
+    MessageHelpContext = kHelpMath;
+    SetError(kMsgArgumentRange);
+    return FuncEnd::AtOnce;
+  } else {
+    // tan of the reduced angle, turned by the quadrant: exact at 0 and 45.
+    const double t0 =
+        std::fabs(d) == 45 ? (d > 0 ? 1.0 : -1.0) : std::tan(d * kExactDegreesToRadians);
+    r = (q & 1) == 0 ? t0 : -1.0 / t0;
+  }
+  return FuncEnd::Ok;
+}
+
+}  // namespace
+
+double RealSinh(double a) {
+  if (std::fabs(a) > kMaxSinhArgument) return (SafeExp(a) - SafeExp(-a)) * 0.5;
+  return std::sinh(a);
+}
+
+double RealCosh(double a) {
+  if (std::fabs(a) > kMaxSinhArgument) return (SafeExp(-a) + SafeExp(a)) * 0.5;
+  return std::cosh(a);
+}
+
 FuncEnd ElementaryFunction(int code, double a, double& r) {
   switch (code) {
     case tok::Exp: r = SafeExp(a); return FuncEnd::Ok;
@@ -60,9 +129,9 @@ FuncEnd ElementaryFunction(int code, double a, double& r) {
       }
       r = code == tok::Log10 ? DecimalLog(a) : std::log(a);
       return FuncEnd::Ok;
-    case tok::Sin: UnitSettingsUsed = true; r = std::sin(RDConv() * a); return FuncEnd::Ok;
-    case tok::Cos: UnitSettingsUsed = true; r = std::cos(RDConv() * a); return FuncEnd::Ok;
-    case tok::Tan: UnitSettingsUsed = true; r = std::tan(RDConv() * a); return FuncEnd::Ok;
+    case tok::Sin:
+    case tok::Cos:
+    case tok::Tan: return TrigFunction(code, a, r);
     case tok::Sqrt:
       if (a < 0) {
         MessageHelpContext = kHelpMath;
@@ -82,8 +151,11 @@ FuncEnd ElementaryFunction(int code, double a, double& r) {
       r = (code == tok::ArcSin ? std::asin(a) : std::acos(a)) / RDConv();
       return FuncEnd::Ok;
     case tok::ArcTan: UnitSettingsUsed = true; r = std::atan(a) / RDConv(); return FuncEnd::Ok;
-    case tok::Sinh: r = (SafeExp(a) - SafeExp(-a)) * 0.5; return FuncEnd::Ok;
-    case tok::Cosh: r = (SafeExp(-a) + SafeExp(a)) * 0.5; return FuncEnd::Ok;
+    // sinh and cosh as (e^a - e^-a) / 2 and (e^a + e^-a) / 2, computed by the
+    // library: the difference loses every digit for a small a, and e^a
+    // overflows before sinh and cosh do.
+    case tok::Sinh: r = RealSinh(a); return FuncEnd::Ok;
+    case tok::Cosh: r = RealCosh(a); return FuncEnd::Ok;
     case tok::Tanh: {
       // tanh: for large |a| the quotient of exponentials overflows; the
       // library function gives the same value without that.
@@ -109,10 +181,9 @@ double FactorialOf(double a) {
 }
 
 double ModFunction(double a, double b) {
-  double t = std::trunc(a / b);
-  double r = a - t * b;
-  if (std::fabs(r / b) > 0.999999999999999999) return 0.0;
-  return r;
+  // a - trunc(a / b) * b, the remainder with the sign of a, computed exactly:
+  // the quotient rounds once a / b passes 2^53, and the product cancels.
+  return std::fmod(a, b);
 }
 
 FuncEnd OneArgFunction(int sel, double a, double& r, bool& handled) {
@@ -121,24 +192,29 @@ FuncEnd OneArgFunction(int sel, double a, double& r, bool& handled) {
     case 1: r = RoundReal(a); break;
     case 2: r = std::trunc(a); break;
     case 3:
-      if (std::fabs(a) >= 1) {
-        r = std::log(a + std::sqrt(a * a - 1));
-      } else {
+      // ln(a + sqrt(a^2 - 1)), by the library: a^2 overflows above 1.3E154.
+      // Below 1 (and so for every a <= -1, where the logarithm's argument
+      // is not positive) there is no real value.
+      if (!(a >= 1)) {
         SetPlaceholder(1, "Arccosh");
         SetError(kMsgArccoshRange);
         r = 1;
         return FuncEnd::AtOnce;
       }
+      r = std::acosh(a);
       break;
     case 4: r = std::asinh(a); break;
     case 5:
-      if (std::fabs(a) >= 1) {
-        SetPlaceholder(1, "Arctanh");
-        SetError(kMsgArccoshRange);
+      // (ln(1 + a) - ln(1 - a)) / 2, by the library: the difference of the
+      // logarithms loses every digit for a small a.
+      if (!(std::fabs(a) < 1)) {
+        SetPlaceholder(1, "arctanh");
+        MessageHelpContext = kHelpMath;
+        SetError(kMsgArgumentRange);
         r = 1;
         return FuncEnd::AtOnce;
       }
-      r = (std::log(a + 1) - std::log(1 - a)) * 0.5;
+      r = std::atanh(a);
       break;
     case 8: r = std::erf(a); break;
     case 9: r = std::erfc(a); break;

@@ -29,8 +29,12 @@ inline double IfFunction(double A, double B, double X, double Y, double Z) {
 double UnitSystemQuery(int sel);
 
 // Kernels.
+// sinh and cosh of a real a, to full accuracy; beyond the range of a double
+// they refuse a as exp does (error 323).
+double RealSinh(double a);
+double RealCosh(double a);
 double FactorialOf(double a);  // overflows to infinity (with the fault flag) above 170
-double ModFunction(double a, double b);  // b != 0
+double ModFunction(double a, double b);  // b != 0; exact, with the sign of a
 
 // Forgets the remembered Random/RandG values (a new solution starts).
 void ClearRandomCache();

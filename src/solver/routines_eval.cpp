@@ -773,9 +773,24 @@ void RoutinePrint(int routineNo, int mode, const std::string& file, const std::s
   }
   line += "\n";
   // The first line of a run empties the file unless the statement appends.
-  if (!WriteLogText(*target, line, !seen && mode % 2 == 0)) {
-    SetPlaceholder(1, file);
-    Warnings().AddWarning(LoadMessage(kMsgErrorInFile));
+  // An append to a file the run has not written yet keeps the rules of any
+  // append (core/paths.h): binary bytes or another encoding are not added to.
+  std::string why;
+  bool written = false;
+  if (!seen && mode % 2 != 0) {
+    AppendOptions how;
+    how.FollowLink = false;
+    written = AppendToFile(*target, line, &why, how);
+  } else {
+    written = WriteLogText(*target, line, !seen && mode % 2 == 0, &why);
+  }
+  if (!written) {
+    if (LastWriteRefusal() == WriteRefusal::Failed) {
+      SetPlaceholder(1, file);
+      Warnings().AddWarning(LoadMessage(kMsgErrorInFile));
+    } else {
+      Warnings().AddWarning(WriteFailureText(file, why));
+    }
     return;
   }
   if (!seen) r->PrintFiles.emplace_back(*target, mode);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <chrono>
 #include <cstdio>
 #include <cmath>
@@ -407,7 +408,7 @@ TEST_F(SolveText, TheVerdictAtANearlySingularPoint) {
       {"(x + y)^2 = 0.0036\nx + y = 0.06", 19},
       {"x*y = 2\nln(x) + ln(y) = ln(2)", 19},
       // A series R with L, C across: both currents, in complex mode.
-      {"$Complex On\nomega = 2*pi*60\nR = 10\nL = 0.05\nC = 200e-6\nV = 120\n"
+      {"$Complex On i\nomega = 2*pi*60\nR = 10\nL = 0.05\nC = 200e-6\nV = 120\n"
        "Z_res = R\nZ_ind = i*omega*L\nZ_cap = 1/(i*omega*C)\n"
        "V = I_1*Z_res + (I_1 - I_2)*Z_ind\n0 = (I_2 - I_1)*Z_ind + I_2*Z_cap",
        0, "I_2_r", 0.0},
@@ -658,6 +659,55 @@ TEST_F(SolveText, IterationCapAndAbort) {
   SetSolverService(&aborting);
   EXPECT_EQ(Solve("x^11 + y = 1E22\nx - y = 0"), 58);
   SetSolverService(real);
+  InstallProgressHost(nullptr);
+}
+
+// The screen may raise floating-point flags while the solver polls it for a
+// cancel (a window repaints, a timer runs): the equations being evaluated
+// are not to blame. The stand-in raises the invalid-operation flag at every
+// look and asks to be looked at again at once, so that a poll falls inside
+// nearly every guarded evaluation; every model still solves.
+TEST_F(SolveText, FlagsRaisedByTheScreenDuringAPollAreNotTheEquations) {
+  class Noisy : public ProgressHost {
+   public:
+    bool AbortRequested() override {
+      ++looks;
+      volatile double zero = 0.0;
+      volatile double nan = zero / zero;  // raises the invalid-operation flag
+      (void)nan;
+      std::feraiseexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+      ResetAbortPolling();
+      return false;
+    }
+    void ShowBusyCursor(bool) override { std::feraiseexcept(FE_INVALID); }
+    int looks = 0;
+  } noisy;
+  struct Case {
+    const char* text;
+    const char* name;
+    double value;
+  } cases[] = {
+      {"x^3 + y = 10\nx - y^2 = 1", "x", 2.07716},  // one Newton block
+      {"exp(a) = 5 + a", "a", 1.9368},              // a single unknown, solved by itself
+      {"N = 40\nT[1] = 300\nduplicate i=2,N\n  k[i] = 1 + 0.01*T[i]\n  k[i]*(T[i]-T[i-1]) = 50\nend\nq = sum(T[i], i=1,N)",
+       "T[40]", 0.0},  // a chain of blocks
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    InstallProgressHost(&noisy);
+    ResetAbortPolling();
+    const int before = noisy.looks;
+    const int r = Solve(c.text);
+    InstallProgressHost(nullptr);
+    EXPECT_EQ(r, 0) << alerts.last_text;
+    EXPECT_GT(noisy.looks, before);
+    if (c.value != 0.0) EXPECT_NEAR(Value(c.name), c.value, 1e-3);
+    else EXPECT_TRUE(std::isfinite(Value(c.name)));
+  }
+  // Nor does a flag the screen raised hide one the equation raised itself.
+  InstallProgressHost(&noisy);
+  ResetAbortPolling();
+  EXPECT_NE(Solve("y = 2\nx = sqrt(y - 3)"), 0);
   InstallProgressHost(nullptr);
 }
 

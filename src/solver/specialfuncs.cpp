@@ -7,6 +7,7 @@
 #include <cfenv>
 #include <cmath>
 #include <ctime>
+#include <numbers>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -16,6 +17,7 @@
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/model.h"
+#include "core/numformat.h"
 #include "core/run_context.h"
 #include "equations/compile_state.h"
 
@@ -45,73 +47,15 @@ LD ReciprocalGammaSum(LD x) {
   return sum;
 }
 
-// Where erf's series hands over to 1 - erfc by the continued fraction: below
-// it the series converges within 40 terms, above it the fraction within 80.
-constexpr LD kErfSwitch = 2;
-// Where erfc's own form hands over to the continued fraction: below it
-// erfc = 1 - erf(x) is above 0.48, so the difference loses no accuracy;
-// above it the fraction converges within 1100 terms.
-constexpr LD kErfcSwitch = 0.5L;
-
-LD SqrtPi() { return std::sqrt(kPi12DigitsLong); }
-
-// erf(x) by its Maclaurin series, summed until the terms no longer change
-// the sum; for |x| < kErfSwitch.
-LD ErfSeries(LD x) {
-  LD S = x, s = 1, f = 1, p = x;
-  const LD x2 = x * x;
-  for (int i = 1; i <= 200; ++i) {
-    s = -s;
-    f *= i;
-    p *= x2;
-    const LD before = S;
-    S += s * p / (f * (2 * i + 1));
-    if (S == before) break;
-  }
-  return S * 2 / SqrtPi();
-}
-
-// erfc(x) for x >= kErfcSwitch by its continued fraction
-// erfc(x) = exp(-x^2) / sqrt(pi) / (x + (1/2) / (x + 1 / (x + (3/2) / (x + ...)))),
-// evaluated by the modified Lentz method. It keeps full relative accuracy
-// however small erfc is.
-LD ErfcFraction(LD x) {
-  if (std::isnan(x)) return x;
-  if (std::isinf(x)) return 0;
-  constexpr LD kTiny = 1e-300L;
-  LD f = x, C = x, D = 0;
-  for (int k = 1; k <= 2000; ++k) {
-    const LD a = k * 0.5L;
-    D = x + a * D;
-    if (D == 0) D = kTiny;
-    C = x + a / C;
-    if (C == 0) C = kTiny;
-    D = 1 / D;
-    const LD delta = C * D;
-    f *= delta;
-    if (std::fabs(delta - 1) < 4e-19L) break;
-  }
-  return std::exp(-x * x) / (SqrtPi() * f);
-}
-
 }  // namespace
 
 // ---- error function -----------------------------------------------------------
 
-double ErfFunction(double xd) {
-  const LD x = xd;
-  const LD ax = std::fabs(x);
-  if (!(ax >= kErfSwitch)) return static_cast<double>(ErfSeries(x));
-  const LD r = 1 - ErfcFraction(ax);
-  return static_cast<double>(x >= 0 ? r : -r);
-}
+double ErfFunction(double x) { return std::erf(x); }
 
-double ErfcFunction(double xd) {
-  const LD x = xd;
-  if (!(std::fabs(x) >= kErfcSwitch)) return static_cast<double>(1 - ErfSeries(x));
-  if (x > 0) return static_cast<double>(ErfcFraction(x));
-  return static_cast<double>(2 - ErfcFraction(-x));
-}
+// erfc keeps its full relative accuracy in the far tail, where 1 - erf(x)
+// would have lost every digit.
+double ErfcFunction(double x) { return std::erfc(x); }
 
 // ---- gamma ----------------------------------------------------------------------
 
@@ -121,42 +65,27 @@ double ReciprocalGammaSeries(double x) {
   return 1.0 / sum;
 }
 
-double GammaFunction(double xd) {
-  if (std::isnan(xd)) return xd;
-  LD x = xd;
-  if (std::fabs(x) < 1) return ReciprocalGammaSeries(xd);
-  if (x > 1) {
-    if (x > 171.7) {
-      // Gamma overflows a double here; stepping down from a huge x would
-      // take (or, beyond 2^53, never finish) that many steps.
-      std::feraiseexcept(FE_OVERFLOW);
-      return HUGE_VAL;
-    }
-    LD a = 1;
-    while (x > 1) {
-      x -= 1;
-      a *= x;
-    }
-    return static_cast<double>(a / ReciprocalGammaSum(x));
-  }
-  // x <= -1 (x = 1 itself answers 1 through the series of the reduced value).
-  if (x < 0 && x == std::floor(x)) {
-    // A pole: the series sum of the raised argument is exactly zero.
+double GammaFunction(double x) {
+  if (std::isnan(x)) return x;
+  if (x <= 0 && x == std::floor(x)) {
+    // A pole: 0 and the negative integers divide by zero, as 1 / Gamma
+    // vanishes there.
     volatile double zero = 0.0;
     return 1.0 / zero;
   }
-  if (x < -190) return 0.0;  // |Gamma| < 1E-350: underflowed
-  LD a = 1;
-  while (x < -1) {
-    x += 1;
-    a /= (x - 1);
-  }
-  return static_cast<double>(a / ReciprocalGammaSum(x));
+  // The library's gamma is exact at the integers up to 23 and within a few
+  // units of the last digit elsewhere; above about 171.6 it overflows (with
+  // the fault flag), far below -171 it underflows to 0.
+  return std::tgamma(x);
 }
 
 // ---- chi-square -------------------------------------------------------------------
 
 double ChiSquareProbability(double x2d, double kd) {
+  if (!(kd > 0)) {
+    RefuseNotPositive("number of degrees of freedom", "chi_square", kd);
+    return 0.0;
+  }
   if (!(x2d > 0)) return 0.0;
   const LD x2 = x2d, k = kd;
   // ln of the prefactor (x2/2)^(k/2) e^(-x2/2) / Gamma((k+2)/2).
@@ -225,30 +154,76 @@ double ChiSquareProbability(double x2d, double kd) {
   return static_cast<double>(r);
 }
 
+namespace {
+
+// erfc(A / sqrt 2) and erf(A / sqrt 2) for the double A. The quotient rounds,
+// and in the far tail erfc magnifies that rounding (a relative error of
+// 2 t^2 times it at t = A / sqrt 2): the part lost, e, is put back with the
+// first term of the Taylor series, erfc(t + e) = erfc(t) - e 2/sqrt(pi) e^(-t^2).
+struct HalfSqrtArgument {
+  double t, e;
+  explicit HalfSqrtArgument(double A) {
+    constexpr double kSqrtHalf = 0.7071067811865476;
+    constexpr double kSqrtHalfRest = -4.8336466567264565e-17;  // sqrt(1/2) - kSqrtHalf
+    t = A * kSqrtHalf;
+    e = std::fma(A, kSqrtHalf, -t) + A * kSqrtHalfRest;
+  }
+  // 2/sqrt(pi) e^(-t^2); beyond |t| = 40 it is below the smallest double (and
+  // t^2 must not overflow on the way there).
+  double Slope() const { return std::fabs(t) > 40 ? 0.0 : 1.1283791670955126 * std::exp(-t * t); }
+};
+
+double ErfcOfHalfSqrt(double A) {
+  const HalfSqrtArgument a(A);
+  return std::erfc(a.t) - a.e * a.Slope();
+}
+
+double ErfOfHalfSqrt(double A) {
+  const HalfSqrtArgument a(A);
+  return std::erf(a.t) + a.e * a.Slope();
+}
+
+}  // namespace
+
 double NormalProbability(double x1, double x2, double avg, double sigma) {
-  volatile double s = sigma;
-  const double A = (x1 - avg) / s;
-  const double B = (x2 - avg) / s;
-  return (ErfFunction(B / std::sqrt(2.0)) - ErfFunction(A / std::sqrt(2.0))) / 2;
+  if (!(sigma > 0)) {
+    RefuseNotPositive("standard deviation sigma_x", "Probability", sigma);
+    return 0.0;
+  }
+  const double A = (x1 - avg) / sigma;
+  const double B = (x2 - avg) / sigma;
+  // (erf(B / sqrt 2) - erf(A / sqrt 2)) / 2. Where both ends lie on one side
+  // of the mean the two values of erf are nearly equal in the tail and their
+  // difference loses the digits; the difference of the two tails, from erfc,
+  // keeps them.
+  if (A >= 0 && B >= 0) return (ErfcOfHalfSqrt(A) - ErfcOfHalfSqrt(B)) / 2;
+  if (A <= 0 && B <= 0) return (ErfcOfHalfSqrt(-B) - ErfcOfHalfSqrt(-A)) / 2;
+  return (ErfOfHalfSqrt(B) - ErfOfHalfSqrt(A)) / 2;
 }
 
 // ---- guarded trigonometry ------------------------------------------------------------
 
-double GuardedTan(double r) {
-  if (r == kHalfPiSpecial) return kTanAtHalfPi;
-  return std::sin(r) / std::cos(r);
-}
+double GuardedTan(double r) { return std::tan(r); }
 
 double GuardedArcSin(double x) {
-  if (x >= 1) return kHalfPiSpecial;
-  if (x <= -1) return -kHalfPiSpecial;
-  return std::atan(x / std::sqrt(1 - x * x));
+  if (x >= 1) return std::numbers::pi / 2;
+  if (x <= -1) return -std::numbers::pi / 2;
+  return std::asin(x);
 }
 
 double GuardedArcCos(double x) {
   if (x >= 1) return 0.0;
-  if (x <= -1) return kPi12Digits;
-  return kHalfPiSpecial - std::atan(x / std::sqrt(1 - x * x));
+  if (x <= -1) return std::numbers::pi;
+  return std::acos(x);
+}
+
+void RefuseNotPositive(const char* what, const char* function, double value) {
+  // "... The value of the parameter is -1 in Probability: the standard
+  // deviation sigma_x must be greater than zero."
+  SetPlaceholder(1, FormatNumber(value, DecForm{DecStyle::Auto, 6}));
+  SetPlaceholder(2, std::string(function) + ": the " + what + " must be greater than zero");
+  MessageHelpContext = 0;
+  SetError(kMsgParameterOutOfRange);
 }
 
 // ---- temperature scales ---------------------------------------------------------------
@@ -286,6 +261,14 @@ double ConvertTempByName(std::string_view from, std::string_view to, double T) {
   }
   const int t = ScaleIndex(to);
   if (t == 0) return BadScale();
+  // A temperature below absolute zero is converted all the same, with the
+  // range warning of a temperature out of range.
+  if (K < -1e-9) {
+    static constexpr const char* kZero[] = {"", "-273.15 C", "-459.67 F", "0 K", "0 R"};
+    static constexpr const char* kLetter[] = {"", " C", " F", " K", " R"};
+    AddMessageWarning(kMsgTemperatureRange,
+                      {std::string("T >= ") + kZero[f], FormatAuto(T) + kLetter[f], " for ConvertTemp"}, 323);
+  }
   switch (t) {
     case 1: return K - 273.15;
     case 2: return (K - 273.15) * 1.8 + 32;

@@ -14,35 +14,37 @@ namespace zor {
 
 struct EquationRec;
 
-// Half of pi as the equations use it (kPi12Digits).
-inline constexpr double kHalfPiSpecial = kPi12Digits / 2;
-// Value of the tangent at exactly kHalfPiSpecial: the infinity sentinel.
-inline constexpr double kTanAtHalfPi = kInfinity;
-
 double ErfFunction(double x);
+// 1 - erf(x), with its full relative accuracy however small it is.
 double ErfcFunction(double x);
 
 // 1 / (c1 x + ... + c26 x^26): the gamma function near 0 (|x| <= 1).
 double ReciprocalGammaSeries(double x);
 // Gamma(x). Poles (0, -1, -2, ...) raise the division-by-zero fault and answer
-// infinity; x above 171.7 raises the overflow fault; below -190 the value has
-// underflowed to 0. Both reductions take a bounded number of steps.
+// infinity; beyond about 171.6 the overflow fault; far below -171 the value
+// has underflowed to 0. Exact at the positive integers up to 23.
 double GammaFunction(double x);
 
 // P(chi-square with k degrees of freedom <= x2): the series of the regularised
 // lower incomplete gamma function, summed until its terms no longer change the
 // sum; beyond the peak (x2 > k + 2) one minus the continued fraction of the
-// upper tail. 0 for x2 <= 0.
+// upper tail. 0 for x2 <= 0. k not above 0 is refused (error 236, 0).
 double ChiSquareProbability(double x2, double k);
 
 // P(x_1 <= X <= x_2) for a normal X of mean avg and standard deviation sigma;
-// negative when x_2 < x_1; sigma = 0 raises the division-by-zero fault.
+// negative when x_2 < x_1. A tail on one side of the mean keeps its full
+// relative accuracy. sigma not above 0 is refused (error 236, 0).
 double NormalProbability(double x1, double x2, double avg, double sigma);
 
-// In radians.
+// In radians. No double is a pole of the tangent; the inverse functions
+// answer the ends of their range for arguments beyond 1 in size.
 double GuardedTan(double r);
 double GuardedArcSin(double x);
 double GuardedArcCos(double x);
+
+// Refuses an argument of a function that must be greater than zero: error
+// 236 with the value, the function and what the argument is (what).
+void RefuseNotPositive(const char* what, const char* function, double value);
 
 // T converted between the scales named by the string indexes from and to
 // (one letter of C, F, K, R, any case; an index above 216006 is first reduced

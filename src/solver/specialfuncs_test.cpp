@@ -5,6 +5,7 @@
 #include <cfenv>
 #include <chrono>
 #include <cmath>
+#include <numbers>
 
 #include "core/errors.h"
 #include "core/handles.h"
@@ -55,8 +56,7 @@ TEST(SpecialFunctions, ErrorFunctionGammaChiSquare) {
 
 // erf and erfc to full relative accuracy on both sides of the hand-over from
 // the series to the continued fraction, and where erfc is tiny. References:
-// 30-digit arbitrary-precision evaluations. The tolerance leaves room for
-// the 12-digit pi the functions use (3.3E-14 relative).
+// 30-digit arbitrary-precision evaluations.
 TEST(SpecialFunctions, ErrorFunctionsKeepFullRelativeAccuracy) {
   struct Ref {
     double x, erfc, erf;
@@ -116,11 +116,12 @@ TEST(SpecialFunctions, GammaPolesAndHugeArgumentsEndQuickly) {
 }
 
 TEST(SpecialFunctions, GuardedTrigAndTemperature) {
-  EXPECT_EQ(GuardedTan(kHalfPiSpecial), kTanAtHalfPi);
-  EXPECT_NEAR(GuardedTan(0.5), std::tan(0.5), 1e-15);
-  EXPECT_EQ(GuardedArcSin(1.0), kHalfPiSpecial);
-  EXPECT_EQ(GuardedArcCos(-1.0), kPi12Digits);
-  EXPECT_NEAR(GuardedArcCos(0.3), std::acos(0.3), 1e-11);
+  // No double is a pole in radians: tan of the double nearest pi/2 is large
+  // and finite, and the ends of the inverse functions are the full pi/2, pi.
+  EXPECT_NEAR(GuardedTan(std::numbers::pi / 2), 1.633123935319537e16, 1e1);
+  EXPECT_EQ(GuardedArcSin(1.0), std::numbers::pi / 2);
+  EXPECT_EQ(GuardedArcCos(-1.0), std::numbers::pi);
+  EXPECT_EQ(GuardedArcCos(0.3), std::acos(0.3));
   ErrorState = 0;
   const double c = InternString("C"), f = InternString("F"), k = InternString("k");
   EXPECT_NEAR(ConvertTempFunction(c, f, 100), 212, 1e-12);

@@ -13,6 +13,7 @@
 #include "core/run_context.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "core/write_access.h"
 #include "core/run_context.h"
 #include "core/prefs.h"
 #include "core/solution_values.h"
@@ -195,6 +196,16 @@ bool ReadTextRow(std::string_view text, size_t& pos, LookupFileRec& rec, int row
         SetError(kMsgMissingQuoteMark);
         return false;
       }
+      if (!c.isStrVar) {
+        // The column turns to strings here: the numbers above stay as
+        // their text, never as indexes into the strings.
+        for (int r = 0; r < row - 1; ++r) {
+          double& d = c.theData[static_cast<size_t>(r)];
+          if (d == kNotSet) continue;
+          const int k = InternString(CellNumberText(d));
+          d = k > 0 ? k : kNotSet;
+        }
+      }
       c.theDisplay.Style = DecStyle::StrVar;
       c.isStrVar = true;
       int idx = InternString(tok.substr(1, tok.size() - 2));
@@ -207,6 +218,12 @@ bool ReadTextRow(std::string_view text, size_t& pos, LookupFileRec& rec, int row
         SetPlaceholder(2, fileName);
         SetError(kMsgReadIOError);
         return false;
+      }
+      if (c.isStrVar) {
+        // A number in a column of strings is kept as it is written.
+        const int k = InternString(tok);
+        c.theData[row - 1] = k > 0 ? k : kNotSet;
+        continue;
       }
       c.theData[row - 1] = v;
     } else {
@@ -753,7 +770,9 @@ std::string LookupFileText(const TableRec& t, std::string_view extension, const 
   const int R = t.NR, C = t.ColumnCount();
   std::string out;
   const bool lookupForm = o.LookupFormat && !csv;
-  const bool formatLines = lookupForm && o.ColumnNames && !o.Transpose;
+  // The lookup format always names its columns (with their units and
+  // formats): without the format lines a table read back would lose them.
+  const bool formatLines = lookupForm && !o.Transpose;
   if (lookupForm) out += std::to_string(R) + " " + std::to_string(formatLines ? -C : C) + "\r\n";
   if (formatLines) {
     for (const TDataLink& c : t.Columns) {
@@ -876,30 +895,81 @@ std::unique_ptr<TableRec> DecodeLktFile(const uint8_t* p, size_t n, std::string_
   return t;
 }
 
+namespace {
+
+// The fields of a line of a table's text file, separated by sep (a blank:
+// runs of blanks); a separator inside quotes is text.
+size_t FieldsOfLine(std::string_view line, char sep) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+  if (line.empty()) return 0;
+  size_t n = 1;
+  bool quoted = false, blankRun = false;
+  for (char c : line) {
+    if (c == '"' || c == '\'') quoted = !quoted;
+    if (quoted || c != sep) {
+      blankRun = false;
+      continue;
+    }
+    if (sep == ' ' && blankRun) continue;
+    blankRun = true;
+    ++n;
+  }
+  return n;
+}
+
+// The last line of text with something on it.
+std::string_view LastFilledLine(std::string_view text) {
+  size_t end = text.size();
+  while (end > 0) {
+    const size_t start = text.rfind('\n', end - 1);
+    const size_t from = start == std::string_view::npos ? 0 : start + 1;
+    std::string_view line = text.substr(from, end - from);
+    if (line.find_first_not_of(" \t\r") != std::string_view::npos) return line;
+    if (from == 0) break;
+    end = from - 1;
+  }
+  return {};
+}
+
+}  // namespace
+
 bool WriteTableAsLookupFile(std::string_view fileNameIn, const TableRec& t, const LookupWriteOptions& o) {
   std::string fileName = Unquote(fileNameIn);
   std::string ext = UpperExt(fileName);
   std::string path = ResolveForWrite(fileName);
+  if (fileName.empty()) {
+    SetPlaceholder(1, fileName);
+    SetError(kMsgCannotWrite);
+    return false;
+  }
   std::string data;
+  std::string err;
+  bool written = false;
   if (ext == ".LKT") {
     auto b = EncodeLktFile(t);
     data.assign(reinterpret_cast<const char*>(b.data()), b.size());
   } else {
     data = LookupFileText(t, ext, o);
-    if (o.Append && IsRegularFile(path)) {
-      std::string old;
-      if (ReadWholeFile(path, old)) {
-        if (!old.empty() && old.back() != '\n') old += "\r\n";
-        data = old + data;
-      }
-    }
   }
-  std::string err;
-  AtomicWriteOptions how;
-  how.FollowLink = o.FollowLink;
-  if (fileName.empty() || !WriteFileAtomic(path, data, &err, how)) {
-    SetPlaceholder(1, fileName);
-    SetError(kMsgCannotWrite);
+  if (ext != ".LKT" && o.Append) {
+    // Rows are added to a table of as many columns, never to another file.
+    AppendOptions how;
+    how.FollowLink = o.FollowLink;
+    const char sep = ext == ".CSV" ? ListSeparator : '\t';
+    const size_t columns = FieldsOfLine(LastFilledLine(data), sep);
+    how.Continues = [columns, sep](std::string_view old) -> std::string {
+      const size_t had = FieldsOfLine(LastFilledLine(old), sep);
+      if (had == 0 || had == columns) return {};
+      return "its last line holds " + std::to_string(had) + " values, a row of the table " + std::to_string(columns);
+    };
+    written = AppendToFile(path, data, &err, how);
+  } else {
+    AtomicWriteOptions how;
+    how.FollowLink = o.FollowLink;
+    written = WriteFileAtomic(path, data, &err, how);
+  }
+  if (!written) {
+    ReportWriteFailure(fileName, err);
     return false;
   }
   return true;

@@ -319,6 +319,22 @@ TEST_F(LookupFilesTest, TextRowGapsAndSeparators) {
   }
 }
 
+// A column of the text form that holds a quoted text is a column of
+// strings: the numbers in it, above the text or below it, are their text.
+TEST_F(LookupFilesTest, NumbersInAColumnOfStringsAreTheirText) {
+  ResetStringTable();
+  InternString("x");
+  InternString("hello world");
+  LookupFileRec rec;
+  ASSERT_TRUE(ParseLookupTextToLookupFile("4 2\r\n2.25 1\r\n10.5 2\r\n'abc' 3\r\n1E-7 4\r\n", rec, "t.txt"));
+  ASSERT_TRUE(rec.Columns[0].isStrVar);
+  const char* want[] = {"2.25", "10.5", "abc", "1E-7"};
+  for (int r = 1; r <= 4; ++r)
+    EXPECT_EQ(StringByIndex(static_cast<int>(rec.Cell(r, 1))), want[r - 1]) << r;
+  EXPECT_FALSE(rec.Columns[1].isStrVar);
+  EXPECT_EQ(rec.Cell(2, 2), 2);
+}
+
 TEST_F(LookupFilesTest, CsvAndDatLoadedAndIntoTheWindow) {
   LookupFileRec rec;
   ASSERT_TRUE(LoadExternalLookupFile(rec, Fixture("plain.csv"), 1));
@@ -484,6 +500,28 @@ TEST_F(LookupFilesTest, TruncatedAndCorruptedFilesLoop) {
     LookupFileRec rec;
     ParseLookupTextToLookupFile(txt.substr(0, n), rec, "t.txt");
     ParseCsvToLookupFile(txt.substr(0, n), rec, "t.csv");
+  }
+}
+
+// The lookup text form names its columns with their units whether or not
+// column information was asked: read back, the columns are found by name
+// and the string column stays one.
+TEST_F(LookupFilesTest, TheLookupTextFormReadsBackWithNamesUnitsAndStrings) {
+  const TableRec* t = MakeSample();
+  for (bool names : {false, true}) {
+    SCOPED_TRACE(names ? "with column information" : "without");
+    LookupWriteOptions o;
+    o.ColumnNames = names;
+    const std::string text = LookupFileText(*t, ".TXT", o);
+    LookupFileRec rec;
+    ASSERT_TRUE(ParseLookupTextToLookupFile(text, rec, "t.txt")) << text;
+    ASSERT_EQ(rec.Columns.size(), 3u);
+    EXPECT_EQ(rec.ColumnIndex("T"), 1);
+    EXPECT_EQ(rec.Columns[0].theColumnUnits, "C");
+    EXPECT_EQ(rec.ColumnIndex("P"), 2);
+    EXPECT_EQ(rec.Columns[1].theColumnUnits, "kPa");
+    EXPECT_TRUE(rec.Columns[2].isStrVar);
+    EXPECT_EQ(rec.Columns[0].theData[2], 41.75);
   }
 }
 

@@ -205,10 +205,7 @@ bool CutTableSelection(int kind, const TableGridRect& selIn) {
   const int bottom = std::min(sel.Bottom, t->NR);
   t->EnsureColumnSizes();
   for (int c = sel.Left; c <= sel.Right; ++c)
-    for (int r = sel.Top; r <= bottom; ++r) {
-      t->Columns[static_cast<size_t>(c - 1)].Data[static_cast<size_t>(r)] = kNotSet;
-      t->Columns[static_cast<size_t>(c - 1)].TableConst[static_cast<size_t>(r)] = 0;
-    }
+    for (int r = sel.Top; r <= bottom; ++r) t->StoreEntry(r, c, kNotSet);
   if (kind == kTableParametric && t->NExtra > 0)
     for (int c = sel.Left; c <= sel.Right; ++c) t->FillSumAvg(c);
   if (kind == kTableLookup) t->Modified = true;
@@ -279,7 +276,6 @@ TablePasteResult PasteTableText(int kind, std::string_view text, int row, int co
       k = t->Col(c);
     }
     if (k != nullptr) {
-      const size_t ri = static_cast<size_t>(r);
       if (r == 0) {
         if (headerLines == 0) {
           k->Title = kind == kTableLookup ? ColumnTitleFromHeading(f) : f;
@@ -291,17 +287,10 @@ TablePasteResult PasteTableText(int kind, std::string_view text, int row, int co
           k->Title = k->Name() + "\r[" + u + "]";
         }
       } else if (k->isStrVar) {
-        if (f.empty()) {
-          k->Data[ri] = kNotSet;
-          k->TableConst[ri] = 0;
-        } else {
-          k->Data[ri] = InternString(f);
-          k->TableConst[ri] = 1;
-        }
+        t->StoreEntry(r, c, f.empty() ? kNotSet : InternString(f));
         ++res.cellsStored;
       } else if (f.empty()) {
-        k->Data[ri] = kNotSet;
-        k->TableConst[ri] = 0;
+        t->StoreEntry(r, c, kNotSet);
         ++res.cellsStored;
       } else {
         double v = 0;
@@ -309,20 +298,17 @@ TablePasteResult PasteTableText(int kind, std::string_view text, int row, int co
         // comma) makes the cell no number: it is never dropped to give 25.
         const bool ok = TryParseReal(f, v);
         if (ok) {
-          k->Data[ri] = v;
-          k->TableConst[ri] = 1;
+          t->StoreEntry(r, c, v);
           ++res.cellsStored;
         } else {
-          k->Data[ri] = kNotSet;
+          t->StoreEntry(r, c, kNotSet);
           SetPlaceholder(1, "'" + f + "'");
           SetPlaceholder(2, "row " + std::to_string(r) + " column " + std::to_string(c));
           if (Alert(LoadMessage(kMsgPasteNonNumeric), kAlertWarningYesNo, true) != kModalYes) {
             stop = true;
           } else {
-            k->LForm.Style = DecStyle::StrVar;
-            k->isStrVar = true;
-            k->Data[ri] = InternString(f);
-            k->TableConst[ri] = 1;
+            ConvertColumnToStrings(*k);
+            t->StoreEntry(r, c, InternString(f));
             ++res.cellsStored;
           }
         }

@@ -1,6 +1,7 @@
 #include "tables/table_commands.h"
 
 #include <deque>
+#include <functional>
 
 #include "core/charsets.h"
 #include "core/handles.h"
@@ -198,6 +199,72 @@ TEST_F(TableCommandsTest, ParametricPasteDropsExtraColumnsAndTextAsks748) {
   EXPECT_TRUE(p->Columns[1].isStrVar);
   EXPECT_EQ(p->StringCell(3, 2), "word");
   EXPECT_EQ(p->Cell(3, 3), 9);
+}
+
+// Every writer of a Parametric input cell (typing, Paste, Cut) clears the
+// run it changes: the outputs of the old inputs no longer stand beside the
+// new ones. Other runs keep theirs.
+TEST_F(TableCommandsTest, EveryWriterOfAnInputClearsItsRun) {
+  const int a = AddVar("A"), b = AddVar("B"), c = AddVar("C");
+  const struct {
+    const char* writer;
+    std::function<void()> write;
+  } writers[] = {
+      {"typed", [] { SetmyCell(kTableParametric, 1, 1, 7, 1, 1, 1); }},
+      {"paste", [] { PasteTableText(kTableParametric, "7", 1, 1); }},
+      {"paste of a blank", [] { PasteTableText(kTableParametric, "\t", 1, 1); }},
+      {"cut", [] { CutTableSelection(kTableParametric, {1, 1, 1, 1}); }},
+  };
+  for (const auto& w : writers) {
+    SCOPED_TRACE(w.writer);
+    DeleteAllTables(kTableParametric);
+    TableRec* t = NewParametricTable(2, {a, b, c}, "Table 1");
+    for (int r = 1; r <= 2; ++r) {
+      SetmyCell(kTableParametric, 1, 1, r, r, 1, 1);
+      // A solved run: its outputs are no inputs.
+      t = CurrentTable(kTableParametric);
+      t->SetCell(r, 2, 10 * r, false);
+      t->SetCell(r, 3, 100 * r, false);
+    }
+    w.write();
+    t = CurrentTable(kTableParametric);
+    EXPECT_FALSE(t->IsSet(1, 2));
+    EXPECT_FALSE(t->IsSet(1, 3));
+    EXPECT_EQ(t->Cell(2, 2), 20);
+    EXPECT_EQ(t->Cell(2, 3), 200);
+  }
+}
+
+// A numeric Lookup column that turns into a column of strings keeps the
+// numbers already in it as their full text: those pasted before the text,
+// those it held before the paste; they never become indexes into the
+// strings. No keeps the column numeric.
+TEST_F(TableCommandsTest, AColumnTurnedToStringsKeepsItsNumbersAsText) {
+  ResetStringTable();
+  InternString("x");
+  InternString("hello world");  // string index 2
+  TableRec* t = Lookup(4, 2);
+  t->SetCell(4, 1, 0.1 + 0.2);
+  alerts_.answers = {kModalYes};
+  PasteTableText(kTableLookup, "2.25\r\n20.25\r\nabc", 1, 1);
+  t = CurrentTable(kTableLookup);
+  ASSERT_EQ(alerts_.asked.size(), 1u);
+  ASSERT_TRUE(t->Columns[0].isStrVar);
+  EXPECT_EQ(t->StringCell(1, 1), "2.25");
+  EXPECT_EQ(t->StringCell(2, 1), "20.25");
+  EXPECT_EQ(t->StringCell(3, 1), "abc");
+  EXPECT_EQ(t->StringCell(4, 1), "0.30000000000000004");
+  EXPECT_EQ(t->Cell(1, 2), 12);  // the other column is untouched
+  // No: the paste stops, the column and its numbers stay as they were.
+  ASSERT_TRUE(Undo(kTableLookup));
+  t = CurrentTable(kTableLookup);
+  EXPECT_FALSE(t->Columns[0].isStrVar);
+  alerts_.answers = {kModalNo};
+  PasteTableText(kTableLookup, "10.5\r\nabc", 1, 1);
+  t = CurrentTable(kTableLookup);
+  EXPECT_FALSE(t->Columns[0].isStrVar);
+  EXPECT_EQ(t->Cell(1, 1), 10.5);
+  EXPECT_EQ(t->Cell(4, 1), 0.1 + 0.2);
 }
 
 TEST_F(TableCommandsTest, PasteSpecialNamesUnitsAndCutUndo) {

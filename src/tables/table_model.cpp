@@ -390,6 +390,15 @@ void MultipleTableRec::ClearTableRun(int row) {
   MarkTablesChanged();
 }
 
+void MultipleTableRec::StoreEntry(int row, int col, double value) {
+  TDataLink& c = Columns[static_cast<size_t>(col - 1)];
+  const size_t r = static_cast<size_t>(row);
+  const bool changed = c.Data[r] != value;
+  c.Data[r] = value;
+  c.TableConst[r] = IsNotSet(value) ? 0 : 1;
+  if (changed) ClearTableRun(row);
+}
+
 void MultipleTableRec::FillSumAvg(int col) {
   TDataLink* c = Col(col);
   if (!c) return;
@@ -1122,6 +1131,21 @@ void FillArraysTableValues(BlockRec& block, std::string_view tabName) {
     t->Columns[col - 1].Data[row] = v.Value == kCleared ? kNotSet : v.Value;
     t->Columns[col - 1].TableConst[row] = 0;
   }
+}
+
+std::string CellNumberText(double v) { return ExactNumberText(v); }
+
+void ConvertColumnToStrings(TDataLink& c) {
+  if (!c.isStrVar) {
+    for (int r = 1; r <= c.Rows(); ++r) {
+      double& d = c.Data[static_cast<size_t>(r)];
+      if (d == kNotSet) continue;
+      const int idx = InternString(CellNumberText(d));
+      d = idx > 0 ? idx : kNotSet;
+    }
+  }
+  c.LForm.Style = DecStyle::StrVar;
+  c.isStrVar = true;
 }
 
 }  // namespace zor

@@ -131,6 +131,13 @@ struct TDataLink {
   // set with input flag `newFlag`. The sum and spare entries become not set.
   void ResizeRows(int rows, bool newFlag);
 };
+
+// A number as the text a column of strings keeps for it: the shortest text
+// that reads back as the same double, in the decimal convention in effect.
+std::string CellNumberText(double v);
+// Makes a column a column of strings. The numbers already in it stay as
+// their text (CellNumberText), never as an index into the strings.
+void ConvertColumnToStrings(TDataLink& c);
 using ColumnRec = TDataLink;
 
 // A column heading as a file or the clipboard writes it, "PR [-]" or
@@ -246,6 +253,11 @@ struct MultipleTableRec {
   void Renumber();
   // Parametric: computed (non-input) cells of the run become not set.
   void ClearTableRun(int row);
+  // Stores a value the user gives (a paste, a cut, which gives not set): the
+  // cell becomes an input, or no input when the value is not set, and a
+  // Parametric run whose cell changed loses its computed cells, as after a
+  // typed value. Sizes must be ensured; the row and column must be valid.
+  void StoreEntry(int row, int col, double value);
   // Parametric sum row of a column: sum of the set values (not set when none).
   void FillSumAvg(int col);
   // Grid row count derived from NR and NExtra; kept in RowCountField.

@@ -76,6 +76,8 @@ UnitsText ColumnUnitsText(int kind, const TableRec& t, int col) {
     return u;
   }
   u.text = c.UnitsPart();
+  // An Integral column's units are its variable's, as the window heads it.
+  if (u.text.empty() && kind == kTableIntegral && !h.Units.empty()) u.text = "[" + h.Units + "]";
   if (!u.text.empty() && c.ShowAltUnits) u.text += "  {[" + c.AltUnits + "]}";
   if (u.text.empty() && kind == kTableArrays && h.AutoUnits && !h.Units.empty()) {
     u.text = "[" + h.Units + "]";

@@ -295,10 +295,7 @@ struct FieldReader {
   }
 };
 
-void MakeStringColumn(TDataLink& c) {
-  c.LForm.Style = DecStyle::StrVar;
-  c.isStrVar = true;
-}
+void MakeStringColumn(TDataLink& c) { ConvertColumnToStrings(c); }
 
 // Columns of a first data line: one more than its separator characters.
 int CountFieldsInLine(std::string_view line, uint8_t sep) {

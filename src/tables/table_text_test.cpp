@@ -130,11 +130,14 @@ TEST_F(TableTextTest, NonNumericValuesBecomeStringsOrStop) {
   // Row 3 of a numeric column asks message 748; Yes makes strings.
   t = Sized(3, 1);
   set = DelimitedReadSettings{};
-  ASSERT_TRUE(ReadDelimitedCells("1\r\n2\r\nxyz\r\n", set, *t, "f.txt"));
+  ASSERT_TRUE(ReadDelimitedCells("0.30000000000000004\r\n2.25\r\nxyz\r\n", set, *t, "f.txt"));
   EXPECT_EQ(alerts.count, 1);
   EXPECT_NE(alerts.last_text.find("'xyz' in row 3 column 1"), std::string::npos);
   EXPECT_TRUE(t->Columns[0].isStrVar);
-  EXPECT_EQ(t->Cell(1, 1), 1);  // values read before stay
+  // Values read before stay, as their full text.
+  EXPECT_EQ(t->StringCell(1, 1), "0.30000000000000004");
+  EXPECT_EQ(t->StringCell(2, 1), "2.25");
+  EXPECT_EQ(t->StringCell(3, 1), "xyz");
   alerts.answer = kModalNo;
   t = Sized(3, 1);
   ClearError();

@@ -204,6 +204,17 @@ std::string ParenthesizeUnitText(std::string_view s) {
   return wrap ? Parenthesize(s) : std::string(s);
 }
 
+std::string ParenthesizePowerBase(std::string_view s) {
+  // A hyphen or a middle dot after the first character joins a product, and
+  // a power raises the whole product: (N-m)^2, not N-m^2.
+  const bool product = s.size() > 1 && (s.find('-', 1) != std::string_view::npos ||
+                                        s.find("\xC2\xB7", 1) != std::string_view::npos);
+  if (product && !(s.size() >= 2 && s.front() == '(' && s.back() == ')' &&
+                   s.substr(1, s.size() - 2).find('(') == std::string_view::npos))
+    return Parenthesize(s);
+  return ParenthesizeUnitText(s);
+}
+
 std::string ParenthesizeSum(std::string_view s) {
   return s.find_first_of("-+") != std::string_view::npos ? Parenthesize(s) : std::string(s);
 }

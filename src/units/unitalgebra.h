@@ -41,6 +41,9 @@ std::string Parenthesize(std::string_view s);   // "(" + s + ")"
 // s in parentheses when it begins with '-' or holds '*', '/' or '^', unless it
 // is already one parenthesised group.
 std::string ParenthesizeUnitText(std::string_view s);
+// The base of a power: as ParenthesizeUnitText, and also in parentheses when
+// a hyphen or a middle dot past its first character joins a product.
+std::string ParenthesizePowerBase(std::string_view s);
 // s in parentheses when it holds '-' or '+'.
 std::string ParenthesizeSum(std::string_view s);
 // Markers shown as '-', inner parentheses that change nothing removed.

@@ -439,6 +439,29 @@ double ParseUnitExpression(std::string_view text, UnitDims& d) {
 
 namespace {
 
+// A letter of a unit name: ASCII letters, '_' and the bytes of other
+// characters (the degree sign of °F).
+bool UnitNameLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The unknown name that a message names must be one the user wrote: a name
+// the preparation of the text made up (the "ba" of bar(g)) gives way to the
+// whole text as written.
+void NameUnknownUnitAsWritten(std::string_view text) {
+  const std::string& name = Placeholder[1];
+  const std::string written = MarkersShown(text);
+  if (name.empty()) return;
+  for (std::size_t at = written.find(name); at != std::string::npos; at = written.find(name, at + 1)) {
+    const std::size_t end = at + name.size();
+    const bool startsName = at == 0 || !UnitNameLetter(written[at - 1]);
+    const bool endsName = end >= written.size() || !UnitNameLetter(written[end]);
+    if (startsName && endsName) return;
+  }
+  SetPlaceholder(1, CutUtf8(TrimBlanks(written), kMaxPlaceholder));
+  StoredMessageText = LoadMessage(ErrorState);
+}
+
 double ParseUnitExpressionUncached(std::string_view text, UnitDims& d) {
   d = UnitDims{};
   double factor = 1.0;
@@ -501,6 +524,7 @@ double ParseUnitExpressionUncached(std::string_view text, UnitDims& d) {
       parsePart(start, s.size());
     }
   }
+  if (ErrorState == kMsgUnknownUnit || ErrorState == kMsgUnknownUnitStar) NameUnknownUnitAsWritten(text);
   return factor;
 }
 

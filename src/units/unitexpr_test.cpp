@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "core/charsets.h"
 #include "core/errors.h"
@@ -39,21 +41,21 @@ TEST_F(UnitExprTest, ConversionFactorsAgreeWithNist) {
     double tol;
   } cases[] = {
       {"ft", "m", 0.3048, 1e-12},
-      {"psia", "kPa", 6.89475789, 1e-8},
+      {"psia", "kPa", 6.894757293168361, 1e-12},
       {"m^2", "ft^2", 10.7639104, 1e-6},
-      {"Btu/lbm-R", "kJ/kg-K", 4.1868, 1e-6},
-      {"ton", "kW", 3.516852, 1e-9},
+      {"Btu/lbm-R", "kJ/kg-K", 4.1868, 1e-12},
+      {"ton", "kW", 3.5168528420666667, 1e-12},
       {"kJ/kg", "Btu/lbm", 1 / 2.326, 1e-6},
-      {"gal", "m^3", 0.003785412, 1e-12},
-      {"hp", "W", 745.7, 1e-9},
-      {"lbf", "N", 4.448222, 1e-9},
+      {"gal", "m^3", 0.003785411784, 1e-12},
+      {"hp", "W", 745.69987158227022, 1e-12},
+      {"lbf", "N", 4.4482216152605, 1e-12},
       {"atm", "psia", 14.69595, 1e-5},
       {"mph", "km/hr", 1.609344, 1e-9},
       {"cP", "lbm/ft-s", 0.000671969, 1e-9},
       {"W/m^2-K", "Btu/hr-ft^2-R", 0.1761102, 1e-6},
-      {"rpm", "Hz", 1.0 / 60, 1e-9},
-      {"kgmole", "lbmol", 2.20462262, 1e-6},
-      {"deg", "rad", 0.017453293, 1e-15},
+      {"rpm", "rps", 1.0 / 60, 1e-12},
+      {"kgmole", "lbmol", 1 / 0.45359237, 1e-12},
+      {"deg", "rad", 0.017453292519943295, 1e-15},
       {"rad", "-", 1, 0},
       {"[kPa]", "Pa", 1000, 0},
       {"", "", 1, 0},
@@ -72,7 +74,7 @@ TEST_F(UnitExprTest, FactorTexts) {
   double f = 0;
   std::string text;
   ConversionFactor("Btu/lbm-R", "kJ/kg-K", f, text);
-  EXPECT_EQ(text, "4.18680051");
+  EXPECT_EQ(text, "4.1868");
   ConversionFactor("ft", "m", f, text);
   EXPECT_EQ(text, "0.3048");
   ConversionFactor("km", "m", f, text);
@@ -95,8 +97,8 @@ TEST_F(UnitExprTest, ParsedFactorsAndDimensions) {
       {"kJ\xC2\xB7kg", 1000, Dims(2, 2, -2)},
       {"kJ-kg", 1000, Dims(2, 2, -2)},
       {"W/m2-K", 1, Dims(0, 1, -3, -1)},
-      {"lbm*(ft/s)^2", 0.453592374 * 0.3048 * 0.3048, Dims(2, 1, -2)},
-      {"(ft/s)/(ft3/lbm)", 0.453592374 / (0.3048 * 0.3048), Dims(-2, 1, -1)},
+      {"lbm*(ft/s)^2", 0.45359237 * 0.3048 * 0.3048, Dims(2, 1, -2)},
+      {"(ft/s)/(ft3/lbm)", 0.45359237 / (0.3048 * 0.3048), Dims(-2, 1, -1)},
       {"m^(1/2)", 1, Dims(0.5, 0, 0)},
       {"m^(-1/2)", 1, Dims(-0.5, 0, 0)},
       {"1/s", 1, Dims(0, 0, -1)},
@@ -106,7 +108,7 @@ TEST_F(UnitExprTest, ParsedFactorsAndDimensions) {
       {"1/s^-2", 1, Dims(0, 0, 2)},
       {"((kg-m))/s", 1, Dims(1, 1, -1)},
       {"W/(m-K)", 1, Dims(1, 1, -3, -1)},
-      {"in.H2O", 249.082, Dims(-1, 1, -2)},
+      {"in.H2O", 249.08891, Dims(-1, 1, -2)},
       {"mmH2O/ft", 9.80665 / 0.3048, Dims(-2, 1, -2)},
       {"kg\\a comment\\{note}", 1, Dims(0, 1, 0)},
       {"hours", 3600, Dims(0, 0, 1)},
@@ -144,9 +146,17 @@ TEST_F(UnitExprTest, ParseErrors) {
   UnitDims d;
   ParseUnitExpression("m^1.2.3", d);
   EXPECT_EQ(Placeholder[1], ".");
-  ClearError();
-  ParseUnitExpression("kJ kg", d);
-  EXPECT_EQ(Placeholder[1], "KJKG");
+  // An unknown unit is named as written: the name itself when the text holds
+  // it, else the whole text.
+  const std::pair<const char*, const char*> unknown[] = {
+      {"kJ kg", "kJ kg"}, {"bar(g)", "bar(g)"}, {"kJ/kgX", "kgX"}, {"Furlongx-s", "Furlongx"}};
+  for (const auto& [text, named] : unknown) {
+    ClearError();
+    ParseUnitExpression(text, d);
+    EXPECT_EQ(ErrorState, kMsgUnknownUnit) << text;
+    EXPECT_EQ(Placeholder[1], named) << text;
+    EXPECT_EQ(StoredMessageText.rfind(std::string(named) + " is not a recognized unit.", 0), 0u) << text;
+  }
 }
 
 TEST_F(UnitExprTest, ParenthesisedExponentsUnderTheDecimalComma) {
@@ -177,11 +187,11 @@ TEST_F(UnitExprTest, DimensionMismatchRetriesFromTheOtherEndForThisConversionOnl
   ClearError();
   ConversionFactor("ton", "kW", f, text);
   EXPECT_EQ(ErrorState, 0);
-  EXPECT_DOUBLE_EQ(f, 3.516852);
-  EXPECT_EQ(text, "3.516852");
+  EXPECT_DOUBLE_EQ(f, 3.5168528420666667);
+  EXPECT_EQ(text, "3.51685284");
   EXPECT_FALSE(UnitSearchFromEnd);  // set back: the next text reads the mass ton again
   UnitDims d;
-  EXPECT_DOUBLE_EQ(ParseUnitExpression("ton", d), 907.184749);
+  EXPECT_DOUBLE_EQ(ParseUnitExpression("ton", d), 907.18474);
   // Case is kept through the conversion: H is the henry, h the hour.
   ConversionFactor("H", "henry", f, text);
   EXPECT_EQ(ErrorState, 0);
@@ -209,7 +219,7 @@ TEST_F(UnitExprTest, ConvertValueWithTemperatureScales) {
       {"R", "F", 459.67, 0},    {"F", "C", 212, 100},    {"K", "C", 0, -273.15},
       {"R", "C", 491.67, 0},    {"C", "R", 0, 491.67},   {"K", "F", 373.15, 212},
       {"[c]", "k", 0, 273.15},  {"h", "s", 2, 7200},     {"DELTAF", "K", 9, 5},
-      {"psia", "kPa", 1, 6.89475789},
+      {"psia", "kPa", 1, 6.8947572931683613},
   };
   for (const auto& c : cases) {
     ClearError();

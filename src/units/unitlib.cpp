@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <optional>
 
 #include "core/binio.h"
 #include "core/errors.h"
@@ -231,12 +232,89 @@ const UnitDefRec* FindUnit(std::string_view name, std::string_view uc, bool from
   return exact != nullptr ? exact : anyCase;
 }
 
+// The power of ten an SI prefix symbol stands for; 0 for a letter that is
+// none. The micro sign is written u.
+double SiPrefixFactor(char c) {
+  switch (c) {
+    case 'Q': return 1e30;
+    case 'R': return 1e27;
+    case 'Y': return 1e24;
+    case 'Z': return 1e21;
+    case 'E': return 1e18;
+    case 'P': return 1e15;
+    case 'T': return 1e12;
+    case 'G': return 1e9;
+    case 'M': return 1e6;
+    case 'k': return 1e3;
+    case 'h': return 1e2;
+    case 'd': return 1e-1;
+    case 'c': return 1e-2;
+    case 'm': return 1e-3;
+    case 'u': return 1e-6;
+    case 'n': return 1e-9;
+    case 'p': return 1e-12;
+    case 'f': return 1e-15;
+    case 'a': return 1e-18;
+    case 'z': return 1e-21;
+    case 'y': return 1e-24;
+    case 'r': return 1e-27;
+    case 'q': return 1e-30;
+    default: return 0;
+  }
+}
+
+bool HasLowerCaseLetter(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+// What a name reads as: a unit of the library times a power of ten (1 but
+// for a prefix read from the name itself).
+struct UnitReading {
+  const UnitDefRec* unit = nullptr;
+  double prefix = 1.0;
+};
+
+// A name that the library has only in another case, and whose first letter
+// is an SI prefix of another meaning than the first letter of the unit that
+// case-blind matching finds (mW against MW, Mg against mg, Gmol against
+// gmol): the SI reading, that prefix on the unit the rest of the name finds.
+// Taken only where the two readings are one kind of quantity some powers of
+// ten apart, which is where the case-blind match would be wrong without a
+// word; a name written all in capitals (MM, KPA) shows no prefix by its case
+// unless the rest is a unit written exactly so (MV is the megavolt).
+std::optional<UnitReading> PrefixReading(std::string_view name, std::string_view uc, const UnitDefRec& matched,
+                                         bool fromEnd) {
+  if (name.size() < 2 || matched.Name.empty() || matched.Name[0] == name[0]) return std::nullopt;
+  const double prefix = SiPrefixFactor(name[0]);
+  if (prefix == 0) return std::nullopt;
+  const std::string_view rest = name.substr(1);
+  const UnitDefRec* base = FindUnit(rest, uc.substr(1), fromEnd);
+  if (base == nullptr || !(base->ToSI > 0) || base->Exponents != matched.Exponents) return std::nullopt;
+  if (!HasLowerCaseLetter(name) && base->Name != rest) return std::nullopt;
+  const double ratio = matched.ToSI / base->ToSI;
+  if (!(ratio > 0) || !std::isfinite(ratio)) return std::nullopt;
+  const double decades = std::log10(ratio);
+  if (std::fabs(decades - std::nearbyint(decades)) > 1e-9) return std::nullopt;
+  if (std::fabs(prefix / ratio - 1) < 1e-9) return std::nullopt;
+  return UnitReading{base, prefix};
+}
+
+// The reading of a name: the unit FindUnit gives, unless that was found only
+// by ignoring the case of an SI prefix (PrefixReading). No unit when none
+// matches.
+UnitReading ReadName(std::string_view name, std::string_view uc, bool fromEnd) {
+  const UnitDefRec* u = FindUnit(name, uc, fromEnd);
+  if (u == nullptr || u->Name == name) return {u, 1.0};
+  if (auto p = PrefixReading(name, uc, *u, fromEnd)) return *p;
+  return {u, 1.0};
+}
+
 // uc: the name upper-cased.
 double Lookup(std::string_view name, std::string_view uc, UnitDims& exponents, bool fromEnd) {
-  const UnitDefRec* u = FindUnit(name, uc, fromEnd);
-  if (u == nullptr) return std::nan("");
-  exponents = u->Exponents;
-  return u->ToSI;
+  const UnitReading r = ReadName(name, uc, fromEnd);
+  if (r.unit == nullptr) return std::nan("");
+  exponents = r.unit->Exponents;
+  return r.prefix * r.unit->ToSI;
 }
 
 // A name of unit u that no other unit of the library answers to, the longest
@@ -366,7 +444,7 @@ double FindUnitByName(std::string_view nameIn, UnitDims& exponents) {
   }
   if (!std::isnan(f)) return f;
   exponents = UnitDims{};
-  SetPlaceholder(1, uc);
+  SetPlaceholder(1, stripped);
   SetError(stripped.find('*') != std::string::npos ? kMsgUnknownUnitStar : kMsgUnknownUnit);
   if (ErrorState == kMsgUnknownUnit || ErrorState == kMsgUnknownUnitStar) {
     StoredMessageText = LoadMessage(ErrorState);
@@ -383,8 +461,10 @@ bool AmbiguousUnitReading(std::string_view nameIn, std::string& readAs, std::str
     if (c != '(' && c != ')') name.push_back(c);
   const std::string uc = UpperCase(name);
   if (uc.empty() || uc == "DIM") return false;
-  const UnitDefRec* chosen = FindUnit(name, uc, UnitSearchFromEnd);
-  if (chosen == nullptr) return false;
+  const UnitReading reading = ReadName(name, uc, UnitSearchFromEnd);
+  // A prefix read from the name is the SI meaning of what was written.
+  if (reading.unit == nullptr || reading.prefix != 1.0) return false;
+  const UnitDefRec* chosen = reading.unit;
   // Read in exactly the case written, and by the only unit of that name:
   // nothing was chosen for the writer.
   int exactCount = 0;

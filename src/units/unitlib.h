@@ -77,10 +77,14 @@ void FreeUnitList();
 void SetUnitList(std::vector<UnitDefRec> units);
 
 // Looks a unit up by name, as written: a unit of exactly that spelling wins
-// (H is the henry, h the hour); failing that, the comparison ignores case. Blanks at both ends and every '(' and ')' are removed; "" and
+// (H is the henry, h the hour); failing that, the comparison ignores case. Blanks at
+// both ends and every '(' and ')' are removed; "" and
 // "DIM" answer 1 with no dimensions. A name not found that ends in S is tried
-// without it (plurals), searching forward. Not found: error 346 (347 when the
-// name holds '*') with %%1 = name, the message text loaded into
+// without it (plurals), searching forward. A name found only by ignoring the
+// case of a first letter that is an SI prefix of another meaning there (mW
+// against MW, Mg against mg) is read as that prefix on the unit the rest of
+// the name finds. Not found: error 346 (347 when the name holds '*') with
+// %%1 = the name as written, the message text loaded into
 // StoredMessageText, help context 182; answers 1 with no dimensions.
 double FindUnitByName(std::string_view name, UnitDims& exponents);
 

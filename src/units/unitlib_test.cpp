@@ -174,7 +174,7 @@ TEST_F(UnitLibTest, StandardFileNamesThatAppearTwice) {
   ReadUnitsFile(ZOR_SOURCE_DATA_DIR);
   ASSERT_GT(UnitList().size(), 200u);
   UnitDims d;
-  EXPECT_DOUBLE_EQ(FindUnitByName("TON", d), 907.184749);
+  EXPECT_DOUBLE_EQ(FindUnitByName("TON", d), 907.18474);
   EXPECT_EQ(d[kDimM], 1.0);
   // A name written in a unit's own case finds that unit whatever the
   // direction; in another case the first unit of the name wins.
@@ -186,19 +186,19 @@ TEST_F(UnitLibTest, StandardFileNamesThatAppearTwice) {
   EXPECT_DOUBLE_EQ(FindUnitByName("HOURS", d), 3600.0);
   EXPECT_DOUBLE_EQ(FindUnitByName("Henrys", d), 1.0);
   UnitSearchFromEnd = true;
-  EXPECT_DOUBLE_EQ(FindUnitByName("TON", d), 3516.852);
+  EXPECT_DOUBLE_EQ(FindUnitByName("TON", d), 12000 * 1055.05585262 / 3600);
   EXPECT_EQ(d[kDimT], -3.0);
   EXPECT_DOUBLE_EQ(FindUnitByName("g", d), 0.001);
   EXPECT_DOUBLE_EQ(FindUnitByName("H", d), 1.0);
   // Values the rest of the program relies on.
   UnitSearchFromEnd = false;
-  EXPECT_DOUBLE_EQ(FindUnitByName("PSIA", d), 6894.75788958);
-  EXPECT_DOUBLE_EQ(FindUnitByName("BTU", d), 1055.056);
-  EXPECT_DOUBLE_EQ(FindUnitByName("R", d), 0.55555556);
-  EXPECT_DOUBLE_EQ(FindUnitByName("DEG", d), 0.017453293);
+  EXPECT_DOUBLE_EQ(FindUnitByName("PSIA", d), 6894.7572931683613);
+  EXPECT_DOUBLE_EQ(FindUnitByName("BTU", d), 1055.05585262);
+  EXPECT_DOUBLE_EQ(FindUnitByName("R", d), 5.0 / 9);
+  EXPECT_DOUBLE_EQ(FindUnitByName("DEG", d), 0.017453292519943295);
   EXPECT_DOUBLE_EQ(FindUnitByName("$", d), 1);
   EXPECT_EQ(d[kDimCost], 1.0);
-  EXPECT_DOUBLE_EQ(FindUnitByName("\xC2\xB0" "F", d), 0.55555556);
+  EXPECT_DOUBLE_EQ(FindUnitByName("\xC2\xB0" "F", d), 5.0 / 9);
   EXPECT_EQ(ErrorState, 0);
 }
 

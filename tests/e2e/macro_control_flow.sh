@@ -42,8 +42,8 @@ after='\nLOG after\n9: LOG at label 9\nEXPORT '"'"'after.csv'"'"' X\n'
 cancelled="Calculations cancelled by user."
 check stop '' "ONERROR GOTO 9\nX = 1\nSTOP$after" 1 "$cancelled
 $(at 3 STOP)" "*** Error *** $cancelled" "^at label 9$"
-check quit '' "ONERROR GOTO 9\nX = 1\nQUIT$after" 1 "$cancelled
-$(at 3 QUIT)" "*** Error *** $cancelled" "^at label 9$"
+# QUIT ends the run as the macro asked: no error in the log or on standard error.
+check quit '' "ONERROR GOTO 9\nX = 1\nQUIT$after" 0 "" "Quitting" "^at label 9$|Error"
 [ ! -e "$tmp/stop/after.csv" ] && [ ! -e "$tmp/quit/after.csv" ] && ok "nothing after STOP or QUIT" \
   || bad "after.csv written after STOP or QUIT"
 

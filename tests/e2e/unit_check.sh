@@ -96,8 +96,9 @@ units "automatic units of a heat rate over an enthalpy" "$flow" m_dot kg/s
 solve "$flow"
 v=$(awk -F, 'toupper($1) == "M_DOT" { print $2 }' "$tmp/out")
 awk -v v="$v" 'BEGIN { exit !(v == 0.004) }' && ok "automatic units keep the value" || bad "automatic units keep the value" "m_dot=$v"
+# Btu/hr is the unit Btuh of the units file: the one name is offered.
 units "automatic units cancel two names of one unit" \
-  'm = 2 [lbm]\nq_m = 100 [Btu/hr-lb_m]\nQ_dot = m*q_m' Q_dot Btu/hr
+  'm = 2 [lbm]\nq_m = 100 [Btu/hr-lb_m]\nQ_dot = m*q_m' Q_dot Btuh
 
 # AngleDeg is in deg, AngleRad in rad and Angle in the unit system's angle
 # unit, whatever the units of the number.

@@ -10,6 +10,7 @@
 #include "core/host.h"
 #include "core/model.h"
 #include "core/run_context.h"
+#include "equations/compile_only_scope.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
 #include "equations/solver_service.h"
@@ -29,7 +30,7 @@ void MinMaxWithDialog() {
   // A search that leaves no solution leaves the values as they were.
   const StartingValues starting;
   const bool compiled = CompileForCommand({.minMax = true});
-  CompileOnly = false;
+  const CompileOnlyScope solving(false);
   ForgetSolution();
   if (!compiled) return;  // a compile error has been shown
   ReadVariableInfoComment(1);

@@ -21,6 +21,7 @@
 #include "core/tokens.h"
 #include "core/values.h"
 #include "core/varupkeep.h"
+#include "equations/compile_only_scope.h"
 #include "equations/compile_state.h"
 #include "equations/directives.h"
 #include "equations/driver.h"
@@ -767,7 +768,7 @@ bool PrepareMinMax(const MinimizeRequest& q) {
   ResetAbortPolling();
   // A compile error has been shown: nothing is searched.
   const bool compiled = CompileForCommand({.minMax = true, .tableRun = firstRun});
-  CompileOnly = false;
+  const CompileOnlyScope solving(false);
   if (!compiled) return false;
   // The variable information written in the text applies before any solution.
   ReadVariableInfoComment(1);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "core/errors.h"
@@ -21,12 +22,13 @@ constexpr time_t kNoticeDays = 7;
 
 bool FolderWritable(const std::string& folder) {
   if (folder.empty()) return false;
-  const std::string probe = JoinPath(folder, "ZOR.tmp");
-  bool ok = false;
-  if (std::FILE* f = std::fopen(probe.c_str(), "wb")) {
-    ok = std::fputs("test\r\n", f) >= 0;
-    ok = std::fclose(f) == 0 && ok;
-  }
+  // A name made new for the probe (never a file someone has there), removed
+  // at once.
+  std::string probe = JoinPath(folder, ".zor-probe-XXXXXX");
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) return false;
+  bool ok = ::write(fd, "test\r\n", 6) == 6;
+  ok = ::close(fd) == 0 && ok;
   ::unlink(probe.c_str());
   return ok;
 }

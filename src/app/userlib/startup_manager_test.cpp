@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/engine.h"
 #include "app/userlib/library_manager.h"
@@ -73,7 +74,17 @@ TEST_F(StartupAndManagerTest, TheManagerKeepsSystemLinesCheckedAndWritesSortedLi
 }
 
 TEST_F(StartupAndManagerTest, TheStartUpBoxOffersPreferencesAndNoticesNewerVersions) {
+  // The probe of the folder's write permission never touches a file there.
+  std::ofstream(root_ / "ZOR.tmp", std::ios::binary) << "mine";
   EXPECT_TRUE(MakeStartupBoxInfo("ann", root_.string(), false, false).OfferPreferences);
+  {
+    std::ifstream in(root_ / "ZOR.tmp", std::ios::binary);
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "mine");
+  }
+  fs::remove(root_ / "ZOR.tmp");
+  for (const auto& e : fs::directory_iterator(root_))
+    EXPECT_EQ(e.path().filename().string().rfind(".zor-probe", 0), std::string::npos) << e.path();
   EXPECT_FALSE(MakeStartupBoxInfo("ann", root_.string(), true, false).OfferPreferences);
   EXPECT_FALSE(MakeStartupBoxInfo("ann", root_.string(), false, true).OfferPreferences);
   EXPECT_EQ(MakeStartupBoxInfo("ann", root_.string(), true, false).UserLine, "User: ann");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/fp_status.h"
 #include "core/ui/gform.h"
 #include "core/ui/message_box.h"
 #include "core/ui/plain_text.h"
@@ -128,6 +129,7 @@ class ProgressWindowAside {
 }  // namespace
 
 int QtAlertHost::ShowMessage(const std::string& text, int kind, int helpContext) {
+  FloatingPointStatusScope screen;
   const ProgressWindowAside aside;
   QWidget* parent = Parent ? Parent : static_cast<QWidget*>(MainWindow());
   const AlertKindInfo info = InfoOfAlertKind(kind);
@@ -169,6 +171,7 @@ int QtAlertHost::ShowMessage(const std::string& text, int kind, int helpContext)
 
 int QtAlertHost::AskYesNoWithCheckBox(const std::string& caption, const std::string& question,
                                       const std::string& checkBoxText, bool& checked) {
+  FloatingPointStatusScope screen;
   QWidget* parent = Parent ? Parent : QApplication::activeModalWidget();
   if (parent == nullptr) parent = MainWindow();
   TextMessageBox box(QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(question),
@@ -183,6 +186,7 @@ int QtAlertHost::AskYesNoWithCheckBox(const std::string& caption, const std::str
 }
 
 int QtAlertHost::AskToAllowWriting(const std::string& question) {
+  FloatingPointStatusScope screen;
   QWidget* parent = Parent ? Parent : QApplication::activeModalWidget();
   if (parent == nullptr) parent = MainWindow();
   return AskDocumentQuestion(QMessageBox::Warning, "Confirm", "AllowWriting", QString::fromStdString(question), parent)
@@ -190,7 +194,10 @@ int QtAlertHost::AskToAllowWriting(const std::string& question) {
              : kModalNo;
 }
 
-void QtAlertHost::Beep() { QApplication::beep(); }
-void QtAlertHost::PlaySoundFile(const std::string&) { QApplication::beep(); }
+void QtAlertHost::Beep() {
+  FloatingPointStatusScope screen;
+  QApplication::beep();
+}
+void QtAlertHost::PlaySoundFile(const std::string&) { Beep(); }
 
 }  // namespace zor

@@ -7,6 +7,7 @@
 
 #include "core/abort.h"
 #include "core/errors.h"
+#include "core/fp_status.h"
 #include "core/ui/plain_text.h"
 #include "core/ui/qt_hosts.h"
 
@@ -29,17 +30,20 @@ TCompiling::TCompiling(QWidget* parent) : QDialog(parent) {
 }
 
 void TCompiling::ShowCompiling() {
+  FloatingPointStatusScope screen;
   show();
   raise();
   InputWatch().SetMode(InputWatchMode::Compiling, OKBtn);
 }
 
 void TCompiling::HideCompiling() {
+  FloatingPointStatusScope screen;
   hide();
   InputWatch().SetMode(InputWatchMode::Off, nullptr);
 }
 
 void TCompiling::ShowLine(int line) {
+  FloatingPointStatusScope screen;
   LineL->setText(QString::number(line));
   LineL->repaint();
 }

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QTreeView>
 
+#include "core/fp_status.h"
 #include "core/ui/gform.h"
 
 namespace zor {
@@ -81,6 +82,7 @@ QStringList QtNameFilters(const std::string& filter) {
 }
 
 FileDialogAnswer QtFileDialogHost::Ask(const FileDialogRequest& r) {
+  FloatingPointStatusScope screen;
   FileTypeNames types;  // outlives the dialog
   QFileDialog dlg(Parent, QString::fromStdString(r.Title));
   dlg.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -110,12 +112,17 @@ FileDialogAnswer QtFileDialogHost::Ask(const FileDialogRequest& r) {
   const int index = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
   QString path = dlg.selectedFiles().front();
   // A name typed without an extension gets the chosen entry's (else the default one).
+  bool added = false;
   if (r.Save && QFileInfo(path).suffix().isEmpty()) {
     QString ext = QString::fromStdString(FilterPattern(r.Filter, index)).section(';', 0, 0).trimmed();
     ext = ext.startsWith("*.") && ext.indexOf('*', 1) < 0 ? ext.mid(2) : QString::fromStdString(r.DefaultExt);
-    if (!ext.isEmpty()) path += "." + ext;
+    if (!ext.isEmpty()) {
+      path += "." + ext;
+      added = true;
+    }
   }
   FileDialogAnswer answer{path.toStdString(), index > 0 ? index : r.FilterIndex, {}};
+  answer.ExtensionAdded = added;
   if (r.Multiple)
     for (const QString& f : dlg.selectedFiles()) answer.Paths.push_back(f.toStdString());
   return answer;

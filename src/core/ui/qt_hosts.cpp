@@ -13,6 +13,7 @@
 
 #include "core/abort.h"
 #include "core/errors.h"
+#include "core/fp_status.h"
 #include "core/programs.h"
 #include "core/progress_model.h"
 #include "core/run_context.h"
@@ -101,12 +102,14 @@ TProgressDlg* QtProgressHost::Window() {
 }
 
 bool QtProgressHost::AbortRequested() {
+  FloatingPointStatusScope screen;
   QApplication::processEvents(QEventLoop::AllEvents, 5);
   if (running_ && dlg_ != nullptr) dlg_->Draw();
   return InputWatch().TakeRequest();
 }
 
 void QtProgressHost::ShowProgress(std::string_view, double) {
+  FloatingPointStatusScope screen;
   TProgressDlg* d = Window();
   if (!running_) {
     running_ = true;
@@ -119,6 +122,7 @@ void QtProgressHost::ShowProgress(std::string_view, double) {
 }
 
 void QtProgressHost::HideProgress() {
+  FloatingPointStatusScope screen;
   if (!running_ || dlg_ == nullptr) return;
   running_ = false;
   InputWatch().SetMode(InputWatchMode::Off, nullptr);
@@ -133,6 +137,7 @@ void QtProgressHost::HideProgress() {
 }
 
 void QtProgressHost::ShowBusyCursor(bool alternative) {
+  FloatingPointStatusScope screen;
   // Only a busy cursor in force takes turns.
   const QCursor* c = QApplication::overrideCursor();
   if (c == nullptr || (c->shape() != Qt::WaitCursor && c->shape() != Qt::BusyCursor)) return;
@@ -182,6 +187,7 @@ namespace {
 class QtTextQueryHost : public TextQueryHost {
  public:
   bool AskText(const std::string& caption, const std::string& prompt, std::string& text) override {
+    FloatingPointStatusScope screen;
     QWidget* parent = QApplication::activeModalWidget();
     if (parent == nullptr) parent = MainWindow();
     QInputDialog d(parent);

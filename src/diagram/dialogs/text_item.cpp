@@ -86,6 +86,7 @@ int NewDiagramText(DiagramModel& m, const std::string& text, DiagTextType kind, 
   r.theText = text;
   r.TextType = k;
   r.VarNo = r.FileNo = r.HideVarNo = r.ColorVarNo = 0;
+  r.VarName.clear();  // the item copied for its looks is bound to nothing yet
   r.inGroup = -1;
   r.Locked = false;
   r.WindowNo = static_cast<int16_t>(windowNo);
@@ -398,6 +399,8 @@ bool TextItemDialogModel::SingleOk(TextOkResult& r) {
     t.WithUnits = WithUnits;
     t.ShowVar = ShowVar;
     VariableRec& v = MainBlock().Var(VarNo);
+    // The record names the variable it is bound to: reopening binds by it.
+    t.VarName = v.Name;
     const bool isString = StringVariable();
     if (isString && (IsNotSet(v.Value) || v.Value > StringTableCount())) {
       v.Value = 1;

@@ -217,10 +217,7 @@ void AddDiagramTextTo(TDiagramForm* form) {
   // current; whether a solution stands is kept across the compile.
   ClearError();
   const SolutionHold held = HoldSolution();
-  const bool heldCompileOnly = CompileOnly;
-  CompileOnly = true;
   EnsureCompiled(true);
-  CompileOnly = heldCompileOnly;
   if (ErrorState == 0) {
     const int windowNo = form ? form->DiagramWindowNo() : 0;
     if (RunTextItemDialog(form, windowNo, -1)) ShowDiagramWindow(windowNo);

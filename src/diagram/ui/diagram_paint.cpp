@@ -82,10 +82,11 @@ void DrawPictureObject(QPainter& p, const DiagramObject& obj, const DiagramPictu
 // A rich-text block inside its rectangle, at the painter's scale: the
 // painter already maps Diagram pixels to the device, so the text is laid out
 // and drawn at screen size and scaled by that transform alone.
-void DrawRichTextObject(QPainter& p, const DiagramObject& obj, const CanvasRect& rect, bool editMode, bool frame) {
+void DrawRichTextObject(QPainter& p, const DiagramObject& obj, const CanvasRect& rect, bool editMode, bool frame,
+                        bool printing) {
   const QRect r = ToQRect(rect);
   if (r.width() <= 0 || r.height() <= 0) return;
-  const std::vector<RichParagraph> shown = ShownRichText(obj, editMode, MainBlockMarkerLookup());
+  const std::vector<RichParagraph> shown = ShownRichText(obj, editMode, MainBlockMarkerLookup(printing));
   if (!shown.empty()) {
     QTextDocument doc;
     RichTextToDocument(shown, doc);
@@ -362,7 +363,7 @@ CanvasRect PaintDiagram(QPainter& p, DiagramModel& m, int windowNo, const Diagra
   ctx.outputScale = 1;
   ctx.picture = [&p](const DiagramObject& obj, const DiagramPictureDraw& d) { DrawPictureObject(p, obj, d); };
   ctx.richText = [&p, &o](const DiagramObject& obj, const CanvasRect& r) {
-    DrawRichTextObject(p, obj, r, o.editMode, o.editMode && !o.printing && !o.toClip);
+    DrawRichTextObject(p, obj, r, o.editMode, o.editMode && !o.printing && !o.toClip, o.printing);
   };
   const DiagramValueFn values = MainBlockValues();
   DrawDiagramObjects(canvas, m, windowNo, ctx, values, false, &extent);

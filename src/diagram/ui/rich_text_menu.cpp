@@ -28,9 +28,17 @@ int PointsOf(const QTextEdit* e, const QTextCharFormat& f) {
 
 void Merge(QTextEdit* e, const QTextCharFormat& f) { e->mergeCurrentCharFormat(f); }
 
+std::function<void(QTextEdit*)>& TabsDialog() {
+  static std::function<void(QTextEdit*)> open;
+  return open;
+}
+
 }  // namespace
 
-RichTextMenu::RichTextMenu(QTextEdit* edit, QWidget* parent) : QObject(parent), edit_(edit), menu_(new QMenu(parent)) {
+void InstallRichTextTabsDialog(std::function<void(QTextEdit*)> open) { TabsDialog() = std::move(open); }
+
+RichTextMenu::RichTextMenu(QTextEdit* edit, QWidget* parent)
+    : QObject(parent), setTabs(TabsDialog()), edit_(edit), menu_(new QMenu(parent)) {
   auto add = [this](QMenu* m, const QString& text, auto fn) {
     QAction* a = m->addAction(text);
     connect(a, &QAction::triggered, this, fn);

@@ -16,6 +16,10 @@ class QTextEdit;
 
 namespace zor {
 
+// The Set Tab Positions dialog of the program, installed once at start-up:
+// every menu made afterwards opens it from its Tabs entry.
+void InstallRichTextTabsDialog(std::function<void(QTextEdit*)> open);
+
 class RichTextMenu : public QObject {
  public:
   RichTextMenu(QTextEdit* edit, QWidget* parent);

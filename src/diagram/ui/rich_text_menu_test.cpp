@@ -109,6 +109,16 @@ TEST_F(RichTextMenuTest, FontStyleColourAndTheMarker) {
   EXPECT_TRUE(menu.Menu()->isVisible());
   EXPECT_TRUE(SaveScreenshot(menu.Menu(), "diagram_rich_text_menu"));
   menu.Menu()->close();
+  // The program installs its Set Tab Positions dialog: every menu made after
+  // that offers Tabs and opens the dialog on its own edit.
+  QTextEdit* opened = nullptr;
+  InstallRichTextTabsDialog([&opened](QTextEdit* e) { opened = e; });
+  RichTextMenu later(&edit, &edit);
+  later.Prepare();
+  EXPECT_TRUE(later.Entry("Tabs")->isEnabled());
+  later.Entry("Tabs")->trigger();
+  EXPECT_EQ(opened, &edit);
+  InstallRichTextTabsDialog(nullptr);
 }
 
 }  // namespace

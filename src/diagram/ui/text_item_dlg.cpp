@@ -21,6 +21,7 @@
 
 #include "core/errors.h"
 #include "core/host.h"
+#include "core/model.h"
 #include "core/ui/plain_text.h"
 #include "documents/rich_text.h"
 #include "documents/ui/rich_text_qt.h"
@@ -305,6 +306,7 @@ TDiagTextDlg::TDiagTextDlg(TextItemDialogModel& m, QWidget* parent) : TDlgForm(p
     Take();
     DiagramTextRec& t = model_.Rec();
     t.VarNo = static_cast<int16_t>(model_.VarNo);
+    if (model_.VarNo > 0 && model_.VarNo <= MainBlock().NVars()) t.VarName = MainBlock().Var(model_.VarNo).Name;
     if (!t.DropDown) t.DropDown = DiagramDropDown{};
     RunStringsDialog(this, t);
   });

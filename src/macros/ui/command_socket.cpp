@@ -104,10 +104,26 @@ void CommandSocket::Accept() {
       s->deleteLater();
       continue;
     }
-    connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-    connect(s, &QLocalSocket::readyRead, this, [this, s] { Serve(s); });
-    if (s->bytesAvailable() > 0) Serve(s);
+    // A connection whose client leaves while its command runs is deleted
+    // once the command has ended (the command may let events through, and
+    // the connection must not go from under it); its reply is dropped.
+    connect(s, &QLocalSocket::disconnected, s, [s] {
+      if (s->property("zorServing").toBool()) s->setProperty("zorGone", true);
+      else s->deleteLater();
+    });
+    // A command runs from the event loop, never inside the connection's
+    // own signal, so that nothing of the connection is on the stack while
+    // it runs.
+    connect(s, &QLocalSocket::readyRead, this, [this, s] { ServeLater(s); });
+    if (s->bytesAvailable() > 0) ServeLater(s);
   }
+}
+
+void CommandSocket::ServeLater(QLocalSocket* s) {
+  QPointer<QLocalSocket> alive(s);
+  QTimer::singleShot(0, this, [this, alive] {
+    if (alive) Serve(alive);
+  });
 }
 
 void CommandSocket::Serve(QLocalSocket* s) {
@@ -135,8 +151,8 @@ void CommandSocket::Serve(QLocalSocket* s) {
     }
     line.chop(1);
     if (line.endsWith('\r')) line.chop(1);
-    const std::string reply = commands_.HandleCommand(line.toStdString());
-    if (!alive) break;
+    const std::string reply = commands_.ReplyLine(commands_.HandleCommand(line.toStdString()));
+    if (!alive || alive->property("zorGone").toBool() || alive->state() != QLocalSocket::ConnectedState) break;
     alive->write((reply + "\n").c_str());
     alive->flush();
     if (commands_.TakeQuitRequest()) {
@@ -146,7 +162,9 @@ void CommandSocket::Serve(QLocalSocket* s) {
       if (OnQuit) QTimer::singleShot(0, this, [this] { OnQuit(); });
     }
   }
-  if (alive) alive->setProperty("zorServing", false);
+  if (!alive) return;
+  alive->setProperty("zorServing", false);
+  if (alive->property("zorGone").toBool() || alive->state() == QLocalSocket::UnconnectedState) alive->deleteLater();
 }
 
 void StartCommandSocket(int instance) {

@@ -1,7 +1,8 @@
 // The local command socket: another program of the same user drives the
 // program through a Unix socket with the command texts of
 // macros/command_server.h, one UTF-8 command per line (at most 4096 bytes),
-// and reads one reply line, "CalcsDone" or "Error".
+// and reads one reply line, "CalcsDone" or "Error" (after an error with ": "
+// and the message that says why).
 //
 // The socket lives in a folder only the user may enter (mode 0700) and is
 // itself mode 0600; on top of that every accepted connection's peer is
@@ -45,6 +46,7 @@ class CommandSocket : public QObject {
 
  private:
   void Accept();
+  void ServeLater(QLocalSocket* s);
   void Serve(QLocalSocket* s);
   QLocalServer* server_ = nullptr;
   CommandServer commands_;

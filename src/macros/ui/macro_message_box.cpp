@@ -8,6 +8,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+#include "core/fp_status.h"
 #include "core/host.h"
 #include "core/ui/links.h"
 #include "macros/macro_dialog_commands.h"
@@ -24,13 +25,19 @@ class QtMacroHost : public MacroHost {
  public:
   explicit QtMacroHost(QWidget* parent) : parent_(parent) {}
   int ShowMessageBox(const std::string& text, const std::array<std::string, 3>& captions) override {
+    FloatingPointStatusScope screen;
     return ShowMacroMessageBox(parent_, text, captions);
   }
-  void ProcessEvents() override { QApplication::processEvents(); }
+  void ProcessEvents() override {
+    FloatingPointStatusScope screen;
+    QApplication::processEvents();
+  }
   void SelectMacroLine(int line) override {
+    FloatingPointStatusScope screen;
     if (TMacroWindow* w = MacroWindow()) w->SelectLine(line);
   }
   void Wait(int milliseconds) override {
+    FloatingPointStatusScope screen;
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < milliseconds)

@@ -211,6 +211,32 @@ bool ModifyAxisModel::TakeVariable(const std::string& text, int slot, const char
   return true;
 }
 
+namespace {
+
+// Tells how many points of the curves drawn against the same axis as curve c
+// (a: 0 X, 1 Y) a logarithmic scale cannot show, when there are any.
+void TellPointsOffLogAxis(const PlotTab& t, const PlotCurve& c, size_t a) {
+  int off = 0, all = 0;
+  for (const PlotCurve& k : t.Curves) {
+    if (a == 0 ? k.XScale != c.XScale : k.YScale != c.YScale) continue;
+    const std::vector<double>& v = a == 0 ? k.X : k.Y;
+    const size_t n = std::min(v.size(), static_cast<size_t>(std::max<int>(k.NPts, 0)));
+    for (size_t i = 0; i < n; ++i) {
+      if (!std::isfinite(v[i]) || v[i] == kNotSet) continue;
+      ++all;
+      if (v[i] <= 0) ++off;
+    }
+  }
+  if (off == 0) return;
+  const std::string what = off == 1 ? "1 point" : std::to_string(off) + " points";
+  Alert(what + " of " + std::to_string(all) + " on this axis " + (off == 1 ? "has" : "have") +
+            " a value of zero or below, which a logarithmic scale cannot show: " + (off == 1 ? "it is" : "they are") +
+            " left out of the plot.",
+        kAlertInformation, false);
+}
+
+}  // namespace
+
 AxisField ModifyAxisModel::Apply() {
   PlotTab& t = *plots_.CurrentTab();
   if (curve_ < 0) return AxisField::None;
@@ -224,8 +250,11 @@ AxisField ModifyAxisModel::Apply() {
     ErrorBeep();
     return f;
   };
-  // 1. Scale kind.
+  // 1. Scale kind. Switched to logarithmic, the axis cannot show values of
+  // zero or below: the user is told how many points of its curves go unseen.
+  const bool toLog = Log && c.LogLinear[a] != 1 && !polar_;
   c.LogLinear[a] = Log ? 1 : 0;
+  if (toLog) TellPointsOffLogAxis(t, c, a);
   if (Log) c.Ticksat239[a] = Ticks239 ? 1 : 0;
   // 2 to 4. Limits (the circumferential axis has none to type).
   if (!circumferential) {

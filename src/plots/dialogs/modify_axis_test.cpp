@@ -107,6 +107,30 @@ TEST_F(ModifyAxisTest, ApplyStoresLogLimitsAndIntervalsAndRefusesBadOnes) {
   EXPECT_EQ(Tab().Curves[0].Style[0], 3);
 }
 
+// Switched to log, an axis tells how many points of the curves drawn against
+// it it cannot show (zero or negative values), once, and nothing when all
+// are positive.
+TEST_F(ModifyAxisTest, SwitchingToLogTellsHowManyPointsCannotBeShown) {
+  PlotCurve& c = Tab().Curves[0];
+  c.NPts = 5;
+  c.X = {-2, 0, 1, 10, 100};
+  c.Y = {1, 2, 3, 4, 5};
+  ModifyAxisModel m(Plots());
+  ASSERT_TRUE(m.Activate(1));
+  m.ChooseLog();
+  alerts.last_text.clear();
+  EXPECT_EQ(m.Apply(), AxisField::None);
+  EXPECT_NE(alerts.last_text.find("2 points of 5"), std::string::npos) << alerts.last_text;
+  alerts.last_text.clear();
+  EXPECT_EQ(m.Apply(), AxisField::None);  // already logarithmic: said once
+  EXPECT_EQ(alerts.last_text, "");
+  ModifyAxisModel y(Plots());
+  ASSERT_TRUE(y.Activate(2));
+  y.ChooseLog();
+  EXPECT_EQ(y.Apply(), AxisField::None);
+  EXPECT_EQ(alerts.last_text, "");  // every Y value is positive
+}
+
 TEST_F(ModifyAxisTest, AMissingVariableIsOfferedAndBecomesTheScaleLimit) {
   ModifyAxisModel m(Plots());
   ASSERT_TRUE(m.Activate(1));

@@ -473,6 +473,9 @@ void PlotDrawer::DrawAxisLabel(int p, int x, int y, std::string label) {
   else if (expo.rfind("+", 0) == 0) expo.erase(0, 1);
   if (expo.empty()) expo = "0";
   if (expo == "0" && !mant.empty() && !log) writeX = write10 = false, expo.clear();
+  // A log axis writes its decades as powers of ten alone; a number between
+  // them (at the axis's ends, 5E3) keeps its times sign: 5x10^3, not 510^3.
+  if (log && !mant.empty() && mant != "-") writeX = true;
   const int wm = cv_.TextWidth(mant), w10 = write10 ? cv_.TextWidth("10") : 0;
   AxisFont(p, expSize);
   const int wx = writeX ? cv_.TextWidth("x") : 0, we = cv_.TextWidth(expo);

@@ -139,6 +139,13 @@ TEST(PlotAxes, ExponentLabels) {
   ASSERT_GE(got.size(), 2u);
   EXPECT_EQ(Labels(got.end() - 2, got.end()), (Labels{"10", "3"}));
   EXPECT_EQ(std::count(got.begin(), got.end(), "x"), 0);
+  // Ends between decades keep the times sign between the number and its power.
+  PlotTab ends = lg;
+  ends.Curves[0].MinV[0] = 2, ends.Curves[0].MaxV[0] = 5000;
+  RecordingCanvas re;
+  const Labels endLabels = Draw(ends, re);
+  ASSERT_GE(endLabels.size(), 4u);
+  EXPECT_EQ(Labels(endLabels.end() - 4, endLabels.end()), (Labels{"5", "x", "10", "3"}));
 
   PlotTab one = SampleTab();
   one.Curves[0].Style[0] = 0;

@@ -218,6 +218,13 @@ void DrawGradientField(SpecialPlotDraw& d, const PlotCurve& c, const BandGrid& g
   CanvasPen pen;
   d.canvas.SetPen(pen);
   d.canvas.SetBrush({BrushKind::Solid, 0});
+  // The arrows stay inside the plot's frame: a shaft is cut at it, and a head
+  // or a dot that would reach past it is left out.
+  const SmallRect& frame = d.tab.Settings.PlotClipRect;
+  const CanvasRect clip{frame.Left, frame.Top, frame.Right, frame.Bottom};
+  auto inside = [&clip](CanvasPoint p) {
+    return p.x >= clip.left && p.x <= clip.right && p.y >= clip.top && p.y <= clip.bottom;
+  };
   for (int i = 0; i < g.nx; i += s)
     for (int j = 0; j < g.ny; j += s) {
       auto v = tri(i, j);
@@ -237,14 +244,16 @@ void DrawGradientField(SpecialPlotDraw& d, const PlotCurve& c, const BandGrid& g
       const int px = PixelRound(AL / 1414.0 * dx * d.ctx.PlotScale), py = PixelRound(AL / 1414.0 * dy * d.ctx.PlotScale);
       if (px != 0 || py != 0) {
         const CanvasPoint tip{cx - px, cy - py};
-        d.canvas.Line({cx + px, cy + py}, tip);
+        CanvasPoint a{cx + px, cy + py}, b = tip;
+        if (ClipSegment(d.tab, clip, a, b)) d.canvas.Line(a, b);
         // A filled head pointing along the arrow.
         const double len = std::hypot(px, py), ux = -px / len, uy = -py / len;
         const double hs = HS * d.ctx.PlotScale;
         const CanvasPoint back{tip.x - PixelRound(ux * 2 * hs), tip.y - PixelRound(uy * 2 * hs)};
-        d.canvas.Polygon({tip, {back.x + PixelRound(-uy * hs), back.y + PixelRound(ux * hs)},
-                          {back.x - PixelRound(-uy * hs), back.y - PixelRound(ux * hs)}});
-      } else {
+        const CanvasPoint left{back.x + PixelRound(-uy * hs), back.y + PixelRound(ux * hs)};
+        const CanvasPoint right{back.x - PixelRound(-uy * hs), back.y - PixelRound(ux * hs)};
+        if (inside(tip) && inside(left) && inside(right)) d.canvas.Polygon({tip, left, right});
+      } else if (inside({cx - HS, cy - HS}) && inside({cx + HS, cy + HS})) {
         d.canvas.Ellipse({cx - HS, cy - HS, cx + HS, cy + HS});
       }
     }

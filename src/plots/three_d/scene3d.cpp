@@ -122,7 +122,10 @@ std::vector<double> LegendValues(double zmin, double zmax, int colorBar) {
 void Draw3DLegend(PlotCanvas& c, const PlotCurve& first, int colorBar, SurfaceColoring mode, double s) {
   c.SetPen({PenKind::Solid, 1, 0});
   c.SetBrush({BrushKind::Solid, 0xFFFFFF});
-  c.Rectangle({0, 100, PixelRound(70 * s), 300});
+  // The whole legend, its places as well as its texts, grows with the output
+  // scale, so that a picture at a higher resolution shows it as the screen does.
+  auto at = [s](double v) { return PixelRound(v * s); };
+  c.Rectangle({0, at(100), at(70), at(300)});
   for (int k = 10; k >= 0; --k) {
     uint32_t rgb = 0;
     if (mode == SurfaceColoring::Gray) {
@@ -144,8 +147,8 @@ void Draw3DLegend(PlotCanvas& c, const PlotCurve& first, int colorBar, SurfaceCo
         rgb = Rgb(b, 0, 255 - b);
       }
     }
-    const int top = 100 + RoundEven((10 - k) * 200 / 12.0);
-    const int bottom = top + RoundEven(200 / 12.0);
+    const int top = at(100 + (10 - k) * 200 / 12.0);
+    const int bottom = at(100 + (11 - k) * 200 / 12.0);
     const int right = PixelRound(20 * s);
     c.SetPen({PenKind::Solid, 1, rgb});
     c.SetBrush({BrushKind::Solid, rgb});
@@ -161,7 +164,7 @@ void Draw3DLegend(PlotCanvas& c, const PlotCurve& first, int colorBar, SurfaceCo
   const int x = PixelRound(10 * s) + PixelRound(20 * s);
   for (int k = 1; k <= 11; ++k) {
     const std::string t = FormatNumber(values[static_cast<size_t>(k - 1)], Auto(3));
-    const int y = 100 + RoundEven((k - 1) * 200 / 12.0 + 2);
+    const int y = at(100 + (k - 1) * 200 / 12.0 + 2);
     // Left and vertically centred on y.
     c.Text(x, y - c.TextHeight(t) / 2, t, false);
   }

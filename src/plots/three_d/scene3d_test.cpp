@@ -142,6 +142,21 @@ TEST(Scene3D, LegendValuesRunFromTopToBottom) {
   ASSERT_EQ(texts.size(), 11u);
   EXPECT_EQ(texts.front(), "100");
   EXPECT_EQ(texts.back(), "0");
+  // At a picture's output scale the legend grows whole: its numbers keep
+  // their spacing to their height and stay beside their colour bands.
+  for (double scale : {1.0, 3.125, 6.25}) {
+    RecordingCanvas big;
+    Draw3DLegend(big, Surface(4), 500, SurfaceColoring::Rainbow, scale);
+    const auto numbers = big.Of(RecordingCanvas::Op::Text);
+    const auto bands = big.Of(RecordingCanvas::Op::Polygon);
+    ASSERT_EQ(numbers.size(), 11u);
+    const int height = static_cast<int>(std::lround(11 * scale));
+    for (size_t k = 1; k < numbers.size(); ++k)
+      EXPECT_GE(numbers[k]->pts[0].y - numbers[k - 1]->pts[0].y, height * 3 / 2) << scale;
+    const int middle = numbers.front()->pts[0].y + height / 2;
+    EXPECT_GE(middle, bands.front()->pts[0].y) << scale;
+    EXPECT_LE(middle, bands.front()->pts[2].y) << scale;
+  }
 }
 
 TEST(Scene3D, CoordinateReadout) {

@@ -406,7 +406,9 @@ void QPainterPlotCanvas::Text(int x, int y, const std::string& text, bool opaque
   p_.setFont(qfont_);
   p_.translate(x, y);
   if (font_.angle != 0) p_.rotate(-font_.angle);
-  if (opaque) p_.fillRect(QRect(0, 0, fm.horizontalAdvance(s), fm.height()), Qt::white);
+  const QRect box(0, 0, fm.horizontalAdvance(s), fm.height());
+  if (!s.isEmpty()) textExtent_ = textExtent_.united(p_.transform().mapRect(QRectF(box)));
+  if (opaque) p_.fillRect(box, Qt::white);
   p_.setPen(Rgb(font_.rgb));
   p_.drawText(0, fm.ascent(), s);
   p_.restore();

@@ -52,6 +52,10 @@ class QPainterPlotCanvas : public PlotCanvas {
   int TextHeight(const std::string& text) override;
   bool IsRaster() const override { return raster_; }
 
+  // The rectangle, in device pixels, that holds every text drawn so far
+  // (rotated texts by their turned box); empty before the first.
+  QRect TextExtent() const { return textExtent_.toAlignedRect(); }
+
  private:
   void ApplyPen();
   QString Encode(const std::string& text) const;
@@ -59,6 +63,7 @@ class QPainterPlotCanvas : public PlotCanvas {
   QPainter& p_;
   bool raster_;
   QFont qfont_;
+  QRectF textExtent_;
 };
 
 }  // namespace zor

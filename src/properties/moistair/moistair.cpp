@@ -916,10 +916,18 @@ double PSYCH::WetBulb(const PropInfoItems& p) {
   if (!hasR) R = 1;
   const double PkPa = ToSI(kP, P);
   const double kf = Molar() ? 1 / kMWRatio : 1.0;
+  // The wet bulb is a temperature of saturated air at P, so it lies below
+  // the boiling temperature at P whatever the dry bulb: above it the
+  // saturated state does not exist. The search starts below boiling.
+  if (PkPa > 0 && PkPa <= SatPressure(Kelvin(t0))) {
+    const double boilK = SatTemperature(PkPa, 373.15);
+    if (Err()) return -99;
+    t0 = std::min(t0, FromSI(kT, boilK) - DeltaK(1));
+  }
   // Residual of the adiabatic-saturation balance at trial t (lowered by 10 K
-  // steps while the saturation pressure there exceeds P).
+  // steps while the saturation pressure there is not below P).
   auto residual = [&](double& t) {
-    for (int k = 0; k < 100 && PkPa <= R * SatPressure(Kelvin(t)) && !Err(); ++k) t -= DeltaK(10);
+    for (int k = 0; k < 100 && PkPa <= SatPressure(Kelvin(t)) && !Err(); ++k) t -= DeltaK(10);
     if (Err()) return 0.0;
     double pws = 0;
     SatVaporEnthalpy(t, pws);

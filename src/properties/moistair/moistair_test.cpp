@@ -193,6 +193,34 @@ TEST_F(MoistAir, ErrorsAndUnsupportedOperations) {
   EXPECT_NEAR(Value("r2"), 1, 1e-4);
 }
 
+// The wet bulb of air hotter than water boils at its pressure: the wet bulb
+// itself is below boiling, and taking the humidity ratio back from it gives
+// the one the state started with, over dry bulbs up to 200 C and pressures
+// from 50 to 500 kPa.
+TEST_F(MoistAir, WetBulbGivesBackTheHumidityRatioUpTo200C) {
+  int states = 0;
+  for (double T : {25.0, 60.0, 90.0, 102.0, 120.0, 150.0, 200.0}) {
+    for (double P : {50.0, 101.325, 200.0, 500.0}) {
+      const double pSat = psych::SatPressure(T + 273.15);
+      for (double w : {0.002, 0.02, 0.1, 0.5}) {
+        const double pv = w * P / (w + psych::kMWRatio);
+        if (pv >= 0.95 * std::min(P, pSat)) continue;
+        SCOPED_TRACE("T=" + std::to_string(T) + " P=" + std::to_string(P) + " w=" + std::to_string(w));
+        SetUp();
+        ASSERT_EQ(Solve("T=" + std::to_string(T) + "\nP=" + std::to_string(P) + "\nw=" + std::to_string(w) +
+                        "\nB=WetBulb(AirH2O,T=T,P=P,w=w)\nw2=HumRat(AirH2O,T=T,B=B,P=P)"),
+                  0)
+            << alerts.last_text;
+        EXPECT_LT(Value("B"), T);
+        EXPECT_LT(psych::SatPressure(Value("B") + 273.15), P);
+        EXPECT_NEAR(Value("w2"), w, 1e-5 * (1 + w));
+        ++states;
+      }
+    }
+  }
+  EXPECT_GT(states, 50);
+}
+
 TEST_F(MoistAir, SaturationNearFreezingAndEnglishUnits) {
   // Dew point and wet bulb never exceed the dry bulb; at saturation all agree.
   ASSERT_EQ(Solve("Td=DewPoint(AirH2O,T=10,P=101.325,R=1)\n"

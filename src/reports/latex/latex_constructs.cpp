@@ -320,6 +320,9 @@ std::string RoutineNameToLatex(const std::string& name) {
   for (char ch : name) {
     out += ch == '_' ? kLatexNameUnderscore : ch;
   }
+  // A string function's "$" (and any other special) is escaped with the
+  // rest of the text at the end.
+  ProtectLatexSpecials(out, true);
   return out;
 }
 }  // namespace
@@ -342,8 +345,11 @@ void FunctionNamesToLatex(std::string& text, const LatexContext& c) {
         const bool mixed = written.size() > 1 && std::any_of(written.begin() + 1, written.end(), [](char ch) {
                              return ch >= 'A' && ch <= 'Z';
                            });
-        latex = "\\mbox{" +
-                (mixed ? written : std::string(1, UpperAscii(name[0])) + LowerCase(name.substr(1))) + "}";
+        std::string shown = mixed ? written : std::string(1, UpperAscii(name[0])) + LowerCase(name.substr(1));
+        // CONCAT$ and the other string functions: the "$" is escaped with
+        // the rest of the text at the end.
+        ProtectLatexSpecials(shown, true);
+        latex = "\\mbox{" + shown + "}";
         break;
       }
       case -4: {

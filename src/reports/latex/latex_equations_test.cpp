@@ -177,5 +177,27 @@ TEST_F(LatexFunctionNames, BuiltInAndRoutineNamesAsWritten) {
   EXPECT_NE(s.find("\\mbox{IntegralValue}"), std::string::npos) << s;
 }
 
+// The name of a string function (a built-in one or the user's) ends in
+// "$": inside its box it is escaped as every other text, so the report
+// compiles.
+TEST_F(LatexFunctionNames, StringFunctionNamesAreEscaped) {
+  ASSERT_EQ(Compile("FUNCTION lbl$(a$)\n  lbl$ := a$\nEND\ns$ = concat$('a', lbl$('b'))\n"), 0);
+  LatexOptions o;
+  o.equationNumbers = false;
+  LatexOut out;
+  WriteLatexEquations(out, MakeLatexContext('.'), o, "s$ = concat$('a', lbl$('b'))");
+  const std::string s = out.Text();
+  int boxes = 0;
+  for (const std::string open : {"\\mbox{", "\\F{"}) {
+    for (size_t p = s.find(open); p != std::string::npos; p = s.find(open, p + 1)) {
+      const std::string inside = s.substr(p + open.size(), s.find('}', p) - p - open.size());
+      for (size_t d = inside.find('$'); d != std::string::npos; d = inside.find('$', d + 1))
+        EXPECT_TRUE(d > 0 && inside[d - 1] == '\\') << inside << " in " << s;
+      boxes += inside.find("\\$") != std::string::npos;
+    }
+  }
+  EXPECT_EQ(boxes, 2) << s;
+}
+
 }  // namespace
 }  // namespace zor

@@ -82,9 +82,9 @@ bool DiagramHasItems() {
   return !d.ObjectList.empty() || !d.TextList.empty() || !d.CheckButtonList.empty() || !d.RadioGroupList.empty();
 }
 
+// Through the rules of every change of a file: a read-only one stays.
 void DeleteIfExists(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
+  DeleteEntry(path);
 }
 
 // A folder of the temporary area that only this user can enter (mode 700),

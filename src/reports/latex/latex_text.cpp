@@ -294,7 +294,10 @@ void NumberToLatex(std::string& text, const LatexContext& c, bool boxForm) {
     for (int k = 0; k < 2 && !exp.empty() && exp[0] == '+'; ++k) exp.erase(0, 1);
     if (exp.compare(0, 2, "-0") == 0) exp.erase(1, 1);
     if (!exp.empty() && exp[0] == '0') exp.erase(0, 1);
-    std::string out = boxForm ? "\\mbox{E" + exp + "}" : "\\times 10^{" + exp + "}";
+    // A table's cell keeps the sign of a positive exponent, as every other
+    // form of the number writes it (1.5E+30).
+    const std::string boxed = exp.empty() ? std::string("+0") : exp[0] == '-' ? exp : "+" + exp;
+    std::string out = boxForm ? "\\mbox{E" + boxed + "}" : "\\times 10^{" + exp + "}";
     text.replace(p, end - p, out);
     from = p + out.size();
   }

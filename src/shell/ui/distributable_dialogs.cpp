@@ -183,12 +183,13 @@ bool TStdAloneMsgDlg::CopyChecked() {
       ok = CopyFolderKeepingCopies(JoinPath(userLib_, name), JoinPath(target, name), created, error);
     } else {
       const fs::path dst = fs::path(target) / fs::path(name).filename();
-      if (fs::exists(dst, ec)) continue;
-      if (fs::copy_file(name, dst, ec)) {
+      if (fs::exists(dst, ec) || fs::is_symlink(dst, ec)) continue;
+      std::string why;
+      if (CopyFileTo(name, dst.string(), false, &why)) {
         created.push_back(dst.string());
       } else {
         ok = false;
-        error = dst.string() + ": " + ec.message();
+        error = dst.string() + ": " + why;
       }
     }
   }
@@ -603,10 +604,9 @@ bool TStandAloneDlg::LoadMdi(const std::string& path) {
 }
 
 bool TStandAloneDlg::Build() {
-  if (tabs_->currentIndex() != 0) {
-    tabs_->setCurrentIndex(0);
-    return false;
-  }
+  // Leaving another tab stores what it shows (the slot, the new order);
+  // the build then goes on from the Startup tab in the same click.
+  if (tabs_->currentIndex() != 0) tabs_->setCurrentIndex(0);
   ClearError();
   const std::string name = Trim(S(exeName_->text()));
   const int check = CheckDistributableProgramName(name);

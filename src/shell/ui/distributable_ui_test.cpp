@@ -241,10 +241,14 @@ TEST_F(DistributableUiTest, BuildRefusesBadNamesAndKeepsTheDialogOpen) {
   EXPECT_FALSE(dlg.Build());  // the notice was cancelled
   EXPECT_EQ(notices, 1);
   EXPECT_FALSE(fs::exists(Path("calc.EXE")));
-  // Another tab shown: OK only goes back to "Startup".
-  dlg.Tabs()->setCurrentIndex(1);
-  EXPECT_FALSE(dlg.Build());
-  EXPECT_EQ(dlg.Tabs()->currentIndex(), 0);
+  // Another tab shown: OK goes back to "Startup" and builds in the same
+  // click (here up to the notice, cancelled again).
+  for (int tab : {1, 2}) {
+    dlg.Tabs()->setCurrentIndex(tab);
+    EXPECT_FALSE(dlg.Build());
+    EXPECT_EQ(dlg.Tabs()->currentIndex(), 0);
+    EXPECT_EQ(notices, tab + 1);
+  }
 }
 
 TEST_F(DistributableUiTest, NoticeCopiesCheckedFoldersKeepingExistingCopies) {

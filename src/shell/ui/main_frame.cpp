@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -24,6 +25,7 @@
 #include "app/child_commands.h"
 #include "app/shell_state.h"
 #include "app/commands.h"
+#include "shell/calculate_commands.h"
 #include "shell/file_commands.h"
 #include "shell/ui/file_menu.h"
 #include "shell/ui/main_menus.h"
@@ -349,6 +351,28 @@ const MenuEntry kMenus[] = {
     {"&Help", "About"},
 };
 
+// A key combination about to be looked up as a shortcut finds the commands'
+// states as they are now: a window may have changed what a command can do
+// without a command running (a drag in the Diagram makes Undo possible),
+// and a disabled action's key would be dropped.
+class ShortcutStateRefresh : public QObject {
+ public:
+  explicit ShortcutStateRefresh(MainFrame* frame) : QObject(frame), frame_(frame) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::ShortcutOverride || CalculationRunning()) return false;
+    const auto* k = static_cast<QKeyEvent*>(e);
+    const bool command = (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0 ||
+                         (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F35);
+    if (command) frame_->UpdateNow();
+    return false;
+  }
+
+ private:
+  MainFrame* frame_;
+};
+
 }  // namespace
 
 MainFrame::MainFrame(const std::string& title, int screenWidth, QWidget* parent)
@@ -366,6 +390,7 @@ MainFrame::MainFrame(const std::string& title, int screenWidth, QWidget* parent)
   connect(solution, &ModelSignals::changed, this, [this] { ScheduleUpdate(); });
   connect(&autoSave_, &QTimer::timeout, this, [this] { SaveBackupCopy(); });
   ApplyAutoSavePreference();
+  if (qApp != nullptr) qApp->installEventFilter(new ShortcutStateRefresh(this));
   ScheduleUpdate();
 }
 

@@ -1,11 +1,13 @@
 #include "shell/ui/program_screen.h"
 
 #include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include "app/commands.h"
 #include "diagram/ui/diagram_edit.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/diagram_item_dialogs.h"
+#include "diagram/ui/rich_text_menu.h"
 #include "app/shell_state.h"
 #include "core/host.h"
 #include "core/ui/dialog_titles.h"
@@ -86,6 +88,12 @@ void WindowedScreen::Start() {
   RegisterResultWindowCommands(Commands());
   InstallPrintCommands(&frame);
   InstallLatexReportDialog(&frame);
+  // The Diagram's rich-text items set their tab positions with the Report
+  // window's dialog.
+  InstallRichTextTabsDialog([](QTextEdit* edit) {
+    SetTabsDlg dlg(edit, edit->window());
+    dlg.exec();
+  });
   InstallAnalysesDialogs(&analysesDialogs_);
   InstallRegressionDialog(&frame);
   InstallCurveFitDialog(&frame);

@@ -23,6 +23,7 @@
 #include "core/errors.h"
 #include "core/document_state.h"
 #include "core/paths.h"
+#include "core/prefs.h"
 #include "core/write_access.h"
 #include "core/ui/on_screen.h"
 #include "equations/compile_state.h"
@@ -124,6 +125,9 @@ int main(int argc, char** argv) {
       frame.show();
     }
   }
+  // A preferences file that could not be read: said once, now that the
+  // window shows; the program runs on the factory settings.
+  zor::ReportStartupPreferencesProblem();
   // The user library loads while the start-up box shows (before any document).
   zor::RunStartupBox(&frame, sw.Splash);
   if (distributable) {
@@ -140,10 +144,8 @@ int main(int argc, char** argv) {
   // the first commands find them ready; Ctrl held at start skips it.
   if (!(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)) {
     zor::ClearError();
-    zor::CompileOnly = true;
     zor::DoDiagramUpdate();
     if (!zor::EquationsCompiled) zor::EnsureCompiled(false);
-    zor::CompileOnly = false;
     zor::ClearError();
   }
   frame.ScheduleUpdate();

@@ -381,7 +381,6 @@ ArrayEditorMemory& ArrayEditorState() {
 bool CompileForArrayEditor() {
   ClearError();
   EnsureCompiled(true);
-  CompileOnly = false;
   SetCurrentBlock(nullptr);
   return ErrorState <= 0;
 }

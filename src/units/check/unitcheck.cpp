@@ -853,7 +853,7 @@ struct Checker {
         return;
       }
       std::string xs = Num4(x);
-      b.units = b.units.empty() ? "dim" : Cut(ParenthesizeUnitText(b.units) + "^" + ParenthesizeUnitText(xs));
+      b.units = b.units.empty() ? "dim" : Cut(ParenthesizePowerBase(b.units) + "^" + ParenthesizeUnitText(xs));
       b.value = Power(b.value, x);
       b.factor = Power(b.factor, x);
       for (double& d : b.dims) d *= x;

@@ -470,7 +470,7 @@ TEST_F(UnitCheckTest, StackLimitsAndStructure) {
   int bad = NewVar("w", "furlongz");
   Eq({tok::Var, bad, tok::Var, x, tok::Equal});
   EXPECT_EQ(Check(), kMsgUnknownUnit);
-  EXPECT_EQ(Placeholder[1], "FURLONGZ appearing in variable w");
+  EXPECT_EQ(Placeholder[1], "furlongz appearing in variable w");
   // Equations the check passes over.
   Eq({tok::Var, x, tok::Var, y, tok::Equal});
   eqn.DoCheckUnits = false;
@@ -860,6 +860,19 @@ TEST_F(CompiledUnitCheckTest, MetresAgainstFeet) {
   e = Compile("v = L1/t + 2 [ft/s]", {{"v", "m/s"}, {"L1", "m"}, {"t", "s"}});
   EXPECT_EQ(Check(e), 100);
   EXPECT_NE(StoredMessageText.find("differ by a factor of 3.281"), std::string::npos);
+}
+
+// A power raises the whole product a hyphen joins: the square of a torque in
+// N-m is in N^2-m^2, and the equivalent torque of two torques is in N-m.
+TEST_F(CompiledUnitCheckTest, PowersOfHyphenatedUnits) {
+  EquationRec* e = Compile("B = T^2", {{"B", "N^2-m^2"}, {"T", "N-m"}});
+  EXPECT_EQ(Check(e), 0) << StoredMessageText;
+  e = Compile("B = T^2", {{"B", "N-m^2"}, {"T", "N-m"}});
+  EXPECT_EQ(Check(e), 100);
+  e = Compile("T_e = sqrt(M^2 + T^2)", {{"T_e", "N-m"}, {"M", "N-m"}, {"T", "N-m"}});
+  EXPECT_EQ(Check(e), 0) << StoredMessageText;
+  e = Compile("v2 = v^2", {{"v2", "m^2/s^2"}, {"v", "m/s"}});
+  EXPECT_EQ(Check(e), 0) << StoredMessageText;
 }
 
 TEST_F(CompiledUnitCheckTest, FunctionRules) {

@@ -5,6 +5,7 @@
 #include "core/document_state.h"
 #include "core/errors.h"
 #include "documents/doc_io.h"
+#include "equations/compile_only_scope.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
 #include "equations/routine_params.h"
@@ -68,7 +69,7 @@ bool EquationsCommands::VariableInfo(const std::string& name, const std::string&
 void EquationsCommands::Run(std::string_view command) {
   if (command == "Solve") {
     RunCommand("solve", [] {
-      CompileOnly = false;
+      const CompileOnlyScope solving(false);
       CompileEquations(false, true);
     });
   }

@@ -6,12 +6,20 @@
 #include "core/handles.h"
 #include "core/model.h"
 #include "core/numformat.h"
+#include "core/csv_field.h"
 #include "core/textutil.h"
 
 namespace zor {
 
 std::vector<int> SolutionOrder(const BlockRec& b) {
   std::vector<int> order;
+  // The compile's own order, when it made one, sorts the elements of an array
+  // by their subscripts (X[1], X[2], X[10]), as the windows list them.
+  if (!b.AlphaVar.empty()) {
+    for (int16_t k : b.AlphaVar)
+      if (k >= 1 && k <= b.NVars() && b.Var(k).InUse != 0 && b.Var(k).Show != 0) order.push_back(k);
+    return order;
+  }
   for (int k = 1; k <= b.NVars(); ++k) {
     const auto& v = b.Var(k);
     if (v.InUse != 0 && v.Show != 0) order.push_back(k);
@@ -24,7 +32,10 @@ std::vector<int> SolutionOrder(const BlockRec& b) {
 namespace {
 
 std::string ValueText(const VariableRec& v, ListingStyle style) {
-  if (v.isStringVar) return "'" + StringByIndex(static_cast<int>(v.Value)) + "'";
+  if (v.isStringVar) {
+    const std::string text = StringByIndex(static_cast<int>(v.Value));
+    return style == ListingStyle::Csv ? CsvField(text) : "'" + text + "'";
+  }
   if (style == ListingStyle::Csv) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.17g", v.Value);
@@ -45,7 +56,7 @@ std::string SolutionListingText(const BlockRec& b, ListingStyle style, const cha
       const VariableRec& v = b.Var(k);
       const std::string name = calls ? DisplayVariableName(v.Name) : v.Name;
       if (style == ListingStyle::Csv) {
-        out += name + "," + ValueText(v, style) + "," + v.Units;
+        out += CsvField(name) + "," + ValueText(v, style) + "," + CsvField(v.Units);
       } else {
         out += name + "=" + ValueText(v, style);
         if (!v.Units.empty()) out += " [" + v.Units + "]";

@@ -11,14 +11,17 @@ struct BlockRec;
 
 // Numbers of the variables of block b that the Solution window lists: the
 // variables in use and shown, in alphabetical order of name (case-insensitive;
-// equal names keep their order in the block).
+// equal names keep their order in the block; after a compile, in the order it
+// sorted them, array elements by subscript).
 std::vector<int> SolutionOrder(const BlockRec& b);
 
 enum class ListingStyle {
   // "name=value [units]" (no brackets without units), values in the
   // variable's display format.
   Text,
-  // "name,value,units", values in shortest round-trip form (%.17g).
+  // "name,value,units" (RFC 4180 fields: a string is its text, quoted when
+  // it holds a comma, a quote or a line end), values in shortest round-trip
+  // form (%.17g).
   Csv,
 };
 // The listing of block b, one variable per line in SolutionOrder, each line

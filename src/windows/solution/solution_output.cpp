@@ -14,6 +14,7 @@
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/textutil.h"
+#include "core/write_access.h"
 #include "equations/routines.h"
 #include "equations/vartable.h"
 #include "windows/solution/solution_analyses.h"
@@ -174,13 +175,6 @@ bool SaveSolution(const std::string& fileName, bool append) {
   // The file to write (or append to) is the one in the working folder, never
   // one of the same name found in a search folder.
   const std::string path = ResolveForWrite(name);
-  // The name is one the write gateway resolved and judged: a link found at
-  // it now was planted after the check. It is neither read nor followed:
-  // the new file replaces it.
-  struct stat st;
-  const bool regular = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  std::string text;
-  if (append && regular && !ReadWholeFile(path, text)) text.clear();
   const BlockRec& main = MainBlock();
   const bool uncertainty = AnalysisResults().Uncertainty() != nullptr;
   const bool running = Routes().MacroRunning || Routes().DiagramMacroRunning;
@@ -194,12 +188,43 @@ bool SaveSolution(const std::string& fileName, bool append) {
              BracketedUnits(var.Units) + kCrLf;
   }
   lines += kCrLf;
-  std::string error;
-  AtomicWriteOptions atName;
-  atName.FollowLink = false;
-  if (name.empty() || !WriteFileAtomic(path, text + Utf8ToCp1252(lines), &error, atName)) {
+  if (name.empty()) {
     SetPlaceholder(1, name);
     SetError(kMsgCannotWrite);
+    return false;
+  }
+  // The name is one the write gateway resolved and judged: a link found at
+  // it now was planted after the check. It is neither read nor followed:
+  // the new file replaces it.
+  std::string error;
+  bool written = false;
+  if (append) {
+    AppendOptions how;
+    how.FollowLink = false;
+    how.OnNewLine = false;
+    // Solutions are lines "name=value [units]" and blank lines between them.
+    how.Continues = [](std::string_view old) -> std::string {
+      size_t at = 0;
+      while (at < old.size()) {
+        size_t end = old.find('\n', at);
+        if (end == std::string_view::npos) end = old.size();
+        std::string_view line = old.substr(at, end - at);
+        at = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+          line.remove_suffix(1);
+        if (!line.empty() && line.find('=') == std::string_view::npos)
+          return "it does not hold solutions (lines name=value)";
+      }
+      return {};
+    };
+    written = AppendToFile(path, lines, &error, how);
+  } else {
+    AtomicWriteOptions atName;
+    atName.FollowLink = false;
+    written = WriteFileAtomic(path, lines, &error, atName);
+  }
+  if (!written) {
+    ReportWriteFailure(name, error);
     return false;
   }
   return true;
@@ -216,7 +241,7 @@ bool WriteBatchSolutionFile(const std::string& folder) {
   // The program's own file in the batch folder: a link at its name is replaced.
   AtomicWriteOptions own;
   own.FollowLink = false;
-  if (!WriteFileAtomic(path, Utf8ToCp1252(BatchSolutionText()), nullptr, own)) {
+  if (!WriteFileAtomic(path, BatchSolutionText(), nullptr, own)) {
     SetPlaceholder(1, path);
     SetError(kMsgCannotWrite);
     return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/angles.h"
 #include "core/document_resets.h"
 #include "core/document_state.h"
 #include "core/display_style.h"
@@ -529,7 +530,7 @@ std::string ComplexValueText(const VariableRec& reIn, const VariableRec* imIn, i
   if (style == 1 || style == 2) {
     double mag = std::hypot(x, y), ang = std::atan2(y, x);
     if (ang == -3.14159265358979323846) ang = -ang;
-    if (style == 1) ang = ang * 180.0 / 3.14159265359;
+    if (style == 1) ang = ang / kExactDegreesToRadians;
     std::string s = FormatNumber(mag, re->DisplayF) + "<" + FormatNumber(ang, re->DisplayF);
     if (style == 1) s += "\u00B0";
     return s;

@@ -900,7 +900,19 @@ void VarInfoSession::SetLimitFromText(int row, int col, const std::string& typed
 }
 
 bool VarInfoSession::IsEqn() {
-  if (lastCellText_.find_first_of("+-*/^") == std::string::npos) return false;
+  if (lastCellText_.find_first_of("+-*/^") == std::string::npos) {
+    // Neither a number nor a variable's name nor an expression: the user is
+    // told what could not be read, and the cell keeps the focus.
+    BlockRec* b = ShownBlock();
+    if (ErrorState == 0 && b != nullptr && RowVar(errRow_) != nullptr && errCol_ >= 1 && errCol_ <= 3) {
+      const char* what = errCol_ == 1 ? "guess value" : errCol_ == 2 ? "lower limit" : "upper limit";
+      StoredMessageText = "'" + Trim(lastCellText_) + "' cannot be read as the " + what + " of " +
+                          b->Var(RowVariable(errRow_)).Name +
+                          ": enter a number, the name of a variable of this block, or an expression of them.";
+      SetError(kMsgStoredText);
+    }
+    return false;
+  }
   BlockRec* b = ShownBlock();
   if (b == nullptr || RowVar(errRow_) == nullptr || errCol_ < 1 || errCol_ > 3) return false;
   const int k = RowVariable(errRow_);

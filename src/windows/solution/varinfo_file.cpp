@@ -13,6 +13,7 @@
 #include "core/numformat.h"
 #include "core/numtext.h"
 #include "core/paths.h"
+#include "core/write_access.h"
 #include "core/textutil.h"
 #include "documents/doc_model.h"
 #include "equations/reader.h"
@@ -280,8 +281,7 @@ bool WriteVarInfoFile(const std::string& path, const std::vector<VarInfoFileSour
   if (lines.empty()) return true;
   std::string error;
   if (WriteFileAtomic(path, VarInfoFileText(lines), &error)) return true;
-  SetPlaceholder(1, path);
-  Alert(LoadMessage(kMsgCannotWrite), kAlertError, true);
+  Alert(WriteFailureText(path, error), kAlertError, true);
   return false;
 }
 

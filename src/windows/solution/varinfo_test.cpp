@@ -246,7 +246,21 @@ TEST_F(VarInfo, AnExpressionNamingAnUnknownVariableKeepsTheDialogOnTheCell) {
   EXPECT_EQ(s.ErrCol(), kVarInfoGuess);
   EXPECT_GT(ask.beeps, beeps);
   ErrorState = 0;
+  // Text that is no number, name or expression is not put back silently:
+  // the dialog says what could not be read and stays on the cell.
+  for (const char* typed : {"abc", "1.2.3"}) {
+    s.SetEditText(y, kVarInfoUpper, typed);
+    EXPECT_FALSE(s.Ok()) << typed;
+    EXPECT_EQ(ErrorState, kMsgStoredText) << typed;
+    EXPECT_NE(StoredMessageText.find("'" + std::string(typed) + "' cannot be read as the upper limit of y"),
+              std::string::npos)
+        << StoredMessageText;
+    EXPECT_EQ(s.ErrCol(), kVarInfoUpper);
+    ErrorState = 0;
+  }
   // Leaving the cell with a plain number cures it.
+  s.SetEditText(y, kVarInfoUpper, "1E9");
+  EXPECT_TRUE(s.LeaveBadCell());
   s.SetEditText(y, kVarInfoGuess, "3");
   EXPECT_TRUE(s.LeaveBadCell());
   EXPECT_TRUE(s.Ok());

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QSvgRenderer>
 #include <cmath>
 #include <cstdlib>
@@ -159,6 +160,53 @@ TEST_F(PlotPicturesTest, EveryFormatOpensAndTheTabIsUnchanged) {
   // The picture is not grey when colour is asked for; without colour it is.
   QImage jpg(QString::fromStdString(dir + "/p.jpg"));
   EXPECT_FALSE(jpg.allGray());
+}
+
+// Every text lies inside the picture at every resolution: a text that runs
+// past the margin laid out for the plot widens the picture instead of being
+// cut at its edge (or, in an SVG, lying outside the view).
+TEST_F(PlotPicturesTest, TextsRunningPastTheMarginWidenThePicture) {
+  PlotTab t = SampleTab();
+  PlotText side;
+  side.theText = "A long note right of the plot, running far past its margin";
+  side.theRect = {static_cast<int16_t>(t.HMax + 30), 200, 999, 999};
+  side.SizeNo = 12, side.FontNo = 1;
+  t.Texts.push_back(side);
+  auto edgesWhite = [](const QImage& img) {
+    const QRgb white = qRgb(255, 255, 255);
+    for (int y = 0; y < img.height(); ++y)
+      if ((img.pixel(0, y) | 0xFF000000) != white || (img.pixel(img.width() - 1, y) | 0xFF000000) != white) return false;
+    for (int x = 0; x < img.width(); ++x)
+      if ((img.pixel(x, 0) | 0xFF000000) != white || (img.pixel(x, img.height() - 1) | 0xFF000000) != white) return false;
+    return true;
+  };
+  struct Case {
+    const char* name;
+    int res;
+  } cases[] = {{"n1.png", 1}, {"n2.png", 2}, {"n4.png", 4}, {"n1.svg", 1}, {"n3.svg", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PictureRequest r;
+    r.Path = dir + "/" + c.name;
+    r.Format = PictureFormatFromPath(r.Path);
+    r.Resolution = c.res;
+    std::string why;
+    ASSERT_TRUE(pictures.WritePicture(t, r, why)) << why;
+    QImage img;
+    if (r.Format == PictureFormat::Svg) {
+      QSvgRenderer svg(QString::fromStdString(r.Path));
+      ASSERT_TRUE(svg.isValid());
+      img = QImage(svg.defaultSize(), QImage::Format_RGB32);
+      img.fill(Qt::white);
+      QPainter p(&img);
+      svg.render(&p);
+    } else {
+      img = QImage(QString::fromStdString(r.Path)).convertToFormat(QImage::Format_RGB32);
+    }
+    ASSERT_FALSE(img.isNull());
+    EXPECT_TRUE(edgesWhite(img));
+    if (c.res == 2) img.save(QString(ZOR_SCREENSHOT_DIR) + "/plot_picture_long_note.png");
+  }
 }
 
 TEST_F(PlotPicturesTest, ClipboardFormatsFollowTheBitmapChoice) {
@@ -333,6 +381,13 @@ TEST_F(ExportPlotSolveTest, ConsoleProgramWritesATabOfASavedDocument) {
   EXPECT_EQ(f[0], 'I');
   EXPECT_NE(std::system((cli + " plot " + doc + " --tab 3 --out " + dir + "/no.png 2>/dev/null").c_str()), 0);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(dir + "/no.png")));
+  // A resolution is one of the four choices: 0, 5 and a word are refused.
+  for (const char* res : {"0", "5", "high"}) {
+    const int status = std::system((cli + " plot " + doc + " --tab 2 --out " + dir + "/res.png --res " + res +
+                                    " 2>/dev/null").c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 2) << res;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir + "/res.png"))) << res;
+  }
 
   // A damaged tab whose text lies at (20000, 15000): at 1200 dpi its picture
   // would be some 250,000 x 187,000 pixels. Refused with the reason, at once.

@@ -50,7 +50,8 @@ PlotDrawOptions ExportOptions(double scale, bool color, bool bitmap) {
   return o;
 }
 
-void Draw(PlotTab& tab, QPainter& p, bool raster, double scale, bool color) {
+// Draws the tab; answers the rectangle that holds the texts drawn.
+QRect Draw(PlotTab& tab, QPainter& p, bool raster, double scale, bool color) {
   p.setRenderHint(QPainter::Antialiasing, false);
   QPainterPlotCanvas canvas(p, raster);
   if (tab.Is3D()) {
@@ -58,9 +59,44 @@ void Draw(PlotTab& tab, QPainter& p, bool raster, double scale, bool color) {
     const QPaintDevice* d = p.device();
     DrawPlot3D(tab, ViewOfTab(tab), canvas, {0, 0, d->width(), d->height()},
                ExportOptions(scale, color, raster).Context);
-    return;
+    return canvas.TextExtent();
   }
   DrawPlot(tab, canvas, ExportOptions(scale, color, raster));
+  return canvas.TextExtent();
+}
+
+// The picture of a plot: the size laid out for it (the plot, its margins and
+// its text items), grown where a text placed as it is drawn at the output
+// size (an axis title beside its numbers, a scale note) would reach past an
+// edge, and the shift that brings such a text inside.
+struct PictureFrame {
+  int width = 1, height = 1;
+  QPoint shift;
+};
+
+PictureFrame FrameOf(PlotTab& tab, const ScaledPlotTab& scaled, bool color) {
+  PictureFrame f{scaled.Width(), scaled.Height(), {}};
+  // A 3-D scene is drawn over the picture it is given.
+  if (tab.Is3D()) return f;
+  QImage scratch(1, 1, QImage::Format_RGB32);
+  QPainter p(&scratch);
+  const QRect texts = Draw(tab, p, false, scaled.Scale(), color);
+  p.end();
+  if (texts.isEmpty()) return f;
+  const int pad = std::max(4, static_cast<int>(std::lround(4 * scaled.Scale())));
+  const int left = std::max(0, pad - texts.left()), top = std::max(0, pad - texts.top());
+  const int right = std::max(0, texts.right() + 1 + pad - f.width);
+  const int bottom = std::max(0, texts.bottom() + 1 + pad - f.height);
+  f.width += left + right;
+  f.height += top + bottom;
+  f.shift = {left, top};
+  return f;
+}
+
+// Draws the tab into its frame.
+void DrawFramed(PlotTab& tab, QPainter& p, bool raster, double scale, bool color, const PictureFrame& f) {
+  p.translate(f.shift);
+  Draw(tab, p, raster, scale, color);
 }
 
 int DotsPerMeter(int dpi) { return static_cast<int>(dpi / 0.0254 + 0.5); }
@@ -108,18 +144,19 @@ QByteArray JpegBytes(const QImage& image, int quality, bool color, std::string& 
 
 QByteArray SvgBytes(PlotTab& tab, double scale, int dpi, bool color, const std::string& caption) {
   ScaledPlotTab scaled(tab, scale);
+  const PictureFrame frame = FrameOf(tab, scaled, color);
   QByteArray out;
   QBuffer buf(&out);
   buf.open(QIODevice::WriteOnly);
   QSvgGenerator gen;
   gen.setOutputDevice(&buf);
-  gen.setSize(QSize(scaled.Width(), scaled.Height()));
-  gen.setViewBox(QRect(0, 0, scaled.Width(), scaled.Height()));
+  gen.setSize(QSize(frame.width, frame.height));
+  gen.setViewBox(QRect(0, 0, frame.width, frame.height));
   gen.setResolution(dpi);
   gen.setTitle(QString::fromStdString(caption));
   QPainter p(&gen);
-  p.fillRect(QRect(0, 0, scaled.Width(), scaled.Height()), Qt::white);
-  Draw(tab, p, false, scaled.Scale(), color);
+  p.fillRect(QRect(0, 0, frame.width, frame.height), Qt::white);
+  DrawFramed(tab, p, false, scaled.Scale(), color, frame);
   p.end();
   return out;
 }
@@ -136,11 +173,16 @@ QImage RenderPlotImage(PlotTab& tab, double scale, bool color, std::string* why)
     if (why != nullptr) *why = std::move(problem);
     return {};
   }
-  QImage image(scaled.Width(), scaled.Height(), QImage::Format_RGB32);
+  const PictureFrame frame = FrameOf(tab, scaled, color);
+  if (std::string problem = PlotPictureSizeProblem(frame.width, frame.height); !problem.empty()) {
+    if (why != nullptr) *why = std::move(problem);
+    return {};
+  }
+  QImage image(frame.width, frame.height, QImage::Format_RGB32);
   if (image.isNull()) return image;
   image.fill(Qt::white);
   QPainter p(&image);
-  Draw(tab, p, true, scaled.Scale(), color);
+  DrawFramed(tab, p, true, scaled.Scale(), color, frame);
   p.end();
   return image;
 }
@@ -169,6 +211,7 @@ bool QtPlotPictures::PictureBytes(PlotTab& tab, const PictureRequest& r, std::ve
       return true;
     case PictureFormat::Pdf: {
       ScaledPlotTab scaled(tab, scale);
+      const PictureFrame frame = FrameOf(tab, scaled, r.Color);
       QByteArray out;
       QBuffer buf(&out);
       buf.open(QIODevice::WriteOnly);
@@ -176,14 +219,14 @@ bool QtPlotPictures::PictureBytes(PlotTab& tab, const PictureRequest& r, std::ve
       pdf.setResolution(dpi);
       pdf.setTitle(QString::fromStdString(r.Caption));
       pdf.setCreator("ZOR");
-      pdf.setPageSize(QPageSize(QSizeF(scaled.Width() * 72.0 / dpi, scaled.Height() * 72.0 / dpi), QPageSize::Point));
+      pdf.setPageSize(QPageSize(QSizeF(frame.width * 72.0 / dpi, frame.height * 72.0 / dpi), QPageSize::Point));
       pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
       QPainter p;
       if (!p.begin(&pdf)) {
         reason = "the PDF writer did not start";
         return false;
       }
-      Draw(tab, p, false, scaled.Scale(), r.Color);
+      DrawFramed(tab, p, false, scaled.Scale(), r.Color, frame);
       p.end();
       result = Bytes(out);
       return true;

@@ -148,11 +148,10 @@ void QtPdfSurface::Close() {
   AtomicWriteOptions options;
   options.FollowLink = followLink_;
   const std::string path = path_.toStdString();
-  if (!WriteFileAtomic(path, std::string_view(bytes_.constData(), static_cast<size_t>(bytes_.size())), nullptr,
-                       options)) {
-    SetPlaceholder(1, path);
-    SetError(kMsgCannotWrite);
-  }
+  std::string why;
+  if (!WriteFileAtomic(path, std::string_view(bytes_.constData(), static_cast<size_t>(bytes_.size())), &why,
+                       options))
+    ReportWriteFailure(path, why);
 }
 
 bool QtPdfSurface::Prepare(const std::string& title, int /*copies*/) {
@@ -229,14 +228,12 @@ bool PdfJobBook::Finish() {
   AtomicWriteOptions options;
   options.FollowLink = followLink_;
   const std::string path = path_.toStdString();
-  if (WriteFileAtomic(path, std::string_view(bytes_.constData(), static_cast<size_t>(bytes_.size())), nullptr,
+  std::string why;
+  if (WriteFileAtomic(path, std::string_view(bytes_.constData(), static_cast<size_t>(bytes_.size())), &why,
                       options))
     return true;
   // An error that stopped the run first keeps its message.
-  if (ErrorState == 0) {
-    SetPlaceholder(1, path);
-    SetError(kMsgCannotWrite);
-  }
+  if (ErrorState == 0) ReportWriteFailure(path, why);
   return false;
 }
 
@@ -262,8 +259,18 @@ PrinterJobFile::PrinterJobFile(QPrinter& printer) : printer_(printer) {
     r.InitialFolder = FolderPart(suggested.toStdString());
     r.InitialFile = FileNamePart(suggested.toStdString());
   }
-  std::string file = FileDialogs().Ask(r).Path;
-  if (!file.empty() && LowerCase(FileExtension(file)) != ".pdf") file += ".pdf";
+  FileDialogAnswer a = FileDialogs().Ask(r);
+  if (!a.Path.empty() && LowerCase(FileExtension(a.Path)) != ".pdf") {
+    a.Path += ".pdf";
+    a.ExtensionAdded = true;
+  }
+  std::string file = MayReplaceAddedName(a) ? a.Path : std::string();
+  // The printer writes the file itself: a read-only one is refused here, as
+  // every writer of the program refuses it (core/paths.h).
+  if (!file.empty() && IsReadOnlyFile(file)) {
+    Alert(LoadMessage(kMsgAccessDenied) + "  (" + file + ")", kAlertError, true);
+    file.clear();
+  }
   // A name in the document's folder is judged as the document's write.
   if (!file.empty()) file = JudgedSaveName(file);
   if (file.empty()) {

@@ -149,8 +149,12 @@ FuncInfoHelp FuncInfoModel::HelpFor(bool index) const {
   switch (category_) {
     case FuncInfoCategory::Math: {
       if (function_ < 0 || function_ >= static_cast<int>(functions_.size())) return Topic(kTopicFunctions);
-      const FunctionCatalogueRec& f = FunctionCatalogueSlot(functions_[static_cast<size_t>(function_)].Object);
-      if (f.HelpContext >= 0) return Topic(f.HelpContext);
+      const int slot = functions_[static_cast<size_t>(function_)].Object;
+      const FunctionCatalogueRec& f = FunctionCatalogueSlot(slot);
+      if (f.HelpContext > 0) return Topic(f.HelpContext);
+      // A function without a topic of its own opens the page made for it
+      // from the function table.
+      if (f.HelpContext == 0) return Topic(1000 + slot);
       const auto& files = FunctionHelpFiles();
       const size_t k = static_cast<size_t>(-f.HelpContext);
       return Window(k <= files.size() ? files[k - 1] : std::string(), f.Name);

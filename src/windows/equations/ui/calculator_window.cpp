@@ -98,6 +98,12 @@ bool TCalculator::EditorEnter() {
       editor_->ensureCursorVisible();
       return true;
     case CalculatorOutcome::Kind::Exit:
+      // The line break follows the line as after any other line, so that
+      // typing goes on on a line of its own when the window comes back.
+      c.movePosition(QTextCursor::EndOfBlock);
+      c.insertBlock(QTextBlockFormat(), PlainFormat());
+      editor_->setTextCursor(c);
+      PlainTyping();
       close();
       return true;
     case CalculatorOutcome::Kind::Answer: {

@@ -271,6 +271,15 @@ TEST_F(FindCalcGui, CalculatorAnswersInBlueBoldBelowTheLine) {
   EXPECT_TRUE(e->toPlainText().isEmpty());
   calc->close();
   EXPECT_EQ(VariableIndexByName(MainBlock(), "x"), 0);
+  // EXIT hides the window with its line ended, as any line: typing after
+  // the window comes back goes on a line of its own.
+  ShowCalculator(main.get());
+  QApplication::processEvents();
+  enter("?1+1");
+  enter("exit");
+  EXPECT_FALSE(calc->isVisible());
+  EXPECT_TRUE(e->toPlainText().endsWith("2.000000\nexit\n")) << e->toPlainText().toStdString();
+  EXPECT_TRUE(e->textCursor().block().text().isEmpty());
 }
 
 TEST_F(FindCalcGui, LinePrintingToPdfNumbersLinesAndBreaksPagesAsTheLinePrinterSays) {

@@ -16,6 +16,7 @@
 
 #include "app/child_windows.h"
 #include "core/document_resets.h"
+#include "core/fp_status.h"
 #include "core/host.h"
 #include "core/model.h"
 #include "core/model_events.h"
@@ -358,6 +359,7 @@ class QtDebugWindows : public DebugWindowHost {
  public:
   ZorMainWindow* main = nullptr;
   void ShowDebugWindow(DebugWindowMode mode, BlockRec* block) override {
+    FloatingPointStatusScope screen;
     // A window released from the table is on its way out: a new one is made.
     if (main != nullptr && g_form != nullptr && !ChildWindows().Exists(kSlotDebug)) g_form = nullptr;
     if (g_form == nullptr) {

@@ -355,10 +355,14 @@ void TVarInfoDlg::CurrentChanged(const QModelIndex& now, const QModelIndex& /*be
   const int er = session_.ErrRow(), ec = session_.ErrCol();
   if (ec > 0 && er >= 0 && (now.row() != er || now.column() != ec)) {
     if (!session_.LeaveBadCell()) {
-      // Back to the cell whose text could not be read.
+      // Back to the cell whose text could not be read, saying what is wrong.
       returning_ = true;
       grid_->setCurrentIndex(model_->index(er, ec));
       returning_ = false;
+      if (ErrorState != 0) {
+        Alert(LoadMessage(ErrorState), kAlertError, true);
+        ClearError();
+      }
     }
     Refresh();
   }

@@ -1,0 +1,180 @@
+// The examples on the function pages the program makes from its tables run:
+// each property function's page and the pages of a substance of every kind
+// show calls that follow the function's own arguments, and each one solves
+// once its inputs have values of that substance.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/engine.h"
+#include "app/help_files.h"
+#include "core/catalogue.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/message_ids.h"
+#include "core/model.h"
+#include "core/substances.h"
+#include "equations/compile_only_scope.h"
+#include "equations/driver.h"
+
+namespace zor {
+namespace {
+
+std::string Unescape(std::string s) {
+  const std::pair<const char*, const char*> entities[] = {{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}};
+  for (const auto& [from, to] : entities)
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + 1)) s.replace(at, std::strlen(from), to);
+  return s;
+}
+
+// The example calls of a generated page: its <pre> example, or the <code>
+// items of a substance page's list.
+std::vector<std::string> Examples(const std::string& page) {
+  std::string html;
+  if (!GeneratedHelpPage(page, html)) return {};
+  std::vector<std::string> out;
+  const std::regex block(R"(<pre>([^<]*)</pre>|<code>([^<]*=[^<]*\([^<]*\))</code>)");
+  for (std::sregex_iterator m(html.begin(), html.end(), block), end; m != end; ++m)
+    out.push_back(Unescape((*m)[1].matched ? (*m)[1].str() : (*m)[2].str()));
+  return out;
+}
+
+// Equations that give the inputs of an example (its "L=name" arguments) the
+// values of one state of the substance: real fluids and ideal gases from a
+// temperature and pressure through the substance's own functions, the other
+// kinds directly.
+std::string Inputs(const std::string& example, const std::string& substance, int kind) {
+  const std::regex argument(R"(([A-Za-z])=([A-Za-z_]\w*))");
+  const std::map<char, std::string> moist = {{'T', "25"}, {'P', "101.3"}, {'R', "0.5"}, {'w', "0.01"}, {'h', "50"}};
+  const std::map<char, std::string> brine = {{'T', "20"}, {'C', "30"}, {'P', "200"}};
+  const std::map<char, std::string> fromState = {
+      {'h', "Enthalpy"}, {'s', "Entropy"}, {'v', "Volume"}, {'u', "IntEnergy"}};
+  const bool ideal = kind == kSubstanceIdealGas || kind == kSubstanceNasa;
+  std::string text = "$UnitSystem SI C kPa kJ mass deg\nT_0 = " + std::string(substance == "Steam" ? "150" : "25") +
+                     "\nP_0 = 100\n";
+  std::set<std::string> given;
+  for (std::sregex_iterator m(example.begin(), example.end(), argument), end; m != end; ++m) {
+    const char letter = (*m)[1].str()[0];
+    const std::string name = (*m)[2].str();
+    if (!given.insert(name).second) continue;
+    std::string value;
+    if (kind == kSubstanceMoistAir) {
+      value = moist.count(letter) ? moist.at(letter) : "";
+    } else if (kind == kSubstanceBrine || kind == 1000) {
+      value = brine.count(letter) ? brine.at(letter) : "";
+    } else if (letter == 'T') {
+      value = "T_0";
+    } else if (letter == 'P') {
+      value = "P_0";
+    } else if (fromState.count(letter)) {
+      const bool onlyT = ideal && (letter == 'h' || letter == 'u');
+      value = fromState.at(letter) + "(" + substance + ", T=T_0" + (onlyT ? "" : ", P=P_0") + ")";
+    }
+    if (value.empty()) return "";  // an input this test cannot give
+    text += name + " = " + value + "\n";
+  }
+  return text + example + "\n";
+}
+
+class GeneratedExamples : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EngineSetup setup;
+    setup.Hosts.Editor = &editor;
+    setup.Hosts.Alerts = &alerts;
+    setup.Hosts.Warnings = &warnings;
+    StartEngine(setup);
+  }
+  void TearDown() override { ResetEngineState(); }
+
+  // Solves text; "" when it solved, else what went wrong.
+  std::string Solve(const std::string& text) {
+    ResetEngineState();
+    alerts.last_text.clear();
+    editor.SetText(text);
+    const CompileOnlyScope solving(false);
+    CompileEquations(false, true);
+    if (ErrorState > 0 || !alerts.last_text.empty()) {
+      const std::string why = alerts.last_text.empty() ? LoadMessage(ErrorState) : alerts.last_text;
+      ClearError();
+      return why.empty() ? "error" : why;
+    }
+    return "";
+  }
+
+  TextBufferEditor editor;
+  HeadlessAlertHost alerts;
+  CollectingWarningHost warnings;
+};
+
+// The solids' functions whose data no shipped table of the incompressible
+// substances holds: their examples compile and run, and end in the message
+// that says so.
+bool WithoutSolidData(const std::string& example) {
+  for (const char* f : {"ElectricalResistivity(", "LinearExpCoef(", "TotalThermalExp(", "YoungsModulus(",
+                        "PoissonsRatio(", "UltimateStress(", "YieldStress(", "Emissivity("})
+    if (example.find(f) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(GeneratedExamples, EveryPropertyFunctionPageExampleSolves) {
+  int checked = 0;
+  for (int i = 1; i <= kPropertyFunctionCount; ++i) {
+    const PropertyFunctionRec& f = PropertyFunctionSlot(i);
+    const std::vector<std::string> examples = Examples("property_" + std::to_string(2000 + i) + ".htm");
+    ASSERT_EQ(examples.size(), 1u) << f.Name;
+    const std::string& ex = examples[0];
+    SCOPED_TRACE(ex);
+    // The left side is a variable of the result's kind.
+    const std::string left = ex.substr(0, ex.find(" = "));
+    ASSERT_FALSE(left.empty());
+    EXPECT_EQ(left.back() == '$', f.Name.back() == '$');
+    // The substance of the page: the first argument.
+    const size_t open = ex.find('('), comma = ex.find_first_of(",)", open);
+    const std::string substance = ex.substr(open + 1, comma - open - 1);
+    int kind = kSubstanceRealFluid;
+    if (substance == "Air") kind = kSubstanceIdealGas;
+    else if (substance == "AirH2O") kind = kSubstanceMoistAir;
+    else if (substance == "EG") kind = kSubstanceBrine;
+    else if (substance == "Aluminum") kind = 1000;
+    else if (substance != "Steam") ADD_FAILURE() << "unexpected substance " << substance;
+    const std::string text = Inputs(ex, substance, kind);
+    ASSERT_FALSE(text.empty());
+    const std::string failure = Solve(text);
+    if (WithoutSolidData(ex))
+      EXPECT_NE(failure.find("data"), std::string::npos) << failure;
+    else
+      EXPECT_EQ(failure, "") << text;
+    ++checked;
+  }
+  EXPECT_EQ(checked, kPropertyFunctionCount);
+}
+
+TEST_F(GeneratedExamples, EverySubstancePageExampleSolves) {
+  struct Case {
+    const char* substance;
+    int kind;
+  } cases[] = {{"Steam", kSubstanceRealFluid}, {"R134a", kSubstanceRealFluid}, {"Air", kSubstanceIdealGas},
+               {"CO2", kSubstanceIdealGas},    {"AirH2O", kSubstanceMoistAir},  {"EG", kSubstanceBrine}};
+  for (const Case& c : cases) {
+    const int n = FindSubstance(c.substance);
+    ASSERT_GT(n, 0) << c.substance;
+    const int context = SubstanceTable()[static_cast<size_t>(n)].HelpContext;
+    const std::vector<std::string> examples = Examples("substance_" + std::to_string(context) + ".htm");
+    EXPECT_GT(examples.size(), 3u) << c.substance;
+    for (const std::string& ex : examples) {
+      SCOPED_TRACE(ex);
+      const std::string text = Inputs(ex, c.substance, c.kind);
+      ASSERT_FALSE(text.empty());
+      EXPECT_EQ(Solve(text), "") << text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zor

@@ -1,0 +1,243 @@
+// What every file-writing statement of a macro leaves of a file the user did
+// not choose to replace: the file's bytes as they were, and a failed
+// statement or a log line that says why. One table over the writers and the
+// targets that try them: a read-only file, a file an append cannot continue,
+// the running macro's own file and a taken rename target.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/message_ids.h"
+#include "core/paths.h"
+#include "core/write_access.h"
+#include "documents/doc_io.h"
+#include "documents/doc_model.h"
+#include "macros/install.h"
+#include "macros/macro_engine.h"
+#include "solver/text_test_fixture.h"
+#include "tables/table_model.h"
+
+namespace zor {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WriteRulesTest : public testing_support::EquationTextTest {
+ protected:
+  void SetUp() override {
+    EquationTextTest::SetUp();
+    InstallMacroEngine();
+    ResetAllTables();
+    dir = fs::temp_directory_path() / ("zor_write_rules_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    heldRules = WriteAccess();
+    WriteAccess().AllowedFolders = {dir.string()};
+    SetWorkingFolder(dir.string());
+  }
+  void TearDown() override {
+    WriteAccess() = heldRules;
+    ForgetAllowedWriteFolders();
+    SetWorkingFolder("");
+    ResetAllTables();
+    fs::remove_all(dir);
+    EquationTextTest::TearDown();
+  }
+  // Runs the macro; answers what the user is told: the error of the run and
+  // the macro log.
+  std::string RunText(const std::string& text) {
+    std::ofstream(dir / "t.zmf", std::ios::binary) << text;
+    alerts.last_text.clear();
+    RunMacro((dir / "t.zmf").string());
+    return (ErrorState ? LoadMessage(ErrorState) : std::string()) + "|" + alerts.last_text + "|" +
+           Read(dir / "ZORMacro.log");
+  }
+  static std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  void Put(const fs::path& p, const std::string& bytes, mode_t mode = 0644) {
+    ::chmod(p.c_str(), 0644);
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+    ::chmod(p.c_str(), mode);
+  }
+  fs::path dir;
+  WriteAccessRules heldRules;
+};
+
+const std::string kAccessDenied = "File access denied.  Either the file is marked read-only";
+
+// Every writer, every target it must leave alone: the old bytes stay and the
+// run says why.
+TEST_F(WriteRulesTest, NoWriterChangesAFileTheUserDidNotChooseToReplace) {
+  const std::string binary("PK\x03\x04\x00\x01\x02 binary", 15);
+  const std::string prose = "Notes on the plant\r\nnothing tabular here\r\n";
+  const std::string eightBit = "Temp\xE9rature\r\n";  // code page 1252
+  struct Case {
+    const char* what;
+    const char* target;
+    std::string bytes;
+    mode_t mode;
+    std::string statement;
+    std::string told;  // part of what the user is told
+    bool directive = false;  // a line of the equations, not a macro statement
+  };
+  const std::string table = "NEWTABLE 'Runs' Runs=2 X Y\nALTERVAL 'Runs' X ROWS=1..2 FIRST=1 LAST=2\n";
+  const Case cases[] = {
+      // A read-only file is replaced, appended to, deleted or renamed over by
+      // no writer, whoever runs the program.
+      {"SAVE .zor", "T.zor", "old document", 0444, "SAVE 'T.zor'", kAccessDenied},
+      {"SAVE .txt", "T.txt", "old text", 0444, "SAVE 'T.txt'", kAccessDenied},
+      {"CONVERT .xpt", "T.xpt", "old export", 0444, "SAVE 'T.xpt'", kAccessDenied},
+      {"SAVESOL", "T.txt", "old", 0444, "SAVESOL 'T.txt'", kAccessDenied},
+      {"SAVESOL /A", "T.txt", "x=1\r\n", 0444, "SAVESOL 'T.txt' /A", kAccessDenied},
+      {"EXPORT", "T.csv", "old", 0444, "EXPORT 'T.csv' x", kAccessDenied},
+      {"EXPORT /A", "T.csv", "1\n", 0444, "EXPORT /A 'T.csv' x", kAccessDenied},
+      {"SAVETABLE", "T.csv", "old", 0444, table + "SAVETABLE 'Runs' T.csv", kAccessDenied},
+      {"SAVETABLE /A", "T.txt", "1\t2\r\n", 0444, table + "SAVETABLE 'Runs' T.txt /A", kAccessDenied},
+      {"DELETE", "T.txt", "keep", 0444, "DELETE 'T.txt'", "Unable to delete file T.txt"},
+      {"RENAME over", "T.txt", "keep", 0444, "RENAME 'src.txt' 'T.txt'", "Unable to rename file src.txt"},
+      // An append adds to a file it can continue, or refuses naming it.
+      {"SAVESOL /A binary", "T.txt", binary, 0644, "SAVESOL 'T.txt' /A", "Cannot append to T.txt: it holds binary"},
+      {"SAVESOL /A prose", "T.txt", prose, 0644, "SAVESOL 'T.txt' /A", "Cannot append to T.txt"},
+      {"EXPORT /A binary", "T.csv", binary, 0644, "EXPORT /A 'T.csv' x", "Cannot append to T.csv: it holds binary"},
+      {"EXPORT /A 8-bit", "T.txt", eightBit, 0644, "S$='Δp'\nEXPORT /A 'T.txt' S$", "8-bit text, which cannot hold Δ"},
+      {"SAVETABLE /A binary", "T.txt", binary, 0644, table + "SAVETABLE 'Runs' T.txt /A", "Cannot append to T.txt"},
+      {"SAVETABLE /A prose", "T.txt", prose, 0644, table + "SAVETABLE 'Runs' T.txt /A", "holds 1 values, a row of"},
+      // The running macro's own file.
+      {"SAVESOL own macro", "t.zmf", "", 0644, "SAVESOL 't.zmf'", "in use by the running macro"},
+      {"SAVE own macro", "t.zmf", "", 0644, "SAVE 't.zmf'", "in use by the running macro"},
+      // A taken rename target, read-only or not.
+      {"RENAME taken", "T.txt", "keep", 0644, "RENAME 'src.txt' 'T.txt'", "Unable to rename file src.txt"},
+      // The document's own directives, run by a Solve.
+      {"$Export", "T.csv", "old", 0444, "$Export 'T.csv' x", kAccessDenied, true},
+      {"$Export /A binary", "T.csv", binary, 0644, "$Export /A 'T.csv' x", "Cannot append to T.csv", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Solve("x = 2"), 0);
+    const fs::path target = dir / c.target;
+    const std::string statement = "x = 2\n" + c.statement;
+    Put(dir / "src.txt", "source");
+    // The macro's own file holds the macro itself.
+    const std::string before = c.bytes.empty() && std::string(c.target) == "t.zmf" ? statement : c.bytes;
+    if (std::string(c.target) != "t.zmf") Put(target, before, c.mode);
+    std::string told;
+    if (c.directive) {
+      EXPECT_NE(Solve(statement), 0);
+      told = LoadMessage(ErrorState) + "|" + alerts.last_text;
+    } else {
+      told = RunText(statement);
+    }
+    EXPECT_EQ(Read(target), before) << told;
+    EXPECT_NE(told.find(c.told), std::string::npos) << told;
+    if (std::string(c.statement).rfind("RENAME", 0) == 0) EXPECT_EQ(Read(dir / "src.txt"), "source");
+    ::chmod(target.c_str(), 0644);
+    fs::remove(target);
+    ResetAllTables();
+    ClearError();
+  }
+}
+
+// What a writer may do with those targets it does: an append continues a
+// text of its kind in that text's own encoding.
+TEST_F(WriteRulesTest, AppendsContinueTheOldBytes) {
+  ASSERT_EQ(Solve("x = 2"), 0);
+  Put(dir / "sol.txt", "y=1  [-]\r\n\r\n");
+  EXPECT_EQ(RunText("SAVESOL 'sol.txt' /A").substr(0, 1), "|");
+  const std::string sol = Read(dir / "sol.txt");
+  EXPECT_EQ(sol.rfind("y=1  [-]\r\n\r\nx=2", 0), 0u) << sol;
+  // An 8-bit file takes 8-bit letters in its own set.
+  Put(dir / "e.txt", "Temp\xE9rature\n");
+  EXPECT_EQ(RunText("S$='caf\xC3\xA9'\nEXPORT /A 'e.txt' S$").substr(0, 1), "|");
+  const std::string e = Read(dir / "e.txt");
+  EXPECT_EQ(e.rfind("Temp\xE9rature\n", 0), 0u) << e;
+  EXPECT_NE(e.find("caf\xE9", 14), std::string::npos) << e;
+  EXPECT_EQ(e.find("\xC3"), std::string::npos) << e;
+}
+
+// Letters outside the 8-bit set: the text forms keep them; the binary form
+// keeps them in the equations and says which others it cannot store.
+TEST_F(WriteRulesTest, LettersOutsideTheEightBitSetAreKeptOrNamed) {
+  const std::string text = "\"Druckverlust \xCE\x94p, \xE6\xB8\xA9\xE5\xBA\xA6\"\nx = 2 {\xCE\x94p}";
+  for (const char* name : {"K.txt", "K.zor", "K.xpt"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(Solve(text), 0);
+    ASSERT_TRUE(SaveDocument((dir / name).string())) << alerts.last_text;
+    DocumentData d;
+    std::string bytes, reason;
+    ASSERT_TRUE(ReadWholeFile((dir / name).string(), bytes));
+    ASSERT_TRUE(DecodeDocumentBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                    FileExtension(name), d, reason))
+        << reason;
+    EXPECT_NE(d.Equations.find("\xCE\x94p, \xE6\xB8\xA9\xE5\xBA\xA6"), std::string::npos) << d.Equations;
+    EXPECT_NE(d.Equations.find("{\xCE\x94p}"), std::string::npos) << d.Equations;
+  }
+  // A string value the binary form stores in 8 bits is named before it is
+  // written as '?', and the file is still written whole.
+  ASSERT_EQ(Solve("s$ = '\xE6\xB8\xA9\xE5\xBA\xA6'"), 0);
+  warnings.items.clear();
+  ASSERT_TRUE(SaveDocument((dir / "S.zor").string()));
+  EXPECT_TRUE(HasWarning("cannot store these characters, written as ?: \xE6\xB8\xA9 \xE5\xBA\xA6"));
+  EXPECT_TRUE(IsRegularFile((dir / "S.zor").string()));
+}
+
+// A Lookup table's round trip through the export form keeps its name, its
+// columns' names and units and its text cells.
+TEST_F(WriteRulesTest, ExportFormKeepsALookupTableWhole) {
+  ASSERT_EQ(Solve("x = 2"), 0);
+  TableRec* t = NewTable(kTableLookup, 2, 2, "Pumps");
+  ASSERT_NE(t, nullptr);
+  t->Columns[0].Title = "Flow\rm3/s";  // units as LOOKUPCOLINFO sets them
+  t->Columns[0].Data[1] = 0.5;
+  t->Columns[0].Data[2] = 1.5;
+  t->Columns[1].Title = "Model";
+  t->Columns[1].isStrVar = true;
+  t->Columns[1].LForm = DecForm{4, 3};
+  t->Columns[1].Data[1] = InternString("P-100 \xCE\x94");
+  t->Columns[1].Data[2] = InternString("P-200");
+  const std::string path = (dir / "L.xpt").string();
+  ASSERT_TRUE(SaveDocument(path)) << alerts.last_text;
+  ResetAllTables();
+  ASSERT_TRUE(ReadDocumentFile(false, path)) << alerts.last_text;
+  ASSERT_EQ(TableCount(kTableLookup), 1);
+  const TableRec& back = *TableByID(kTableLookup, 1);
+  EXPECT_EQ(back.Name, "Pumps");
+  ASSERT_EQ(back.ColumnCount(), 2);
+  EXPECT_EQ(back.Columns[0].Name(), "Flow");
+  EXPECT_EQ(back.Columns[0].UnitsPart(), "[m3/s]");
+  EXPECT_EQ(back.Columns[0].Data[2], 1.5);
+  ASSERT_TRUE(back.Columns[1].isStrVar);
+  EXPECT_EQ(StringByIndex(static_cast<int>(back.Columns[1].Data[1])), "P-100 \xCE\x94");
+  EXPECT_EQ(StringByIndex(static_cast<int>(back.Columns[1].Data[2])), "P-200");
+}
+
+// A macro saved as UTF-8 names files as it spells them.
+TEST_F(WriteRulesTest, UtfEightMacroNamesReachTheFileSystemAsWritten) {
+  ASSERT_EQ(Solve("x = 2"), 0);
+  const std::string name = "\xC3\x96lk\xC3\xBChler.txt";  // Ölkühler.txt
+  Put(dir / name, "x=1\r\n");
+  EXPECT_EQ(RunText("SAVESOL '" + name + "' /A\nRENAME '" + name + "' 'done.txt'").substr(0, 1), "|");
+  EXPECT_FALSE(fs::exists(dir / name));
+  EXPECT_EQ(Read(dir / "done.txt").rfind("x=1\r\nx=2", 0), 0u) << Read(dir / "done.txt");
+}
+
+// A console or macro SAVE of a document without a name fails saying so.
+TEST_F(WriteRulesTest, SaveOfAnUntitledDocumentFails) {
+  ASSERT_EQ(Solve("x = 2"), 0);
+  OpenDocument().FileName.clear();
+  const std::string told = RunText("SAVE");
+  EXPECT_NE(ErrorState, 0);
+  EXPECT_NE(told.find("has no file name"), std::string::npos) << told;
+}
+
+}  // namespace
+}  // namespace zor
