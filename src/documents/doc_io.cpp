@@ -291,12 +291,14 @@ bool SaveDocumentAt(const std::string& fileName, bool oldFormat, bool copy, bool
   // document as it stands before this save, and removed once the save is done.
   const std::string tilde = JoinPath(FolderPart(target), "~" + FileNamePart(target));
   const bool targetRegular = followLink ? IsRegularFile(target) : RegularFileNotLink(target);
-  if (!copy && targetRegular && IsRegularFile(tilde)) {
+  // A "~" file marked read-only is the user's own: it is neither replaced
+  // nor removed, and this save goes without its protective copy.
+  const bool tildeKept = IsReadOnlyFile(tilde);
+  if (!copy && targetRegular && IsRegularFile(tilde) && !tildeKept) {
     struct timespec td{}, tt{};
     if (FileMTime(tilde, tt) && FileMTime(target, td) &&
         (tt.tv_sec < td.tv_sec || (tt.tv_sec == td.tv_sec && tt.tv_nsec < td.tv_nsec))) {
-      ::unlink(tilde.c_str());
-      if (!CopyFileBytes(target, tilde)) {
+      if (!DeleteEntry(tilde) || !CopyFileBytes(target, tilde)) {
         Alert("Unable to create backup file " + FileNamePart(tilde) + ".  " + FileNamePart(target) +
                   " was not saved.",
               kAlertError, true);
@@ -330,7 +332,7 @@ bool SaveDocumentAt(const std::string& fileName, bool oldFormat, bool copy, bool
     MarkDocumentSaved();
     OpenDocument().Incomplete = false;  // the saved file holds all there is now
     if (form == DocumentForm::Binary || form == DocumentForm::Compressed) OpenDocument().FileName = AbsolutePath(target);
-    if (IsRegularFile(tilde)) ::unlink(tilde.c_str());
+    if (!tildeKept && IsRegularFile(tilde)) DeleteEntry(tilde);
   }
   return true;
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -145,6 +146,20 @@ TEST_F(WriteRulesTest, NoWriterChangesAFileTheUserDidNotChooseToReplace) {
     ResetAllTables();
     ClearError();
   }
+}
+
+// The protective "~" copy of a save never replaces or removes a "~" file
+// the user marked read-only.
+TEST_F(WriteRulesTest, ASaveKeepsAReadOnlyTildeFile) {
+  ASSERT_EQ(Solve("x = 2"), 0);
+  RunText("SAVE 'T.zor'");
+  ASSERT_TRUE(fs::exists(dir / "T.zor"));
+  Put(dir / "~T.zor", "PRECIOUS", 0444);
+  fs::last_write_time(dir / "~T.zor", fs::last_write_time(dir / "T.zor") - std::chrono::hours(24));
+  RunText("SAVE 'T.zor'");
+  EXPECT_EQ(Read(dir / "~T.zor"), "PRECIOUS");
+  EXPECT_TRUE(fs::exists(dir / "T.zor"));
+  ::chmod((dir / "~T.zor").c_str(), 0644);
 }
 
 // What a writer may do with those targets it does: an append continues a

@@ -11,6 +11,7 @@
 #include "analyses/minmax/minmax_run.h"
 #include "core/abort.h"
 #include "core/errors.h"
+#include "core/paths.h"
 #include "core/host.h"
 #include "core/message_ids.h"
 #include "core/values.h"
@@ -33,6 +34,11 @@ bool MinMaxLog::Open(const std::string& path, MinMaxLogMode mode, const std::str
   // Emptied only once the opened file is known to be a regular file of one
   // name: a hard link at the name (another name of someone's file), a FIFO
   // or a device is refused, nothing emptied.
+  // A file marked read-only (or the running macro's) is kept as it is.
+  if (IsReadOnlyFile(path) || IsProtectedFile(path)) {
+    errno = EACCES;
+    return false;
+  }
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   struct stat st{};
