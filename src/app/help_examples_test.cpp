@@ -147,7 +147,7 @@ TEST_F(GeneratedExamples, EveryPropertyFunctionPageExampleSolves) {
     ASSERT_FALSE(text.empty());
     const std::string failure = Solve(text);
     if (WithoutSolidData(ex))
-      EXPECT_NE(failure.find("data"), std::string::npos) << failure;
+      EXPECT_NE(failure.find("do not exist"), std::string::npos) << failure;
     else
       EXPECT_EQ(failure, "") << text;
     ++checked;

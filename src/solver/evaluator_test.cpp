@@ -124,7 +124,7 @@ TEST(Evaluator, FunctionsAndFamilies) {
       {{C, C, tok::OneArg, C, tok::Equal}, {17, 0, 0}, 1, 0},   // Sign(0)
       {{C, C, tok::OneArg, C, tok::Equal}, {10, 0, 0}, 1, 0},   // Step(0)
       {{C, C, tok::OneArg, C, tok::Equal}, {3, 0.5, 0}, -999, 329},
-      {{C, C, tok::OneArg, C, tok::Equal}, {5, 1, 0}, -999, 329},
+      {{C, C, tok::OneArg, C, tok::Equal}, {5, 1, 0}, -999, 226},  // arctanh(1) names arctanh
       {{C, C, C, C, C, tok::IfFunc, C, tok::Equal}, {1, 1, 10, 20, 30, 0}, 20, 0},
       {{C, C, C, C, C, tok::IfFunc, C, tok::Equal}, {1, 1 + 1e-15, 10, 20, 30, 0}, 10, 0},
       {{C, C, C, C, tok::ThreeArg, C, tok::Equal}, {4, 300, -5, 1, 0}, 255 + 65536, 0},

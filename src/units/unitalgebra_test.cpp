@@ -118,7 +118,7 @@ TEST_F(UnitAlgebraTest, SimplifiedTextsStandForTheSameQuantity) {
     const char* out;
   } cases[] = {
       {"kW-kg/kJ", "kg/s"},                // heat rate over an enthalpy change
-      {"lbm-Btu/hr-lb_m", "Btu/hr"},       // two names of one unit cancel
+      {"lbm-Btu/hr-lb_m", "Btuh"},         // two names of one unit cancel; Btuh is Btu/hr exactly
       {"psi-in^2-N/mm-lbf", "N/mm"},       // psi-in^2 is lbf
       {"N-s/kg", "m/s"},                   // an impulse per mass
       {"kW-kg/kJ-C", "kg/s-C"},            // the text's own temperature unit stays
