@@ -110,11 +110,12 @@ TEST_F(SolutionLayout, UnitsValuesAndComplexNumbers) {
   re.Value = 0;
   im.Value = 2;
   im.EType = RealImagType::imagPart;
-  EXPECT_EQ(ComplexValueText(re, &im, 0), " 2 i");
+  // The imaginary unit is the letter the options choose (j by default).
+  EXPECT_EQ(ComplexValueText(re, &im, 0), " 2 j");
   re.Value = 3;
-  EXPECT_EQ(ComplexValueText(re, &im, 0), "3 + 2 i");
+  EXPECT_EQ(ComplexValueText(re, &im, 0), "3 + 2 j");
   im.Value = -2;
-  EXPECT_EQ(ComplexValueText(re, &im, 0), "3 - 2 i");
+  EXPECT_EQ(ComplexValueText(re, &im, 0), "3 - 2 j");
   re.Value = 0;
   im.Value = 2;
   EXPECT_EQ(ComplexValueText(re, &im, 1), "2<90\u00B0");
@@ -130,7 +131,7 @@ TEST_F(SolutionLayout, UnitsValuesAndComplexNumbers) {
   mb.Var(zi).EType = RealImagType::imagPart;
   SolutionModel().Activate();
   std::string text = Text(Page());
-  EXPECT_NE(text.find("z =  2 i"), std::string::npos) << text;
+  EXPECT_NE(text.find("z =  2 j"), std::string::npos) << text;
   EXPECT_EQ(text.find("z_i"), std::string::npos) << text;
   mb.Var(zr).Show = 1001;  // polar, degrees
   text = Text(Page());
