@@ -76,11 +76,11 @@ TEST_F(MacroDocumentTest, SaveWritesUnderTheNameAsWrittenOrTheDocumentsOwn) {
   ASSERT_TRUE(ReadDocumentFile(false, target));
   EXPECT_EQ(editor.Text().substr(0, 5), "a = 2");
 
-  // An untitled document in an unattended run: nothing is written, no error.
+  // An untitled document: nothing is written, and the run says so.
   OpenDocument().FileName.clear();
   MarkDocumentChanged();
   SetMacroUnattended(true);
-  EXPECT_EQ(Run("SAVE"), 0);
+  EXPECT_NE(Run("SAVE"), 0);
   EXPECT_FALSE(DocumentSaved());
 }
 

@@ -11,7 +11,7 @@ TEST(MacroFile, HeadLinesRoundTripAndStayOutOfTheText) {
   const MacroWindowGeometry g{10, 20, 300, 200};
   const std::vector<std::string> text = {"x=3 // caf\xc3\xa9", "", "SOLVE"};
   const std::string bytes = MacroFileBytes(text, true, &g);
-  EXPECT_EQ(bytes, "//LOCKED\r\n//WINDOWSIZE 10 20 300 200\r\nx=3 // caf\xe9\r\n\r\nSOLVE\r\n");
+  EXPECT_EQ(bytes, "//LOCKED\r\n//WINDOWSIZE 10 20 300 200\r\nx=3 // caf\xc3\xa9\r\n\r\nSOLVE\r\n");  // UTF-8
   const MacroFileContent f = ParseMacroFile(bytes, {0, 0, 50, 86});
   EXPECT_TRUE(f.locked);
   EXPECT_TRUE(f.hasGeometry);
