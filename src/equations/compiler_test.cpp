@@ -686,7 +686,8 @@ TEST_F(CompilerTest, NArgCallsRecordTheirValues) {
   ASSERT_EQ(CurrentEquation->NArgFuncRefs.size(), 1u);
   EXPECT_EQ(CurrentEquation->NArgFuncRefs[0].NActualArgs, 1);
   EXPECT_EQ(CurrentEquation->NArgFuncRefs[0].ArgArray.size(), 3u);
-  EXPECT_EQ(Tokens("m2=max(X[3..1],a)"), "V:m2 C(2) 4 V:a 4 C(1) 4 233 7");
+  // A range that ends before it starts is refused, not read as no arguments.
+  EXPECT_EQ(Tokens("m2=max(X[3..1],a)"), "error 100");
   EXPECT_EQ(Compile("m3=max(X[1..2000000000])"), 70);
 }
 

@@ -232,7 +232,8 @@ TEST_F(FuncCallTest, ArgumentListsSplitAndCount) {
   list.clear();
   std::string back = std::string("X[3") + kRangeMark + "1]";
   NextCallArgument(list, arg, 30, back);
-  EXPECT_EQ(arg, "?");
+  EXPECT_EQ(ErrorState, kMsgStoredText);  // a range that ends before it starts
+  ClearError();
   std::string longName(31, 'a');
   NextCallArgument(list, arg, 30, longName);
   EXPECT_EQ(ErrorState, kMsgNameTooLong);
