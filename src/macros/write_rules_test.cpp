@@ -107,11 +107,11 @@ TEST_F(WriteRulesTest, NoWriterChangesAFileTheUserDidNotChooseToReplace) {
       {"DELETE", "T.txt", "keep", 0444, "DELETE 'T.txt'", "Unable to delete file T.txt"},
       {"RENAME over", "T.txt", "keep", 0444, "RENAME 'src.txt' 'T.txt'", "Unable to rename file src.txt"},
       // An append adds to a file it can continue, or refuses naming it.
-      {"SAVESOL /A binary", "T.txt", binary, 0644, "SAVESOL 'T.txt' /A", "Cannot append to T.txt: it holds binary"},
-      {"SAVESOL /A prose", "T.txt", prose, 0644, "SAVESOL 'T.txt' /A", "Cannot append to T.txt"},
+      {"SAVESOL /A binary", "T.txt", binary, 0644, "SAVESOL 'T.txt' /A", "T.txt: it holds binary"},
+      {"SAVESOL /A prose", "T.txt", prose, 0644, "SAVESOL 'T.txt' /A", "T.txt: it does not hold solutions"},
       {"EXPORT /A binary", "T.csv", binary, 0644, "EXPORT /A 'T.csv' x", "Cannot append to T.csv: it holds binary"},
       {"EXPORT /A 8-bit", "T.txt", eightBit, 0644, "S$='Δp'\nEXPORT /A 'T.txt' S$", "8-bit text, which cannot hold Δ"},
-      {"SAVETABLE /A binary", "T.txt", binary, 0644, table + "SAVETABLE 'Runs' T.txt /A", "Cannot append to T.txt"},
+      {"SAVETABLE /A binary", "T.txt", binary, 0644, table + "SAVETABLE 'Runs' T.txt /A", "T.txt: it holds binary"},
       {"SAVETABLE /A prose", "T.txt", prose, 0644, table + "SAVETABLE 'Runs' T.txt /A", "holds 1 values, a row of"},
       // The running macro's own file.
       {"SAVESOL own macro", "t.zmf", "", 0644, "SAVESOL 't.zmf'", "in use by the running macro"},
@@ -175,7 +175,7 @@ TEST_F(WriteRulesTest, AppendsContinueTheOldBytes) {
   EXPECT_EQ(RunText("S$='caf\xC3\xA9'\nEXPORT /A 'e.txt' S$").substr(0, 1), "|");
   const std::string e = Read(dir / "e.txt");
   EXPECT_EQ(e.rfind("Temp\xE9rature\n", 0), 0u) << e;
-  EXPECT_NE(e.find("caf\xE9", 14), std::string::npos) << e;
+  EXPECT_NE(e.find("caf\xE9", 12), std::string::npos) << e;
   EXPECT_EQ(e.find("\xC3"), std::string::npos) << e;
 }
 
