@@ -214,21 +214,18 @@ TEST_F(DiscardGuardTest, TheMenusAskAndNobodyToAskKeepsTheWork) {
   EXPECT_EQ(alerts.questions.size(), 3u);
 }
 
-// The command socket's RUN opens a document as OPEN does: the user's work at
-// the screen is asked about first, and a Cancel answers Error.
-TEST_F(DiscardGuardTest, TheSocketsRunAsksBeforeItOpensTheDocument) {
+// The command socket's RUN opens a document as OPEN does, but nobody at the
+// screen is asked: the user's unsaved work is kept and the client is told
+// Error.
+TEST_F(DiscardGuardTest, TheSocketsRunKeepsUnsavedWorkWithoutAsking) {
   UserEditsA();
   CommandServer server;
-  alerts.answers = {kModalCancel};
   EXPECT_EQ(server.HandleCommand("RUN " + Path("b.txt")), kCommandError);
   EXPECT_EQ(editor.Text(), "x = 1\ny = 2\n");
-  EXPECT_EQ(alerts.questions.size(), 1u);
-  alerts.answers = {kModalCancel};
+  EXPECT_TRUE(alerts.questions.empty());
   EXPECT_EQ(server.HandleCommand("[NEW]"), kCommandError);
   EXPECT_EQ(editor.Text(), "x = 1\ny = 2\n");
-  alerts.answers = {kModalNo};
-  EXPECT_EQ(server.HandleCommand("RUN " + Path("b.txt")), kCommandDone);
-  EXPECT_EQ(editor.Text(), "z = 3\n");
+  EXPECT_TRUE(alerts.questions.empty());
 }
 
 }  // namespace

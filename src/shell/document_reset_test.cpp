@@ -264,7 +264,7 @@ const PairCase kReceived[] = {
     {{"steps.txt", "NEW"}, "integral.txt", "y = 4.0000"},
     {{"comma.txt"}, "point.txt", "text y = 1.5*2"},
     {{"unit_i.txt"}, "unit_own.txt", "error 0"},
-    {{"arrays.txt", "NEW"}, "counts.txt", "n = 0"},
+    {{"arrays.txt", "NEW"}, "counts.txt", "n = 2"},  // the option in effect: the Arrays table
     {{"real.txt"}, "unit_own.txt", "error 0"},
     {{"keys.txt"}, "key_b.txt", "key 1"},
 };
