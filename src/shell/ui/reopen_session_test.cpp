@@ -99,12 +99,13 @@ TEST_F(ReopenSessionTest, AReopenedDocumentShowsNoSolutionUntilSolved) {
   EXPECT_FALSE(SolutionAvailable());
   EXPECT_FALSE(ChildWindows().IsShown(kSlotSolution));
   EXPECT_FALSE(Commands().IsEnabled("ShowSolution"));
-  // The Report shows what it showed when saved, not the guesses.
+  // The Report shows no value while no solution stands: neither the guesses
+  // nor the values of a solve this session did not make.
   ChildWindows().ShowChild(kSlotReport);
   ChildWindows().BringToFront(kSlotReport);
   ReportForm()->Refresh();
   QApplication::processEvents();
-  EXPECT_EQ(ReportText(), "x=3");
+  EXPECT_EQ(ReportText(), "x=*");
   EXPECT_TRUE(DocumentSaved());
   LatexReportDialogModel latex;
   latex.Activate();
