@@ -768,9 +768,7 @@ bool PrepareMinMax(const MinimizeRequest& q) {
   ResetAbortPolling();
   // A compile error has been shown: nothing is searched.
   const bool compiled = CompileForCommand({.minMax = true, .tableRun = firstRun});
-  // The search that follows this preparation solves: the flag stays cleared
-  // for it (a scope here would set it back before the search began).
-  CompileOnly = false;
+  const CompileOnlyScope solving(false);
   if (!compiled) return false;
   // The variable information written in the text applies before any solution.
   ReadVariableInfoComment(1);
