@@ -538,7 +538,6 @@ void ForgetPreferencesBaseline() {
   g_unreadableReported.clear();
   g_startupProblem.clear();
 }
-bool UserPreferencesChanged() { return !g_baseline || !(UserPreferenceValues() == *g_baseline); }
 
 void ReportStartupPreferencesProblem() {
   if (g_startupProblem.empty()) return;

@@ -201,8 +201,6 @@ bool ReadPreferenceValues(const std::string& path, PreferenceValues& out, std::s
 // fresh start.
 void TakePreferencesBaseline();
 void ForgetPreferencesBaseline();
-// Whether the user's preferences differ from the baseline (true without one).
-bool UserPreferencesChanged();
 
 // Shows, once, why the user's preferences file could not be read at
 // start-up (the program then runs on the factory settings); called when the

@@ -43,7 +43,6 @@ bool g_sentCommand = false;
 
 SentCommandScope::SentCommandScope() : held_(g_sentCommand) { g_sentCommand = true; }
 SentCommandScope::~SentCommandScope() { g_sentCommand = held_; }
-bool SentCommandRunning() { return g_sentCommand; }
 
 bool SummaryWaitsForContinue() { return ProgressSummaryWaits() && !MacroRunningNow() && !g_sentCommand; }
 

@@ -62,7 +62,6 @@ class SentCommandScope {
  private:
   bool held_;
 };
-bool SentCommandRunning();
 // Whether the progress window's end-of-run summary waits for Continue: as
 // ProgressSummaryWaits, and never while a macro or a sent command runs.
 bool SummaryWaitsForContinue();

@@ -14,6 +14,7 @@
 
 #include "core/binio.h"
 #include "core/charsets.h"
+#include "core/csv_field.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/message_ids.h"
@@ -147,13 +148,6 @@ void PasteText(const std::string& textIn) {
     if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
     from = end + 1;
   }
-}
-
-std::string CsvField(const std::string& v) {
-  if (v.find_first_of(",\"\r\n") == std::string::npos) return v;
-  std::string q = "\"";
-  for (char c : v) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return q + "\"";
 }
 
 std::string CsvText(const OfficeSheet& s) {

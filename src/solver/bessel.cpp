@@ -19,13 +19,6 @@ using LD = long double;
 
 constexpr LD kPiReal = 3.141592653589793L;
 
-template <int N>
-LD PolynomialValue(const LD (&c)[N], LD t) {
-  LD r = c[N - 1];
-  for (int k = N - 2; k >= 0; --k) r = r * t + c[k];
-  return r;
-}
-
 // sin(pi m) and cos(pi m) with m reduced exactly modulo 2 (fmod rounds
 // nothing): 0 and 1 exactly at the whole and half orders, where the product
 // m * pi would leave its rounding.

@@ -29,9 +29,6 @@ class BlockLU {
   // taken on the matrix with each row and then each column scaled by a
   // power of two to a largest entry between 1/2 and 1: multiplying an
   // equation, or a variable's units, by some factor changes none of them.
-  // The scale of block row i and block column j.
-  double RowScale(int i) const { return rowScale_[i]; }
-  double ColumnScale(int j) const { return colScale_[j]; }
 
   int Size() const { return n_; }
   // Pivots no larger than this fraction of their terms count as zeros too

@@ -24,29 +24,7 @@
 namespace zor {
 
 namespace {
-
 using LD = long double;
-
-
-// Series of 1/Gamma(x) = sum c_k x^k, k = 1..26 (Abramowitz and Stegun 6.1.34).
-constexpr LD kReciprocalGamma[26] = {
-    1.0000000000000000L,  0.5772156649015329L,  -0.6558780715202538L, -0.0420026350340952L,
-    0.1665386113822915L,  -0.0421977345555443L, -0.0096219715278770L, 0.0072189432466630L,
-    -0.0011651675918591L, -0.0002152416741149L, 0.0001280502823882L,  -0.0000201348547807L,
-    -0.0000012504934821L, 0.0000011330272320L,  -0.0000002056338417L, 0.0000000061160950L,
-    0.0000000050020075L,  -0.0000000011812746L, 0.0000000001043427L,  0.0000000000077823L,
-    -0.0000000000036968L, 0.0000000000005100L,  -0.0000000000000206L, -0.0000000000000054L,
-    0.0000000000000014L,  0.0000000000000001L};
-
-LD ReciprocalGammaSum(LD x) {
-  LD sum = 0, p = 1;
-  for (LD c : kReciprocalGamma) {
-    p *= x;
-    sum += c * p;
-  }
-  return sum;
-}
-
 }  // namespace
 
 // ---- error function -----------------------------------------------------------
@@ -58,12 +36,6 @@ double ErfFunction(double x) { return std::erf(x); }
 double ErfcFunction(double x) { return std::erfc(x); }
 
 // ---- gamma ----------------------------------------------------------------------
-
-double ReciprocalGammaSeries(double x) {
-  // A zero sum (x = 0) raises the division-by-zero fault, as a pole should.
-  volatile double sum = static_cast<double>(ReciprocalGammaSum(x));
-  return 1.0 / sum;
-}
 
 double GammaFunction(double x) {
   if (std::isnan(x)) return x;

@@ -18,8 +18,6 @@ double ErfFunction(double x);
 // 1 - erf(x), with its full relative accuracy however small it is.
 double ErfcFunction(double x);
 
-// 1 / (c1 x + ... + c26 x^26): the gamma function near 0 (|x| <= 1).
-double ReciprocalGammaSeries(double x);
 // Gamma(x). Poles (0, -1, -2, ...) raise the division-by-zero fault and answer
 // infinity; beyond about 171.6 the overflow fault; far below -171 the value
 // has underflowed to 0. Exact at the positive integers up to 23.

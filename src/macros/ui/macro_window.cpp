@@ -17,6 +17,8 @@
 #include <QTextBlock>
 #include <QToolButton>
 
+#include <optional>
+
 #include "app/child_commands.h"
 #include "app/commands.h"
 #include "app/ui/help_window.h"
@@ -463,6 +465,10 @@ void TMacroWindow::PlayBClick() {
       ActiveRun().DocumentMacro = true;
       ActiveRun().DocumentMacroOwner = *BroughtBy;
     }
+    // No statement of the run writes over the file the window's macro came
+    // from, as for a macro run from its file.
+    std::optional<ScopedProtectedFile> ownFile;
+    if (!MacroFileName.empty()) ownFile.emplace(MacroFileName);
     RunMacroText("MACROWINDOW", text, FolderPart(MacroFileName));
   }
   if (self.isNull()) return;
