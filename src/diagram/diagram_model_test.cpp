@@ -240,10 +240,12 @@ TEST_F(DiagramModelTest, DocumentsReadAndSaveThroughTheModel) {
   const auto original = EncodeDocumentBytes(DiagramDocument(), DocumentForm::Binary, false);
   ASSERT_TRUE(ReadDocumentFromBytes(original, ".ZOR", Path("in.zor")));
   EXPECT_TRUE(OpenDocument().Opaque.Diagram.empty());
-  // The model holds the fixture, its backgrounds turned into pictures and its
+  // The model holds the fixture, its backgrounds turned into pictures, its
+  // inputs and outputs named by the variables of their stored numbers and its
   // inputs showing their variables' values.
   DiagramModel expected = Fixture();
   ConvertOldBackgrounds(expected);
+  NameItemsByStoredNumbers(expected);
   UpdateInputs(expected);
   expected.MainVisible = TheDiagram().MainVisible;
   EXPECT_EQ(TheDiagram(), expected);

@@ -493,8 +493,8 @@ TEST_F(UserSettingsTest, TheFileHoldsWhatTheUserSetAfterEveryWayItIsWritten) {
 }
 
 // Default Info > Store into a preferences file while a received document is
-// open: the user's change goes into the file and the defaults; the
-// document's records in effect stay its own.
+// open: the user's change (and the recent file the open added) goes into the
+// file and the defaults; the document's records in effect stay its own.
 TEST_F(UserSettingsTest, DefaultInfoStoredToAPreferencesFileLeavesTheDocumentItsOwn) {
   const std::string prf = dir + "/config/zor/ZOR.PRF";
   Fresh();
@@ -502,6 +502,10 @@ TEST_F(UserSettingsTest, DefaultInfoStoredToAPreferencesFileLeavesTheDocumentIts
   PreferenceValues want = UserPreferenceValues();
   answer = Path("includes.txt");
   ASSERT_TRUE(Open1Click());
+  // Opening is the user's own act: the file becomes the newest recent file.
+  std::vector<std::string>& recent = want.Items.RecentFiles;
+  recent.erase(std::remove(recent.begin(), recent.end(), Path("includes.txt")), recent.end());
+  recent.push_back(Path("includes.txt"));
   const Records document = Records::InEffect();
   DefaultVarInfoSession session;
   ASSERT_TRUE(session.SetCellText('G' - 'A', kDefVarGuess, "9.81"));

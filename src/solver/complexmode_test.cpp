@@ -78,10 +78,13 @@ TEST(ComplexMode, ResidualOfZSquaredPlusFour) {
 // large ones on both sides of the imaginary axis, beside a pole, and on and
 // beside the cuts of arcsin (the formula's branch: a real argument beyond 1
 // takes the value below its cut, one below -1 the value above it). Each part
-// within 4 units of its last place.
+// within 4 units of its last place. The references take angles in radians.
 TEST(ComplexMode, FunctionsAgainstFiftyDigitReferences) {
   SetBuilder s;
   s.b().doComplex = true;
+  const UnitInfoRec units = UnitInfo();
+  UnitInfo().Trig = TrigType::Radians;
+  UnitInfo().RDConv = 1.0;
   struct Row {
     int32_t fn;
     double a, b;  // the argument a + bi
@@ -128,6 +131,7 @@ TEST(ComplexMode, FunctionsAgainstFiftyDigitReferences) {
         << r.fn << " at " << r.a << " + " << r.b << "i";
     EXPECT_EQ(ErrorState, 0);
   }
+  UnitInfo() = units;
 }
 
 TEST(ComplexMode, RefusedFunctions) {

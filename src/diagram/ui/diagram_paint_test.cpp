@@ -33,6 +33,7 @@
 #include "diagram/ui/diagram_paint.h"
 #include "diagram/ui/diagram_run.h"
 #include "documents/doc_io.h"
+#include "equations/solution_state.h"
 #include "equations/vartable.h"
 #include "reports/print/line_printer.h"
 #include "reports/print/ui/print_surfaces.h"
@@ -466,6 +467,11 @@ TEST_F(DiagramPaintTest, RichTextPrintsAndPicturesAsTheWindowShowsIt) {
   const int t = FindOrAddVariable("T_1");
   MainBlock().Var(t).Value = 300;
   MainBlock().Var(t).Units = "K";
+  // T_1 is a solved value: a stale one would be greyed on the screen and
+  // starred on the page.
+  SolveReport solved;
+  solved.ran = solved.available = solved.converged = true;
+  RecordSolveReport(solved);
   DiagramObject mark;
   mark.Rec.ObjectType = static_cast<uint8_t>(PlotObjectKind::Box);
   mark.Rec.theRect = R(10, 10, 40, 40);
