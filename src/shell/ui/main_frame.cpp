@@ -25,7 +25,6 @@
 #include "app/child_commands.h"
 #include "app/shell_state.h"
 #include "app/commands.h"
-#include "shell/calculate_commands.h"
 #include "shell/file_commands.h"
 #include "shell/ui/file_menu.h"
 #include "shell/ui/main_menus.h"
@@ -354,14 +353,19 @@ const MenuEntry kMenus[] = {
 // A key combination about to be looked up as a shortcut finds the commands'
 // states as they are now: a window may have changed what a command can do
 // without a command running (a drag in the Diagram makes Undo possible),
-// and a disabled action's key would be dropped.
+// and a disabled action's key would be dropped. While a calculation runs
+// the states stay as they are. Only the flags are read here: the commands'
+// gate would set the cancel error, and every key typed into a dialog that
+// the calculation waits on (the call limit of Find Minimum or Maximum)
+// passes this filter.
 class ShortcutStateRefresh : public QObject {
  public:
   explicit ShortcutStateRefresh(MainFrame* frame) : QObject(frame), frame_(frame) {}
 
  protected:
   bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() != QEvent::ShortcutOverride || CalculationRunning()) return false;
+    if (e->type() != QEvent::ShortcutOverride) return false;
+    if (Shell().CalculationsRunning || Shell().SolveInProgress) return false;
     const auto* k = static_cast<QKeyEvent*>(e);
     const bool command = (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0 ||
                          (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F35);
