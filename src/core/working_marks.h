@@ -1,8 +1,8 @@
 // The internal marks of an equation's working copy read back as the user
 // wrote them.
 #pragma once
+#include <algorithm>
 #include <string>
-#include <string_view>
 
 #include "core/charsets.h"
 
@@ -12,10 +12,11 @@ namespace zor {
 // Neither byte occurs in UTF-8 text, so a text that holds one took it from a
 // working copy: a statement made from another's working text, or a piece of
 // one quoted in a message.
+// Every compiled statement and every message placeholder passes here, so the
+// common case (no mark) is one plain pass over the bytes.
 inline void RestoreWorkingMarks(std::string& text) {
-  constexpr std::string_view kMarks("\xC0\xC1", 2);
-  static_assert(kMarks[0] == kUnaryMinusChar && kMarks[1] == kEndMarkChar);
-  if (text.find_first_of(kMarks) == std::string::npos) return;
+  const auto isMark = [](char c) { return c == kUnaryMinusChar || c == kEndMarkChar; };
+  if (std::none_of(text.begin(), text.end(), isMark)) return;
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
