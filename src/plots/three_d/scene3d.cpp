@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "core/numformat.h"
 #include "plots/draw/draw_context.h"
@@ -120,12 +122,32 @@ std::vector<double> LegendValues(double zmin, double zmax, int colorBar) {
 }
 
 void Draw3DLegend(PlotCanvas& c, const PlotCurve& first, int colorBar, SurfaceColoring mode, double s) {
-  c.SetPen({PenKind::Solid, 1, 0});
-  c.SetBrush({BrushKind::Solid, 0xFFFFFF});
   // The whole legend, its places as well as its texts, grows with the output
   // scale, so that a picture at a higher resolution shows it as the screen does.
   auto at = [s](double v) { return PixelRound(v * s); };
-  c.Rectangle({0, at(100), at(70), at(300)});
+  CanvasFont font;
+  font.fontIndex = 0;
+  font.size = 11;
+  font.scale = s;
+  font.style = 1;
+  c.SetFont(font);
+  const auto values = LegendValues(At(first.X, 3), At(first.Y, 3), colorBar);
+  std::vector<std::string> texts;
+  int widest = 0;
+  for (double v : values) {
+    texts.push_back(FormatNumber(v, Auto(3)));
+    widest = std::max(widest, c.TextWidth(texts.back()));
+  }
+  // A frame a little in from the view's edge; the eleven colour bands fill
+  // its height on its left, each number sits centred on its band to their
+  // right, and the frame widens to hold the widest number.
+  const int left = at(4), top = at(100), bottom = at(300);
+  const int bandRight = left + at(20), x = bandRight + at(10);
+  const int right = std::max(left + at(70), x + widest + at(6));
+  auto bandEdge = [&](int i) { return top + PixelRound((bottom - top) * i / 11.0); };
+  c.SetPen({PenKind::Solid, 1, 0});
+  c.SetBrush({BrushKind::Solid, 0xFFFFFF});
+  c.Rectangle({left, top, right, bottom});
   for (int k = 10; k >= 0; --k) {
     uint32_t rgb = 0;
     if (mode == SurfaceColoring::Gray) {
@@ -147,26 +169,19 @@ void Draw3DLegend(PlotCanvas& c, const PlotCurve& first, int colorBar, SurfaceCo
         rgb = Rgb(b, 0, 255 - b);
       }
     }
-    const int top = at(100 + (10 - k) * 200 / 12.0);
-    const int bottom = at(100 + (11 - k) * 200 / 12.0);
-    const int right = PixelRound(20 * s);
+    const int bandTop = bandEdge(10 - k), bandBottom = bandEdge(11 - k);
     c.SetPen({PenKind::Solid, 1, rgb});
     c.SetBrush({BrushKind::Solid, rgb});
-    c.Polygon({{0, top}, {right, top}, {right, bottom}, {0, bottom}});
+    c.Polygon({{left, bandTop}, {bandRight, bandTop}, {bandRight, bandBottom}, {left, bandBottom}});
   }
-  CanvasFont font;
-  font.fontIndex = 0;
-  font.size = 11;
-  font.scale = s;
-  font.style = 1;
-  c.SetFont(font);
-  const auto values = LegendValues(At(first.X, 3), At(first.Y, 3), colorBar);
-  const int x = PixelRound(10 * s) + PixelRound(20 * s);
-  for (int k = 1; k <= 11; ++k) {
-    const std::string t = FormatNumber(values[static_cast<size_t>(k - 1)], Auto(3));
-    const int y = at(100 + (k - 1) * 200 / 12.0 + 2);
-    // Left and vertically centred on y.
-    c.Text(x, y - c.TextHeight(t) / 2, t, false);
+  // The bands painted over the frame's left side: the frame is drawn again,
+  // with the line width of the plot's own lines at this scale.
+  c.SetPen({PenKind::Solid, BasePenWidth(s), 0});
+  c.SetBrush({BrushKind::Clear, 0xFFFFFF});
+  c.Rectangle({left, top, right, bottom});
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const int middle = (bandEdge(static_cast<int>(i)) + bandEdge(static_cast<int>(i) + 1)) / 2;
+    c.Text(x, middle - c.TextHeight(texts[i]) / 2, texts[i], false);
   }
   c.SetBrush({BrushKind::Solid, 0xFFFFFF});
 }

@@ -142,20 +142,40 @@ TEST(Scene3D, LegendValuesRunFromTopToBottom) {
   ASSERT_EQ(texts.size(), 11u);
   EXPECT_EQ(texts.front(), "100");
   EXPECT_EQ(texts.back(), "0");
-  // At a picture's output scale the legend grows whole: its numbers keep
-  // their spacing to their height and stay beside their colour bands.
+  // At every output scale the legend's frame stands clear of the view's edge,
+  // its bands fill the frame's height one after the other, and each number
+  // sits centred on its band, wholly inside the frame, even a wide one.
   for (double scale : {1.0, 3.125, 6.25}) {
-    RecordingCanvas big;
-    Draw3DLegend(big, Surface(4), 500, SurfaceColoring::Rainbow, scale);
-    const auto numbers = big.Of(RecordingCanvas::Op::Text);
-    const auto bands = big.Of(RecordingCanvas::Op::Polygon);
-    ASSERT_EQ(numbers.size(), 11u);
-    const int height = static_cast<int>(std::lround(11 * scale));
-    for (size_t k = 1; k < numbers.size(); ++k)
-      EXPECT_GE(numbers[k]->pts[0].y - numbers[k - 1]->pts[0].y, height * 3 / 2) << scale;
-    const int middle = numbers.front()->pts[0].y + height / 2;
-    EXPECT_GE(middle, bands.front()->pts[0].y) << scale;
-    EXPECT_LE(middle, bands.front()->pts[2].y) << scale;
+    for (int zmax : {100, -123456}) {
+      SCOPED_TRACE(testing::Message() << "scale " << scale << ", Zmax " << zmax);
+      PlotCurve surface = Surface(4);
+      surface.Y[3] = zmax;
+      RecordingCanvas big;
+      Draw3DLegend(big, surface, 500, SurfaceColoring::Rainbow, scale);
+      const auto frames = big.Of(RecordingCanvas::Op::Rectangle);
+      const auto numbers = big.Of(RecordingCanvas::Op::Text);
+      const auto bands = big.Of(RecordingCanvas::Op::Polygon);
+      ASSERT_FALSE(frames.empty());
+      ASSERT_EQ(numbers.size(), 11u);
+      ASSERT_EQ(bands.size(), 11u);
+      const CanvasPoint topLeft = frames.front()->pts[0], bottomRight = frames.front()->pts[1];
+      EXPECT_GT(topLeft.x, 0);
+      EXPECT_EQ(bands.front()->pts[0].y, topLeft.y);
+      EXPECT_EQ(bands.back()->pts[2].y, bottomRight.y);
+      const int height = static_cast<int>(std::lround(11 * scale));
+      for (size_t k = 0; k < 11; ++k) {
+        if (k > 0) {
+          EXPECT_EQ(bands[k]->pts[0].y, bands[k - 1]->pts[2].y) << k;
+        }
+        EXPECT_EQ(bands[k]->pts[0].x, topLeft.x) << k;
+        const int bandMiddle = (bands[k]->pts[0].y + bands[k]->pts[2].y) / 2;
+        EXPECT_NEAR(numbers[k]->pts[0].y + height / 2, bandMiddle, 1) << k;
+        EXPECT_GT(numbers[k]->pts[0].y, topLeft.y) << k;
+        EXPECT_LT(numbers[k]->pts[0].y + height, bottomRight.y) << k;
+        const int width = static_cast<int>(std::lround(5.5 * scale)) * static_cast<int>(numbers[k]->text.size());
+        EXPECT_LT(numbers[k]->pts[0].x + width, bottomRight.x) << k;
+      }
+    }
   }
 }
 
