@@ -335,15 +335,11 @@ bool StepWithinRounding() {
   return true;
 }
 
-// Takes the step in hand (the probe) from the block's point and evaluates
-// the block there. A step that leaves the equations' domain, or one that
-// makes the largest residual grow where it was not down to its rounding,
-// is taken back (the point and its residuals as before): false then.
-bool TakeProbeStep() {
+// Moves the block's variables by the probe step, keeping where they were.
+void ApplyProbeStep() {
   NewtonContext& c = g_ctx;
   BlockRec& set = CurrentBlock();
   const int n = c.last - c.first;
-  const double before = std::fabs(set.MaxRes);
   for (int i = 0; i < n; ++i) {
     const int v = c.s->colVar[c.first + i];
     if (v <= 0) continue;
@@ -353,15 +349,34 @@ bool TakeProbeStep() {
     var.Value -= c.probe[i];
     UpdateBlockVariable(i, v, remembered);
   }
-  const SavedErrorState saved;
-  ComputeBlockResiduals(true);
-  if (ErrorState <= 0 && (std::fabs(set.MaxRes) <= before || ResidualsAtRounding())) return true;
-  saved.Restore();
+}
+
+// Puts the block's variables back where ApplyProbeStep found them, with
+// their residuals.
+void UndoProbeStep() {
+  NewtonContext& c = g_ctx;
+  BlockRec& set = CurrentBlock();
+  const int n = c.last - c.first;
   for (int i = 0; i < n; ++i) {
     const int v = c.s->colVar[c.first + i];
     if (v > 0) set.Var(v).Value = c.held[i];
   }
   ComputeBlockResiduals(true);
+}
+
+// Takes the step in hand (the probe) from the block's point and evaluates
+// the block there. A step that leaves the equations' domain, or one that
+// makes the largest residual grow where it was not down to its rounding,
+// is taken back (the point and its residuals as before): false then.
+bool TakeProbeStep() {
+  BlockRec& set = CurrentBlock();
+  const double before = std::fabs(set.MaxRes);
+  ApplyProbeStep();
+  const SavedErrorState saved;
+  ComputeBlockResiduals(true);
+  if (ErrorState <= 0 && (std::fabs(set.MaxRes) <= before || ResidualsAtRounding())) return true;
+  saved.Restore();
+  UndoProbeStep();
   return false;
 }
 
@@ -405,7 +420,8 @@ Confirmation PolishConfirmedPoint(NextStep next, ConfirmState& state, Confirmati
     }
     previous = next.measure;
     if (!TakeProbeStep()) break;
-    if (!BlockResidualsMet(stop) && !ResidualsAtRounding()) return Confirmation::Continue;
+    // Met or at their rounding (what a zero tolerance asks for too): one pass.
+    if (!(std::fabs(CurrentBlock().MaxRes) < stop.ResidTol) && !ResidualsAtRounding()) return Confirmation::Continue;
     next = NextNewtonStep(stop, state.slow);
   }
   return verdict;
@@ -479,24 +495,12 @@ Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop, ConfirmState& st
     }
     if (k == kMaxSteps || next.measure > 0.5 * previous) return stalled(next);
     previous = next.measure;
-    for (int i = 0; i < n; ++i) {
-      const int v = c.s->colVar[c.first + i];
-      if (v <= 0) continue;
-      VariableRec& var = set.Var(v);
-      const double remembered = var.Value;
-      c.held[i] = remembered;
-      var.Value -= c.probe[i];
-      UpdateBlockVariable(i, v, remembered);
-    }
+    ApplyProbeStep();
     const SavedErrorState saved;
     ComputeBlockResiduals(true);
     if (ErrorState > 0) {
       saved.Restore();
-      for (int i = 0; i < n; ++i) {
-        const int v = c.s->colVar[c.first + i];
-        if (v > 0) set.Var(v).Value = c.held[i];
-      }
-      ComputeBlockResiduals(true);
+      UndoProbeStep();
       if (ErrorState > 0) return Confirmation::Continue;
       return stalled(NextNewtonStep(stop, state.slow));
     }
