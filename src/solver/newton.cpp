@@ -1021,6 +1021,38 @@ std::vector<int> VariablesOfEquation(const EquationRec& e, BlockRec& b) {
   return vars;
 }
 
+// Evaluating an equation at points other than the solution (probes) while
+// everything the evaluation touches outside the variables is kept: the
+// equation's record, the error state, the warning left pending and the
+// current block, all restored on every way out.
+class EquationProbeScope {
+ public:
+  EquationProbeScope(EquationRec& e, BlockRec& b)
+      : e_(e), res_(e.Res), rel_(e.RelRes), lhs_(e.LHS), left_(e.LeftSide), right_(e.RightSide),
+        pending_(PendingWarningEquation), block_(&CurrentBlock()) {
+    SetCurrentBlock(&b == &MainBlock() ? nullptr : &b);
+  }
+  ~EquationProbeScope() {
+    e_.Res = res_;
+    e_.RelRes = rel_;
+    e_.LHS = lhs_;
+    e_.LeftSide = left_;
+    e_.RightSide = right_;
+    SetCurrentBlock(block_ == &MainBlock() ? nullptr : block_);
+    error_.Restore();
+    PendingWarningEquation = pending_;
+  }
+  EquationProbeScope(const EquationProbeScope&) = delete;
+  EquationProbeScope& operator=(const EquationProbeScope&) = delete;
+
+ private:
+  EquationRec& e_;
+  const double res_, rel_, lhs_, left_, right_;
+  const SavedErrorState error_;
+  EquationRec* const pending_;
+  BlockRec* const block_;
+};
+
 // The size of the terms the equation balances: its two sides and, for each
 // variable, the slope of the difference of the sides times the variable's
 // value. x - y = 1E-12 with x and y near 1 has terms of about 2, however
@@ -1030,11 +1062,7 @@ double TermSizeOfEquation(EquationRec& e, BlockRec& b) {
   const double left = e.LeftSide, right = e.RightSide;
   if (!std::isfinite(left) || !std::isfinite(right) || IsNotSet(left) || IsNotSet(right)) return 0.0;
   const std::vector<int> vars = VariablesOfEquation(e, b);
-  const double heldRes = e.Res, heldRel = e.RelRes, heldLHS = e.LHS;
-  const SavedErrorState savedError;
-  EquationRec* const heldPending = PendingWarningEquation;
-  BlockRec* heldBlock = &CurrentBlock();
-  SetCurrentBlock(&b == &MainBlock() ? nullptr : &b);
+  const EquationProbeScope probing(e, b);
   const double difference = left - right;
   double size = std::fabs(left) + std::fabs(right);
   constexpr double kRelativeStep = 1e-6;
@@ -1051,14 +1079,6 @@ double TermSizeOfEquation(EquationRec& e, BlockRec& b) {
     if (!evaluated) continue;
     size += std::fabs((e.LeftSide - e.RightSide - difference) / h * x);
   }
-  e.Res = heldRes;
-  e.RelRes = heldRel;
-  e.LHS = heldLHS;
-  e.LeftSide = left;
-  e.RightSide = right;
-  SetCurrentBlock(heldBlock == &MainBlock() ? nullptr : heldBlock);
-  savedError.Restore();
-  PendingWarningEquation = heldPending;
   return std::isfinite(size) ? size : 0.0;
 }
 
@@ -1068,14 +1088,10 @@ double RoundingFloorOfRelativeResidual(EquationRec& e, BlockRec& b) {
   const std::vector<int> vars = VariablesOfEquation(e, b);
   std::vector<double> held;
   for (int v : vars) held.push_back(b.Var(v).Value);
-  const double heldRes = e.Res, heldRel = e.RelRes, heldLHS = e.LHS, heldLeft = e.LeftSide,
-               heldRight = e.RightSide;
-  const SavedErrorState savedError;
+  const double heldRel = e.RelRes;
   // The equation whose warning the solution left pending stays so: each
   // probe below starts from a clear error state, which would forget it.
-  EquationRec* const heldPending = PendingWarningEquation;
-  BlockRec* heldBlock = &CurrentBlock();
-  SetCurrentBlock(&b == &MainBlock() ? nullptr : &b);
+  const EquationProbeScope probing(e, b);
   // For each variable, the first change of the relative residual that a
   // step of 1, 2, 4 ... units in its last place makes (each way): the step
   // the arithmetic lets the residual take there. The largest over the
@@ -1106,14 +1122,6 @@ double RoundingFloorOfRelativeResidual(EquationRec& e, BlockRec& b) {
   }
   const double spread = failed ? 0.0 : resolution;
   for (size_t k = 0; k < vars.size(); ++k) b.Var(vars[k]).Value = held[k];
-  e.Res = heldRes;
-  e.RelRes = heldRel;
-  e.LHS = heldLHS;
-  e.LeftSide = heldLeft;
-  e.RightSide = heldRight;
-  SetCurrentBlock(heldBlock == &MainBlock() ? nullptr : heldBlock);
-  savedError.Restore();
-  PendingWarningEquation = heldPending;
   return spread;
 }
 
