@@ -240,10 +240,12 @@ TEST_F(DiagramModelTest, DocumentsReadAndSaveThroughTheModel) {
   const auto original = EncodeDocumentBytes(DiagramDocument(), DocumentForm::Binary, false);
   ASSERT_TRUE(ReadDocumentFromBytes(original, ".ZOR", Path("in.zor")));
   EXPECT_TRUE(OpenDocument().Opaque.Diagram.empty());
-  // The model holds the fixture, its backgrounds turned into pictures and its
+  // The model holds the fixture, its backgrounds turned into pictures, its
+  // inputs and outputs named by the variables they were stored with and its
   // inputs showing their variables' values.
   DiagramModel expected = Fixture();
   ConvertOldBackgrounds(expected);
+  NameItemsByStoredNumbers(expected);
   UpdateInputs(expected);
   expected.MainVisible = TheDiagram().MainVisible;
   EXPECT_EQ(TheDiagram(), expected);
@@ -348,6 +350,8 @@ TEST_F(DiagramModelTest, DISABLED_RegenerateDiagramDocument) {
     if (t.TextType == static_cast<uint8_t>(DiagTextType::outputvar)) t.VarNo = 3;
     if (t.TextType == static_cast<uint8_t>(DiagTextType::justtext)) t.HideVarNo = 0;
   }
+  // Each input and output names its variable, as the item's dialog stores it.
+  NameItemsByStoredNumbers(m);
   // The check box adds k, the radio group chooses the factor f; the load
   // button's file name goes to a string variable of its own, as its dialog
   // names it.
