@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -12,9 +13,14 @@
 #include "core/charsets.h"
 #include "core/document_state.h"
 #include "core/errors.h"
+#include "core/options.h"
 #include "core/paths.h"
+#include "core/property_object.h"
 #include "core/substances.h"
 #include "core/textutil.h"
+#include "core/unitconv.h"
+#include "equations/propcalls.h"
+#include "properties/framework/factory.h"
 
 namespace zor {
 
@@ -300,22 +306,73 @@ std::string PropertyPage(int slot) {
   return h + kPageEnd;
 }
 
+// Whether the substance holds the data of a function that takes the substance
+// alone (its critical point, acentric factor, enthalpy of fusion and the
+// like): the call is made once on an object of the substance, which reports
+// data it lacks as an error. Errors, warnings and the substance's Used mark
+// are the caller's as before. Functions of a state are taken as served.
+bool HasConstantData(const PropertyFunctionRec& f, int substanceNo) {
+  if (f.NIndicators != 0 || substanceNo <= 0) return true;
+  const PropertyOp op = PropertyOperation(f.Code, f.SubCode);
+  if (op == PropertyOp::Done) return true;
+  const SavedErrorState error;
+  const bool conversion = PropertyConversionOn, warnings = FormatInfo().ShowWarnings;
+  SubstanceRec& entry = SubstanceTable()[static_cast<size_t>(substanceNo)];
+  const bool used = entry.Used;
+  FormatInfo().ShowWarnings = false;
+  ClearError();
+  bool has = true;
+  try {
+    std::unique_ptr<PropertyObject> obj = CreatePropertyObject(substanceNo);
+    if (obj) {
+      PropertyConversionOn = true;
+      obj->Checking = false;
+      obj->Call(op, PropInfoItems{});
+      has = ErrorState <= 0;
+    }
+  } catch (...) {
+    has = false;
+  }
+  FormatInfo().ShowWarnings = warnings;
+  PropertyConversionOn = conversion;
+  SubstanceTable()[static_cast<size_t>(substanceNo)].Used = used;
+  error.Restore();
+  return has;
+}
+
 std::string SubstancePage(int context) {
   const SubstanceRec* s = nullptr;
-  for (const SubstanceRec& r : SubstanceTable())
-    if (r.HelpContext == context) s = &r;
+  int number = 0;
+  const std::vector<SubstanceRec>& table = SubstanceTable();
+  for (size_t k = 0; k < table.size(); ++k)
+    if (table[k].HelpContext == context) {
+      s = &table[k];
+      number = static_cast<int>(k);
+    }
   if (s == nullptr) return "";
   std::string h = PageStart(s->Name);
   h += "<p>" + Html(s->Name) + " is " + Html(SubstanceKindText(s->Kind)) + ".</p>\n";
   if (!s->Description.empty()) h += "<p>" + Html(s->Description) + "</p>\n";
   h += "<p>Write its name as the first argument of a property function. The functions that accept it, with an example of each:</p>\n<ul>\n";
+  std::vector<std::string> withoutData;
   for (int i = 1; i <= kPropertyFunctionCount; ++i) {
     const PropertyFunctionRec& f = PropertyFunctionSlot(i);
     if (f.Name.empty() || !Serves(f, s->Kind)) continue;
-    h += "<li><a href=\"property_" + std::to_string(2000 + i) + ".htm\">" + Html(f.Name) + "</a>: <code>" +
-         Html(ExampleCall(f, s->Name, s->Kind)) + "</code></li>\n";
+    const std::string link = "<a href=\"property_" + std::to_string(2000 + i) + ".htm\">" + Html(f.Name) + "</a>";
+    if (!HasConstantData(f, number)) {
+      withoutData.push_back(link);
+      continue;
+    }
+    h += "<li>" + link + ": <code>" + Html(ExampleCall(f, s->Name, s->Kind)) + "</code></li>\n";
   }
-  h += "</ul>\n<p>The Function Information dialog lists the fluids by kind; its Fluid Info button opens this page.</p>\n";
+  h += "</ul>\n";
+  if (!withoutData.empty()) {
+    h += "<p>The program holds no data of " + Html(s->Name) + " for ";
+    for (size_t k = 0; k < withoutData.size(); ++k)
+      h += (k == 0 ? "" : k + 1 == withoutData.size() ? " and " : ", ") + withoutData[k];
+    h += ": these functions refuse it.</p>\n";
+  }
+  h += "<p>The Function Information dialog lists the fluids by kind; its Fluid Info button opens this page.</p>\n";
   return h + kPageEnd;
 }
 

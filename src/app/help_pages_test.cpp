@@ -13,6 +13,7 @@
 
 #include "app/help_files.h"
 #include "core/catalogue.h"
+#include "core/errors.h"
 #include "core/paths.h"
 #include "core/substances.h"
 
@@ -143,6 +144,22 @@ TEST_F(HelpPages, SubstanceAndFunctionPagesComeFromTheTables) {
   ASSERT_TRUE(GeneratedHelpPage(HelpPageFor(SubstanceTable()[static_cast<size_t>(air)].HelpContext), html));
   EXPECT_NE(html.find("ideal gas"), std::string::npos);
   EXPECT_EQ(html.find("Quality"), std::string::npos);  // an ideal gas has no quality
+  // Air holds no critical point: T_crit is named as refusing it, with no
+  // example, while Steam's page shows one. Asking the substance leaves a
+  // pending error and the substance's Used mark as they were.
+  EXPECT_EQ(html.find("T_crit(Air)"), std::string::npos) << html;
+  EXPECT_NE(html.find("no data of Air for"), std::string::npos) << html;
+  EXPECT_NE(html.find(">T_crit</a>"), std::string::npos) << html;
+  SubstanceTable()[static_cast<size_t>(air)].Used = false;
+  SetPlaceholder(1, "kept");
+  ErrorState = kMsgPropertyNotAvailable;
+  ASSERT_TRUE(GeneratedHelpPage(HelpPageFor(SubstanceTable()[static_cast<size_t>(air)].HelpContext), html));
+  EXPECT_EQ(ErrorState, kMsgPropertyNotAvailable);
+  EXPECT_EQ(Placeholder[1], "kept");
+  EXPECT_FALSE(SubstanceTable()[static_cast<size_t>(air)].Used);
+  ClearError();
+  ASSERT_TRUE(GeneratedHelpPage(HelpPageFor(SubstanceTable()[static_cast<size_t>(steam)].HelpContext), html));
+  EXPECT_NE(html.find("TC1 = T_crit(Steam)"), std::string::npos) << html;
   ASSERT_TRUE(GeneratedHelpPage(kFunctionListPage, html));
   EXPECT_NE(html.find(">AVERAGE<"), std::string::npos);
   EXPECT_NE(html.find(">Enthalpy<"), std::string::npos);

@@ -241,7 +241,7 @@ TEST_F(DiagramModelTest, DocumentsReadAndSaveThroughTheModel) {
   ASSERT_TRUE(ReadDocumentFromBytes(original, ".ZOR", Path("in.zor")));
   EXPECT_TRUE(OpenDocument().Opaque.Diagram.empty());
   // The model holds the fixture, its backgrounds turned into pictures, its
-  // inputs and outputs named by the variables of their stored numbers and its
+  // inputs and outputs named by the variables they were stored with and its
   // inputs showing their variables' values.
   DiagramModel expected = Fixture();
   ConvertOldBackgrounds(expected);
@@ -350,6 +350,8 @@ TEST_F(DiagramModelTest, DISABLED_RegenerateDiagramDocument) {
     if (t.TextType == static_cast<uint8_t>(DiagTextType::outputvar)) t.VarNo = 3;
     if (t.TextType == static_cast<uint8_t>(DiagTextType::justtext)) t.HideVarNo = 0;
   }
+  // Each input and output names its variable, as the item's dialog stores it.
+  NameItemsByStoredNumbers(m);
   // The check box adds k, the radio group chooses the factor f; the load
   // button's file name goes to a string variable of its own, as its dialog
   // names it.

@@ -235,6 +235,8 @@ TEST_F(MacroDocumentTest, OutputsAppearOnlyWithASolutionOfTheEquationsAsTheyStan
     std::string why;    // "" a solution stands
   } states[] = {
       {"never solved", open, false, none},
+      {"after CLEAR", open + "SOLVE\nCLEAR\n", false, none},
+      {"after a change", open + "SOLVE\n", true, none},
       {"after a failed Solve", "OPEN '" + Path("bad.txt") + "'\nn = 4\nONERROR GOTO 9\nSOLVE\n9: ONERROR GOTO 0\n", false,
        failed},
       {"after a Solve", open + "SOLVE\n", false, ""},

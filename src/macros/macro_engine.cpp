@@ -401,8 +401,11 @@ void ClearCommand(std::string& u, MacroCommandContext& ctx) {
   LogMacroStatement(u, ctx);
   // The compile-only flag stands during a run (Solve clears it): this
   // compiles the equations again, which gives the variables their values.
+  // As after an edit, no solution stands then, whether or not the compile
+  // could keep the equations compiled before.
   const CompileOnlyScope compileOnly(true);
   CompileEquations(false, false);
+  ForgetSolution();
 }
 
 void AssignmentCommand(std::string& s, MacroCommandContext& ctx) {

@@ -14,9 +14,11 @@ bad() { fail=$((fail+1)); echo "FAIL $1"; }
 export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config"
 mkdir -p "$tmp/home"
 
+# A double quote in an equation opens a comment, inside a string constant
+# too: the quote marks of q$ come from CHR$(34).
 cat > "$tmp/strings.txt" <<'DOC'
 s$ = 'Pump A, stage 2'
-q$ = 'say "hi"'
+q$ = CONCAT$('say ', CONCAT$(CHR$(34), CONCAT$('hi', CHR$(34))))
 DOC
 for i in 10 9 8 7 6 5 4 3 2 1; do echo "x[$i] = $i" >> "$tmp/strings.txt"; done
 timeout 120 "$cli" solve --csv "$tmp/strings.txt" > "$tmp/csv" 2> "$tmp/err"; st=$?

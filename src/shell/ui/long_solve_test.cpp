@@ -25,10 +25,15 @@ namespace zor {
 namespace {
 
 // Heat conducted along a chain of nodes whose conductivity depends on the
-// temperature: one block of about a thousand equations.
+// temperature: one block of about a thousand equations. The conductivities
+// start from a guess of their size: from the default guess of 1 the solver
+// reaches another root of these equations, with temperatures far below zero
+// where the quadratic conductivity passes through zero.
 std::string ConductionChain(int nodes) {
   const std::string n = std::to_string(nodes);
-  return "N = " + n +
+  std::string guesses;
+  for (int i = 1; i < nodes; ++i) guesses += "$VarInfo k[" + std::to_string(i) + "] GUESS=40\n";
+  return guesses + "N = " + n +
          "\n"
          "T[1] = 500\n"
          "T[N] = 300\n"
@@ -104,8 +109,9 @@ TEST_F(LongSolve, WindowEventsDuringTheSolveAreNotTheEquationsFault) {
     QApplication::processEvents();
     EXPECT_EQ(alerts.last_text.find("invalid"), std::string::npos) << alerts.last_text;
     EXPECT_EQ(ErrorState, 0) << alerts.last_text;
-    // About A/L times the integral of k over 300..500 K.
-    EXPECT_NEAR(w.q1(), 83.27, 0.1) << alerts.last_text;
+    // A/L times the integral of k over 300..500 K is 83.267; the chain's
+    // midpoint conductivities give 83.26667.
+    EXPECT_NEAR(w.q1(), 83.26667, 1e-4) << alerts.last_text;
     // The window's events did run while the equations were evaluated.
     EXPECT_GT(ticks, before);
     std::printf("%s: %lld ms\n", w.how, static_cast<long long>(clock.elapsed()));

@@ -184,7 +184,14 @@ TEST_F(PlotPicturesTest, TextsRunningPastTheMarginWidenThePicture) {
     const char* name;
     int res;
   } cases[] = {{"n1.png", 1}, {"n2.png", 2}, {"n4.png", 4}, {"n1.svg", 1}, {"n3.svg", 3}};
-  QImageReader::setAllocationLimit(0);  // the 1200-dpi picture is read back whole
+  // The 1200-dpi picture is some 12000 pixels wide, past the reader's default
+  // allocation limit.
+  const int limit = QImageReader::allocationLimit();
+  QImageReader::setAllocationLimit(0);
+  struct PutBack {
+    int limit;
+    ~PutBack() { QImageReader::setAllocationLimit(limit); }
+  } putBack{limit};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PictureRequest r;
