@@ -28,18 +28,6 @@ namespace zor {
 
 namespace {
 
-// Holds a flag true for the life of a scope and puts its old value back.
-class Unattended {
- public:
-  Unattended() : held_(MacroUnattended()) { SetMacroUnattended(true); }
-  ~Unattended() { SetMacroUnattended(held_); }
-  Unattended(const Unattended&) = delete;
-  Unattended& operator=(const Unattended&) = delete;
-
- private:
-  bool held_;
-};
-
 bool NoError() { return ErrorState == 0 && !AbortFlag; }
 
 // The screen as a command sees it: nothing waits for a person, and what
@@ -123,7 +111,7 @@ std::string CommandServer::HandleCommand(const std::string& textIn) {
   bool ok = false;
   ScreenForNobody screen;
   SentCommandScope sent;
-  Unattended unattended;
+  const UnattendedMacroScope unattended;
   if (!text.empty() && text.front() == '[') {
     std::string line = text.substr(1);
     if (!line.empty() && line.back() == ']') line.pop_back();
@@ -195,7 +183,7 @@ std::optional<std::string> CommandFile(const std::string& name) {
 bool CommandServer::Play(const std::string& file) {
   const std::optional<std::string> path = CommandFile(file);
   if (!path) return false;
-  Unattended unattended;
+  const UnattendedMacroScope unattended;
   RunMacro(*path);
   return NoError();
 }
@@ -203,7 +191,7 @@ bool CommandServer::Play(const std::string& file) {
 bool CommandServer::RunDocument(const std::string& file) {
   const std::optional<std::string> path = CommandFile(file);
   if (!path) return false;
-  Unattended unattended;
+  const UnattendedMacroScope unattended;
   if (!OpenMacroDocument(*path) || !NoError()) return false;
   if (!Solve()) return false;
   return SaveSolution(SolutionListingName(*path), false) && NoError();
@@ -211,7 +199,7 @@ bool CommandServer::RunDocument(const std::string& file) {
 
 bool CommandServer::Solve() {
   if (!Commands().IsEnabled("Solve")) return false;
-  Unattended unattended;
+  const UnattendedMacroScope unattended;
   RunMacroCalculation([] { Commands().Run("Solve"); });
   return NoError();
 }

@@ -84,6 +84,18 @@ const std::string& RunningMacroName();
 // stopping error is then also reported through UnattendedMacroError.
 void SetMacroUnattended(bool on);
 bool MacroUnattended();
+// Holds the run unattended for the life of a scope and puts the old value
+// back on every way out.
+class UnattendedMacroScope {
+ public:
+  UnattendedMacroScope() : held_(MacroUnattended()) { SetMacroUnattended(true); }
+  ~UnattendedMacroScope() { SetMacroUnattended(held_); }
+  UnattendedMacroScope(const UnattendedMacroScope&) = delete;
+  UnattendedMacroScope& operator=(const UnattendedMacroScope&) = delete;
+
+ private:
+  bool held_;
+};
 // Called with the text of the error that stopped an unattended run (and of
 // a missing macro file); the console prints it on standard error.
 void SetUnattendedMacroErrorSink(std::function<void(const std::string&)> sink);

@@ -249,6 +249,8 @@ TEST_F(WriteRulesTest, UtfEightMacroNamesReachTheFileSystemAsWritten) {
 TEST_F(WriteRulesTest, SaveOfAnUntitledDocumentFails) {
   ASSERT_EQ(Solve("x = 2"), 0);
   OpenDocument().FileName.clear();
+  // As the console runs it: nobody is there to name the file.
+  const UnattendedMacroScope console;
   const std::string told = RunText("SAVE");
   EXPECT_NE(ErrorState, 0);
   EXPECT_NE(told.find("has no file name"), std::string::npos) << told;

@@ -75,12 +75,7 @@ class ProgramDiagramButtonHost : public DiagramButtonHost {
   }
   void OpenPrintDialog() override { Commands().Run("Print"); }
   void RunMacro(const std::string& path, const std::vector<std::string>& arguments) override {
-    const bool held = MacroUnattended();
-    SetMacroUnattended(true);
-    struct Restore {
-      bool held;
-      ~Restore() { SetMacroUnattended(held); }
-    } restore{held};
+    const UnattendedMacroScope unattended;
     zor::RunMacro(path, arguments);
     // The user who pressed the button is told where the macro stopped.
     ShowMacroStop(-1);
