@@ -596,11 +596,11 @@ void PreferencesModel::Apply(bool storing) {
     }
     fi.doComplex = f.Complex;
     MainBlock().doComplex = f.Complex;
-    if (f.Complex) ImaginaryUnitChar = fi.Usingj ? 'j' : 'i';
+    if (f.Complex) SyncImaginaryUnit();
   }
   if (f.UsingJ != was.UsingJ) {
     fi.Usingj = f.UsingJ;
-    ImaginaryUnitChar = f.UsingJ ? 'j' : 'i';
+    SyncImaginaryUnit();
   }
   // Directories and sounds.
   bool systemFolderChanged = false;
