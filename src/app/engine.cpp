@@ -142,6 +142,7 @@ void StartEngine(const EngineSetup& setup) {
   if (first) {
     SetProgramFolder(setup.ProgramFolder.empty() ? std::string(ZOR_SOURCE_DATA_DIR) : setup.ProgramFolder);
     if (setup.ReadPreferences) LoadStartupPreferences();
+    SyncImaginaryUnit();
   }
   for (const EngineStep& s : kSteps) {
     if (StepsRun().count(s.name)) continue;
@@ -162,7 +163,9 @@ void ResetEngineState() {
   ResetAbortPolling();
   ResetRunContext();
   ResetCompileState();
-  ImaginaryUnitChar = 'i';  // the status bar's complex-mode cycle and $COMPLEX change it
+  // The unit the options choose; the status bar's complex-mode cycle and
+  // $COMPLEX change it.
+  SyncImaginaryUnit();
   // A fresh program has no library routines or blocks either.
   ExitPending = true;
   UnloadUserLibraries();

@@ -20,8 +20,10 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "core/options.h"
 #include "core/run_context.h"
 #include "equations/compile_state.h"
+#include "equations/compiler.h"
 #include "equations/solution_state.h"
 #include "equations/driver.h"
 #include "solver/solve_driver.h"
@@ -182,6 +184,21 @@ TEST(Engine, SolveAnswersItsReport) {
   ResetEngineState();
   EXPECT_FALSE(LastSolveReport().converged);
   EXPECT_EQ(LastSolveReport().iterations, 0);
+}
+
+// The imaginary unit is the one the options choose from the start (the
+// factory option is j) and again after every reset.
+TEST(Engine, TheImaginaryUnitIsTheOptionsFromTheStart) {
+  ASSERT_TRUE(FormatInfo().Usingj);
+  StartEngine();
+  EXPECT_EQ(ImaginaryUnitChar, 'j') << "the start-up's unit is the option's";
+  const bool held = DefaultFormatInfo().Usingj;
+  DefaultFormatInfo().Usingj = false;
+  ResetEngineState();
+  EXPECT_EQ(ImaginaryUnitChar, 'i');
+  DefaultFormatInfo().Usingj = held;
+  ResetEngineState();
+  EXPECT_EQ(ImaginaryUnitChar, 'j');
 }
 
 }  // namespace

@@ -140,6 +140,7 @@ PreferencesModel::PreferencesModel(int tab, double pixelsPerInch, double plotSca
   items_ = Preferences();
   prefsFile_ = PreferencesFileName;
   mainComplex_ = MainBlock().doComplex;
+  mainArrays_ = MainBlock().UseArrayTable;
   imaginaryUnit_ = ImaginaryUnitChar;
   Fill();
 }
@@ -575,7 +576,9 @@ void PreferencesModel::Apply(bool storing) {
   if (f.AllowEqual != was.AllowEqual) fi.AllowEqual = f.AllowEqual;
   if (f.HideSolution != was.HideSolution) fi.HideSolution = f.HideSolution;
   if (sumChanged) fi.ShowSum = f.ShowSum;
-  if (f.UseArrayWindow != was.UseArrayWindow) fi.UseArrayWindow = f.UseArrayWindow;
+  // The Arrays option the user changes holds for the open document's Main
+  // at once, as a $Arrays would.
+  if (f.UseArrayWindow != was.UseArrayWindow) MainBlock().UseArrayTable = fi.UseArrayWindow = f.UseArrayWindow;
   if (f.ShowWarnings != was.ShowWarnings) fi.ShowWarnings = f.ShowWarnings;
   if (f.ShowToolBar != was.ShowToolBar) fi.HideSpeedbar = !f.ShowToolBar;
   if (f.AutoCheckUnits != was.AutoCheckUnits) fi.AutoCheckUnits = f.AutoCheckUnits;
@@ -596,11 +599,11 @@ void PreferencesModel::Apply(bool storing) {
     }
     fi.doComplex = f.Complex;
     MainBlock().doComplex = f.Complex;
-    if (f.Complex) ImaginaryUnitChar = fi.Usingj ? 'j' : 'i';
+    if (f.Complex) SyncImaginaryUnit();
   }
   if (f.UsingJ != was.UsingJ) {
     fi.Usingj = f.UsingJ;
-    ImaginaryUnitChar = f.UsingJ ? 'j' : 'i';
+    SyncImaginaryUnit();
   }
   // Directories and sounds.
   bool systemFolderChanged = false;
@@ -644,6 +647,7 @@ void PreferencesModel::Cancel() {
   Preferences() = items_;
   PreferencesFileName = prefsFile_;
   MainBlock().doComplex = mainComplex_;
+  MainBlock().UseArrayTable = mainArrays_;
   ImaginaryUnitChar = imaginaryUnit_;
 }
 

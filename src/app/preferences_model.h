@@ -227,7 +227,7 @@ class PreferencesModel {
   IntegralStepSettingsRec integral_;
   PreferenceItems items_;
   std::string prefsFile_;
-  bool mainComplex_ = false;
+  bool mainComplex_ = false, mainArrays_ = false;
   char imaginaryUnit_ = 'i';
 };
 

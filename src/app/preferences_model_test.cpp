@@ -239,6 +239,15 @@ TEST_F(PreferencesTest, RecentFilesComplexAndCancel) {
     EXPECT_EQ(ImaginaryUnitChar, 'j');
   }
   MainBlock().doComplex = false;
+  // The Arrays option the user changes holds for the open document at once.
+  for (const bool arrays : {false, true}) {
+    MainBlock().UseArrayTable = !arrays;
+    PreferencesModel m(kPrefsTabOptions);
+    m.f.UseArrayWindow = arrays;
+    ASSERT_TRUE(m.Ok());
+    EXPECT_EQ(FormatInfo().UseArrayWindow, arrays);
+    EXPECT_EQ(MainBlock().UseArrayTable, arrays) << "the document's Main follows the option";
+  }
 
   // Cancel puts back every record, the unit buttons' changes included.
   const FormatInfoRec format = FormatInfo();
@@ -248,9 +257,11 @@ TEST_F(PreferencesTest, RecentFilesComplexAndCancel) {
   m.SetUnitSystem(UnitType::Eng);
   m.SetTrig(TrigType::Degrees);
   m.f.Iterations = "77";
+  m.f.UseArrayWindow = false;
   ASSERT_TRUE(m.Ok());
   EXPECT_EQ(StopCriteria().Iterations, 77);
   m.Cancel();
+  EXPECT_TRUE(MainBlock().UseArrayTable);
   EXPECT_EQ(FormatInfo(), format);
   EXPECT_EQ(UnitInfo(), units);
   EXPECT_EQ(StopCriteria(), stop);
@@ -315,6 +326,7 @@ std::vector<uint8_t> AllRecords() {
     w.F64(x);
   w.Bool(is.IntegralRichardson);
   w.Bool(MainBlock().doComplex);
+  w.Bool(MainBlock().UseArrayTable);
   w.U8(static_cast<uint8_t>(ImaginaryUnitChar));
   for (const auto& f : Preferences().Folders) w.ShortString(f, 255);
   return w.data();
@@ -347,6 +359,7 @@ TEST_F(PreferencesTest, OkWithNothingTouchedChangesNoRecord) {
     IntegralStepSettings().IntegralFixedStep = f.IntegralFixedStep;
     IntegralStepSettings().IntegralHalve = 0.0017;
     Preferences().Folders = {"/nowhere/data", "/nowhere/lib", ""};
+    MainBlock().UseArrayTable = !f.UseArrayWindow;  // as a batch solve leaves it
   };
   for (const bool custom : {false, true}) {
     for (const int tab : {kPrefsTabUnitSystem, kPrefsTabStopCrit, kPrefsTabOptions}) {

@@ -171,7 +171,7 @@ void CommitDocument(DocumentData&& d) {
   FormatInfo().doComplex = d.Complex;
   if (d.Complex) FormatInfo().Usingj = d.Usingj;
   MainBlock().doComplex = d.Complex;
-  if (d.Complex) ImaginaryUnitChar = d.Usingj ? 'j' : 'i';
+  if (d.Complex) SyncImaginaryUnit();
   UnitInfo() = d.Units;
   StopCriteria() = d.Stop;
   if (V > 7.474 && d.Stop.logMaxConditionNumber > 0)

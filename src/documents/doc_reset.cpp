@@ -145,7 +145,7 @@ void ResetDocument() {
   main.UseArrayTable = FormatInfo().UseArrayWindow;
   // The imaginary unit the user's options choose; a document's $COMPLEX, its
   // stored complex mode or the Complex choices change it for that document.
-  ImaginaryUnitChar = FormatInfo().Usingj ? 'j' : 'i';
+  SyncImaginaryUnit();
   IntegralStepSettings() = DefaultIntegralStepSettings();
 
   // Records kept by this subsystem.

@@ -37,6 +37,7 @@ bool CallRangeFlag = false;
 bool MacroCompile = false;
 bool ForceFullRecompile = false;
 char ImaginaryUnitChar = 'i';
+void SyncImaginaryUnit() { ImaginaryUnitChar = FormatInfo().Usingj ? 'j' : 'i'; }
 std::vector<std::unique_ptr<EquationRec>> DetachedEquations;
 std::vector<std::string> StringMaskList;
 std::vector<std::string> PendingTexts;

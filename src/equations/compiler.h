@@ -128,6 +128,9 @@ bool SpecialNameTakesPlainName(const std::string& ucName);
 
 // The imaginary unit in complex mode ("i" or "j", set by $Complex).
 extern char ImaginaryUnitChar;
+// Makes ImaginaryUnitChar the unit the options in effect choose
+// (FormatInfo().Usingj).
+void SyncImaginaryUnit();
 
 // Routine support installed by the routine compiler.
 struct RoutineCompileHooks {

@@ -262,17 +262,14 @@ void ComplexDirective(const std::string& u) {
     else
       SetError(kMsgComplexNoFunctions);
     FormatInfo().doComplex = true;
-    // Without a letter the imaginary unit is the one the options choose.
-    ImaginaryUnitChar = FormatInfo().Usingj ? 'j' : 'i';
+    // A letter chooses the unit; without one it is the one the options choose.
     if (a.size() > 2) {
-      if (a[2] == 'I') {
+      if (a[2] == 'I')
         FormatInfo().Usingj = false;
-        ImaginaryUnitChar = 'i';
-      } else if (a[2] == 'J') {
+      else if (a[2] == 'J')
         FormatInfo().Usingj = true;
-        ImaginaryUnitChar = 'j';
-      }
     }
+    SyncImaginaryUnit();
   } else if (a.substr(0, 3) == "OFF") {
     FormatInfo().doComplex = false;
     if (cur.isSubProgram)
