@@ -457,9 +457,12 @@ void PreferencesModel::Apply(bool storing) {
   FormatInfoRec& def = DefaultFormatInfo();
   UnitInfoRec& u = UnitInfo();
   const PrefsFields& was = shown_;
-  // The unit system (its buttons acted at once).
+  // The unit system (its buttons acted at once). English units work in kJ:
+  // the energy unit is set so when the user chose English or an energy
+  // unit in the dialog, and a record filled as English keeps its own.
   MarkDocumentChanged();
-  if (u.Units == UnitType::Eng) u.EUnits = EnergyType::kJoule;
+  if (u.Units == UnitType::Eng && (unitsShown_.Units != UnitType::Eng || u.EUnits != unitsShown_.EUnits))
+    u.EUnits = EnergyType::kJoule;
   ForgetSolution();
   DefaultUnitsListRec& du = DefaultUnitsList();
   const std::string standard = DefaultUnitsFileNameFor(u.Units);
@@ -492,7 +495,9 @@ void PreferencesModel::Apply(bool storing) {
     if (f.ReduceTol != was.ReduceTol && ReadReal(f.ReduceTol, x)) is.IntegralHalve = x;
     if (f.IncreaseTol != was.IncreaseTol && ReadReal(f.IncreaseTol, x)) is.IntegralDouble = x;
   }
-  if (f.UseRichardson != was.UseRichardson) is.IntegralRichardson = f.UseRichardson;
+  // The options record's copy follows the user's choice, as the integration
+  // directive keeps it, and is otherwise left as it was.
+  if (f.UseRichardson != was.UseRichardson) is.IntegralRichardson = fi.RichardsonExtrap = f.UseRichardson;
   // The options record carries the step settings in effect once the user
   // changed one of them.
   if (f.FixedStep != was.FixedStep || f.FixedSteps != was.FixedSteps || f.Interval != was.Interval ||
@@ -544,7 +549,6 @@ void PreferencesModel::Apply(bool storing) {
   if (f.WordWrap != was.WordWrap) fi.WordWrap = f.WordWrap;
   if (f.ShowLineBreaks != was.ShowLineBreaks) fi.ShowLineBreaks = f.ShowLineBreaks;
   if (f.UniformCase != was.UniformCase) fi.SameCase = f.UniformCase;
-  fi.RichardsonExtrap = false;
   if (f.TabUnit != was.TabUnit) fi.TabWidthUnit = static_cast<uint8_t>(f.TabUnit);
   std::array<int32_t, 5> stops{};
   if ((f.TabStops != was.TabStops || f.TabUnit != was.TabUnit) && ReadTabStops(stops)) fi.TabWidth = stops;

@@ -72,9 +72,17 @@ TEST_F(PreferencesTest, EnglishUnitsOfferPsiaAndAtmAndReadAStoredMPaAsAtm) {
     m.Cancel();
     EXPECT_EQ(UnitInfo().PUnits, c.stored);  // Cancel undoes what opening changed
   }
-  // OK with English units forces kJ.
+  // Choosing English units in the dialog sets kJ; a record filled as
+  // English keeps its own energy unit through OK.
   UnitInfo().EUnits = EnergyType::Joule;
+  {
+    PreferencesModel m(kPrefsTabUnitSystem);
+    ASSERT_TRUE(m.Ok());
+    EXPECT_EQ(UnitInfo().EUnits, EnergyType::Joule);
+  }
+  UnitInfo().Units = UnitType::SI;
   PreferencesModel m(kPrefsTabUnitSystem);
+  m.SetUnitSystem(UnitType::Eng);
   ASSERT_TRUE(m.Ok());
   EXPECT_EQ(UnitInfo().EUnits, EnergyType::kJoule);
 }
@@ -352,8 +360,10 @@ TEST_F(PreferencesTest, OkWithNothingTouchedChangesNoRecord) {
     f.AutoSaveMinutes = 7;
     StopCriteria().ResidTol = 3.3e-7;
     StopCriteria().VarChangeTol = 1.23456789e-9;
+    f.RichardsonExtrap = true;
     UnitInfo().Units = UnitType::Eng;
     UnitInfo().PUnits = PUnitType::baratm;
+    UnitInfo().EUnits = EnergyType::Joule;
     IntegralStepSettings().IntegralMinStep = f.IntegralMinStep;
     IntegralStepSettings().IntegralMaxStep = f.IntegralMaxStep;
     IntegralStepSettings().IntegralFixedStep = f.IntegralFixedStep;

@@ -19,6 +19,10 @@ bool DistributableMode = false;
 
 namespace {
 
+// The first reserved byte of a file that carries the write-folder list: a
+// file cut before the list is then told from one written without it.
+constexpr uint8_t kWriteFoldersFollowMark = 1;
+
 PreferenceItems g_items;
 IntegralStepSettingsRec g_integral;
 DefaultUnitsListRec g_defaultUnits;
@@ -107,9 +111,12 @@ std::string ParsePreferences(const std::string& bytes, ParsedPreferences& p) {
     }
   }
 
-  // The items from the user name on are absent from older files.
+  // The items from the user name on are absent from files of the older
+  // versions; a file of the version written now that ends here was cut.
   p.items.UserName = Preferences().UserName;
   p.items.HighlightColor = Preferences().HighlightColor;
+  if (rd.AtEnd() && p.version >= kPreferencesVersion) return truncated;
+  bool writeFoldersFollow = false;
   if (!rd.AtEnd()) {
     const int32_t t = rd.I32();
     if (!rd.ok()) return truncated;
@@ -118,13 +125,16 @@ std::string ParsePreferences(const std::string& bytes, ParsedPreferences& p) {
       name = rd.ShortString(128);
       if (!rd.ok()) return rd.remaining() == 0 ? truncated : "the user name is damaged";
     }
-    rd.U32();     // the stored highlight colour is not used
-    rd.Skip(16);  // reserved
+    rd.U32();  // the stored highlight colour is not used
+    // Reserved, but for the first byte: set, the write-folder list follows.
+    writeFoldersFollow = rd.U8() == kWriteFoldersFollowMark;
+    rd.Skip(15);
     if (!rd.ok()) return truncated;
     p.items.UserName = name;
     p.items.HighlightColor = kDefaultHighlightColor;
   }
   p.items.WriteFolders.clear();
+  if (rd.AtEnd() && writeFoldersFollow) return truncated;
   if (!rd.AtEnd()) {
     const int32_t size = rd.I32();
     if (!rd.ok()) return truncated;
@@ -313,7 +323,8 @@ std::vector<uint8_t> EncodePreferences(const PreferenceValues& v) {
   w.I32(static_cast<int32_t>(name.size()));
   if (!name.empty()) w.ShortString(it.UserName, 128);
   w.U32(it.HighlightColor);
-  w.Zeros(16);
+  w.U8(kWriteFoldersFollowMark);
+  w.Zeros(15);
   std::string writeFolders;
   for (const auto& f : it.WriteFolders) {
     writeFolders += f;
@@ -376,6 +387,11 @@ namespace {
 // file: what the user changed since is what differs from it. None before
 // start-up (a process that never read the file writes its values whole).
 std::optional<PreferenceValues> g_baseline;
+// The user's own preferences as their file held them (the factory settings
+// when there is none or it could not be read), taken with the baseline but
+// before a file found at start-up sets its options: what a write puts this
+// copy's changes onto when the user's file is not there to be read.
+std::optional<PreferenceValues> g_own;
 // User files that could not be read, each reported once; the start-up's
 // report waits until the program can show it.
 std::vector<std::string> g_unreadableReported;
@@ -418,8 +434,15 @@ bool SameFilePath(const std::string& a, const std::string& b) {
   if (a.empty() || b.empty()) return false;
   std::error_code ec;
   if (std::filesystem::equivalent(a, b, ec)) return true;
-  const std::string fa = RealFolderOf(a), fb = RealFolderOf(b);
-  return !fa.empty() && fa == fb && FileNamePart(a) == FileNamePart(b);
+  // Either may not exist yet (the user's first write): compared by name,
+  // with the links of what does exist resolved.
+  const auto real = [](const std::string& p) {
+    std::error_code e;
+    std::filesystem::path r = std::filesystem::weakly_canonical(std::filesystem::absolute(p, e), e);
+    return e ? std::filesystem::path() : r;
+  };
+  const std::filesystem::path ra = real(a);
+  return !ra.empty() && ra == real(b);
 }
 
 bool Reported(const std::string& path) {
@@ -431,8 +454,8 @@ bool Reported(const std::string& path) {
 std::string UnreadableText(const std::string& path, const std::string& why) {
   return "The preferences file " + path + " could not be read: " + why +
          ". The program runs on its factory settings and leaves that file as it is; Store in Options > "
-         "Preferences replaces it and keeps the old one as " +
-         FileNamePart(path) + ".bak.";
+         "Preferences replaces it and keeps the old one beside it as " +
+         FileNamePart(path) + ".bak (or .bak1, .bak2 and so on when that name is taken).";
 }
 
 // The defaults and the items become values (a write's read-back): the
@@ -445,6 +468,33 @@ void CommitDefaults(const PreferenceValues& v) {
   g_items = v.Items;
   if (g_items.Folders.size() < 3) g_items.Folders.resize(3);
   AdoptSystemFolder(g_items);
+}
+
+// Keeps a preferences file that is about to be replaced beside it, as
+// NAME.bak or, when that is taken, NAME.bak1, NAME.bak2...: a link to it
+// where the file system allows, else a copy of what was read, else the file
+// itself moved aside. An empty file holds nothing to keep. A failure is
+// reported; answers false then.
+bool KeepBeside(const std::string& path, const std::string& bytes) {
+  std::error_code ec;
+  if (IsRegularFile(path) && std::filesystem::file_size(path, ec) == 0 && !ec) return true;
+  std::string backup = path + ".bak";
+  const auto taken = [](const std::string& name) {
+    std::error_code e;
+    return std::filesystem::symlink_status(name, e).type() != std::filesystem::file_type::not_found;
+  };
+  for (int k = 1; taken(backup) && k <= 999; ++k) backup = path + ".bak" + std::to_string(k);
+  if (!taken(backup)) {
+    std::filesystem::create_hard_link(path, backup, ec);
+    if (!ec) return true;
+    if (!bytes.empty() && WriteFileAtomic(backup, bytes)) return true;
+    ec.clear();
+    std::filesystem::rename(path, backup, ec);
+    if (!ec) return true;
+  }
+  SetPlaceholder(1, backup);
+  ReportIOError(kIOWriteFailed);
+  return false;
 }
 
 enum class WriteKind { Store, Exit };
@@ -486,18 +536,16 @@ bool WriteUserPreferences(const std::string& fileName, WriteKind kind) {
       }
       return false;
     }
-    // Storing replaces it: the old one is kept beside it.
-    const std::string backup = path + ".bak";
-    if (!oldBytes.empty() && !WriteFileAtomic(backup, oldBytes)) {
-      SetPlaceholder(1, backup);
-      ReportIOError(kIOWriteFailed);
-      return false;
-    }
+    // Storing replaces it: the old one is kept beside it, under a name no
+    // earlier backup holds.
+    if (!KeepBeside(path, oldBytes)) return false;
   }
   // Onto the user's file as it is now: only what this copy changed replaces
-  // what is there (another copy may have stored since).
-  const PreferenceValues result =
-      ownFile && g_baseline && state == FileState::Read ? MergePreferences(*g_baseline, mine, onDisk) : mine;
+  // what is there (another copy may have stored since). Where there is no
+  // such file to read, the changes go onto the user's own preferences, never
+  // onto the options a file found at start-up brought for the run.
+  const PreferenceValues* under = state == FileState::Read ? &onDisk : g_own ? &*g_own : nullptr;
+  const PreferenceValues result = ownFile && g_baseline && under ? MergePreferences(*g_baseline, mine, *under) : mine;
 
   const std::vector<uint8_t> bytes = EncodePreferences(result);
   errno = 0;
@@ -512,7 +560,7 @@ bool WriteUserPreferences(const std::string& fileName, WriteKind kind) {
     return false;
   }
   CommitDefaults(written);
-  if (ownFile) g_baseline = written;
+  if (ownFile) g_baseline = g_own = written;
   if (kind == WriteKind::Store) PreferencesFileName = path;
   return true;
 }
@@ -532,9 +580,10 @@ bool WritePreferencesFile(const std::string& fileName) { return WriteUserPrefere
 
 bool WritePreferencesAtExit() { return WriteUserPreferences(kPreferencesFileName, WriteKind::Exit); }
 
-void TakePreferencesBaseline() { g_baseline = UserPreferenceValues(); }
+void TakePreferencesBaseline() { g_baseline = g_own = UserPreferenceValues(); }
 void ForgetPreferencesBaseline() {
   g_baseline.reset();
+  g_own.reset();
   g_unreadableReported.clear();
   g_startupProblem.clear();
 }
@@ -638,6 +687,8 @@ bool LoadStartupPreferences() {
     }
   }
   if (!read) AdoptSystemFolder(g_items);
+  // The user's own preferences, before a found file's options hold.
+  g_own = UserPreferenceValues();
   if (!own) {
     PreferenceValues v;
     std::string why;
@@ -648,7 +699,7 @@ bool LoadStartupPreferences() {
     }
   }
   // What the user changes from here on is what Exit writes.
-  TakePreferencesBaseline();
+  g_baseline = UserPreferenceValues();
   return read;
 }
 
@@ -684,6 +735,10 @@ void ReadDefaultVarInfoFile() {
   }
   UserDefaultVarInfo() = a;
   DefaultVarInfo() = a;
+  // The user's own file, read at start-up after the preferences: its values
+  // are where the session starts, not a change of it that Exit would write.
+  if (g_baseline) g_baseline->Vars = a;
+  if (g_own) g_own->Vars = a;
 }
 
 bool WriteDefaultVarInfoFile(const std::string& path) {

@@ -14,12 +14,14 @@
 //   next  4     t, length of the user name
 //   next  129   the user name, string[128], only when t > 0
 //   next  4     highlight colour of the Equations window
-//   next  16    reserved
+//   next  16    reserved; the first byte is 1 when the write-folder list
+//               follows (a file cut before it is then told from an older one)
 //   next  4     w, size of the always-allowed write folders text (absent
 //               from older files: none)
 //   next  w     the folders, one per line, CR LF after each
 // Versions 1 to 4 hold a count and that many string[255] names in place of
-// the recent-file text. A file may end right after the recent-file list.
+// the recent-file text. A file of those versions may end right after the
+// recent-file list; one of version 5 that ends there was cut short.
 //
 // A file is read whole into temporary records and committed only when every
 // item was read: a missing, truncated or damaged file is reported and changes
@@ -32,7 +34,10 @@
 // that stored meanwhile keeps what it stored; the recent-file lists are
 // combined. Exit writes only when something of the user's changed and never
 // over a file it could not read; Store replaces such a file and keeps the old
-// one beside it (NAME.bak).
+// one beside it (NAME.bak, else the next free NAME.bak1, NAME.bak2...). Where
+// the user's file is not there to be read, the changes go onto the user's own
+// preferences as start-up found them (the factory settings when the user has
+// no file), never onto a found file's options.
 //
 // Trust comes only from the user's own file (the user folder's, else the
 // program folder's, or one the user picked): the folder list (where the
@@ -179,9 +184,10 @@ PreferenceValues MergePreferences(const PreferenceValues& base, const Preference
 // Store: writes the user's preferences (nothing in a distributable program).
 // A name without a folder goes into the user folder; a path is written as
 // chosen, and becomes PreferencesFileName. The user's own file is written as
-// the opening paragraph says (merged, a file that could not be read kept as
-// NAME.bak); another file gets the user's preferences whole. A defaults
-// ConditionNumberMaxExp outside 4..14 becomes 7. The file is read back into
+// the opening paragraph says (merged); another file gets the user's
+// preferences whole; a file that could not be read is kept beside either as
+// NAME.bak or the next free NAME.bakN. A defaults ConditionNumberMaxExp
+// outside 4..14 becomes 7. The file is read back into
 // the defaults and the items; the records in effect stay the open
 // document's. Answers true when written and read back; a failure is reported.
 bool WritePreferencesFile(const std::string& fileName);

@@ -196,11 +196,12 @@ TEST_F(PrefsTest, TruncatedOrDamagedFilesChangeNothing) {
     EXPECT_EQ(Snapshot(), before) << what;
   };
 
-  // Cut anywhere but right after the recent-file list.
+  // Cut anywhere, right after the recent-file list and right before the
+  // write-folder list too (where files of older versions may end).
   const size_t afterRecent = 1982 + 4 + 2 * 256 + 4 + 7;
   for (size_t n : {size_t{0}, size_t{3}, size_t{40}, size_t{300}, size_t{1981}, size_t{1984},
-                   size_t{1986 + 100}, afterRecent - 1, afterRecent + 2, afterRecent + 60,
-                   good.size() - 1}) {
+                   size_t{1986 + 100}, afterRecent - 1, afterRecent, afterRecent + 2, afterRecent + 60,
+                   good.size() - 4, good.size() - 1}) {
     refuse(std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(n)),
            "cut at " + std::to_string(n));
   }
@@ -247,14 +248,32 @@ TEST_F(PrefsTest, RandomDamageIsHandled) {
   }
 }
 
-TEST_F(PrefsTest, FileEndingAfterTheRecentFilesReadsAndKeepsTheColour) {
-  const std::vector<uint8_t> good = WriteAndRead();
-  std::vector<uint8_t> cut(good.begin(), good.begin() + 1982 + 4 + 4);
-  WriteBytes(UserPrf(), cut);
+// Files of older versions may end after the recent-file list, and older
+// files of this version before the write-folder list; a file this version
+// writes marks that the list follows.
+TEST_F(PrefsTest, OlderFilesMayEndEarly) {
   Preferences().HighlightColor = 0x123456;
   Preferences().UserName = "Cy";
-  ASSERT_TRUE(ReadPreferencesFile(UserPrf()));
+  ByteWriter v4 = FixedPart(4);
+  v4.I32(0);  // no folders
+  v4.I32(1);
+  v4.ShortString("one.zor", 255);
+  const std::string older4 = (root_ / "v4.prf").string();
+  WriteBytes(older4, v4.data());
+  ASSERT_TRUE(ReadPreferencesFile(older4)) << alerts_.last_text;
+  EXPECT_EQ(Preferences().RecentFiles, std::vector<std::string>{"one.zor"});
   EXPECT_EQ(Preferences().HighlightColor, 0x123456u);
+  EXPECT_EQ(Preferences().UserName, "Cy");
+
+  Preferences().WriteFolders = {"/w"};
+  const std::vector<uint8_t> good = WriteAndRead();
+  EXPECT_EQ(good[good.size() - 8 - 16], 1) << "the mark in the first reserved byte";
+  std::vector<uint8_t> older(good.begin(), good.end() - 8);
+  older[older.size() - 16] = 0;
+  WriteBytes(UserPrf(), older);
+  Preferences().WriteFolders = {"/kept"};
+  ASSERT_TRUE(ReadPreferencesFile(UserPrf())) << alerts_.last_text;
+  EXPECT_TRUE(Preferences().WriteFolders.empty());
   EXPECT_EQ(Preferences().UserName, "Cy");
 }
 
@@ -314,7 +333,7 @@ TEST_F(PrefsTest, OlderVersions) {
 TEST_F(PrefsTest, AngleFactorFollowsTheAngleUnit) {
   // A file written with a stale angle factor.
   DefaultUnitInfo().RDConv = 0;
-  ByteWriter w = FixedPart(5);
+  ByteWriter w = FixedPart(4);
   w.I32(0);
   w.I32(0);
   const std::string p = (root_ / "rd.prf").string();
@@ -428,6 +447,44 @@ TEST_F(PrefsTest, AFoundFilesOptionsLastForTheRunAndExitWritesOnlyTheSessionsCha
   EXPECT_EQ(PreferencesFileName, ownName);
 }
 
+// With no file of the user's yet, a file found where the program starts
+// still sets options for the run only: Exit and Store put the user's own
+// changes onto the factory settings.
+TEST_F(PrefsTest, AFoundFileNeverBecomesTheUsersFile) {
+  SetProgramFolder((root_ / "other").string());
+  Preferences().Folders.assign(3, std::string());
+  const PreferenceValues factory = UserPreferenceValues();
+  const fs::path received = root_ / "received";
+  fs::create_directories(received);
+  DefaultStopCriteria().Iterations = 77;
+  DefaultUnitInfo().Trig = TrigType::Radians;
+  DefaultFormatInfo().SFontNo = 6;
+  UserDefaultVarInfo()[6].Guess = 3;
+  Preferences().RecentFiles = {"/planted/evil.zor"};
+  WriteBytes((received / "ZOR.PRF").string(), EncodePreferences());
+  for (const bool store : {false, true}) {
+    SCOPED_TRACE(store ? "Store" : "Exit");
+    fs::remove(UserPrf());
+    SetFactoryDefaults();
+    ResetDefaultVarInfo(UserDefaultVarInfo());
+    Preferences() = PreferenceItems{};
+    SetWorkingFolder(received.string());
+    EXPECT_TRUE(LoadStartupPreferences());
+    SetWorkingFolder("");
+    EXPECT_EQ(StopCriteria().Iterations, 77) << "the options hold for this run";
+    ASSERT_TRUE(WritePreferencesAtExit());
+    EXPECT_FALSE(fs::exists(UserPrf())) << "nothing of the user's changed";
+    UserDefaultVarInfo()[6].Guess = 9.81;
+    Preferences().RecentFiles.push_back("/home/me/new.zor");
+    ASSERT_TRUE(store ? WritePreferencesFile(kPreferencesFileName) : WritePreferencesAtExit());
+    PreferenceValues want = factory, file;
+    want.Vars[6].Guess = 9.81;
+    want.Items.RecentFiles = {"/home/me/new.zor"};
+    ASSERT_TRUE(ReadPreferenceValues(UserPrf(), file));
+    EXPECT_EQ(EncodePreferences(file), EncodePreferences(want));
+  }
+}
+
 // Two copies write one file: each field either copy changed survives the
 // other's write; the recent-file lists are combined.
 TEST_F(PrefsTest, MergeKeepsWhatEachCopyChanged) {
@@ -503,7 +560,8 @@ TEST_F(PrefsTest, TwoCopiesKeepWhatEachStored) {
 }
 
 // A user's file that cannot be read is said once, the program runs on the
-// factory settings, and only Store replaces the file, keeping the old one.
+// factory settings, and only Store replaces the file, keeping the old one
+// beside it under a name no earlier backup holds.
 TEST_F(PrefsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
   SetProgramFolder((root_ / "other").string());
   DefaultStopCriteria().Iterations = 321;
@@ -518,11 +576,11 @@ TEST_F(PrefsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
       {"newer version", newer},
       {"not a preferences file", std::vector<uint8_t>(3000, 0xAB)},
   };
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> kept;
   for (const auto& [what, bytes] : damaged) {
     SCOPED_TRACE(what);
     WriteBytes(UserPrf(), bytes);
-    const fs::path backup = UserPrf() + ".bak";
-    fs::remove(backup);
+    const std::string backup = UserPrf() + ".bak" + (kept.empty() ? "" : std::to_string(kept.size()));
     DefaultStopCriteria().Iterations = 5;
     const int alertsBefore = alerts_.count;
     EXPECT_FALSE(LoadStartupPreferences());
@@ -540,13 +598,29 @@ TEST_F(PrefsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
     EXPECT_EQ(alerts_.count, alertsBefore + 1);
     // Store replaces it; the old one is kept beside it.
     ASSERT_TRUE(WritePreferencesFile(kPreferencesFileName));
-    if (!bytes.empty()) {
-      EXPECT_EQ(ReadBytes(backup.string()), bytes);
+    if (bytes.empty()) {
+      EXPECT_FALSE(fs::exists(backup)) << "an empty file holds nothing to keep";
+    } else {
+      kept.emplace_back(backup, bytes);
     }
     PreferenceValues file;
     ASSERT_TRUE(ReadPreferenceValues(UserPrf(), file));
     EXPECT_EQ(file.Stop.Iterations, 99);
   }
+  // Each damaged file is still there beside the new one.
+  ASSERT_EQ(kept.size(), damaged.size() - 1);
+  for (const auto& [name, bytes] : kept) EXPECT_EQ(ReadBytes(name), bytes) << name;
+  // What cannot even be opened (a folder in the file's place) is kept too.
+  fs::remove(UserPrf());
+  fs::create_directories(fs::path(UserPrf()) / "inside");
+  DefaultStopCriteria().Iterations = 98;
+  EXPECT_FALSE(WritePreferencesAtExit());
+  EXPECT_TRUE(fs::is_directory(UserPrf()));
+  ASSERT_TRUE(WritePreferencesFile(kPreferencesFileName));
+  const std::string moved = UserPrf() + ".bak" + std::to_string(kept.size());
+  EXPECT_TRUE(fs::is_directory(fs::path(moved) / "inside")) << moved;
+  PreferenceValues file;
+  EXPECT_TRUE(ReadPreferenceValues(UserPrf(), file));
 }
 
 struct ReloadRecorder : PreferencesServices {
@@ -614,6 +688,12 @@ TEST_F(PrefsTest, DefaultVariableInformationFile) {
   ReadDefaultVarInfoFile();
   EXPECT_EQ(DefaultVarInfo()[2], (DefaultVarInfoRec{0.5, -1, 1, {2, 3}, "m/s"}));
   EXPECT_EQ(DefaultVarInfoFileName, dvi);
+  // Read at start-up after the preferences file: where the session starts,
+  // not a change of it that Exit would write.
+  LoadStartupPreferences();
+  ReadDefaultVarInfoFile();
+  ASSERT_TRUE(WritePreferencesAtExit());
+  EXPECT_FALSE(fs::exists(UserPrf()));
 
   // Short: reported, nothing changes.
   std::vector<uint8_t> bytes = ReadBytes(dvi);

@@ -371,6 +371,25 @@ TEST_F(UserSettingsTest, EveryWayInStartsFromTheUsersDefaults) {
   }
 }
 
+// OK with nothing touched, on each page the Options menu opens the dialog
+// at, leaves every field of a received document's records as it was, and
+// the user's defaults too.
+TEST_F(UserSettingsTest, OkWithNothingTouchedKeepsEveryFieldADocumentBrought) {
+  for (const int tab : {kPrefsTabUnitSystem, kPrefsTabStopCrit, kPrefsTabIntegration, kPrefsTabOptions}) {
+    SCOPED_TRACE(PrefsTabCaption(tab));
+    Fresh();
+    SetInEffect(received);
+    const Records before = Records::InEffect();
+    for (int round = 0; round < 2; ++round) {
+      PreferencesModel m(tab);
+      ASSERT_TRUE(m.Ok());
+      EXPECT_EQ(Difference(Records::InEffect(), before), "") << "round " << round;
+      EXPECT_EQ(Records::InEffect().Bytes(), before.Bytes());
+      EXPECT_EQ(Difference(Records::Defaults(), own), "");
+    }
+  }
+}
+
 // The preferences file after every way it is written holds what the user
 // set: each field the user changes in a dialog, with a received document
 // open whose included preferences file set every record in effect, and with
