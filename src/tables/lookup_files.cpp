@@ -783,24 +783,12 @@ DecForm ColumnFormatForWrite(const TableRec& t, const TDataLink& c) {
   return f;
 }
 
-// A text as a field of a comma-separated file: always in double quotes
-// (an inner one doubled), so that a reader tells it from a number and never
-// cuts it at a separator it holds.
-std::string CsvTextField(std::string_view s) {
-  std::string q = "\"";
-  for (char ch : s) {
-    if (ch == '"') q += '"';
-    q += ch;
-  }
-  return q + "\"";
-}
-
 std::string CellText(const TableRec& t, const TDataLink& c, int row, bool bareStrings, bool csv) {
   double v = row < static_cast<int>(c.Data.size()) ? c.Data[row] : kNotSet;
   if (IsNotSet(v)) return std::string();
   if (c.isStrVar) {
     std::string s = (v >= 1 && v <= StringTableCount()) ? StringByIndex(static_cast<int>(std::lround(v))) : std::string();
-    if (csv) return bareStrings ? CsvField(s, ListSeparator) : CsvTextField(s);
+    if (csv) return bareStrings ? CsvField(s, ListSeparator) : CsvQuoted(s);
     return bareStrings ? s : "'" + s + "'";
   }
   return FormatNumberUngrouped(v, ColumnFormatForWrite(t, c));
@@ -833,7 +821,7 @@ std::string ColumnHeadingText(const TableRec& t, const TDataLink& c) {
 
 std::string QuotedColumnName(const TableRec& t, const TDataLink& c, bool csv) {
   const std::string s = ColumnHeadingText(t, c);
-  return csv ? CsvTextField(s) : "'" + s + "'";
+  return csv ? CsvQuoted(s) : "'" + s + "'";
 }
 
 }  // namespace
