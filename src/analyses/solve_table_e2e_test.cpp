@@ -258,7 +258,7 @@ TEST_F(SolveTableTest, AfterTheRunsTheTableIsSavedAndTheDoLastSectionSolves) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
-  EXPECT_EQ(read(runs), "'x','y','n'\r\n1,1,7\r\n2,4,7\r\n3,9,7\r\n");
+  EXPECT_EQ(read(runs), "\"x\",\"y\",\"n\"\r\n1,1,7\r\n2,4,7\r\n3,9,7\r\n");
   EXPECT_NEAR(std::strtod(read(total).c_str(), nullptr), 14, 1e-6);
   EXPECT_NEAR(Value("total"), 14, 1e-6);
   WriteAccess().AllowedFolders.clear();

@@ -9,5 +9,8 @@ namespace zor {
 // return or a line feed is enclosed in double quotes, an inner double quote
 // doubled; any other field as it is.
 std::string CsvField(std::string_view s, char separator = ',');
+// A text value always in double quotes (an inner one doubled): a reader
+// tells it from a number, as a text cell of a table must be.
+std::string CsvQuoted(std::string_view s);
 
 }  // namespace zor

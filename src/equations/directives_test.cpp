@@ -552,7 +552,7 @@ TEST_F(Directives, ImportThenExportRoundTrips) {
   EXPECT_EQ(ErrorState, 0);
   EXPECT_EQ(ReadFile("out.csv"),
             "1.50000000E+00,2.50000000E+00,3.25000000E+00,-4.75000000E+00,7.00000000E+00,8.00000000E+00,"
-            "9.00000000E+00,2.65000000E+01,'Propane_X'\n");
+            "9.00000000E+00,2.65000000E+01,\"Propane_X\"\n");
   EXPECT_EQ(ReadFile("out.txt"), "-1 -2\nA3 x\nA3 s\n1.50000000E+00\t26.50\n");
   EXPECT_EQ(ReadFile("out_text.txt"), "Propane_X\n");
 
@@ -563,6 +563,17 @@ TEST_F(Directives, ImportThenExportRoundTrips) {
   EXPECT_EQ(Value("B[2]"), 8);
   EXPECT_EQ(Value("s2"), 26.5);
   EXPECT_EQ(StringByIndex(static_cast<int>(Value("G$"))), "Propane_X");
+
+  // Texts in a comma-separated file are fields of their own in double
+  // quotes, whatever they hold, and read back as written.
+  const std::string texts = Path("texts.csv");
+  ASSERT_EQ(Solve("a$ = 'Pump A, stage 2'\nb$ = 'Rig 3'\nc = 4\n$Export '" + texts + "' a$ b$ c\n"), 0)
+      << alerts.last_text;
+  EXPECT_EQ(ReadFile("texts.csv"), "\"Pump A, stage 2\",\"Rig 3\",4.00000000E+00\n");
+  ASSERT_EQ(Solve("$Import '" + texts + "' a2$ b2$ c2\nd = c2\n"), 0) << alerts.last_text;
+  EXPECT_EQ(StringByIndex(static_cast<int>(Value("a2$"))), "Pump A, stage 2");
+  EXPECT_EQ(StringByIndex(static_cast<int>(Value("b2$"))), "Rig 3");
+  EXPECT_EQ(Value("c2"), 4);
 
   // The clipboard: lines are read as the list needs them; an empty
   // clipboard stops a solution with 653.

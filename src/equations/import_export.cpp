@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/csv_field.h"
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/handles.h"
@@ -180,10 +181,32 @@ bool NextValueLine(ImportState& st) {
 void ImportOneValue(ImportState& st, const std::string& name) {
   if (!NextValueLine(st)) return;
   std::string value;
+  bool quotedText = false;  // value is the text inside double quotes
   if (st.textMode) {
     value = st.line;
     st.line.clear();
     st.lineUsed = true;
+  } else if (std::string l = TrimLeft(st.line); !l.empty() && l[0] == '"') {
+    // A text in double quotes, an inner quote doubled, as comma-separated
+    // files hold it (the program's own $EXPORT among them).
+    size_t i = 1;
+    quotedText = true;
+    for (; i < l.size(); ++i) {
+      if (l[i] == '"') {
+        if (i + 1 < l.size() && l[i + 1] == '"') {
+          value += '"';
+          ++i;
+          continue;
+        }
+        ++i;
+        break;
+      }
+      value += l[i];
+    }
+    while (i < l.size() && (l[i] == ' ' || l[i] == '\t')) ++i;
+    if (i < l.size() && (l[i] == ListSeparator || std::string_view(",;:=").find(l[i]) != std::string_view::npos)) ++i;
+    st.line = l.substr(i);
+    if (Trim(st.line).empty()) st.lineUsed = true;
   } else {
     NextToken(st.line, value);
     if (Trim(st.line).empty()) st.lineUsed = true;
@@ -197,7 +220,7 @@ void ImportOneValue(ImportState& st, const std::string& name) {
   v.InUse = -5;
   if (st.fromMacro && &b == &MainBlock()) v.InUse = -4;
   if (v.isStringVar) {
-    v.Value = InternString(Unquote(Trim(value)));
+    v.Value = InternString(quotedText ? value : Unquote(Trim(value)));
   } else if (st.textMode) {
     SetError(kMsgImportTextNotString);
     return;
@@ -472,6 +495,7 @@ void WriteItem(ExportTarget& t, int origin, const std::string& rawItem, const It
   }
   Looked v = LookUp(origin, item);
   std::string text;
+  bool encoded = false;  // already a field of a comma-separated file
   if (v.routine) {
     // Routine values: strings bare, numbers in the automatic style with
     // 4 significant digits; the format suffix does not apply.
@@ -498,7 +522,14 @@ void WriteItem(ExportTarget& t, int origin, const std::string& rawItem, const It
     }
     if (v.isString) {
       text = StringByIndex(static_cast<int>(std::lround(v.value)));
-      if (!f.Q) text = "'" + text + "'";
+      // In a comma-separated file a text goes in double quotes, as every
+      // reader of such files expects; elsewhere in the program's single ones.
+      if (t.csv) {
+        text = f.Q ? CsvField(text, ListSeparator) : CsvQuoted(text);
+        encoded = !f.U;
+      } else if (!f.Q) {
+        text = "'" + text + "'";
+      }
     } else {
       text = f.D ? FormatNumber(v.value, v.display) : FormatNumberUngrouped(v.value, fmt);
     }
@@ -513,7 +544,7 @@ void WriteItem(ExportTarget& t, int origin, const std::string& rawItem, const It
     if (f.Q) text.erase(std::remove(text.begin(), text.end(), '\''), text.end());
     text = Trim(text);
   }
-  t.Item(text);
+  t.Item(t.csv && !encoded ? CsvField(text, ListSeparator) : text);
   if (f.N) t.LineEnd();
 }
 

@@ -78,7 +78,7 @@ TEST_F(MacroImportExportTest, ExportFormsWriteBesideTheMacroAndLog) {
   EXPECT_EQ(Read(dir / "Out.csv"), std::string("1.50000000E+00") + ListSeparator + "2.00000000E+00\n2.00000000E+00\n");
   EXPECT_EQ(Read(dir / "Plain.txt"), "1.50000000E+00\nimpeller\n");
   EXPECT_EQ(Read(dir / "Dollar.txt"), "2.00000000E+00\n");
-  EXPECT_EQ(Read(dir / "Named.csv"), "'impeller'\n");
+  EXPECT_EQ(Read(dir / "Named.csv"), "\"impeller\"\n");
   EXPECT_EQ(Read(dir / "lower.dat"), "1.50000000E+00\n");
   const std::string log = Read(dir / "ZORMacro.log");
   for (const char* line : {"EXPORT 'Out.csv' x y\r\n", "$Export /A 'Out.csv' y\r\n", "ExportText 'Plain.txt' x n$\r\n"})

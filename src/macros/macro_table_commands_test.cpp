@@ -129,7 +129,8 @@ TEST_F(MacroTableTest, NewTableAlterValuesAndSaveTable) {
         xs.push_back(line.substr(0, line.find_first_of(",;\t")));
       }
       std::vector<std::string> want = {"0", "2.5", "5", "7.5", "10"};
-      if (names) want.insert(want.begin(), "'X'");
+      // The names line: in double quotes in a comma-separated file.
+      if (names) want.insert(want.begin(), std::string(form) == "out.csv" ? "\"X\"" : "'X'");
       EXPECT_EQ(xs, want) << text;
     }
   }
@@ -327,6 +328,87 @@ TEST_F(MacroTableTest, RowsAndLookupTables) {
   // A name of three characters writes nothing and is no error.
   EXPECT_EQ(Run("SAVESOL x.t"), 0);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "x.t"));
+}
+
+// What SAVELOOK writes, OPENLOOKUP reads back as the same table: every text
+// form and the binary one, with and without a column of strings; names and
+// units wherever the form carries them, so a lookup by column name works on
+// the table read back.
+TEST_F(MacroTableTest, SavedLookupTablesReadBack) {
+  struct Case {
+    const char* file;
+    const char* switches;
+    bool names;  // the form carries names and units
+  };
+  const Case cases[] = {
+      {"plain.txt", "", false},   {"named.txt", "/N", true},  {"lookup.txt", "/E", true},
+      {"both.txt", "/E /N", true}, {"plain.csv", "", false},   {"named.csv", "/N", true},
+      {"bin.lkt", "", true},
+  };
+  for (const bool strings : {false, true}) {
+    ResetAllTables();
+    ASSERT_EQ(Run("NEWLOOKUP 'Props' ROWS=3 COLS=" + std::string(strings ? "3" : "2")), 0) << LoadMessage(ErrorState);
+    ASSERT_EQ(Run("LOOKUPCOLINFO 'Props' 1 T\\C F1"), 0) << LoadMessage(ErrorState);
+    ASSERT_EQ(Run("LOOKUPCOLINFO 'Props' 2 P\\kPa E3"), 0) << LoadMessage(ErrorState);
+    TableRec& p = *TableByID(kTableLookup, FindTableTab(kTableLookup, "PROPS"));
+    const double temps[] = {20, 40.5, 60}, pres[] = {2.339, 7.5e3, 1.99e4};
+    const char* labels[] = {"cold", "warm, wet", "say \"hi\""};
+    for (int r = 1; r <= 3; ++r) {
+      p.SetCell(r, 1, temps[r - 1]);
+      p.SetCell(r, 2, pres[r - 1]);
+    }
+    if (strings) {
+      ASSERT_EQ(Run("LOOKUPCOLINFO 'Props' 3 Label S0"), 0) << LoadMessage(ErrorState);
+      ConvertColumnToStrings(p.Columns[2]);
+      for (int r = 1; r <= 3; ++r) ASSERT_TRUE(p.SetStringCell(r, 3, labels[r - 1]));
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.file) + " " + c.switches + (strings ? " with strings" : ""));
+      const std::string file = std::string(strings ? "s" : "n") + c.file;
+      ASSERT_TRUE(SelectTable(kTableLookup, FindTableTab(kTableLookup, "PROPS")));
+      ASSERT_EQ(Run("SAVELOOK 'Props' " + file + " " + c.switches), 0) << LoadMessage(ErrorState);
+      ASSERT_EQ(Run("OPENLOOKUP '" + file + "'"), 0) << LoadMessage(ErrorState) << "\n" << Read(file);
+      const std::string tab = UpperCase(file.substr(0, file.find('.')));
+      const TableRec* b = TableByID(kTableLookup, FindTableTab(kTableLookup, tab));
+      ASSERT_NE(b, nullptr) << Read(file);
+      ASSERT_EQ(b->NR, 3) << Read(file);
+      ASSERT_EQ(b->ColumnCount(), strings ? 3 : 2) << Read(file);
+      for (int r = 1; r <= 3; ++r) {
+        EXPECT_NEAR(b->Cell(r, 1), temps[r - 1], 0.05) << r;
+        EXPECT_NEAR(b->Cell(r, 2), pres[r - 1], pres[r - 1] * 1e-3) << r;
+        if (strings) EXPECT_EQ(b->StringCell(r, 3), labels[r - 1]) << r;
+      }
+      if (c.names) {
+        EXPECT_EQ(b->Columns[0].Name(), "T") << Read(file);
+        EXPECT_EQ(b->ColumnUnits(1), "C") << Read(file);
+        EXPECT_EQ(b->Columns[1].Name(), "P");
+        EXPECT_EQ(b->ColumnUnits(2), "kPa");
+        if (strings) EXPECT_EQ(b->Columns[2].Name(), "Label");
+      }
+      // The equations read the same file by its name.
+      LookupFileRec rec;
+      ASSERT_TRUE(LoadExternalLookupFile(rec, (dir_ / file).string(), 900)) << LoadMessage(ErrorState) << "\n" << Read(file);
+      ASSERT_EQ(rec.NRows, 3);
+      EXPECT_NEAR(rec.Cell(2, 1), 40.5, 0.05);
+      if (c.names) {
+        EXPECT_EQ(rec.ColumnIndex("T"), 1);
+        EXPECT_EQ(rec.Columns[0].theColumnUnits, "C");
+        EXPECT_EQ(rec.ColumnIndex("P"), 2);
+      }
+      if (strings) {
+        ASSERT_TRUE(rec.Columns[2].isStrVar);
+        EXPECT_EQ(StringByIndex(static_cast<int>(rec.Cell(2, 3))), labels[1]);
+      }
+    }
+  }
+  // Columns found by the names the table was written with, both as a table
+  // read by the equations and as the file itself.
+  ASSERT_EQ(Solve("$OpenLookup 'sboth.txt'\np = Interpolate1('sboth', 'P', 'T', T=40.5)\n"
+                  "q = Interpolate1('snamed.csv', 'P', 'T', T=40.5)"),
+            0)
+      << LoadMessage(ErrorState);
+  EXPECT_NEAR(Value("p"), 7.5e3, 1.0);
+  EXPECT_NEAR(Value("q"), 7.5e3, 1.0);
 }
 
 TEST_F(MacroTableTest, CopyPutsRangesOnTheClipboard) {

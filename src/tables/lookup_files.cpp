@@ -6,6 +6,7 @@
 
 #include "core/binio.h"
 #include "core/charsets.h"
+#include "core/csv_field.h"
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/numformat.h"
@@ -164,10 +165,28 @@ void ClearLoaded(LookupFileRec& rec) {
 bool ReadTextRow(std::string_view text, size_t& pos, LookupFileRec& rec, int row, std::string_view fileName) {
   for (int ci = 0; ci < rec.NColumns; ++ci) {
     std::string tok;
-    bool q = false;
+    bool q = false, dq = false;
     while (pos < text.size()) {
       char ch = text[pos];
       if (ch == '\r' || ch == '\n') ch = ' ';
+      // A text in double quotes (comma-separated files), an inner quote
+      // doubled, is a string as one in single quotes is.
+      if (ch == '"' && !q) {
+        if (dq && pos + 1 < text.size() && text[pos + 1] == '"') {
+          tok += ch;
+          pos += 2;
+          continue;
+        }
+        dq = !dq;
+        tok += '\'';
+        ++pos;
+        continue;
+      }
+      if (dq) {
+        tok += text[pos];
+        ++pos;
+        continue;
+      }
       if (ch == '\'') {
         q = !q;
         tok += ch;
@@ -332,10 +351,21 @@ bool ParseCsvToLookupFile(std::string_view text, LookupFileRec& rec, std::string
     SetError(kMsgReadLookup);
     return false;
   }
+  char sep = (lines[0].size() > 1 && lines[0].find('\t', 1) != std::string::npos) ? '\t' : ListSeparator;
+  // The names line the program writes above the rows gives the columns'
+  // names and units; the rows follow it.
+  std::vector<ColumnHeading> headings;
+  size_t bodyStart = 0;
+  if (lines.size() > 1 && IsHeadingsLine(lines[0], lines[1], static_cast<uint8_t>(sep))) {
+    for (const std::string& h : LineFields(lines[0], static_cast<uint8_t>(sep))) headings.push_back(SplitColumnHeading(h));
+    bodyStart = text.find('\n');
+    bodyStart = bodyStart == std::string_view::npos ? text.size() : bodyStart + 1;
+    text = text.substr(bodyStart);
+    lines.erase(lines.begin());
+  }
   const std::string& l1 = lines[0];
-  char sep = (l1.size() > 1 && l1.find('\t', 1) != std::string::npos) ? '\t' : ListSeparator;
-  bool quotes = l1.find('\'') != std::string::npos;
-  if (quotes) {
+  bool quotes = l1.find_first_of("'\"") != std::string::npos;
+  if (quotes && l1.find('"') == std::string::npos) {
     // An unmatched quote in line 1 stops the read.
     size_t open = std::string::npos;
     for (size_t i = 0; i < l1.size(); ++i)
@@ -348,13 +378,19 @@ bool ParseCsvToLookupFile(std::string_view text, LookupFileRec& rec, std::string
       return false;
     }
   }
-  int64_t cols = 1 + CountSeparatorsFollowedByText(l1, sep, quotes, false);
+  int64_t cols = quotes ? std::max<int64_t>(1, static_cast<int64_t>(LineFields(l1, static_cast<uint8_t>(sep)).size()))
+                        : 1 + CountSeparatorsFollowedByText(l1, sep, false, false);
   int64_t rows = static_cast<int64_t>(lines.size());
   if (cols > kMaxTableColumns || rows > kMaxTableRows || rows * cols > kMaxTableCells) {
     SetError(kMsgReadLookup);
     return false;
   }
   MakeLoadedColumns(rec, static_cast<int>(rows), static_cast<int>(cols));
+  for (size_t i = 0; i < headings.size() && i < rec.Columns.size(); ++i) {
+    if (headings[i].name.empty()) continue;
+    rec.Columns[i].theColumnName = headings[i].name.substr(0, 30);
+    rec.Columns[i].theColumnUnits = headings[i].units.substr(0, 30);
+  }
   rec.LastReloadCheck = NowTicks();
   if (quotes) {
     // Rows read with the rules of the lookup-file text form.
@@ -455,7 +491,16 @@ bool LoadExternalLookupFile(LookupFileRec& rec, std::string_view nameIn, int ref
     ok = DecodeLktToLookupFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), tmp, name);
   } else {
     bytes = TextFromFile(bytes);  // a byte-order mark dropped
-    ok = ext == ".CSV" ? ParseCsvToLookupFile(bytes, tmp, name) : ParseLookupTextToLookupFile(bytes, tmp, name);
+    // Text without the rows-and-columns line is read as delimited rows, as
+    // the Lookup Table window reads it: the plain tables the program writes.
+    bool headerForm = ext != ".CSV";
+    if (headerForm) {
+      TextCursor c0(bytes);
+      std::string line1;
+      int64_t r = 0, c = 0;
+      headerForm = !c0.ReadLine(line1) || ParseHeaderLine(line1, r, c);
+    }
+    ok = headerForm ? ParseLookupTextToLookupFile(bytes, tmp, name) : ParseCsvToLookupFile(bytes, tmp, name);
   }
   if (!ok || ErrorState != 0) return false;
   rec.Columns = std::move(tmp.Columns);
@@ -731,17 +776,29 @@ DecForm ColumnFormatForWrite(const TableRec& t, const TDataLink& c) {
   return f;
 }
 
-std::string CellText(const TableRec& t, const TDataLink& c, int row, bool bareStrings) {
+std::string CellText(const TableRec& t, const TDataLink& c, int row, bool bareStrings, bool csv) {
   double v = row < static_cast<int>(c.Data.size()) ? c.Data[row] : kNotSet;
   if (IsNotSet(v)) return std::string();
   if (c.isStrVar) {
     std::string s = (v >= 1 && v <= StringTableCount()) ? StringByIndex(static_cast<int>(std::lround(v))) : std::string();
+    if (csv) return bareStrings ? CsvField(s, ListSeparator) : CsvQuoted(s);
     return bareStrings ? s : "'" + s + "'";
   }
   return FormatNumberUngrouped(v, ColumnFormatForWrite(t, c));
 }
 
-std::string QuotedColumnName(const TableRec& t, const TDataLink& c) {
+// Units as a heading carries them: in square brackets, which the readers
+// take apart from the name ("T [C]"); units that came with their brackets
+// keep them.
+std::string BracketedUnits(std::string_view u) {
+  std::string s = TrimBlanksTabs(u);
+  if (s.empty()) return s;
+  if (s.front() == '[') return s;
+  return "[" + s + "]";
+}
+
+// A column's heading in a names line: its name and units.
+std::string ColumnHeadingText(const TableRec& t, const TDataLink& c) {
   std::string s;
   if (t.Kind == kTableParametric) {
     s = TrimRightBlanks(c.Title);
@@ -749,10 +806,15 @@ std::string QuotedColumnName(const TableRec& t, const TDataLink& c) {
     if (!u.empty() && u != "?") s += " [" + u + "]";
   } else {
     s = c.Name();
-    std::string u = c.UnitsPart();
+    std::string u = BracketedUnits(c.UnitsPart());
     if (!u.empty()) s += " " + u;
   }
-  return "'" + s + "'";
+  return s;
+}
+
+std::string QuotedColumnName(const TableRec& t, const TDataLink& c, bool csv) {
+  const std::string s = ColumnHeadingText(t, c);
+  return csv ? CsvQuoted(s) : "'" + s + "'";
 }
 
 }  // namespace
@@ -775,7 +837,7 @@ std::string LookupFileText(const TableRec& t, std::string_view extension, const 
         std::string u = t.ColumnUnits(c.Column);
         if (!u.empty() && u != "?") units = "[" + u + "]";
       } else {
-        units = c.UnitsPart();
+        units = BracketedUnits(c.UnitsPart());
       }
       out += std::string(1, StyleLetter(f.Style)) + std::to_string(f.Digits) + " " + c.Name() + " " + units + "\r\n";
     }
@@ -784,14 +846,14 @@ std::string LookupFileText(const TableRec& t, std::string_view extension, const 
     if (o.ColumnNames && !lookupForm) {
       for (int i = 0; i < C; ++i) {
         if (i) out += sep;
-        out += QuotedColumnName(t, t.Columns[i]);
+        out += QuotedColumnName(t, t.Columns[i], csv);
       }
       out += "\r\n";
     }
     for (int r = 1; r <= R; ++r) {
       for (int i = 0; i < C; ++i) {
         if (i) out += sep;
-        out += CellText(t, t.Columns[i], r, o.BareStrings);
+        out += CellText(t, t.Columns[i], r, o.BareStrings, csv);
       }
       out += "\r\n";
     }
@@ -799,14 +861,14 @@ std::string LookupFileText(const TableRec& t, std::string_view extension, const 
     for (int i = 0; i < C; ++i) {
       const TDataLink& c = t.Columns[i];
       std::string line;
-      if (o.ColumnNames) line += QuotedColumnName(t, c) + sep;
+      if (o.ColumnNames) line += QuotedColumnName(t, c, csv) + sep;
       for (int r = 1; r <= R; ++r) {
         if (r > 1) line += sep;
         const double v = static_cast<size_t>(r) < c.Data.size() ? c.Data[r] : kNotSet;
         if (lookupForm && c.LForm.Style == DecStyle::TimeForm && !IsNotSet(v))
           line += FormatNumberUngrouped(v, DecForm{DecStyle::Auto, 3});
         else
-          line += CellText(t, c, r, o.BareStrings);
+          line += CellText(t, c, r, o.BareStrings, csv);
       }
       out += line + "\r\n";
     }
@@ -1284,7 +1346,24 @@ int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName,
       else sep = ' ';
     }
     set.separator = static_cast<uint8_t>(sep);
-    cols = 1 + CountSeparatorsFollowedByText(first, sep, false, true);
+    // The names line the program writes above the rows (quoted headings over
+    // a row with numbers) is read as the headings, not as a row of strings.
+    if (!haveFormat && !set.readHeaders && !set.readUnits) {
+      TextCursor c3 = c1;
+      std::string next;
+      if (c3.ReadLine(next) && IsHeadingsLine(first, next, set.separator)) {
+        set.readHeaders = true;
+        firstPos = c1.pos;
+        c1.ReadLine(first);
+        a = first.find_first_not_of(' ');
+        first = a == std::string::npos ? std::string() : first.substr(a);
+      }
+    }
+    // Separators inside quotes are text.
+    if (first.find_first_of("'\"") != std::string::npos)
+      cols = std::max<int64_t>(1, static_cast<int64_t>(LineFields(first, set.separator).size()));
+    else
+      cols = 1 + CountSeparatorsFollowedByText(first, sep, false, true);
     rows = 0;
     {
       TextCursor c2(text);
@@ -1325,10 +1404,27 @@ int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName,
     size_t a = s.find_first_not_of(' ');
     s = a == std::string::npos ? std::string() : s.substr(a);
     char sep = set.separator == kSepAny || set.separator == 2 ? ' ' : static_cast<char>(set.separator);
-    size_t p = s.find(sep);
+    // A separator inside a quoted heading is part of it.
+    size_t p = std::string::npos;
+    for (size_t i = 0, q = 0; i < s.size(); ++i) {
+      if (s[i] == '\'' || s[i] == '"') q ^= 1;
+      if (!q && s[i] == sep) {
+        p = i;
+        break;
+      }
+    }
     std::string f = p == std::string::npos ? s : s.substr(0, p);
     s = p == std::string::npos ? std::string() : s.substr(p + 1);
-    return TrimBlanksTabs(Unquote(TrimBlanksTabs(f)));
+    f = TrimBlanksTabs(f);
+    if (f.size() >= 2 && f.front() == '"' && f.back() == '"') {
+      std::string u;
+      for (size_t i = 1; i + 1 < f.size(); ++i) {
+        u += f[i];
+        if (f[i] == '"' && f[i + 1] == '"') ++i;
+      }
+      return TrimBlanksTabs(u);
+    }
+    return TrimBlanksTabs(Unquote(f));
   };
   // A heading that holds its units ("PR [-]") gives them as a format line
   // does; a units line, when there is one, names them instead.

@@ -198,15 +198,16 @@ TEST_F(LookupFilesTest, WrittenFilesReadBackInEveryForm) {
     ASSERT_GT(ref, 0) << ErrorState << " " << LoadMessage(ErrorState);
     ExpectSampleValues(ViewTable(ref));
   }
-  // .CSV: no header line, names line instead; values as shown.
+  // .CSV: no header line, names line instead; values as shown, texts in
+  // double quotes (a comma inside one stays in its field).
   LookupWriteOptions o;
   o.ColumnNames = false;
   ASSERT_TRUE(WriteLookupFile(Path("s.csv"), kTableLookup, o));
   std::string text;
   ASSERT_TRUE(ReadWholeFile(Path("s.csv"), text));
   EXPECT_EQ(text.substr(0, text.find('\r')),
-            "25.25," + FormatNumber(101.325, DecForm{DecStyle::FloatDecimal, 5}) + ",'water'");
-  EXPECT_NE(text.find("30.50,,'R134a'"), std::string::npos);
+            "25.25," + FormatNumber(101.325, DecForm{DecStyle::FloatDecimal, 5}) + ",\"water\"");
+  EXPECT_NE(text.find("30.50,,\"R134a\""), std::string::npos);
 }
 
 TEST_F(LookupFilesTest, TextFormIntoTheWindowKeepsFormatsNamesAndUnits) {
@@ -449,7 +450,7 @@ TEST_F(LookupFilesTest, BadFormatFilesAreRefused) {
 TEST_F(LookupFilesTest, MalformedTextFilesAreRefusedWithAMessage) {
   struct Case { const char* file; int msg; };
   for (Case c : {Case{"huge_rows.txt", 153}, Case{"truncated.txt", 153}, Case{"badvalue.txt", 355},
-                 Case{"badquote.txt", 162}, Case{"huge_cols.txt", 153}, Case{"noheader.txt", 153},
+                 Case{"badquote.txt", 162}, Case{"huge_cols.txt", 153}, Case{"noheader.txt", 370},
                  Case{"quote.csv", 343}, Case{"badvalue.csv", 370}}) {
     SCOPED_TRACE(c.file);
     ClearError();

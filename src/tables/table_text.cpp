@@ -247,6 +247,8 @@ struct FieldReader {
   bool lineEnded = false;
   bool rowStart = true;
   char prev = 0;  // the character read last in this row
+  bool wasQuoted = false;  // the last field read was written in quotes
+  char lastQuote = 0;      // and its quote mark
 
   bool AtEof() const { return pos >= text.size(); }
   bool AnySep() const { return sep == 1 || sep == 2; }
@@ -254,6 +256,7 @@ struct FieldReader {
   std::string Field() {
     std::string f;
     bool dq = false, sq = false;
+    wasQuoted = false;
     if (lineEnded) return f;
     while (pos < text.size()) {
       char ch = text[pos];
@@ -270,10 +273,16 @@ struct FieldReader {
       }
       prev = ch;
       if (ch == '\t' && AnySep()) sep = kSepTab;
-      if (IsDecimalComma() && ch == ',') ch = '.';
-      if (ch == '"') { dq = !dq; continue; }
-      if (ch == '\'') { sq = !sq; continue; }
+      // A doubled double quote inside double quotes is one quote of the text.
+      if (dq && ch == '"' && pos < text.size() && text[pos] == '"') {
+        f += ch;
+        ++pos;
+        continue;
+      }
+      if (ch == '"' && !sq) { dq = !dq; wasQuoted = true; lastQuote = ch; continue; }
+      if (ch == '\'' && !dq) { sq = !sq; wasQuoted = true; lastQuote = ch; continue; }
       if (quoted) { f += ch; continue; }
+      if (IsDecimalComma() && ch == ',') ch = '.';
       if (AnySep() && ch == ListSeparator) sep = static_cast<uint8_t>(ListSeparator);
       bool isSep = AnySep() ? ch == ' ' : ch == static_cast<char>(sep);
       if (isSep) {
@@ -304,6 +313,34 @@ int CountFieldsInLine(std::string_view line, uint8_t sep) {
 }
 
 }  // namespace
+
+std::vector<std::string> LineFields(std::string_view line, uint8_t sep, std::vector<bool>* quoted) {
+  const size_t cut = line.find_first_of("\r\n");
+  FieldReader fr{line.substr(0, cut), 0, sep};
+  std::vector<std::string> out;
+  if (quoted) quoted->clear();
+  while (!fr.AtEof() && !fr.lineEnded) {
+    out.push_back(fr.Field());
+    if (quoted) quoted->push_back(fr.wasQuoted);
+  }
+  while (!out.empty() && out.back().empty() && !(quoted && quoted->back())) {
+    out.pop_back();
+    if (quoted) quoted->pop_back();
+  }
+  return out;
+}
+
+bool IsHeadingsLine(std::string_view line, std::string_view next, uint8_t sep) {
+  std::vector<bool> q;
+  const std::vector<std::string> names = LineFields(line, sep, &q);
+  if (names.empty()) return false;
+  for (bool b : q)
+    if (!b) return false;
+  const std::vector<std::string> cells = LineFields(next, sep, &q);
+  for (size_t i = 0; i < cells.size(); ++i)
+    if (!q[i] && !cells[i].empty()) return true;
+  return false;
+}
 
 FileRepairDialog& FileRepair() { return *g_repair; }
 
@@ -339,14 +376,23 @@ bool ReadDelimitedCells(std::string_view text, DelimitedReadSettings& set, Table
           c.Data[r] = idx > 0 ? idx : kNotSet;
           continue;
         }
-        if (f.empty()) {
+        if (f.empty() && !fr.wasQuoted) {
           c.Data[r] = kNotSet;
           continue;
         }
         bool ok = false;
         double v = ParseRealOrInf(IsDecimalComma() ? LocalizeDecimalPoint(f) : f, ok);
-        if (ok) {
+        if (ok && !(fr.wasQuoted && !f.empty() && fr.lastQuote == '\'')) {
           c.Data[r] = v;
+          continue;
+        }
+        // A text in quotes is a string as written: its column holds strings
+        // without a question (single quotes are the program's own mark of a
+        // string; a number in double quotes stays a number).
+        if (fr.wasQuoted) {
+          MakeStringColumn(c);
+          int idx = InternString(f);
+          c.Data[r] = idx > 0 ? idx : kNotSet;
           continue;
         }
         SetPlaceholder(1, "'" + f + "'");

@@ -94,6 +94,15 @@ FileRepairDialog& FileRepair();
 // nullptr restores the headless default.
 void InstallFileRepairDialog(FileRepairDialog* d);
 
+// The fields of one line separated by sep (a blank: runs of blanks; 1 or 2:
+// any), as the cells are read: quotes removed; `quoted` tells which were
+// written in quotes.
+std::vector<std::string> LineFields(std::string_view line, uint8_t sep, std::vector<bool>* quoted = nullptr);
+// A line of column headings the program writes above a table's rows: every
+// field a text in quotes, where the line after it holds a field that is not
+// (a number), so it cannot be a row of strings.
+bool IsHeadingsLine(std::string_view line, std::string_view next, uint8_t sep);
+
 // Reads delimited cells into the sized table t (rows x columns). Non-numeric
 // text in a numeric column: row 1 with allowStrings -> string column; later
 // rows ask message 748 (Yes: string column; No: error 58); row 1 otherwise the
