@@ -3,6 +3,7 @@
 #include <deque>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "core/charsets.h"
 #include "core/errors.h"
@@ -187,10 +188,31 @@ bool IsSingleUnknownEquation() {
   return count == 1;
 }
 
+namespace {
+
+// The token code with each negated number read as one signed number: the
+// signs that follow a number are left out (-40 is a number in the units of
+// 40), so a form is recognised whatever the sign of its numbers.
+std::vector<int32_t> WithSignedNumbers(const std::vector<int32_t>& pol) {
+  std::vector<int32_t> out;
+  out.reserve(pol.size());
+  bool afterNumber = false;
+  for (size_t i = 0; i < pol.size(); ++i) {
+    const int32_t t = pol[i];
+    if (t == tok::Negate && afterNumber) continue;
+    out.push_back(t);
+    afterNumber = t == tok::Const;
+    if (tok::HasArgWord(t) && i + 1 < pol.size()) out.push_back(pol[++i]);
+  }
+  return out;
+}
+
+}  // namespace
+
 void TakeUnitsFromConstant() {
   EquationRec* e = CurrentEquation;
   if (e == nullptr || CalculatorCompiling) return;
-  const auto& p = e->PolArray;
+  const std::vector<int32_t> p = WithSignedNumbers(e->PolArray);
   const size_t n = p.size();
   auto firstUnits = [&]() -> std::string {
     if (e->ConUnitsArray.empty() || e->ConUnitsArray[0] == 0) return {};
@@ -204,8 +226,7 @@ void TakeUnitsFromConstant() {
       std::string units;
       if (Constants().ByIndex(p[3], value, units))
         SetVarUnits(v, units);
-    } else if ((n == 4 && p[2] == tok::Const) ||
-               (n == 5 && p[2] == tok::Const && p[3] == tok::Negate)) {
+    } else if (n == 4 && p[2] == tok::Const) {
       std::string u = firstUnits();
       if (!u.empty()) SetVarUnits(v, u);
     } else if (n == 11 && p[2] == tok::Const && p[3] == tok::Const && p[4] == tok::Const &&

@@ -205,7 +205,10 @@ TEST_F(Accuracy, EdgesOfTheVerdict) {
   EXPECT_NEAR(Value("y"), 1.0, 1e-14);
 
   // A double root, of one equation or of two, is resolved less closely
-  // than simple ones: solved with the same warning either way.
+  // than simple ones: solved with the same warning either way, whatever the
+  // tolerance (a zero one too: the arithmetic resolves such a root to about
+  // the square root of its rounding). Simple roots reached by slow steps
+  // from far guesses are no double roots.
   struct DoubleRoot {
     const char* text;
     double x;
@@ -214,8 +217,15 @@ TEST_F(Accuracy, EdgesOfTheVerdict) {
   for (const DoubleRoot& d :
        {DoubleRoot{"(x-3)^2 = 0\n$VarInfo x GUESS=5", 3.0, true},
         DoubleRoot{"y = x^2\ny = 2*x - 1\n$VarInfo x GUESS=2\n$VarInfo y GUESS=2", 1.0, true},
-        DoubleRoot{"$StopCriteria Res=0\n(x-3)^2 = 0\n$VarInfo x GUESS=5", 3.0, false},
-        DoubleRoot{"$StopCriteria Res=0\ny = x^2\ny = 2*x - 1\n$VarInfo x GUESS=2\n$VarInfo y GUESS=2", 1.0, false}}) {
+        DoubleRoot{"$StopCriteria Res=0\n(x-3)^2 = 0\n$VarInfo x GUESS=5", 3.0, true},
+        DoubleRoot{"$StopCriteria Res=0\nx^2 - 6*x + 9 = 0", 3.0, true},
+        DoubleRoot{"$StopCriteria Res=0\ny = x^2\ny = 2*x - 1\n$VarInfo x GUESS=2\n$VarInfo y GUESS=2", 1.0, true},
+        DoubleRoot{"$StopCriteria Res=0\nx^2 - 6*x + 9 = y\ny = x*0", 3.0, true},
+        DoubleRoot{"$StopCriteria Res=0\nx*y - 3*x - 3*y + 9 = 0\nx = y", 3.0, true},
+        DoubleRoot{"x^2 = 9\n$VarInfo x GUESS=1000", 3.0, false},
+        DoubleRoot{"$StopCriteria Res=0\nx^2 = 9\n$VarInfo x GUESS=1000", 3.0, false},
+        DoubleRoot{"x^2 = y\nx + y = 12\n$VarInfo x GUESS=1000\n$VarInfo y GUESS=1000", 3.0, false},
+        DoubleRoot{"$StopCriteria Res=0\nx^2 = y\nx + y = 12\n$VarInfo x GUESS=1000\n$VarInfo y GUESS=1000", 3.0, false}}) {
     SetUp();
     warnings.items.clear();
     EXPECT_EQ(Solve(d.text), 0) << d.text << "\n" << alerts.last_text;

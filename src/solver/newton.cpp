@@ -22,6 +22,7 @@
 #include "solver/guesslimits.h"
 #include "solver/integrals.h"
 #include "solver/jacobian.h"
+#include "solver/root_approach.h"
 #include "solver/single_unknown.h"
 #include "solver/solver_state.h"
 #include "solver/sparse_lu.h"
@@ -220,6 +221,9 @@ struct ConfirmState {
   bool slow = false;  // the last steps shrank by less than half
   double last = HUGE_VAL;
   double returned = HUGE_VAL;
+  // The steps of the block's iteration and of its confirmations, the
+  // largest change of each.
+  RootApproach approach;
 };
 
 // For each variable of the block, the change that moves none of the
@@ -486,6 +490,7 @@ Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop, ConfirmState& st
   };
   for (int k = 0;; ++k) {
     const NextStep next = NextNewtonStep(stop, state.slow);
+    state.approach.Step(next.change, next.scale);
     const double shrink = state.last > 0.0 && state.last < HUGE_VAL ? next.measure / state.last : 0.0;
     state.last = next.measure;
     state.slow = shrink > 0.5 && shrink < 1.0;
@@ -809,6 +814,9 @@ void SolveBlock(int b) {
         UpdateBlockVariable(i, v, remembered);
       }
     }
+    // The Newton step as worked out, before any halving shortens it.
+    if (ErrorState <= 0 && set.MaxChangeVarNo > 0)
+      confirmed.approach.Step(set.MaxChange, set.Var(set.MaxChangeVarNo).Value);
     if (ErrorState <= 0) StepHalving();
     if (ErrorState <= 0) {
       const bool residualsMet = BlockResidualsMet(stop);
@@ -855,7 +863,9 @@ void SolveBlock(int b) {
   }
   if (BlockConverged && ErrorState <= 0) {
     SolutionConverged = true;
-    if (resolvedLess && FormatInfo().ShowWarnings) {
+    // Resolved less closely than the tolerances ask, or a multiple root
+    // (the single-unknown solver warns alike).
+    if ((resolvedLess || confirmed.approach.Multiple()) && FormatInfo().ShowWarnings) {
       SetPlaceholder(1, BlockLabel(b));
       const double condition = c.lu.ConditionEstimate(*c.s);
       SetPlaceholder(2, condition > 0.0 && std::isfinite(condition) ? FormatNumberText(condition) : "");

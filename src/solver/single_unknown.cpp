@@ -20,6 +20,7 @@
 #include "solver/blocking.h"
 #include "solver/guesslimits.h"
 #include "solver/jacobian.h"
+#include "solver/root_approach.h"
 #include "solver/solver_state.h"
 
 namespace zor {
@@ -274,9 +275,9 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
   double stepPerResidual = 0.0;
   // The size of the last step, for how fast the steps shrink.
   double lastStep = 0.0;
-  // How many steps in a row shrank by less than half the one before (steps
-  // towards a multiple root, which doubles resolve less closely).
-  int slowSteps = 0;
+  // How the steps approached the root (a multiple root, which doubles
+  // resolve less closely, is approached by steps shrinking steadily).
+  RootApproach approach;
   int iter = 0;
   while (true) {
     ++iter;
@@ -357,14 +358,16 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
       stepLarge = left > stop.ResidTol * std::fabs(x1) && left > resolution;
     }
     if (x1 != x0) {
-      const bool slow = lastStep > 0.0 && std::fabs(x1 - x0) > 0.5 * lastStep && std::fabs(x1 - x0) < lastStep;
-      slowSteps = slow ? slowSteps + 1 : 0;
+      approach.Step(std::fabs(x1 - x0), x1);
       lastStep = std::fabs(x1 - x0);
     }
     if (iter > 1 && !stepLarge &&
         (residualMet || (std::fabs(x1 - x0) < stop.VarChangeTol && halvings > 3 && !heldAtLimit))) {
       converged = true;
       if (residualMet && !heldAtLimit) PolishRoot(e, var, vno, x1, r1, stepPerResidual);
+      // The step the slope in hand would take next belongs to the record:
+      // at a simple root it is far smaller than the last.
+      approach.Step(std::fabs(r1 * stepPerResidual), x1);
       break;
     }
     if (iter >= stop.Iterations || ErrorState > 0 || AbortFlag) break;
@@ -377,11 +380,9 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
     RemoveVariableReference(vno);
     var.InUse = -1;
     e.Skip = true;
-    // A root the steps approached only slowly (a double root) is resolved
-    // less closely than simple ones: the same warning as a block of several
-    // equations gets for it.
-    constexpr int kSlowStepsOfAMultipleRoot = 4;
-    if (slowSteps >= kSlowStepsOfAMultipleRoot && FormatInfo().ShowWarnings) {
+    // A multiple root (a double root) is resolved less closely than simple
+    // ones: the same warning as a block of several equations gets for it.
+    if (approach.Multiple() && FormatInfo().ShowWarnings) {
       // How many times the last step is smaller than the unknown: the
       // steps to a double root stop where its rounding still moves the
       // root by that much.

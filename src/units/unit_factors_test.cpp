@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "units/unitexpr.h"
 #include "units/unitlib.h"
 
@@ -187,9 +188,35 @@ TEST_F(UnitFactorsTest, PrefixLettersKeepTheirMeaning) {
   EXPECT_EQ(ErrorState, 0);
 }
 
+// A first letter that is no prefix is never read as one: Nm is no nanometre
+// and Ns no nanosecond (nor the plural of N); the name is unknown, and the
+// message names it as written. Capitals only, and names whose rest is no
+// decimal multiple, keep the case-blind reading.
+TEST_F(UnitFactorsTest, LetterThatIsNoPrefixIsNotReadAsOne) {
+  struct Refused {
+    const char* text;
+    const char* unit;
+  } cases[] = {{"Nm", "Nm"}, {"Ns", "Ns"}, {"Cm", "Cm"}, {"Dm", "Dm"}, {"Um", "Um"}, {"Nm/s", "Nm"}, {"N-Nm", "Nm"}};
+  for (const Refused& c : cases) {
+    ClearError();
+    double f = 1;
+    std::string text;
+    ConversionFactor(c.text, "m", f, text);
+    EXPECT_EQ(ErrorState, kMsgUnknownUnit) << c.text;
+    EXPECT_NE(StoredMessageText.find(std::string(c.unit) + " is not a recognized unit"), std::string::npos)
+        << StoredMessageText;
+  }
+  ClearError();
+  EXPECT_NEAR(Factor("NM", "m"), 1e-9, 1e-24);  // capitals: as the file has it
+  EXPECT_NEAR(Factor("Nmi", "m"), 1852, 1e-9);   // the nautical mile: no multiple of mi
+  EXPECT_NEAR(Factor("Kg", "kg"), 1, 1e-15);     // K is kilo
+  EXPECT_NEAR(Factor("N-m", "J"), 1, 1e-15);
+}
+
 // Over the whole file: no name that differs from a unit's only in the case of
-// an SI prefix letter converts as that unit when the prefix means another
-// power of ten.
+// a first letter that is an SI prefix converts as that unit when the letter
+// as written means another power of ten, or is no prefix at all (Nm, Ns:
+// those are refused; K counts as kilo).
 TEST_F(UnitFactorsTest, NoPrefixOfTheFileIsReadAsItsTwin) {
   auto prefix = [](char c) -> double {
     switch (c) {
@@ -201,19 +228,20 @@ TEST_F(UnitFactorsTest, NoPrefixOfTheFileIsReadAsItsTwin) {
       default: return 0;
     }
   };
-  int checked = 0;
+  int read = 0, refused = 0;
   for (const UnitDefRec& u : UnitList()) {
     if (u.Name.size() < 2) continue;
     const char first = u.Name[0];
     const char twin = first >= 'a' && first <= 'z' ? static_cast<char>(first - 32)
                       : first >= 'A' && first <= 'Z' ? static_cast<char>(first + 32)
                                                      : first;
-    if (twin == first || prefix(twin) == 0) continue;
+    if (twin == first || twin == 'K' || (prefix(twin) == 0 && prefix(first) == 0)) continue;
     const std::string name = twin + u.Name.substr(1);
     bool inFile = false;
     for (const UnitDefRec& o : UnitList()) inFile = inFile || o.Name == name;
     if (inFile) continue;
-    // The rest of the name as a unit of the same kind: the SI meaning exists.
+    // The rest of the name as a unit of the same kind, the unit a decimal
+    // multiple of it: its first letter is read as a prefix.
     UnitDims restDims;
     ClearError();
     const double rest = FindUnitByName(u.Name.substr(1), restDims);
@@ -223,11 +251,18 @@ TEST_F(UnitFactorsTest, NoPrefixOfTheFileIsReadAsItsTwin) {
     UnitDims d;
     ClearError();
     const double f = FindUnitByName(name, d);
+    if (prefix(twin) == 0) {
+      if (std::fabs(decades) < 1e-9) continue;
+      EXPECT_EQ(ErrorState, kMsgUnknownUnit) << name << " read as " << u.Name;
+      ++refused;
+      continue;
+    }
     EXPECT_EQ(ErrorState, 0) << name;
     EXPECT_NEAR(f / (prefix(twin) * rest), 1.0, 1e-12) << name << " read as " << u.Name;
-    ++checked;
+    ++read;
   }
-  EXPECT_GE(checked, 17);
+  EXPECT_GE(read, 17);
+  EXPECT_GE(refused, 5);
 }
 
 }  // namespace

@@ -269,7 +269,7 @@ bool IsStandaloneLetter(std::string_view s, std::size_t i) {
 namespace {
 
 // Whether two names that differ in letter case only read the same unit: kJ
-// and KJ do, H (henry) and h (hour) do not.
+// and KJ do, H (henry) and h (hour) do not, nor Nm (no unit) and nm.
 bool SameUnitReading(std::string_view a, std::string_view b) {
   const SavedErrorState saved;
   UnitDims da, db;
@@ -280,7 +280,8 @@ bool SameUnitReading(std::string_view a, std::string_view b) {
   const double fb = FindUnitByName(b, db);
   const bool knownB = ErrorState <= 0;
   saved.Restore();
-  return !knownA || !knownB || (fa == fb && da == db);
+  if (!knownA || !knownB) return !knownA && !knownB;
+  return fa == fb && da == db;
 }
 
 }  // namespace

@@ -267,51 +267,62 @@ bool HasLowerCaseLetter(std::string_view s) {
   return std::any_of(s.begin(), s.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
+// The power of ten the first letter of a unit name stands for as a prefix:
+// the SI prefixes, and K, which is commonly written for kilo (KW, KPA) and is
+// no prefix of another meaning. 0 for a letter that is none.
+double LeadingPrefixFactor(char c) { return c == 'K' ? 1e3 : SiPrefixFactor(c); }
+
 // What a name reads as: a unit of the library times a power of ten (1 but
-// for a prefix read from the name itself).
+// for a prefix read from the name itself). Refused: the name matches a unit
+// only by changing what its first letter means as a prefix, and is read as
+// no unit at all.
 struct UnitReading {
   const UnitDefRec* unit = nullptr;
   double prefix = 1.0;
+  bool refused = false;
 };
 
-// A name that the library has only in another case, and whose first letter
-// is an SI prefix of another meaning than the first letter of the unit that
-// case-blind matching finds (mW against MW, Mg against mg, Gmol against
-// gmol): the SI reading, that prefix on the unit the rest of the name finds.
-// Taken only where the two readings are one kind of quantity some powers of
-// ten apart, which is where the case-blind match would be wrong without a
-// word; a name written all in capitals (MM, KPA) shows no prefix by its case
-// unless the rest is a unit written exactly so (MV is the megavolt).
-std::optional<UnitReading> PrefixReading(std::string_view name, std::string_view uc, const UnitDefRec& matched,
-                                         bool fromEnd) {
-  if (name.size() < 2 || matched.Name.empty() || matched.Name[0] == name[0]) return std::nullopt;
-  const double prefix = SiPrefixFactor(name[0]);
-  if (prefix == 0) return std::nullopt;
+// The reading of a name: the unit FindUnit gives, unless that was found only
+// by changing the case of a first letter that is an SI prefix in one case
+// and another prefix, or none, in the other. There the case-blind match,
+// that letter as a prefix on the unit the rest of the name finds, some
+// powers of ten from it, would be wrong without a word:
+//  - a written SI prefix is read as itself on that unit: mW is the
+//    milliwatt, not MW; Mg the megagram, not mg; Gmol not gmol;
+//  - a written letter that is no prefix makes the name unknown: Nm is not
+//    the nanometre, Ns not the nanosecond (a unit text joins N and m with a
+//    hyphen, N-m).
+// The case of a name written all in capitals tells nothing (MM, KPA, NM are
+// read as the file has them), unless the rest is a unit written exactly so:
+// MV is the megavolt. No unit when none matches.
+UnitReading ReadName(std::string_view name, std::string_view uc, bool fromEnd) {
+  const UnitDefRec* matched = FindUnit(name, uc, fromEnd);
+  if (matched == nullptr || matched->Name == name) return {matched, 1.0};
+  if (name.size() < 2 || matched->Name.empty() || matched->Name[0] == name[0]) return {matched, 1.0};
+  const double written = LeadingPrefixFactor(name[0]);
+  if (written == LeadingPrefixFactor(matched->Name[0])) return {matched, 1.0};
   const std::string_view rest = name.substr(1);
   const UnitDefRec* base = FindUnit(rest, uc.substr(1), fromEnd);
-  if (base == nullptr || !(base->ToSI > 0) || base->Exponents != matched.Exponents) return std::nullopt;
-  if (!HasLowerCaseLetter(name) && base->Name != rest) return std::nullopt;
-  const double ratio = matched.ToSI / base->ToSI;
-  if (!(ratio > 0) || !std::isfinite(ratio)) return std::nullopt;
+  if (base == nullptr || !(base->ToSI > 0) || base->Exponents != matched->Exponents) return {matched, 1.0};
+  if (!HasLowerCaseLetter(name) && base->Name != rest) return {matched, 1.0};
+  const double ratio = matched->ToSI / base->ToSI;
+  if (!(ratio > 0) || !std::isfinite(ratio)) return {matched, 1.0};
   const double decades = std::log10(ratio);
-  if (std::fabs(decades - std::nearbyint(decades)) > 1e-9) return std::nullopt;
-  if (std::fabs(prefix / ratio - 1) < 1e-9) return std::nullopt;
-  return UnitReading{base, prefix};
-}
-
-// The reading of a name: the unit FindUnit gives, unless that was found only
-// by ignoring the case of an SI prefix (PrefixReading). No unit when none
-// matches.
-UnitReading ReadName(std::string_view name, std::string_view uc, bool fromEnd) {
-  const UnitDefRec* u = FindUnit(name, uc, fromEnd);
-  if (u == nullptr || u->Name == name) return {u, 1.0};
-  if (auto p = PrefixReading(name, uc, *u, fromEnd)) return *p;
-  return {u, 1.0};
+  if (std::fabs(decades - std::nearbyint(decades)) > 1e-9) return {matched, 1.0};
+  if (written == 0) {
+    // The match is no decimal multiple of the rest: its first letter is no prefix there.
+    if (std::fabs(ratio - 1) < 1e-9) return {matched, 1.0};
+    return {nullptr, 1.0, true};
+  }
+  if (std::fabs(written / ratio - 1) < 1e-9) return {matched, 1.0};
+  return {base, written};
 }
 
 // uc: the name upper-cased.
-double Lookup(std::string_view name, std::string_view uc, UnitDims& exponents, bool fromEnd) {
+// refused: set when the name was refused rather than not found.
+double Lookup(std::string_view name, std::string_view uc, UnitDims& exponents, bool fromEnd, bool& refused) {
   const UnitReading r = ReadName(name, uc, fromEnd);
+  refused = r.refused;
   if (r.unit == nullptr) return std::nan("");
   exponents = r.unit->Exponents;
   return r.prefix * r.unit->ToSI;
@@ -437,10 +448,12 @@ double FindUnitByName(std::string_view nameIn, UnitDims& exponents) {
   }
   std::string uc = UpperCase(stripped);
   if (uc.empty() || uc == "DIM") return 1.0;
-  double f = Lookup(stripped, uc, exponents, UnitSearchFromEnd);
-  if (std::isnan(f) && uc.back() == 'S' && uc.size() > 1) {
+  bool refused = false;
+  double f = Lookup(stripped, uc, exponents, UnitSearchFromEnd, refused);
+  // A plural finds its singular; a refused name is no plural (Ns is not newtons).
+  if (std::isnan(f) && !refused && uc.back() == 'S' && uc.size() > 1) {
     f = Lookup(std::string_view(stripped).substr(0, stripped.size() - 1),
-               std::string_view(uc).substr(0, uc.size() - 1), exponents, false);
+               std::string_view(uc).substr(0, uc.size() - 1), exponents, false, refused);
   }
   if (!std::isnan(f)) return f;
   exponents = UnitDims{};

@@ -1201,3 +1201,30 @@ TEST_F(UnitCheckTest, SaturationCallsTakeTheirSelectorOffTheStack) {
 
 }  // namespace
 }  // namespace zor
+namespace zor {
+namespace {
+
+// A variable set to a number, a temperature conversion or a number times a
+// conversion factor takes the units they name, whatever the sign of the
+// number.
+TEST_F(CompiledUnitCheckTest, AssignedConstantsGiveUnitsWhateverTheirSign) {
+  struct Case {
+    const char* text;
+    const char* var;
+    const char* units;
+  } cases[] = {
+      {"a = ConvertTemp(C, F, 40)", "a", "F"},   {"b = ConvertTemp(C, F, -40)", "b", "F"},
+      {"c = ConvertTemp(F, K, -500)", "c", "K"}, {"d = -3 [m]", "d", "m"},
+      {"g = 3*Convert(ft, m)", "g", "m"},         {"h = -3*Convert(ft, m)", "h", "m"},
+      {"k = -(-2 [kPa])", "k", "kPa"},
+  };
+  for (const Case& c : cases) {
+    Compile(c.text, {});
+    const int k = VariableIndexByName(c.var);
+    ASSERT_GT(k, 0) << c.text;
+    EXPECT_EQ(MainBlock().Var(k).Units, c.units) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace zor

@@ -1,0 +1,54 @@
+// How an iteration's steps approached its root: at a simple root they shrink
+// faster and faster (Newton's and the secant's steps square or nearly square
+// their size), at a multiple root by the same factor each time (a half for
+// Newton's steps at a double root, 0.62 for the secant's), and doubles
+// resolve such a root far less closely than a simple one. The single-unknown
+// solver and the Newton blocks judge their roots by this one record.
+#pragma once
+
+#include <cfloat>
+#include <cmath>
+
+namespace zor {
+
+class RootApproach {
+ public:
+  // A step of the iteration: its size, and the size of the value it moved.
+  // A step within a few units in the last place of the value is the
+  // rounding's and tells nothing about the root.
+  void Step(double size, double value) {
+    constexpr double kUlps = 4.0;
+    if (!(size > kUlps * DBL_EPSILON * std::fabs(value)) || !std::isfinite(size)) return;
+    if (last_ > 0.0) {
+      const double q = size / last_;
+      if (q >= kSteadyFactor && q < 1.0) {
+        ++steady_;
+        fastInRow_ = 0;
+      } else if (q < kFast || (q < kSteadyFactor && ++fastInRow_ >= 2)) {
+        // Shrinking faster than any steady factor: a simple root.
+        steady_ = 0;
+        fastInRow_ = 0;
+      }
+      // A step that grew (the rounding's noise near the root, or a far
+      // stretch of the iteration) leaves the record as it is.
+    }
+    last_ = size;
+  }
+
+  // Whether the last steps shrank by a steady factor up to where the
+  // iteration stopped: the root is a multiple one.
+  bool Multiple() const { return steady_ >= kStepsOfAMultipleRoot; }
+
+ private:
+  // Newton's steps towards a double root shrink by exactly a half, so a
+  // factor a little below it still counts as steady; one step shrinking
+  // faster than kFast, or two in a row faster than steady, end a run.
+  static constexpr double kSteadyFactor = 0.45;
+  static constexpr double kFast = 0.1;
+  static constexpr int kStepsOfAMultipleRoot = 4;
+  double last_ = 0.0;
+  int steady_ = 0;
+  int fastInRow_ = 0;
+};
+
+}  // namespace zor
