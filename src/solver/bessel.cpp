@@ -544,6 +544,24 @@ bool OrderPositive(char which, LD nu, LD x, LD& r) {
     LD J, Y, Jp, Yp;
     if (x >= 25 && nu * nu <= 16 * x) {
       HankelJY(nu, x, J, Y);
+    } else if (x >= 25 && nu < 0.9L * x) {
+      // Hankel's expansion at the fractional order and one above, then up
+      // the recurrence C(n+1) = 2n/x C(n) - C(n-1), stable for Y always and
+      // for J while the order stays below x; the continued fractions would
+      // take some x passes and lose digits on the way.
+      const LD base = nu - std::floor(nu);
+      LD j0, y0, j1, y1;
+      HankelJY(base, x, j0, y0);
+      HankelJY(base + 1, x, j1, y1);
+      for (LD n = base + 1; n < nu - 0.5L; n += 1) {
+        const LD jn = 2 * n / x * j1 - j0, yn = 2 * n / x * y1 - y0;
+        j0 = j1;
+        j1 = jn;
+        y0 = y1;
+        y1 = yn;
+      }
+      J = nu == base ? j0 : j1;
+      Y = nu == base ? y0 : y1;
     } else if (!JYLong(nu, x, J, Y, Jp, Yp)) {
       return false;
     }
