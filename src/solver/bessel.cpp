@@ -233,6 +233,54 @@ namespace {
 constexpr LD kEpsLong = 1e-19L;
 constexpr LD kPiLong = std::numbers::pi_v<LD>;
 
+// Taylor coefficients of 1/Gamma(1 + z) about 0 (to 25 digits): for
+// |z| <= 0.5 the 28 terms reach the long double's rounding.
+constexpr LD kRecipGamma[28] = {
+    1.0L,
+    0.5772156649015328606065121L,
+    -0.6558780715202538810770195L,
+    -0.04200263503409523552900393L,
+    0.1665386113822914895017008L,
+    -0.0421977345555443367482083L,
+    -9.621971527876973562114922e-3L,
+    7.21894324666309954239501e-3L,
+    -1.165167591859065112113971e-3L,
+    -2.1524167411495097281573e-4L,
+    1.280502823881161861531986e-4L,
+    -2.013485478078823865568939e-5L,
+    -1.250493482142670657345359e-6L,
+    1.13302723198169588237413e-6L,
+    -2.056338416977607103450154e-7L,
+    6.116095104481415817862499e-9L,
+    5.002007644469222930055665e-9L,
+    -1.181274570487020144588127e-9L,
+    1.04342671169110051049154e-10L,
+    7.782263439905071254049937e-12L,
+    -3.696805618642205708187816e-12L,
+    5.100370287454475979015481e-13L,
+    -2.05832605356650678322243e-14L,
+    -5.348122539423017982370017e-15L,
+    1.226778628238260790158894e-15L,
+    -1.181259301697458769513765e-16L,
+    1.186692254751600332579777e-18L,
+    1.412380655318031781555804e-18L};
+
+// The gamma terms of Temme's series for |mu| <= 0.5 in long double:
+// gampl = 1/Gamma(1 + mu), gammi = 1/Gamma(1 - mu), gam1 = (gammi - gampl)/(2 mu),
+// gam2 = (gammi + gampl)/2, from the even and odd parts of the series (the
+// Chebyshev fits give only the double's digits).
+void GammaTermsLong(LD mu, LD& gam1, LD& gam2, LD& gampl, LD& gammi) {
+  LD even = 0, odd = 0;
+  for (int k = 27; k >= 1; k -= 2) {  // Horner in mu^2
+    odd = odd * mu * mu + kRecipGamma[k];
+    even = even * mu * mu + kRecipGamma[k - 1];
+  }
+  gam1 = -odd;
+  gam2 = even;
+  gampl = gam2 - mu * gam1;
+  gammi = gam2 + mu * gam1;
+}
+
 // J, Y, J' and Y' of order nu >= 0 at x > 0 by continued fractions and
 // Temme's series, in long double (its wider exponent also keeps the
 // recurrences in range at small x). False when a fraction or series does not
@@ -284,11 +332,8 @@ bool JYLong(LD nu, LD x, LD& J, LD& Y, LD& Jp, LD& Yp) {
     d = -std::log(x2);
     LD e = mu * d;
     const LD fact2 = std::fabs(e) < kEpsLong ? 1 : std::sinh(e) / e;
-    double gam1, gam2, gampl, gammi;
-    if (!GammaChebyshev(static_cast<double>(mu), gam1, gam2, gampl, gammi)) {
-      ErrorState = 0;
-      return false;
-    }
+    LD gam1, gam2, gampl, gammi;
+    GammaTermsLong(mu, gam1, gam2, gampl, gammi);
     LD ff = 2 / kPiLong * fact * (gam1 * std::cosh(e) + gam2 * fact2 * d);
     e = std::exp(e);
     LD p = e / (gampl * kPiLong);
@@ -404,11 +449,8 @@ bool IKLong(LD nu, LD x, LD& I, LD& K, LD& Ip, LD& Kp) {
     d = -std::log(x2);
     LD e = mu * d;
     const LD fact2 = std::fabs(e) < kEpsLong ? 1 : std::sinh(e) / e;
-    double gam1, gam2, gampl, gammi;
-    if (!GammaChebyshev(static_cast<double>(mu), gam1, gam2, gampl, gammi)) {
-      ErrorState = 0;
-      return false;
-    }
+    LD gam1, gam2, gampl, gammi;
+    GammaTermsLong(mu, gam1, gam2, gampl, gammi);
     LD ff = fact * (gam1 * std::cosh(e) + gam2 * fact2 * d);
     LD sum = ff;
     e = std::exp(e);
