@@ -1,5 +1,7 @@
 #include "solver/bessel.h"
 
+#include <algorithm>
+#include <cfenv>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -17,25 +19,24 @@ namespace {
 
 using LD = long double;
 
-constexpr LD kPiReal = 3.141592653589793L;
-
 // sin(pi m) and cos(pi m) with m reduced exactly modulo 2 (fmod rounds
 // nothing): 0 and 1 exactly at the whole and half orders, where the product
 // m * pi would leave its rounding.
-double SinPi(double m) {
-  double r = std::fmod(m, 2.0);  // (-2, 2)
+LD SinPi(LD m) {
+  LD r = std::fmod(m, 2.0L);  // (-2, 2)
   if (r > 1) r -= 2;
   if (r < -1) r += 2;  // [-1, 1]
-  if (r > 0.5) r = 1 - r;
-  if (r < -0.5) r = -1 - r;  // [-0.5, 0.5], the same sine
-  return r == 0.5 ? 1.0 : r == -0.5 ? -1.0 : std::sin(std::numbers::pi * r);
+  if (r > 0.5L) r = 1 - r;
+  if (r < -0.5L) r = -1 - r;  // [-0.5, 0.5], the same sine
+  return r == 0.5L ? 1.0L : r == -0.5L ? -1.0L : std::sin(std::numbers::pi_v<LD> * r);
 }
 
-double CosPi(double m) {
-  double r = std::fabs(std::fmod(m, 2.0));  // [0, 2)
+LD CosPi(LD m) {
+  LD r = std::fabs(std::fmod(m, 2.0L));  // [0, 2)
   if (r > 1) r = 2 - r;  // [0, 1], the same cosine
-  if (r == 0.5) return 0.0;
-  return r < 0.5 ? std::cos(std::numbers::pi * r) : -std::cos(std::numbers::pi * (1 - r));
+  if (r == 0.5L) return 0.0L;
+  return r < 0.5L ? std::cos(std::numbers::pi_v<LD> * r)
+                  : -std::cos(std::numbers::pi_v<LD> * (1 - r));
 }
 
 double OutOfRange(const char* name, int help) {
@@ -64,7 +65,6 @@ LD GuardExp(LD x) {
   return std::exp(x);
 }
 
-constexpr double kEps = 1e-16;
 constexpr double kFpMin = 1e-30;
 constexpr int kMaxIt = 10000;
 // Most recurrence steps down from the order (about the order itself): a
@@ -226,108 +226,151 @@ bool GammaChebyshev(double mu, double& gam1, double& gam2, double& gampl, double
   return ErrorState <= 0;
 }
 
-void BesselJY(double nu, double x, double& J, double& Y, double& Jp, double& Yp) {
-  J = Y = Jp = Yp = -999.0;
-  if (nu < 0 || x <= 0 || !std::isfinite(nu) || !std::isfinite(x)) {
-    BesselArgumentError(nu, x);
-    return;
+namespace {
+
+// Convergence of the real-order kernels: the long double's rounding, so that
+// the double result keeps all its digits.
+constexpr LD kEpsLong = 1e-19L;
+constexpr LD kPiLong = std::numbers::pi_v<LD>;
+
+// Taylor coefficients of 1/Gamma(1 + z) about 0 (to 25 digits): for
+// |z| <= 0.5 the 28 terms reach the long double's rounding.
+constexpr LD kRecipGamma[28] = {
+    1.0L,
+    0.5772156649015328606065121L,
+    -0.6558780715202538810770195L,
+    -0.04200263503409523552900393L,
+    0.1665386113822914895017008L,
+    -0.0421977345555443367482083L,
+    -9.621971527876973562114922e-3L,
+    7.21894324666309954239501e-3L,
+    -1.165167591859065112113971e-3L,
+    -2.1524167411495097281573e-4L,
+    1.280502823881161861531986e-4L,
+    -2.013485478078823865568939e-5L,
+    -1.250493482142670657345359e-6L,
+    1.13302723198169588237413e-6L,
+    -2.056338416977607103450154e-7L,
+    6.116095104481415817862499e-9L,
+    5.002007644469222930055665e-9L,
+    -1.181274570487020144588127e-9L,
+    1.04342671169110051049154e-10L,
+    7.782263439905071254049937e-12L,
+    -3.696805618642205708187816e-12L,
+    5.100370287454475979015481e-13L,
+    -2.05832605356650678322243e-14L,
+    -5.348122539423017982370017e-15L,
+    1.226778628238260790158894e-15L,
+    -1.181259301697458769513765e-16L,
+    1.186692254751600332579777e-18L,
+    1.412380655318031781555804e-18L};
+
+// The gamma terms of Temme's series for |mu| <= 0.5 in long double:
+// gampl = 1/Gamma(1 + mu), gammi = 1/Gamma(1 - mu), gam1 = (gammi - gampl)/(2 mu),
+// gam2 = (gammi + gampl)/2, from the even and odd parts of the series (the
+// Chebyshev fits give only the double's digits).
+void GammaTermsLong(LD mu, LD& gam1, LD& gam2, LD& gampl, LD& gammi) {
+  LD even = 0, odd = 0;
+  for (int k = 27; k >= 1; k -= 2) {  // Horner in mu^2
+    odd = odd * mu * mu + kRecipGamma[k];
+    even = even * mu * mu + kRecipGamma[k - 1];
   }
-  const double steps = x < kXMin ? std::trunc(nu + 0.5) : std::max(0.0, std::trunc(nu - x + 1.5));
-  if (steps > kMaxOrderSteps) {
-    BesselArgumentError(nu, x);
-    return;
-  }
+  gam1 = -odd;
+  gam2 = even;
+  gampl = gam2 - mu * gam1;
+  gammi = gam2 + mu * gam1;
+}
+
+// J, Y, J' and Y' of order nu >= 0 at x > 0 by continued fractions and
+// Temme's series, in long double (its wider exponent also keeps the
+// recurrences in range at small x). False when a fraction or series does not
+// converge or the order is beyond reach.
+bool JYLong(LD nu, LD x, LD& J, LD& Y, LD& Jp, LD& Yp) {
+  const LD steps = x < kXMin ? std::trunc(nu + 0.5L) : std::max(0.0L, std::trunc(nu - x + 1.5L));
+  if (steps > kMaxOrderSteps) return false;
   const int nl = static_cast<int>(steps);
-  const double mu = nu - nl;
-  const double xi = 1 / x, xi2 = 2 * xi;
-  const double w = xi2 / kPiReal;
-  // CF1: J'/J by the modified Lentz method.
+  const LD mu = nu - nl;
+  const LD xi = 1 / x, xi2 = 2 * xi;
+  const LD w = xi2 / kPiLong;
+  // CF1: J'/J by the modified Lentz method. It takes about x passes beyond
+  // the order, so its limit grows with x (to a million passes).
+  const int maxCf1 = static_cast<int>(std::clamp<LD>(2 * x + 100, kMaxIt, 1e6));
   int isign = 1;
-  double h = std::max(nu * xi, kFpMin);
-  double b = xi2 * nu, d = 0, c = h;
+  LD h = std::max(nu * xi, static_cast<LD>(kFpMin));
+  LD b = xi2 * nu, d = 0, c = h;
   int i = 1;
-  for (; i <= kMaxIt; ++i) {
+  for (; i <= maxCf1; ++i) {
     b += xi2;
     d = b - d;
     if (std::fabs(d) < kFpMin) d = kFpMin;
     c = b - 1 / c;
     if (std::fabs(c) < kFpMin) c = kFpMin;
     d = 1 / d;
-    const double del = c * d;
+    const LD del = c * d;
     h = del * h;
     if (d < 0) isign = -isign;
-    if (std::fabs(del - 1) < kEps) break;
+    if (std::fabs(del - 1) < kEpsLong) break;
   }
-  if (i > kMaxIt) {
-    BesselArgumentError(nu, x);
-    return;
-  }
+  if (i > maxCf1) return false;
   // Downward recurrence to order mu.
-  double rjl = isign * kFpMin, rjpl = h * rjl;
-  const double rjl1 = rjl, rjp1 = rjpl;
-  double fact = nu * xi;
+  LD rjl = isign * kFpMin, rjpl = h * rjl;
+  const LD rjl1 = rjl, rjp1 = rjpl;
+  LD fact = nu * xi;
   for (int l = nl; l >= 1; --l) {
-    const double t = fact * rjl + rjpl;
+    const LD t = fact * rjl + rjpl;
     fact -= xi;
     rjpl = fact * t - rjl;
     rjl = t;
   }
-  if (rjl == 0) rjl = kEps;
-  const double f = rjpl / rjl;
-  double rjmu, rymu, rymup, ry1;
+  if (rjl == 0) rjl = kEpsLong;
+  const LD f = rjpl / rjl;
+  LD rjmu, rymu, rymup, ry1;
   if (x < kXMin) {
     // Temme's series.
-    const double x2 = 0.5 * x, pimu = kPiReal * mu;
-    fact = std::fabs(pimu) < kEps ? 1 : pimu / std::sin(pimu);
+    const LD x2 = 0.5L * x, pimu = kPiLong * mu;
+    fact = std::fabs(pimu) < kEpsLong ? 1 : pimu / std::sin(pimu);
     d = -std::log(x2);
-    double e = mu * d;
-    const double fact2 = std::fabs(e) < kEps ? 1 : std::sinh(e) / e;
-    double gam1, gam2, gampl, gammi;
-    if (!GammaChebyshev(mu, gam1, gam2, gampl, gammi)) {
-      ErrorState = 0;
-      BesselArgumentError(nu, x);
-      return;
-    }
-    double ff = 2 / kPiReal * fact * (gam1 * std::cosh(e) + gam2 * fact2 * d);
+    LD e = mu * d;
+    const LD fact2 = std::fabs(e) < kEpsLong ? 1 : std::sinh(e) / e;
+    LD gam1, gam2, gampl, gammi;
+    GammaTermsLong(mu, gam1, gam2, gampl, gammi);
+    LD ff = 2 / kPiLong * fact * (gam1 * std::cosh(e) + gam2 * fact2 * d);
     e = std::exp(e);
-    double p = e / (gampl * kPiReal);
-    double q = 1 / (e * kPiReal * gammi);
-    const double pimu2 = 0.5 * pimu;
-    const double fact3 = std::fabs(pimu2) < kEps ? 1 : std::sin(pimu2) / pimu2;
-    const double r = kPiReal * pimu2 * fact3 * fact3;
+    LD p = e / (gampl * kPiLong);
+    LD q = 1 / (e * kPiLong * gammi);
+    const LD pimu2 = 0.5L * pimu;
+    const LD fact3 = std::fabs(pimu2) < kEpsLong ? 1 : std::sin(pimu2) / pimu2;
+    const LD r = kPiLong * pimu2 * fact3 * fact3;
     c = 1;
     d = -x2 * x2;
-    double sum = ff + r * q, sum1 = p;
+    LD sum = ff + r * q, sum1 = p;
     for (i = 1; i <= kMaxIt; ++i) {
-      ff = (i * ff + p + q) / (i * i - mu * mu);
+      ff = (i * ff + p + q) / (i * static_cast<LD>(i) - mu * mu);
       c *= d / i;
       p /= i - mu;
       q /= i + mu;
-      const double del = c * (ff + r * q);
+      const LD del = c * (ff + r * q);
       sum += del;
-      const double del1 = c * p - i * del;
+      const LD del1 = c * p - i * del;
       sum1 += del1;
-      if (std::fabs(del) < (1 + std::fabs(sum)) * kEps) break;
+      if (std::fabs(del) < (1 + std::fabs(sum)) * kEpsLong) break;
     }
-    if (i > kMaxIt) {
-      BesselArgumentError(nu, x);
-      return;
-    }
+    if (i > kMaxIt) return false;
     rymu = -sum;
     ry1 = -sum1 * xi2;
     rymup = mu * xi * rymu - ry1;
     rjmu = w / (rymup - f * rymu);
   } else {
     // Steed's CF2 for p + iq.
-    double a = 0.25 - mu * mu, p = -0.5 * xi, q = 1;
-    const double br = 2 * x;
-    double bi = 2;
+    LD a = 0.25L - mu * mu, p = -0.5L * xi, q = 1;
+    const LD br = 2 * x;
+    LD bi = 2;
     fact = a * xi / (p * p + q * q);
-    double cr = br + q * fact, ci = bi + p * fact;
-    double den = br * br + bi * bi;
-    double dr = br / den, di = -bi / den;
-    double dlr = cr * dr - ci * di, dli = cr * di + ci * dr;
-    double temp = p * dlr - q * dli;
+    LD cr = br + q * fact, ci = bi + p * fact;
+    LD den = br * br + bi * bi;
+    LD dr = br / den, di = -bi / den;
+    LD dlr = cr * dr - ci * di, dli = cr * di + ci * dr;
+    LD temp = p * dlr - q * dli;
     q = p * dli + q * dlr;
     p = temp;
     for (i = 2; i <= kMaxIt; ++i) {
@@ -348,13 +391,10 @@ void BesselJY(double nu, double x, double& J, double& Y, double& Jp, double& Yp)
       temp = p * dlr - q * dli;
       q = p * dli + q * dlr;
       p = temp;
-      if (std::fabs(dlr - 1) + std::fabs(dli) < kEps) break;
+      if (std::fabs(dlr - 1) + std::fabs(dli) < kEpsLong) break;
     }
-    if (i > kMaxIt) {
-      BesselArgumentError(nu, x);
-      return;
-    }
-    const double gam = (p - f) / q;
+    if (i > kMaxIt) return false;
+    const LD gam = (p - f) / q;
     rjmu = std::sqrt(w / ((p - f) * gam + q));
     rjmu = std::copysign(rjmu, rjl);
     rymu = rjmu * gam;
@@ -365,102 +405,86 @@ void BesselJY(double nu, double x, double& J, double& Y, double& Jp, double& Yp)
   J = rjl1 * fact;
   Jp = rjp1 * fact;
   for (i = 1; i <= nl; ++i) {
-    const double t = (mu + i) * xi2 * ry1 - rymu;
+    const LD t = (mu + i) * xi2 * ry1 - rymu;
     rymu = ry1;
     ry1 = t;
   }
   Y = rymu;
   Yp = nu * xi * rymu - ry1;
+  return true;
 }
 
-void BesselIK(double nu, double x, double& I, double& K, double& Ip, double& Kp) {
-  I = K = Ip = Kp = -999.0;
-  if (nu < 0 || x <= 0 || !std::isfinite(nu) || !std::isfinite(x)) {
-    BesselArgumentError(nu, x);
-    return;
-  }
-  if (std::trunc(nu + 0.5) > kMaxOrderSteps) {
-    BesselArgumentError(nu, x);
-    return;
-  }
-  const int nl = static_cast<int>(std::trunc(nu + 0.5));
-  const double mu = nu - nl;
-  const double xi = 1 / x, xi2 = 2 * xi;
-  double h = std::max(nu * xi, kFpMin);
-  double b = xi2 * nu, d = 0, c = h;
+// I, K, I' and K' of order nu >= 0 at x > 0, the same way.
+bool IKLong(LD nu, LD x, LD& I, LD& K, LD& Ip, LD& Kp) {
+  if (std::trunc(nu + 0.5L) > kMaxOrderSteps) return false;
+  const int nl = static_cast<int>(std::trunc(nu + 0.5L));
+  const LD mu = nu - nl;
+  const LD xi = 1 / x, xi2 = 2 * xi;
+  LD h = std::max(nu * xi, static_cast<LD>(kFpMin));
+  LD b = xi2 * nu, d = 0, c = h;
   int i = 1;
   for (; i <= kMaxIt; ++i) {
     b += xi2;
     d = 1 / (b + d);
     c = b + 1 / c;
-    const double del = c * d;
+    const LD del = c * d;
     h = del * h;
-    if (std::fabs(del - 1) < kEps) break;
+    if (std::fabs(del - 1) < kEpsLong) break;
   }
-  if (i > kMaxIt) {
-    BesselArgumentError(nu, x);
-    return;
-  }
-  double ril = kFpMin, ripl = h * ril;
-  const double ril1 = ril, ripl1 = ripl;
-  double fact = nu * xi;
+  if (i > kMaxIt) return false;
+  LD ril = kFpMin, ripl = h * ril;
+  const LD ril1 = ril, ripl1 = ripl;
+  LD fact = nu * xi;
   for (int l = nl; l >= 1; --l) {
-    const double t = fact * ril + ripl;
+    const LD t = fact * ril + ripl;
     fact -= xi;
     ripl = fact * t + ril;
     ril = t;
   }
-  const double f = ripl / ril;
-  double rkmu, rk1;
+  const LD f = ripl / ril;
+  LD rkmu, rk1;
   if (x < kXMin) {
-    const double x2 = 0.5 * x, pimu = kPiReal * mu;
-    fact = std::fabs(pimu) < kEps ? 1 : pimu / std::sin(pimu);
+    const LD x2 = 0.5L * x, pimu = kPiLong * mu;
+    fact = std::fabs(pimu) < kEpsLong ? 1 : pimu / std::sin(pimu);
     d = -std::log(x2);
-    double e = mu * d;
-    const double fact2 = std::fabs(e) < kEps ? 1 : std::sinh(e) / e;
-    double gam1, gam2, gampl, gammi;
-    if (!GammaChebyshev(mu, gam1, gam2, gampl, gammi)) {
-      ErrorState = 0;
-      BesselArgumentError(nu, x);
-      return;
-    }
-    double ff = fact * (gam1 * std::cosh(e) + gam2 * fact2 * d);
-    double sum = ff;
+    LD e = mu * d;
+    const LD fact2 = std::fabs(e) < kEpsLong ? 1 : std::sinh(e) / e;
+    LD gam1, gam2, gampl, gammi;
+    GammaTermsLong(mu, gam1, gam2, gampl, gammi);
+    LD ff = fact * (gam1 * std::cosh(e) + gam2 * fact2 * d);
+    LD sum = ff;
     e = std::exp(e);
-    double p = 0.5 * e / gampl, q = 0.5 / (e * gammi);
+    LD p = 0.5L * e / gampl, q = 0.5L / (e * gammi);
     c = 1;
     d = x2 * x2;
-    double sum1 = p;
+    LD sum1 = p;
     for (i = 1; i <= kMaxIt; ++i) {
-      ff = (i * ff + p + q) / (i * i - mu * mu);
+      ff = (i * ff + p + q) / (i * static_cast<LD>(i) - mu * mu);
       c *= d / i;
       p /= i - mu;
       q /= i + mu;
-      const double del = c * ff;
+      const LD del = c * ff;
       sum += del;
-      const double del1 = c * (p - i * ff);
+      const LD del1 = c * (p - i * ff);
       sum1 += del1;
-      if (std::fabs(del) < std::fabs(sum) * kEps) break;
+      if (std::fabs(del) < std::fabs(sum) * kEpsLong) break;
     }
-    if (i > kMaxIt) {
-      BesselArgumentError(nu, x);
-      return;
-    }
+    if (i > kMaxIt) return false;
     rkmu = sum;
     rk1 = sum1 * xi2;
   } else {
     b = 2 * (1 + x);
     d = 1 / b;
-    double hh = d, delh = d, q1 = 0, q2 = 1;
-    const double a1 = 0.25 - mu * mu;
-    double q = a1;
+    LD hh = d, delh = d, q1 = 0, q2 = 1;
+    const LD a1 = 0.25L - mu * mu;
+    LD q = a1;
     c = a1;
-    double a = -a1;
-    double s = 1 + q * delh;
+    LD a = -a1;
+    LD s = 1 + q * delh;
     for (i = 2; i <= kMaxIt; ++i) {
       a -= 2 * (i - 1);
       c = -a * c / i;
-      const double qnew = (q1 - b * q2) / a;
+      const LD qnew = (q1 - b * q2) / a;
       q1 = q2;
       q2 = qnew;
       q += c * qnew;
@@ -468,31 +492,180 @@ void BesselIK(double nu, double x, double& I, double& K, double& Ip, double& Kp)
       d = 1 / (b + a * d);
       delh = (b * d - 1) * delh;
       hh += delh;
-      const double dels = q * delh;
+      const LD dels = q * delh;
       s += dels;
-      if (std::fabs(dels / s) < kEps) break;
+      if (std::fabs(dels / s) < kEpsLong) break;
     }
-    if (i > kMaxIt) {
-      BesselArgumentError(nu, x);
-      return;
-    }
+    if (i > kMaxIt) return false;
     hh = a1 * hh;
-    rkmu = std::sqrt(kPiReal / (2 * x)) * std::exp(-x) / s;
-    rk1 = rkmu * (mu + x + 0.5 - hh) * xi;
+    rkmu = std::sqrt(kPiLong / (2 * x)) * std::exp(-x) / s;
+    rk1 = rkmu * (mu + x + 0.5L - hh) * xi;
   }
-  const double rkmup = mu * xi * rkmu - rk1;
-  const double rimu = xi / (f * rkmu - rkmup);
+  const LD rkmup = mu * xi * rkmu - rk1;
+  const LD rimu = xi / (f * rkmu - rkmup);
   I = rimu * ril1 / ril;
   Ip = rimu * ripl1 / ril;
   for (i = 1; i <= nl; ++i) {
-    const double t = (mu + i) * xi2 * rk1 + rkmu;
+    const LD t = (mu + i) * xi2 * rk1 + rkmu;
     rkmu = rk1;
     rk1 = t;
   }
   K = rkmu;
   Kp = nu * xi * rkmu - rk1;
+  return true;
 }
 
+// J (sign -1) or I (sign +1) of order nu >= 0 from the power series
+// (x/2)^nu / Gamma(nu + 1) * sum (sign x^2/4)^k / (k! (nu + 1)...(nu + k)).
+// Used for x^2 < 4 (nu + 1), where every term is smaller than the one before
+// and J has no zero; the leading factor is taken through its logarithm, so
+// that neither the power nor the gamma function leaves the range however small
+// x or large nu.
+LD PowerSeries(LD nu, LD x, int sign) {
+  const LD z = sign * x * x / 4;
+  LD term = 1, sum = 1;
+  for (int k = 1; k < 1000; ++k) {
+    term *= z / (k * (nu + k));
+    sum += term;
+    if (std::fabs(term) < kEpsLong * std::fabs(sum)) break;
+  }
+  return std::exp(nu * std::log(x / 2) - std::lgamma(nu + 1)) * sum;
+}
+
+// J and Y of order nu for x >= 25 and nu^2 <= 16x from Hankel's asymptotic
+// expansion: there its terms stay below a few hundred before they fall to the
+// long double's rounding, which leaves the double's digits whole. The phase
+// x - (nu/2 + 1/4) pi is split into the sine and cosine of x (the library
+// reduces x exactly) and of the exact multiple of pi: written as one
+// difference it would lose the digits of x times the rounding of pi.
+void HankelJY(LD nu, LD x, LD& J, LD& Y) {
+  const LD mu = 4 * nu * nu, x8 = 8 * x;
+  LD P = 1, Q = 0, term = 1;
+  for (int k = 1; k < 2000; ++k) {
+    const LD odd = 2.0L * k - 1;
+    const LD next = term * (mu - odd * odd) / (k * x8);
+    // Past the order the terms shrink until about k = 2x, then grow.
+    if (odd * odd > mu && std::fabs(next) > std::fabs(term)) break;
+    term = next;
+    const LD signed_term = (k / 2) % 2 == 0 ? term : -term;
+    if (k % 2 == 1) Q += signed_term; else P += signed_term;
+    if (std::fabs(term) < kEpsLong * (std::fabs(P) + std::fabs(Q))) break;
+  }
+  const LD a = nu / 2 + 0.25L;
+  const LD ca = CosPi(a), sa = SinPi(a), cx = std::cos(x), sx = std::sin(x);
+  const LD cosChi = cx * ca + sx * sa, sinChi = sx * ca - cx * sa;
+  const LD amp = std::sqrt(2 / (kPiLong * x));
+  J = amp * (P * cosChi - Q * sinChi);
+  Y = amp * (P * sinChi + Q * cosChi);
+}
+
+// One of J, Y, I, K of order nu >= 0 at x > 0 in long double; false where
+// the kernel cannot reach it.
+bool OrderPositive(char which, LD nu, LD x, LD& r) {
+  const bool first = which == 'J' || which == 'I';
+  if (first) {
+    if (x * x < 4 * (nu + 1)) {
+      r = PowerSeries(nu, x, which == 'J' ? -1 : 1);
+      return true;
+    }
+    // |J| <= (x/2)^nu / Gamma(nu + 1) and I <= that times e^x: well below the
+    // smallest double, where the recurrences of the kernels would leave even
+    // the long double's range.
+    const LD bound = nu * std::log(x / 2) - std::lgamma(nu + 1) + (which == 'I' ? x : 0);
+    if (bound < -800) {
+      r = 0;
+      return true;
+    }
+  } else if (x < nu && std::lgamma(nu) + nu * std::log(2 / x) > 11000) {
+    // Y and K near the origin, about Gamma(nu) (2/x)^nu: beyond the long
+    // double's range, so far beyond the double's.
+    r = which == 'Y' ? -HUGE_VALL : HUGE_VALL;
+    return true;
+  }
+  if (which == 'J' || which == 'Y') {
+    LD J, Y, Jp, Yp;
+    if (x >= 25 && nu * nu <= 16 * x) {
+      HankelJY(nu, x, J, Y);
+    } else if (x >= 25 && nu < 0.9L * x) {
+      // Hankel's expansion at the fractional order and one above, then up
+      // the recurrence C(n+1) = 2n/x C(n) - C(n-1), stable for Y always and
+      // for J while the order stays below x; the continued fractions would
+      // take some x passes and lose digits on the way.
+      const LD base = nu - std::floor(nu);
+      LD j0, y0, j1, y1;
+      HankelJY(base, x, j0, y0);
+      HankelJY(base + 1, x, j1, y1);
+      for (LD n = base + 1; n < nu - 0.5L; n += 1) {
+        const LD jn = 2 * n / x * j1 - j0, yn = 2 * n / x * y1 - y0;
+        j0 = j1;
+        j1 = jn;
+        y0 = y1;
+        y1 = yn;
+      }
+      J = nu == base ? j0 : j1;
+      Y = nu == base ? y0 : y1;
+    } else if (!JYLong(nu, x, J, Y, Jp, Yp)) {
+      return false;
+    }
+    r = which == 'J' ? J : Y;
+    return true;
+  }
+  LD I, K, Ip, Kp;
+  if (!IKLong(nu, x, I, K, Ip, Kp)) return false;
+  r = which == 'I' ? I : K;
+  return true;
+}
+
+// The floating-point exception flags as they were on entry, restored on
+// every way out: the kernels may overflow or divide by zero in a long double
+// intermediate that never reaches the answer, and the evaluator takes a
+// raised flag for a fault of the equation.
+class HeldFloatFlags {
+ public:
+  HeldFloatFlags() { std::feholdexcept(&env_); }
+  ~HeldFloatFlags() { std::fesetenv(&env_); }
+  HeldFloatFlags(const HeldFloatFlags&) = delete;
+  HeldFloatFlags& operator=(const HeldFloatFlags&) = delete;
+
+ private:
+  std::fenv_t env_;
+};
+
+}  // namespace
+
+void BesselJY(double nu, double x, double& J, double& Y, double& Jp, double& Yp) {
+  J = Y = Jp = Yp = -999.0;
+  LD j, y, jp, yp;
+  if (nu < 0 || x <= 0 || !std::isfinite(nu) || !std::isfinite(x) || !JYLong(nu, x, j, y, jp, yp)) {
+    BesselArgumentError(nu, x);
+    return;
+  }
+  J = static_cast<double>(j);
+  Y = static_cast<double>(y);
+  Jp = static_cast<double>(jp);
+  Yp = static_cast<double>(yp);
+}
+
+void BesselIK(double nu, double x, double& I, double& K, double& Ip, double& Kp) {
+  I = K = Ip = Kp = -999.0;
+  LD i, k, ip, kp;
+  if (nu < 0 || x <= 0 || !std::isfinite(nu) || !std::isfinite(x) || !IKLong(nu, x, i, k, ip, kp)) {
+    BesselArgumentError(nu, x);
+    return;
+  }
+  I = static_cast<double>(i);
+  K = static_cast<double>(k);
+  Ip = static_cast<double>(ip);
+  Kp = static_cast<double>(kp);
+}
+
+// Negative orders by reflection with sin and cos of m pi reduced exactly, a
+// term whose factor is 0 left out (at a whole order Y_m or K_m may be beyond
+// the range while J_m or I_m is not). J and I of a whole order n are even or
+// odd: J_n(-x) = (-1)^n J_n(x), and both are 0 at x = 0 (J and I of a
+// positive order too); Y and K, and J and I of other orders, refuse x <= 0.
+// An answer beyond the double's range raises the overflow flag, as the
+// hardware would.
 double BesselRealOrder(char which, double order, double x) {
   if (order == 0) {
     switch (which) {
@@ -502,21 +675,47 @@ double BesselRealOrder(char which, double order, double x) {
       default: return BesselK0(x);
     }
   }
-  const double m = std::fabs(order);
-  double J, Y, Jp, Yp;
-  if (which == 'J' || which == 'Y') {
-    BesselJY(m, x, J, Y, Jp, Yp);
-    if (ErrorState > 0) return -999.0;
-    if (order > 0) return which == 'J' ? J : Y;
-    const double c = CosPi(m), sn = SinPi(m);
-    if (which == 'J') return c * J - sn * Y;
-    return sn * J + c * Y;
+  const bool first = which == 'J' || which == 'I';
+  const bool whole = order == std::trunc(order);
+  if (!std::isfinite(order) || !std::isfinite(x) || std::fabs(order) > kMaxOrderSteps ||
+      (x < 0 && !(first && whole)) || (x == 0 && !(first && (whole || order > 0)))) {
+    BesselArgumentError(order, x);
+    return -999.0;
   }
-  double I, K, Ip, Kp;
-  BesselIK(m, x, I, K, Ip, Kp);
-  if (ErrorState > 0) return -999.0;
-  if (which == 'K' || order > 0) return which == 'I' ? I : K;
-  return I + 2 / std::numbers::pi * SinPi(m) * K;
+  if (x == 0) return 0.0;
+  const double sign = x < 0 && std::fmod(order, 2.0) != 0 ? -1.0 : 1.0;
+  const LD ax = std::fabs(x), m = std::fabs(order);
+  LD r = 0;
+  bool ok = true;
+  {
+    HeldFloatFlags held;
+    // r += coef * (function w of order m), skipped when coef is 0.
+    auto add = [&](char w, LD coef) {
+      if (!ok || coef == 0) return;
+      LD v;
+      ok = OrderPositive(w, m, ax, v);
+      if (ok) r += coef * v;
+    };
+    if (order > 0 || which == 'K') {
+      add(which, 1);
+    } else {
+      const LD c = CosPi(m), s = SinPi(m);
+      switch (which) {
+        case 'J': add('J', c); add('Y', -s); break;
+        case 'Y': add('J', s); add('Y', c); break;
+        default: add('I', 1); add('K', 2 / kPiLong * s); break;
+      }
+    }
+  }
+  if (!ok || std::isnan(r)) {
+    BesselArgumentError(order, x);
+    return -999.0;
+  }
+  if (!(std::fabs(r) <= static_cast<LD>(std::numeric_limits<double>::max()))) {
+    std::feraiseexcept(FE_OVERFLOW);
+    return std::copysign(HUGE_VAL, static_cast<double>(r)) * sign;
+  }
+  return sign * static_cast<double>(r);
 }
 
 }  // namespace zor

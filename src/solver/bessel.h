@@ -26,13 +26,17 @@ double ChebyshevValue(const double* c, int m, double y, double a, double b);
 // 1/Gamma(1 + mu) and 1/Gamma(1 - mu) with their half-sum/difference terms.
 bool GammaChebyshev(double mu, double& gam1, double& gam2, double& gampl, double& gammi);
 
-// Real order nu >= 0, x > 0. Every output starts at -999; bad arguments or no
-// convergence: error 741 ("Bessel", "nu, x").
+// Real order nu >= 0, x > 0, computed in long double. Every output starts at
+// -999; bad arguments or no convergence: error 741 ("Bessel", "nu, x").
 void BesselJY(double nu, double x, double& J, double& Y, double& Jp, double& Yp);
 void BesselIK(double nu, double x, double& I, double& K, double& Ip, double& Kp);
 
 // The built-ins BesselJ/Y/I/K(order, x): order 0 by the order-0 function,
-// negative orders by reflection. which: 'J', 'Y', 'I', 'K'.
+// negative orders by reflection, whole orders of J and I at negative x by
+// parity; computed in long double to the double's accuracy (power series
+// near the origin, Hankel's expansion at large x, the kernels above between).
+// Refused arguments: error 741 and -999; an answer beyond the double's range
+// raises the overflow flag and answers infinity. which: 'J', 'Y', 'I', 'K'.
 double BesselRealOrder(char which, double order, double x);
 
 }  // namespace zor

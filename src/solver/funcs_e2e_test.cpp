@@ -415,6 +415,13 @@ TEST_F(FuncsSolve, FunctionsAgainstFiftyDigitReferences) {
       {"BesselJ(-1, 2)", -5.767248077568733872e-1, 100, false},
       {"BesselY(-1.5, 2)", -4.9129377868716234501e-1, 100, false},
       {"BesselI(-0.5, 2)", 2.1225916201776371938, 100, false},
+      {"BesselJ(2, -1)", 1.1490348493190048047e-1, 8, false},
+      {"BesselI(3, -2)", -2.1273995923985265527e-1, 8, false},
+      {"BesselJ(0.3, 1E-160)", 9.0504614768953287059e-49, 8, false},
+      {"BesselY(0.3, 1E-160)", -1.1723523233093146151e+48, 8, false},
+      {"BesselJ(2, 700)", 6.3725291053088534218e-3, 8, false},
+      {"BesselY(100, 700)", 1.4235393485742565366e-2, 8, false},
+      {"BesselK(2, 700)", 4.6831281768188282127e-306, 8, false},
       // Angles in degrees: the multiples of 90 and 45 exact, a huge angle
       // at its true place on the circle.
       {"$UnitSystem Deg\ny = sin(180)", 0, 0, true},
@@ -468,6 +475,11 @@ TEST_F(FuncsSolve, ArgumentsOutsideTheDomainAreRefused) {
       {"y = arcsin(1.5)", "Arcsin or Arccos"},
       {"y = Bessel_Y1(0)", "Bessel_Y1"},
       {"y = Bessel_K0(-1)", "Bessel_K0"},
+      {"y = BesselY(2, -1)",
+       "Bessel function can not be evaluated with arguments that were provided (2, -1)"},
+      {"y = BesselJ(2.5, -1)", "provided (2.5, -1)"},
+      {"y = BesselY(2, 1E-160)", "overflow exception"},
+      {"y = BesselI(2, 1500)", "overflow exception"},
   };
   ExpectSolveErrors(cases);
 }

@@ -5,7 +5,9 @@
 #include <cfenv>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <string>
 
 #include "core/errors.h"
 #include "core/handles.h"
@@ -229,6 +231,114 @@ TEST(BesselFunctions, RealOrder) {
   EXPECT_EQ(ErrorState, kMsgBadFunctionArguments);
   EXPECT_EQ(Placeholder[1], "Bessel");
   EXPECT_EQ(Placeholder[2], "0.5, 0");
+  ErrorState = 0;
+}
+
+// Real orders against 40-digit references at the double arguments: negative
+// arguments of whole orders, arguments near the bottom of the range, x = 700
+// and beyond, large orders, negative orders by reflection. Within 1E-14
+// relative, or the rounding of a subnormal answer.
+TEST(BesselFunctions, RealOrderToDoubleAccuracy) {
+  struct Row {
+    char which;
+    double order, x;
+    long double want;
+  } rows[] = {
+      {'J', 2, -1, 1.149034849319004804696468813351666053455e-1L},
+      {'J', 3, -2.5, -2.166003910391135247666890035159637217168e-1L},
+      {'I', 3, -2, -2.127399592398526552723543933759320372918e-1L},
+      {'I', 2, -1.5, 3.378346183356807306736249150034441509299e-1L},
+      {'J', -3, -4, 4.301714738756219403581834788533355563393e-1L},
+      {'J', 2, 1e-160, 1.24999999999999997159161890046430632012e-321L},
+      {'J', 0.3, 1e-160, 9.050461476895328705856186745539451043667e-49L},
+      {'Y', 0.3, 1e-160, -1.172352323309314615051123925112861989632e+48L},
+      {'I', 1, 1e-160, 4.999999999999999943183237800928612317425e-161L},
+      {'K', 2, 1e-150, 1.999999999999999974818567071308144248946e+300L},
+      {'J', -1.5, 1e-160, -7.978845608028653694798573259028389019085e+239L},
+      {'Y', 1, 1e-300, -6.366197723675813271224217136211410513585e+299L},
+      {'J', 2, 700, 6.372529105308853421765741245830416549287e-3L},
+      {'Y', 2, 700, -2.947628149111824074403916321046389070658e-2L},
+      {'J', 0.3, 700, 7.785371333616984963371269559962517502665e-3L},
+      {'J', 10, 700, 8.377643454381674002971592800143592370314e-3L},
+      {'Y', 100, 700, 1.423539348574256536637980149813057102708e-2L},
+      {'J', -2.5, 700, 2.537518907203354452422616402893647994296e-2L},
+      {'I', 2, 700, 1.525226203699776877207221390863693433801e+302L},
+      {'K', 2, 700, 4.683128176818828212725843974895485542448e-306L},
+      {'J', 1, 1500, -1.287620247319177033266587651543305202677e-2L},
+      {'Y', 2.5, 1500, -2.230696466842837982353910988489076750701e-3L},
+      {'J', 0.5, 1e12, -4.876979235916978097449458529342521020678e-7L},
+      {'K', 0.5, 740, 1.929867401407003378718287243432174436732e-323L},
+      {'J', 100, 1.9, 6.287471123381402272205257506342610726388e-161L},
+      {'Y', 100, 50, -3.293800188202666614154150838031849562182e+18L},
+      {'J', 99.5, 1000, 2.371209252329969131792710178543204957612e-2L},
+      {'I', 400, 80, 5.520011830418948961276209927335059798877e-227L},
+      {'K', 150, 20, 9.748913946848492604403821073086175430957e+109L},
+      {'J', 1000, 1500, 2.292973350915239752797899204208131726982e-2L},
+      {'I', 1000, 701, 3.591504658003131495725100948398799399267e+27L},
+      {'J', 400, 1234.5, 1.287771384120351174922518501415291007355e-3L},
+      {'Y', 150, 701, -1.276449693279591762297800590260108053658e-3L},
+      {'J', 2000, 2300, 1.335765068499465760494542697483628630537e-3L},
+      {'Y', 1.3, 0.4, -2.53927835589382678765779821940486743594L},
+      {'K', -0.7, 1, 5.026012749793812293342478966717945474467e-1L},
+      {'I', -1.5, 2.5, 1.815287216550195930989977111217689441704L},
+      {'J', -0.3, 1.9, 1.333943272418082189869926126102548393844e-2L},
+  };
+  for (const Row& r : rows) {
+    ErrorState = 0;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const double got = BesselRealOrder(r.which, r.order, r.x);
+    const long double err = std::fabs(got - r.want);
+    EXPECT_LE(err, 1e-14L * std::fabs(r.want) + std::numeric_limits<double>::denorm_min())
+        << r.which << "(" << r.order << ", " << r.x << ") = " << got;
+    EXPECT_EQ(ErrorState, 0) << r.which << "(" << r.order << ", " << r.x << ")";
+    // A long double intermediate beyond the range leaves no overflow behind.
+    EXPECT_FALSE(std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO))
+        << r.which << "(" << r.order << ", " << r.x << ")";
+  }
+  ErrorState = 0;
+}
+
+// Answers beyond the double's range are overflows; outside the domain (Y and K
+// at x <= 0, J and I of orders that are not whole at x < 0, infinite at 0)
+// the arguments are refused; far below the range the answer is 0.
+TEST(BesselFunctions, RealOrderRangeAndDomain) {
+  enum Outcome { kOverflow, kRefused, kZero };
+  struct Row {
+    char which;
+    double order, x;
+    Outcome outcome;
+  } rows[] = {
+      {'Y', 2, 1e-160, kOverflow}, {'Y', 100, 1e-10, kOverflow}, {'K', 30, 1e-160, kOverflow},
+      {'Y', -3, 1e-160, kOverflow}, {'I', 2, 1500, kOverflow},   {'I', -1.5, 800, kOverflow},
+      {'Y', 2, -1, kRefused},      {'K', 2, 0, kRefused},        {'J', 2.5, -1, kRefused},
+      {'I', 0.5, -3, kRefused},    {'J', -2.5, 0, kRefused},     {'Y', 0.5, 0, kRefused},
+      {'J', 1e7, 3, kRefused},     {'J', 100, 1e-10, kZero},     {'I', 30, 1e-160, kZero},
+      {'J', 2, 0, kZero},          {'I', -3, 0, kZero},          {'J', 0.5, 0, kZero},
+      {'K', 2, 1e5, kZero},
+  };
+  for (const Row& r : rows) {
+    ErrorState = 0;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const double got = BesselRealOrder(r.which, r.order, r.x);
+    const bool overflow = std::fetestexcept(FE_OVERFLOW);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const std::string what =
+        std::string(1, r.which) + "(" + std::to_string(r.order) + ", " + std::to_string(r.x) + ")";
+    switch (r.outcome) {
+      case kOverflow:
+        EXPECT_TRUE(overflow && std::isinf(got)) << what << " = " << got;
+        break;
+      case kRefused:
+        EXPECT_EQ(ErrorState, kMsgBadFunctionArguments) << what;
+        EXPECT_EQ(got, -999.0) << what;
+        break;
+      case kZero:
+        EXPECT_EQ(got, 0.0) << what;
+        EXPECT_EQ(ErrorState, 0) << what;
+        EXPECT_FALSE(overflow) << what;
+        break;
+    }
+  }
   ErrorState = 0;
 }
 
