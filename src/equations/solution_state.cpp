@@ -3,6 +3,7 @@
 #include "core/model.h"
 #include "equations/compile_state.h"
 #include "equations/diagram_inputs.h"
+#include "tables/table_model.h"
 
 namespace zor {
 
@@ -36,6 +37,10 @@ bool GivenFromOutside(const VariableRec& v) {
     if (t.TextType == kInputVarText && t.VarNo >= 1 && t.VarNo <= main.NVars() && &main.Var(t.VarNo) == &v)
       return true;
   return false;
+}
+
+bool TableValuesStand(int kind) {
+  return (kind != kTableArrays && kind != kTableIntegral) || g_solution.available;
 }
 
 bool ValueStands(const VariableRec& v) {

@@ -76,6 +76,11 @@ std::string NoSolutionMessage(const std::string& command, const std::string& wha
 bool ValueStands(const VariableRec& v);
 // A Main variable whose value was given from outside the equations.
 bool GivenFromOutside(const VariableRec& v);
+// The question every output of a table asks: the Arrays and Integral tables
+// hold what a solve made, so they are shown as current, written, copied,
+// printed and reported only while a solution of the equations as they now
+// stand exists; the Parametric and Lookup tables are the user's own.
+bool TableValuesStand(int kind);
 
 // A solve ended: its report becomes the solution state.
 void RecordSolveReport(const SolveReport& report);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/charsets.h"
+#include "core/equation_references.h"
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/model.h"
@@ -69,11 +71,28 @@ bool MainStringVariable(const std::string& name, std::string& value) {
   return true;
 }
 
+bool RefusedNotStanding(const VariableRec& v, const std::string& command, const std::string& what) {
+  if (ValueStands(v)) return false;
+  SetMacroError(NoSolutionMessage(command, what));
+  return true;
+}
+
 bool RefusedUnsolvedArgument(const VariableRec& v) {
-  // A number read from an unknown after a Solve that found no solution would
-  // be the last iteration's value taken as solved.
-  if (!HoldsUnsolvedValue(v)) return false;
-  return RefusedWithoutSolution(v.Name, "it has no solved value to take as a number");
+  return RefusedNotStanding(v, v.Name, "it has no solved value to take as a number");
+}
+
+void NoteMacroWrite(int k, double before) {
+  BlockRec& main = MainBlock();
+  if (!SolutionAvailable() || k < 1 || k > main.NVars() || main.Var(k).Value == before) return;
+  // A variable only the macro uses is no part of the solution.
+  for (const auto& e : main.Equations) {
+    if (e == nullptr) continue;
+    const std::vector<int> refs = VariableReferences(*e);
+    if (std::find(refs.begin(), refs.end(), k) != refs.end()) {
+      ForgetSolution();
+      return;
+    }
+  }
 }
 
 double MacroNumberArgument(const std::string& textIn) {

@@ -29,9 +29,21 @@ std::string ResolveMacroText(const std::string& text);
 // Main variable of that name rounded to a whole number (halves to even);
 // kUndefined when it is neither.
 double MacroNumberArgument(const std::string& text);
-// True, with the macro's error set, when v is an unknown the last Solve
-// left unsolved: a statement must not take its value as a number.
+// A macro reads the value of a Main variable (an assignment's right side, an
+// IF condition, a table cell, a number argument) only while it stands
+// (ValueStands in equations/solution_state.h): a value of the solution of
+// the equations as they now stand, or one given from outside them. A guess,
+// the mark CLEAR leaves and a failed Solve's last iteration are no values to
+// compute with. True, with the macro's error "command: ... so what." set,
+// when v's value does not stand.
+bool RefusedNotStanding(const VariableRec& v, const std::string& command, const std::string& what);
+// The same for a variable a statement takes as a number.
 bool RefusedUnsolvedArgument(const VariableRec& v);
+// A macro gave Main variable k a value (an assignment, a dialog's answer,
+// IMPORT, a file command), `before` being what it held. While a solution
+// stands and the equations read k, a changed value leaves the solution
+// behind, as an edit of the equations does.
+void NoteMacroWrite(int k, double before);
 // The string of a Main string variable named name ("" when there is none).
 bool MainStringVariable(const std::string& name, std::string& value);
 // The 1-based plot tab a reference names: 'caption' (any case), a number

@@ -72,7 +72,8 @@ class MacroCommandsTest : public testing_support::EquationTextTest {
 };
 
 TEST_F(MacroCommandsTest, NumberAndColourReaders) {
-  ASSERT_EQ(RunText("v=2.5"), 0);
+  // A variable is read as a number while its value stands (here solved).
+  ASSERT_EQ(Solve("v = 2.5"), 0);
   struct {
     const char* text;
     double value;

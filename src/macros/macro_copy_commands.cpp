@@ -202,9 +202,7 @@ void MacroCopyCommand(std::string& upper, MacroCommandContext& ctx) {
     const int kind = word == "ARRAYSTABLE" ? kTableArrays : kTableIntegral;
     // Both tables are made by a solve: without a solution of the equations
     // as they stand neither is copied.
-    if (RefusedWithoutCurrentSolution("COPY", kind == kTableArrays ? "there is no Arrays table of it to copy"
-                                                                   : "there is no Integral table of it to copy"))
-      return;
+    if (RefusedTableWithoutSolution("COPY", kind, "copy")) return;
     if (TableCount(kind) == 0) return;
     std::string held = rest, token;
     NextToken(rest, token);

@@ -116,10 +116,12 @@ void MacroMessageDialogCommand(std::string& statement, MacroCommandContext& ctx)
   const int answer = MacroScreen().ShowMessageBox(message, captions);
   if (target > 0) {
     VariableRec& v = MainBlock().Var(target);
+    const double before = v.Value;
     v.Value = answer;
     v.HoldValue = answer;
     v.InUse = -4;
     RemoveVariableReference(target);
+    NoteMacroWrite(target, before);
   }
 }
 

@@ -280,5 +280,84 @@ TEST_F(MacroDocumentTest, OutputsAppearOnlyWithASolutionOfTheEquationsAsTheyStan
   }
 }
 
+// A statement computes only with values that stand: an assignment's right
+// side, a table cell written from a variable and an IF condition read an
+// unknown only with a solution of the equations as they now stand. In every
+// other state the statement refuses, naming the variable, and nothing takes
+// a guess, the mark CLEAR leaves or a last iteration as the value.
+TEST_F(MacroDocumentTest, MacroStatementsReadOnlyValuesThatStand) {
+  Commands().Add({"Solve", "Solve", "F2", nullptr, [] { CompileEquations(false, true); }});
+  std::ofstream(Path("sim.txt")) << "x + y = 10\nx - y = 2\n";
+  std::ofstream(Path("bad.txt")) << "x^2 = -y\ny = 3\n";
+  const std::string open = "OPEN '" + Path("sim.txt") + "'\n";
+  const std::string none = "there is no solution of the equations as they now stand, so ";
+  const struct {
+    const char* state;
+    std::string macro;
+    std::string why;  // "" a solution stands
+  } states[] = {
+      {"never solved", open, none},
+      {"after CLEAR", open + "SOLVE\nCLEAR\n", none},
+      {"after a failed Solve", "OPEN '" + Path("bad.txt") + "'\nONERROR GOTO 9\nSOLVE\n9: ONERROR GOTO 0\n",
+       "the last Solve found no solution, so "},
+      {"after a Solve", open + "SOLVE\n", ""},
+  };
+  const struct {
+    std::string reads, refusal, writes;
+  } ways[] = {
+      {"z = x", "z = x: {}x has no solved value.", "EXPORT 'out.csv' z"},
+      {"z = x + 1", "z = x + 1: {}x has no solved value.", "EXPORT 'out.csv' z"},
+      {"IF x > 0 THEN z = 6", "IF X > 0: {}x has no solved value.", "EXPORT 'out.csv' z"},
+      {"NEWLOOKUP 'L' ROWS 2 COLS 2\nLookup['L',1,1] = x",
+       "Lookup['L',1,1] = x: {}x has no solved value to write.", "SAVELOOK 'L' 'out.csv'"},
+      {"NEWTABLE 'T' 2 a\nParametric['T',1,1] = x", "Parametric['T',1,1] = x: {}x has no solved value to write.",
+       "SAVETABLE 'T' 'out.csv'"},
+  };
+  for (const auto& st : states) {
+    for (const auto& w : ways) {
+      SCOPED_TRACE(std::string(st.state) + ": " + w.reads);
+      RunMacroText("m", st.macro, dir_);
+      ASSERT_EQ(ErrorState, st.why.empty() ? 0 : ErrorState) << LoadMessage(ErrorState);
+      // The program's OPEN compiles the document it read, without solving.
+      if (std::string(st.state) == "never solved") ASSERT_EQ(Compile("x + y = 10\nx - y = 2\n"), 0);
+      RunMacroText("m", w.reads + "\n" + w.writes + "\n", dir_);
+      std::string refusal = st.why.empty() ? std::string() : w.refusal;
+      if (const size_t at = refusal.find("{}"); at != std::string::npos) refusal.replace(at, 2, st.why);
+      EXPECT_EQ(ErrorState > 0 ? LoadMessage(ErrorState) : std::string(), refusal);
+      std::ifstream in(Path("out.csv"));
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(in.is_open(), refusal.empty()) << text;
+      if (refusal.empty()) EXPECT_TRUE(text.find('6') != std::string::npos || text.find('7') != std::string::npos) << text;
+      EXPECT_EQ(text.find("9999"), std::string::npos) << text;
+      EXPECT_EQ(text.find("9998"), std::string::npos) << text;
+      in.close();
+      fs::remove(Path("out.csv"));
+    }
+  }
+}
+
+// A macro's assignment to a variable of the equations leaves the solution
+// behind, as an edit does: what the variables hold then solves nothing. An
+// assignment to a name only the macro uses, or of the value it holds, keeps
+// the solution.
+TEST_F(MacroDocumentTest, AnAssignmentToAnEquationsVariableEndsTheSolution) {
+  Commands().Add({"Solve", "Solve", "F2", nullptr, [] { CompileEquations(false, true); }});
+  std::ofstream(Path("doc.txt")) << "y = 3\nx = sqrt(y*3)\n";
+  const struct {
+    std::string assignment;
+    bool stands;
+  } cases[] = {
+      {"y = 5", false}, {"x = 1", false}, {"z = x + 1", true}, {"y = 3", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.assignment);
+    RunMacroText("m", "OPEN '" + Path("doc.txt") + "'\nSOLVE\n" + c.assignment + "\nSAVESOL 'out.sol'\n", dir_);
+    EXPECT_EQ(ErrorState > 0 ? LoadMessage(ErrorState) : std::string(),
+              c.stands ? "" : "SAVESOL: there is no solution of the equations as they now stand, so there is no solution to save.");
+    EXPECT_EQ(fs::exists(Path("out.sol")), c.stands);
+    fs::remove(Path("out.sol"));
+  }
+}
+
 }  // namespace
 }  // namespace zor

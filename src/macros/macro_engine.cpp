@@ -42,6 +42,7 @@
 #include "documents/doc_model.h"
 #include "equations/report.h"
 #include "equations/solution_state.h"
+#include "tables/table_model.h"
 #include "equations/special_names.h"
 #include "solver/detached_compile.h"
 #include "solver/jacobian.h"
@@ -157,11 +158,11 @@ double EvaluateMacroEquation(EquationRec& e) {
   return r;
 }
 
-// A statement that reads an unknown after a Solve that found no solution
-// would compute with the last iteration's value as if it were solved.
+// A statement computes only with values that stand: not with a guess, the
+// mark CLEAR leaves or a failed Solve's last iteration.
 bool RefusedForUnsolved(const BlockRec& main, int k, const std::string& statement) {
-  if (k < 1 || k > main.NVars() || !HoldsUnsolvedValue(main.Var(k))) return false;
-  return RefusedWithoutSolution(Cut(Trim(statement), 120), main.Var(k).Name + " has no solved value");
+  if (k < 1 || k > main.NVars()) return false;
+  return RefusedNotStanding(main.Var(k), Cut(Trim(statement), 120), main.Var(k).Name + " has no solved value");
 }
 
 void NoteAssigned(const std::string& name) {
@@ -198,12 +199,15 @@ void ExecuteMacroAssignment(const std::string& statement, MacroCommandContext& c
   for (size_t i = assigns ? 1 : 0; i < refs.size(); ++i) {
     const int k = refs[i];
     if (k == target && std::count(refs.begin(), refs.end(), k) == 1) continue;
-    if (k < 1 || k > main.NVars() || main.Var(k).InUse == 0 || IsNotSet(main.Var(k).Value)) {
+    // A variable of the equations without a value that stands is refused
+    // for want of a solution; a name nothing gave a value is not defined.
+    const bool inUse = k >= 1 && k <= main.NVars() && main.Var(k).InUse != 0;
+    if (inUse && RefusedForUnsolved(main, k, statement)) return;
+    if (!inUse || IsNotSet(main.Var(k).Value)) {
       SetPlaceholder(1, k >= 1 && k <= main.NVars() ? main.Var(k).Name : std::string("?"));
       SetError(kMsgRoutineUndefinedVar);
       return;
     }
-    if (RefusedForUnsolved(main, k, statement)) return;
   }
   double held = 0;
   if (target > 0) {
@@ -230,6 +234,7 @@ void ExecuteMacroAssignment(const std::string& statement, MacroCommandContext& c
   v.InUse = -4;
   RemoveVariableReference(target);
   NoteAssigned(v.UCName);
+  NoteMacroWrite(target, held);
 }
 
 // A side of an "=" or "<>" comparison: string variables and quoted strings
@@ -730,6 +735,13 @@ bool RefusedWithoutSolution(const std::string& command, const std::string& what)
 bool RefusedWithoutCurrentSolution(const std::string& command, const std::string& what) {
   if (SolutionAvailable()) return false;
   SetMacroError(NoSolutionMessage(command, what));
+  return true;
+}
+
+bool RefusedTableWithoutSolution(const std::string& command, int kind, const std::string& verb) {
+  if (TableValuesStand(kind)) return false;
+  const std::string table = kind == kTableArrays ? "Arrays" : "Integral";
+  SetMacroError(NoSolutionMessage(command, "there is no " + table + " table of it to " + verb));
   return true;
 }
 

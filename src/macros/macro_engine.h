@@ -128,6 +128,11 @@ bool RefusedWithoutSolution(const std::string& command, const std::string& what)
 // the equations as they now stand exists: never solved, after CLEAR, after a
 // change, after a Solve that failed.
 bool RefusedWithoutCurrentSolution(const std::string& command, const std::string& what);
+// A command that writes, copies or prints a table refuses the same way when
+// the table's values do not stand (TableValuesStand: the Arrays and Integral
+// tables without a current solution): "command: ... so there is no Arrays
+// table of it to verb." True when it refused.
+bool RefusedTableWithoutSolution(const std::string& command, int kind, const std::string& verb);
 // Runs a calculation for a statement (SOLVE, SOLVETABLE, the Min/Max and
 // uncertainty commands). A calculation reports its own failure, and that
 // report may clear the error state: the calculation's recorded report

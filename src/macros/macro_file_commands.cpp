@@ -62,11 +62,13 @@ std::string FileNameArgument(const std::string& written) {
 // Gives Main variable k a value set by a macro (the assignment's marks).
 void SetByMacro(int k, double value, bool joinsAssigned) {
   VariableRec& v = MainBlock().Var(k);
+  const double before = v.Value;
   v.Value = value;
   v.HoldValue = value;
   v.InUse = -4;
   RemoveVariableReference(k);
   if (joinsAssigned) NoteMacroAssignedVariable(v.UCName);
+  NoteMacroWrite(k, before);
 }
 
 }  // namespace

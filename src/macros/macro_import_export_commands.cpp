@@ -7,8 +7,10 @@
 #include "core/model.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
+#include "core/values.h"
 #include "core/write_access.h"
 #include "equations/import_export.h"
+#include "macros/macro_arguments.h"
 
 namespace zor {
 
@@ -37,12 +39,16 @@ void MacroImportCommand(std::string& statement, MacroCommandContext& ctx) {
   ctx.handled = true;
   LogMacroStatement(statement, ctx);
   SetCurrentBlock(nullptr);
+  std::vector<double> before;
+  for (const VariableRec& v : MainBlock().Variable) before.push_back(v.Value);
   ExecuteImport(ArgumentsOf(statement), true, textForm);
   // The imported values are the macro's own from now on, as assigned ones
   // are: they go over into a document OPEN reads, and RESET forgets them.
   BlockRec& main = MainBlock();
-  for (int k = 1; k <= main.NVars(); ++k)
+  for (int k = 1; k <= main.NVars(); ++k) {
     if (main.Var(k).InUse == -4) NoteMacroAssignedVariable(main.Var(k).UCName);
+    NoteMacroWrite(k, static_cast<size_t>(k) <= before.size() ? before[static_cast<size_t>(k) - 1] : kNotSet);
+  }
 }
 
 void MacroExportCommand(std::string& statement, MacroCommandContext& ctx) {

@@ -103,10 +103,12 @@ void MacroOpenLookupCommand(std::string& statement, MacroCommandContext& ctx) {
         const int k = FindOrAddVariable(variable);
         if (ErrorState > 0 || k < 1) return;
         VariableRec& v = MainBlock().Var(k);
+        const double before = v.Value;
         v.isStringVar = true;
         v.Value = InternString(TableNameFromFileName(chosen));
         v.InUse = -1;
         NoteMacroAssignedVariable(variable);
+        NoteMacroWrite(k, before);
       }
     }
   } else if (!file.empty() && file.find('$') == file.size() - 1) {

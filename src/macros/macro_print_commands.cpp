@@ -79,14 +79,12 @@ class PrintRun {
     // The Arrays and Integral tables are made by a solve: without a
     // solution of the equations as they stand neither is printed.
     if (HasWord(token, "ARR")) {
-      if (TableCount(kTableArrays) > 0 &&
-          RefusedWithoutCurrentSolution("PRINT", "there is no Arrays table of it to print"))
+      if (TableCount(kTableArrays) > 0 && RefusedTableWithoutSolution("PRINT", kTableArrays, "print"))
         return false;
       return Table(token, 3, kTableArrays, kPrintArrays, "Arrays Table Window", " ARR");
     }
     if (HasWord(token, "INT")) {
-      if (TableCount(kTableIntegral) > 0 &&
-          RefusedWithoutCurrentSolution("PRINT", "there is no Integral table of it to print"))
+      if (TableCount(kTableIntegral) > 0 && RefusedTableWithoutSolution("PRINT", kTableIntegral, "print"))
         return false;
       return Integrals();
     }

@@ -124,7 +124,8 @@ TEST_F(MacroSettingsTest, UnitsAndStopCriteriaAndTheirRecordedLines) {
 }
 
 TEST_F(MacroSettingsTest, VariableInformation) {
-  ASSERT_EQ(Compile("X = 1\nN = 2.6\nT = 1"), 0);
+  // Solved: N's value stands to be taken as a guess.
+  ASSERT_EQ(Solve("X = 1\nN = 2.6\nT = 1"), 0);
   ASSERT_EQ(Run("VARINFO T GUESS=300 LOWER=200 UPPER=1000 DISPLAY=F2 UNITS='K'"), 0) << LoadMessage(ErrorState);
   const VariableRec& t = Var("T");
   EXPECT_EQ(t.Guess, 300);

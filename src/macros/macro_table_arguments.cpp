@@ -57,8 +57,10 @@ std::string MacroNewTableName(const std::string& token) {
 
 int MacroCountArgument(const std::string& token) {
   if (InNumberSet(token)) return MacroIntegerArgument(token);
-  if (const VariableRec* v = MacroAssignedVariable(token); v != nullptr && std::fabs(v->Value) < 1e9)
+  if (const VariableRec* v = MacroAssignedVariable(token); v != nullptr && std::fabs(v->Value) < 1e9) {
+    if (RefusedUnsolvedArgument(*v)) return 0;
     return static_cast<int>(std::lround(v->Value));
+  }
   SetPlaceholder(1, token);
   SetError(kMsgNotDefined);
   return 0;

@@ -353,8 +353,9 @@ void MacroSetCellCommand(std::string& statement, MacroCommandContext& ctx) {
     if (std::isalpha(static_cast<unsigned char>(value[0]))) {
       const BlockRec& main = MainBlock();
       const int k = VariableIndexByName(main, UpperCase(value));
-      if (k >= 1 && k <= main.NVars() && HoldsUnsolvedValue(main.Var(k)) &&
-          RefusedWithoutSolution(Trim(statement).substr(0, 120), main.Var(k).Name + " has no solved value to write"))
+      if (k >= 1 && k <= main.NVars() &&
+          RefusedNotStanding(main.Var(k), Trim(statement).substr(0, 120),
+                             main.Var(k).Name + " has no solved value to write"))
         return;
       v = k >= 1 && k <= main.NVars() ? main.Var(k).Value : 0;
     } else if (!TryParseReal(value, v)) {
@@ -525,10 +526,7 @@ void MacroSaveToFileCommand(std::string& statement, MacroCommandContext& ctx) {
     }
     // The Arrays and Integral tables are made by a solve: without a
     // solution of the equations as they stand they are not written.
-    if ((s.kind == kTableArrays || s.kind == kTableIntegral) &&
-        RefusedWithoutCurrentSolution(keyword, s.kind == kTableArrays ? "there is no Arrays table of it to save"
-                                                                      : "there is no Integral table of it to save"))
-      return;
+    if (RefusedTableWithoutSolution(keyword, s.kind, "save")) return;
     o.FollowLink = false;
     WriteLookupFile(*target, s.kind, o);
     return;

@@ -202,7 +202,8 @@ TEST_F(MacroTableTest, AlterValuesModes) {
 }
 
 TEST_F(MacroTableTest, CellStatementsCheckTheNamedTable) {
-  ASSERT_EQ(Compile("Y = 4.25\nX = 1"), 0);
+  // Solved: Y's value stands to be written into a cell.
+  ASSERT_EQ(Solve("Y = 4.25\nX = 1"), 0);
   const BlockRec& m = MainBlock();
   TableRec* big = NewParametricTable(10, {VariableIndexByName(m, "Y")}, "Big");
   TableRec* t1 = NewParametricTable(5, {VariableIndexByName(m, "X"), VariableIndexByName(m, "Y")}, "Table 1");

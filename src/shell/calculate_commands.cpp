@@ -164,8 +164,10 @@ bool ParametricTableExists() { return ParametricTable() != nullptr; }
 void CloseResultWindows() {
   ChildWindowTable& w = ChildWindows();
   ReleaseIfExists(kSlotDebug);
+  // The equations are compiled afresh: the solution no longer stands,
+  // whether or not the preference closes the windows that show it.
+  ForgetSolution();
   if (FormatInfo().HideSolution) {
-    ForgetSolution();
     for (int slot : kResultWindowSlots)
       if (w.Exists(slot) && w.IsShown(slot)) w.CloseChild(slot);
   }

@@ -61,10 +61,10 @@ void SetMark(std::string& caption, bool on) {
   if (caption.size() > 1) caption[1] = on ? 'X' : ' ';
 }
 
-// Tables of the kind that the report offers and writes. The Arrays table
-// holds the values of the last solution: like the Solution, it is reported
-// only while a solution of the current equations stands.
-bool TablesReported(int kind) { return TableCount(kind) > 0 && (kind != kTableArrays || SolutionAvailable()); }
+// Tables of the kind that the report offers and writes. The Arrays and
+// Integral tables hold what the last solve made: like the Solution, they are
+// reported only while a solution of the current equations stands.
+bool TablesReported(int kind) { return TableCount(kind) > 0 && TableValuesStand(kind); }
 
 int ChosenTables(int kind) {
   int n = 0;

@@ -225,33 +225,47 @@ TEST_F(LatexReportTest, OpeningChoosesKeyVariablesAndCountsTables) {
   EXPECT_TRUE(TableByID(kTableLookup, 1)->PrintSelected);
 }
 
-// The Arrays table holds the values of the last solution. While none stands
-// (the text changed and its solve failed, a document was just opened) the
-// report neither offers nor writes it, as it writes no Solution then.
-TEST_F(LatexReportTest, ArraysTableOnlyWhileASolutionStands) {
+// The Arrays and Integral tables hold what the last solve made. While no
+// solution stands (the text changed, CLEAR, a solve failed, a document was
+// just opened) the report neither offers nor writes them, as it writes no
+// Solution then.
+TEST_F(LatexReportTest, SolvedTablesOnlyWhileASolutionStands) {
   OpenDocument().FileName = (dir / "Arr.ZOR").string();
-  TableRec* a = NewTable(kTableArrays, 2, 1, "Main");
-  a->Col(1)->Title = "B[i]";
-  a->SetCell(1, 1, 5);
-  a->HoldPrintSelected = true;
-  for (const bool solved : {true, false}) {
-    if (solved) Solved();
-    else ForgetSolution();
-    LatexReportDialogModel m;
-    m.Activate();
-    m.settings.createPdf = false;
-    EXPECT_EQ(m.boxes[kLatexBoxArrays].enabled, solved) << solved;
-    if (!solved) EXPECT_EQ(m.boxes[kLatexBoxArrays].caption, "[ ] Array Tables");
-    ASSERT_EQ(m.Create(), LatexReportDialogModel::CreateResult::Close);
-    std::string tex;
-    ASSERT_TRUE(ReadWholeFile((dir / "Arr.tex").string(), tex));
-    EXPECT_EQ(tex.find("Arrays Table: Main") != std::string::npos, solved) << tex;
-    if (!solved) {  // a click on the greyed box changes nothing
-      EXPECT_EQ(m.TableBoxClick(kTableArrays), 0);
-      EXPECT_TRUE(a->PrintSelected);
+  const struct {
+    int kind;
+    int box;
+    const char* title;
+    const char* greyed;
+    const char* heading;
+  } kinds[] = {
+      {kTableArrays, kLatexBoxArrays, "B[i]", "[ ] Array Tables", "Arrays Table: Main"},
+      {kTableIntegral, kLatexBoxIntegral, "time", "[ ] Integral Tables", "Integral Table: Main"},
+  };
+  for (const auto& k : kinds) {
+    TableRec* a = NewTable(k.kind, 2, 1, "Main");
+    a->Col(1)->Title = k.title;
+    a->SetCell(1, 1, 5);
+    a->HoldPrintSelected = true;
+    for (const bool solved : {true, false}) {
+      SCOPED_TRACE(std::string(k.heading) + (solved ? " solved" : " not solved"));
+      if (solved) Solved();
+      else ForgetSolution();
+      LatexReportDialogModel m;
+      m.Activate();
+      m.settings.createPdf = false;
+      EXPECT_EQ(m.boxes[k.box].enabled, solved);
+      if (!solved) EXPECT_EQ(m.boxes[k.box].caption, k.greyed);
+      ASSERT_EQ(m.Create(), LatexReportDialogModel::CreateResult::Close);
+      std::string tex;
+      ASSERT_TRUE(ReadWholeFile((dir / "Arr.tex").string(), tex));
+      EXPECT_EQ(tex.find(k.heading) != std::string::npos, solved) << tex;
+      if (!solved) {  // a click on the greyed box changes nothing
+        EXPECT_EQ(m.TableBoxClick(k.kind), 0);
+        EXPECT_TRUE(a->PrintSelected);
+      }
     }
+    EXPECT_TRUE(a->HoldPrintSelected) << "the choice is kept for the next solution";
   }
-  EXPECT_TRUE(a->HoldPrintSelected) << "the choice is kept for the next solution";
 }
 
 TEST_F(LatexReportTest, MarginUnitsAndLandscape) {

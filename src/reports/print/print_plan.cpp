@@ -7,6 +7,7 @@
 #include "core/print_options.h"
 #include "documents/doc_model.h"
 #include "equations/solution_state.h"
+#include "tables/table_model.h"
 
 namespace zor {
 
@@ -198,6 +199,7 @@ void PrintDialogModel::Activate() {
       case kPrintLookup:
       case kPrintIntegral:
         if (!w->Exists()) break;
+        if (b.windowNo == kPrintIntegral && !TableValuesStand(kTableIntegral)) break;
         if (dist && b.windowNo == kPrintLookup && !access.lookupTables) break;
         if (dist && b.windowNo == kPrintIntegral && !access.arraysAndIntegrals) break;
         b.enabled = true;
@@ -250,6 +252,9 @@ void PrintDialogModel::Activate() {
       default:  // Equations, Formatted Equations, Arrays
         if (!w->Exists()) break;
         if (dist && b.windowNo == kPrintArrays && !access.arraysAndIntegrals) break;
+        // The Arrays table, as the Integral table, is printed only with the
+        // solution that made it.
+        if (b.windowNo == kPrintArrays && !TableValuesStand(kTableArrays)) break;
         if (dist && b.windowNo == kPrintEquations && !access.equationsVisible) break;
         if (dist && b.windowNo == kPrintFormatted && !access.formattedVisible) break;
         b.enabled = true;

@@ -267,6 +267,26 @@ TEST_F(PrintPlanTest, ActivationStates) {
   EXPECT_TRUE(m.Box(kPrintParametric)->enabled);
 }
 
+// The Arrays and Integral tables are made by a solve: the dialog offers them
+// only while a solution of the current equations stands; the user's own
+// tables stay offered.
+TEST_F(PrintPlanTest, SolvedTablesAreOfferedOnlyWithASolution) {
+  Add(kPrintArrays, {"Main"});
+  Add(kPrintIntegral, {"Main"});
+  Add(kPrintParametric, {"T1"});
+  for (const bool solved : {true, false}) {
+    SCOPED_TRACE(solved);
+    SolveReport r;
+    r.available = solved;
+    RecordSolveReport(r);
+    PrintDialogModel m;
+    m.Activate();
+    EXPECT_EQ(m.Box(kPrintArrays)->enabled, solved);
+    EXPECT_EQ(m.Box(kPrintIntegral)->enabled, solved);
+    EXPECT_TRUE(m.Box(kPrintParametric)->enabled);
+  }
+}
+
 TEST_F(PrintPlanTest, ClicksAndUnselectAll) {
   FakeWindow& par = Add(kPrintParametric, {"T1"});
   FakeWindow& plots = Add(kPrintPlots, {"a", "b"});

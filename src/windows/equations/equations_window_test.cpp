@@ -269,6 +269,21 @@ TEST_F(EquationsWindow, SolveThatProducesASolutionEmptiesTheRing) {
   EXPECT_FALSE(model.CanRedo());
 }
 
+// An edit ends the solution whatever the preference that closes the result
+// windows after a change: the preference only decides what the windows do.
+TEST_F(EquationsWindow, AnEditEndsTheSolutionWhateverThePreference) {
+  for (const bool hide : {true, false}) {
+    SCOPED_TRACE(hide);
+    FormatInfo().HideSolution = hide;
+    SetText("x = 2\n");
+    model.LinkClicked("\\\\ZOR_SOLVE");
+    ASSERT_TRUE(SolutionAvailable());
+    model.Activated();
+    Type("y = x\n");
+    EXPECT_FALSE(SolutionAvailable());
+  }
+}
+
 // A document stored with CR LF line ends: the error of its fourth statement
 // marks that statement in the window, not a stretch shifted by the line
 // ends before it.

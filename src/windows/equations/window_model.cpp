@@ -120,7 +120,9 @@ void EquationsWindowModel::ProgramChangedText() {
 void EquationsWindowModel::HideSolution() {
   if (didHide_) return;
   didHide_ = true;
-  if (FormatInfo().HideSolution) ForgetSolution();
+  // A change ends the solution whatever the preference: the preference only
+  // decides whether the result windows close.
+  ForgetSolution();
   EqCommands().HideSolution();
 }
 
