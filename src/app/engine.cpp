@@ -178,6 +178,7 @@ void ResetEngineState() {
   ResetSubprogramResults();
   ClearTableEvaluationCaches();
   ClearEquationPool();
+  ForgetFailedCompiles();
   WarningsModel().SetupForWarnings();
   ClearError();
 }

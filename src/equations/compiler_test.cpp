@@ -57,6 +57,7 @@ class CompilerTest : public ::testing::Test {
     ResetStringTable();
     SetFactoryDefaults();
     ClearEquationPool();
+    ForgetFailedCompiles();
     DetachedEquations.clear();
     InstallWarningHost(&warnings_);
     InstallEditorHost(&editor_);
