@@ -10,6 +10,8 @@ ShellState& Shell() {
   return s;
 }
 
+bool CalculationUnderWay() { return Shell().CalculationsRunning || Shell().SolveInProgress; }
+
 bool PassCalculationGate() {
   if (Shell().CalculationsRunning) {
     SetError(kMsgCancelled);

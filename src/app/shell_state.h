@@ -22,6 +22,13 @@ struct ShellState {
 };
 ShellState& Shell();
 
+// Whether a calculation command, a Solve or a Diagram update is under way.
+// It only asks: the gates of the commands (CalculationRunning in the shell,
+// PassCalculationGate below) also set error 58, which stops that
+// calculation, so what may come in the middle of one (a timer, a command
+// sent by another program) asks here.
+bool CalculationUnderWay();
+
 // Commands that open a dialog first test for a running calculation: while
 // one runs they only set error 58. Answers true when the command may go on.
 bool PassCalculationGate();

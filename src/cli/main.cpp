@@ -54,6 +54,7 @@
 #include "core/write_access.h"
 #include "documents/doc_io.h"
 #include "documents/doc_model.h"
+#include "documents/doc_reset.h"
 #include "macros/command_server.h"
 #include "macros/macro_engine.h"
 #include "macros/macro_file_commands.h"
@@ -142,6 +143,10 @@ bool OpenSolvedFile(const std::string& file, const std::string& text, zor::Conso
   if (zor::IsDocumentFile(file) || zor::ReadTextFormHeader(text).separator) {
     if (!zor::ReadDocumentFile(false, file)) return false;
   } else {
+    // The text comes in as a document does: from the reset every opened
+    // document starts from (the settings in effect, the Arrays table's
+    // option), then its equations.
+    zor::ResetDocument();
     screen.editor.SetText(text);
     // The text file is the document: ZORFileDir$ and ZORFileName$ name it,
     // and its directives write in its folder, as the document reader has it.

@@ -58,6 +58,9 @@ void InitMainBlock() {
   ResetNameIndex(m);
   m.HoldGuesses.clear();
   m.doComplex = FormatInfo().doComplex;
+  // Main's arrays go where the option in effect says, as after a document
+  // reset (the Arrays table by default).
+  m.UseArrayTable = FormatInfo().UseArrayWindow;
   m.VarRefNo.reserve(kMaxVariables + 1);
   m.AlphaVar.reserve(kMaxVariables + 1);
 }

@@ -1,7 +1,9 @@
 #include "equations/funccalls.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "core/textutil.h"
 #include "core/catalogue.h"
@@ -195,6 +197,20 @@ int ScanCallArguments(std::string& w, int openPos, bool cutStrings, FunctionRefR
   return result;
 }
 
+namespace {
+
+// Whether text (blanks around it aside) is a whole number, and its value.
+bool WholeNumberText(std::string_view text, long long& value) {
+  const std::string t = Trim(std::string(text));
+  if (t.empty()) return false;
+  const char* first = t.data() + (t[0] == '+' ? 1 : 0);
+  const char* last = t.data() + t.size();
+  const auto [end, ec] = std::from_chars(first, last, value);
+  return ec == std::errc() && end == last;
+}
+
+}  // namespace
+
 bool EncodeRoutineArrayRange(std::string& text) {
   if (CurrentRoutineNo <= 0) return false;
   const size_t dots = text.find("..");
@@ -217,6 +233,11 @@ bool EncodeRoutineArrayRange(std::string& text) {
   size_t upperEnd = text.find(ListSeparator, dots + 2);
   if (upperEnd == std::string::npos || upperEnd > rb) upperEnd = rb;
   const std::string upperText = text.substr(dots + 2, upperEnd - dots - 2);
+  // Bounds written as numbers are checked now; others when the routine runs.
+  long long lowValue = 0, highValue = 0;
+  if (WholeNumberText(lowerText, lowValue) && WholeNumberText(upperText, highValue) &&
+      RefuseReversedRange(text.substr(nameStart, rb - nameStart + 1), lowValue, highValue))
+    return true;
   std::string name = text.substr(nameStart, lb - nameStart + 1) + prefix + std::string(1, '\x02') +
                      text.substr(upperEnd, rb - upperEnd + 1);
   if (name.size() > 30) name.resize(30);
@@ -364,6 +385,10 @@ CallCountResult CountCallArguments(std::string text, int start, int n, FunctionR
     const int lo = EvaluateIndexExpression(text, open + 1, markPos - 1);
     const int hi = EvaluateIndexExpression(text, markPos + 1, close - 1);
     if (ErrorState != 0) return;
+    const int from = nameStart >= 0 && nameStart < open ? nameStart : open + 1;
+    if (RefuseReversedRange(UnmarkRanges(text.substr(static_cast<size_t>(from), static_cast<size_t>(close - from + 1))),
+                            lo, hi))
+      return;
     dims = (dims == 0 ? 1 : dims) * std::max(0LL, static_cast<long long>(hi) - lo + 1);
   };
   auto section = [&](bool inputs) {

@@ -88,6 +88,7 @@ void ExpandRoutineRange(const std::string& arg, size_t mark, std::vector<std::st
   if (ErrorState != 0) return;
   int high = EvaluateIndexExpression(arg, static_cast<int>(mark) + 1, static_cast<int>(hi) - 1);
   if (ErrorState != 0) return;
+  if (RefuseReversedRange(MarksToDots(arg), low, high)) return;
   if (static_cast<long long>(high) - low > MaxVariables) {
     SetError(kMsgNoMemory);
     return;

@@ -12,6 +12,9 @@
 #include <optional>
 
 #include "app/commands.h"
+#include "app/discard_guard.h"
+#include "app/shell_state.h"
+#include "core/abort.h"
 #include "core/document_state.h"
 #include "core/errors.h"
 #include "core/host.h"
@@ -100,9 +103,14 @@ class ScreenForNobody {
 }  // namespace
 
 std::string CommandServer::HandleCommand(const std::string& textIn) {
-  // A command that arrives while another runs (the runner lets events
-  // through) would enter the runner or the solver a second time.
-  if (busy_ || MacroRunActive()) return kCommandError;
+  // A command that arrives while a calculation, a macro or another command
+  // runs (they let events through), or while a box waits for the user,
+  // would run inside them: it is answered at once and touches nothing, not
+  // even the error state, which is the running calculation's.
+  if (busy_ || MacroRunActive() || CancellableRunActive() || CalculationUnderWay() || (PersonAsked && PersonAsked())) {
+    problem_ = kCommandBusy;
+    return kCommandError;
+  }
   busy_ = true;
   problem_.clear();
   ClearError();
@@ -123,12 +131,14 @@ std::string CommandServer::HandleCommand(const std::string& textIn) {
     if (word == "PLAY") ok = Play(argument);
     else if (word == "RUN") ok = RunDocument(argument);
     else if (word == "SOLVE") ok = Solve();
-    else if (word == "QUIT") ok = quit_ = true;
+    else if (word == "QUIT") ok = quit_ = MayDiscardDocument();
   }
   // The save question nobody answered kept the document: the command did
   // not do what it was sent for.
   const bool documentKept = !screen.alerts.saveQuestion.empty() && !DocumentSaved();
   if (documentKept && ok) ok = false;
+  // A command refused meanwhile may have said it was busy: that was its own.
+  problem_.clear();
   if (!ok) {
     if (documentKept)
       problem_ = Trim(screen.alerts.saveQuestion) + " Nobody was there to answer: the document was kept as it is.";

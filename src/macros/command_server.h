@@ -7,7 +7,10 @@
 //   RUN document   opens the document, solves it and writes its solution
 //                  listing beside it (/w/pump.zor gives /w/pump.TXT)
 //   SOLVE          the Solve command, unattended
-//   QUIT           answers, then the program exits as the menu's Exit does
+//   QUIT           answers, then the program exits as the menu's Exit does;
+//                  over unsaved work the save question is answered by
+//                  nobody, as in an unattended macro: the work is kept,
+//                  the reply is Error and the program goes on
 //
 // A command never waits for a person: while it runs, messages are not
 // shown but kept (the first error is the text of the reply), questions get
@@ -17,21 +20,26 @@
 // message box takes its first button. Bracketed statements too run so.
 //
 // Command words compare without letter case; file names keep theirs and are
-// found with LocateFile. While a command or a macro runs every further
-// command answers "Error" at once (the runner lets events through between
-// statements, so a command can arrive in the middle of another).
+// found with LocateFile. While a calculation, a macro or a command runs
+// (they let events through, so a command can arrive in the middle of one),
+// or while a box or a menu waits for the user, every command answers
+// "Error: busy…" at once and changes nothing.
 //
 // How to use it (the transport, macros/ui/command_socket.h):
 //   CommandServer server;
 //   reply = server.HandleCommand(line);        // "CalcsDone" or "Error"
 //   if (server.TakeQuitRequest()) ExitLater();  // after the reply is sent
 #pragma once
+#include <functional>
 #include <string>
 
 namespace zor {
 
 inline constexpr char kCommandDone[] = "CalcsDone";
 inline constexpr char kCommandError[] = "Error";
+// Why a command that came while something else ran was not carried out.
+inline constexpr char kCommandBusy[] =
+    "busy: a calculation, a macro or a question for the user is under way; nothing was done";
 
 class CommandServer {
  public:
@@ -45,6 +53,9 @@ class CommandServer {
   // Whether a QUIT was answered since the last call; clears the request.
   bool TakeQuitRequest();
   bool Busy() const { return busy_; }
+  // Whether a box or a menu waits for the user now (a command would run
+  // inside its loop); the transport, which sees the screen, sets it.
+  std::function<bool()> PersonAsked;
 
  private:
   bool Statements(const std::string& line);

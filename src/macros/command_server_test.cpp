@@ -15,6 +15,9 @@
 #include <sstream>
 #include <thread>
 
+#include "app/commands.h"
+#include "app/shell_state.h"
+#include "core/abort.h"
 #include "core/document_state.h"
 #include "core/errors.h"
 #include "core/host.h"
@@ -139,6 +142,7 @@ TEST_F(CommandServerTest, WordsFilesAndTheBusyGuard) {
   screen.command = "[b=1]";
   const std::string slow = Write("slow.zmf", "c=1\nc=2\n");
   EXPECT_EQ(server.HandleCommand("PLAY " + slow), kCommandDone);
+  EXPECT_EQ(server.Problem(), "");
   EXPECT_EQ(screen.replies, std::vector<std::string>{kCommandError});
   EXPECT_EQ(Value("B"), -12345);
   screen.replies.clear();
@@ -247,6 +251,94 @@ TEST_F(CommandServerTest, NoCommandWaitsForAPerson) {
   EXPECT_EQ(Value("R"), 1);
   EXPECT_EQ(Value("W"), 5);
   EXPECT_EQ(server.Problem(), "");
+}
+
+// A command that comes while a calculation runs or a box waits for the user
+// would run inside them (an OPEN under a running Solve pulls its document
+// away): it is refused at once and touches nothing, not even the error
+// state and the cancel flag, which belong to what runs.
+TEST_F(CommandServerTest, CommandsAreRefusedWhileACalculationOrAQuestionIsUnderWay) {
+  const std::string other = Write("other.zor", "");
+  editor.SetText("a = 1\n");
+  ASSERT_TRUE(SaveDocument(other));
+  editor.SetText("x = 3\ny = x*2\n");
+  MarkDocumentSaved();
+  const std::string commands[] = {"[OPEN '" + other + "']", "[x2 = 5]", "SOLVE", "RUN " + other, "QUIT"};
+  const struct {
+    const char* state;
+    std::function<void()> set, clear;
+  } states[] = {
+      {"Solve", [] { Shell().SolveInProgress = true; }, [] { Shell().SolveInProgress = false; }},
+      {"calculation", [] { Shell().CalculationsRunning = true; }, [] { Shell().CalculationsRunning = false; }},
+      {"box", [this] { server.PersonAsked = [] { return true; }; }, [this] { server.PersonAsked = nullptr; }},
+  };
+  auto refusedUntouched = [&](const std::string& command) {
+    SCOPED_TRACE(command);
+    ErrorState = 7;
+    AbortFlag = true;
+    EXPECT_EQ(server.ReplyLine(server.HandleCommand(command)), std::string(kCommandError) + ": " + kCommandBusy);
+    EXPECT_EQ(ErrorState, 7);
+    EXPECT_TRUE(AbortFlag);
+    EXPECT_EQ(editor.Text(), "x = 3\ny = x*2\n");
+    EXPECT_EQ(VariableIndexByName(MainBlock(), "X2"), 0);
+    EXPECT_FALSE(server.TakeQuitRequest());
+  };
+  for (const auto& st : states) {
+    SCOPED_TRACE(st.state);
+    st.set();
+    for (const std::string& c : commands) refusedUntouched(c);
+    st.clear();
+  }
+  {
+    SCOPED_TRACE("a run the user may stop");
+    const CancellableRun run;
+    for (const std::string& c : commands) refusedUntouched(c);
+  }
+  ClearError();
+  AbortFlag = false;
+
+  // The real thing: commands that arrive while the user's own Solve polls
+  // for a cancel are refused, and the Solve ends with its solution.
+  class SendingWhileSolving : public ProgressHost {
+   public:
+    bool AbortRequested() override {
+      if (replies.empty())
+        for (const std::string& c : sends) replies.push_back(server->HandleCommand(c));
+      return false;
+    }
+    CommandServer* server = nullptr;
+    std::vector<std::string> sends, replies;
+  } progress;
+  progress.server = &server;
+  progress.sends = {commands[0], "SOLVE"};
+  InstallProgressHost(&progress);
+  editor.SetText(
+      "FUNCTION slow(a)\n  s := 0\n  i := 0\n  REPEAT\n    i := i + 1\n    s := s + a\n  UNTIL (i >= 20000)\n"
+      "  slow := s\nEND\ny = slow(x)\nx = 3\n");
+  Commands().Run("Solve");
+  InstallProgressHost(nullptr);
+  EXPECT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+  EXPECT_EQ(Value("Y"), 60000);
+  EXPECT_EQ(progress.replies, std::vector<std::string>(2, kCommandError));
+  EXPECT_NE(editor.Text().find("slow(x)"), std::string::npos);
+  // Afterwards commands run again.
+  EXPECT_EQ(server.HandleCommand("[x2 = 5]"), kCommandDone);
+}
+
+// QUIT over unsaved work answers the save question as an unattended macro
+// does: nobody is there, so the work is kept, the reply says why and the
+// program goes on. Over a saved document it answers and quits.
+TEST_F(CommandServerTest, QuitKeepsUnsavedWorkAndSaysWhy) {
+  editor.SetText("x = 3\n");
+  MarkDocumentChanged();
+  EXPECT_EQ(server.HandleCommand("QUIT"), kCommandError);
+  EXPECT_NE(server.Problem().find("has changed"), std::string::npos) << server.Problem();
+  EXPECT_FALSE(server.TakeQuitRequest());
+  EXPECT_EQ(editor.Text(), "x = 3\n");
+  EXPECT_EQ(alerts.count, 0) << alerts.last_text;
+  MarkDocumentSaved();
+  EXPECT_EQ(server.HandleCommand("QUIT"), kCommandDone);
+  EXPECT_TRUE(server.TakeQuitRequest());
 }
 
 TEST(CommandServerNames, ListingNamesAndSocketPaths) {

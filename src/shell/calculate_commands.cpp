@@ -152,7 +152,7 @@ void EndTableCommand() {
 }  // namespace
 
 bool CalculationRunning() {
-  if (!Shell().CalculationsRunning && !Shell().SolveInProgress) return false;
+  if (!CalculationUnderWay()) return false;
   ErrorState = kMsgCancelled;
   return true;
 }

@@ -69,7 +69,7 @@ int VisibleRecentFiles() { return std::max<int>(0, DefaultFormatInfo().NFileList
 
 bool MacroRunning() { return Routes().MacroRunning || Routes().DiagramMacroRunning; }
 
-bool CalculationRunning() { return Shell().CalculationsRunning || Shell().SolveInProgress; }
+bool CalculationRunning() { return CalculationUnderWay(); }
 
 bool FileTime(const std::string& path, struct timespec& t) {
   struct stat st{};

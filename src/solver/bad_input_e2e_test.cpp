@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "core/abort.h"
@@ -38,7 +39,8 @@ std::string FunctionChain(int n) {
 }
 
 // A range of array elements written last index first stands for nothing:
-// the compile refuses it, quoting the range, wherever a range is expanded;
+// the compile refuses it, quoting the range, wherever a range is expanded
+// (in the main equations and in the bodies of functions and procedures);
 // no such text reaches the solver to end in an internal error.
 TEST_F(BadInput, AReversedArrayRangeIsRefusedWhenCompiled) {
   const std::string arrays = "x[1] = 1\nx[2] = 2\nx[3] = 3\n";
@@ -49,15 +51,25 @@ TEST_F(BadInput, AReversedArrayRangeIsRefusedWhenCompiled) {
     const char* says;
   } cases[] = {
       {"CALL q(x[3..1] : s)", reversed},
-      {"CALL q3(x[3..1] : s)", "does not match the Procedure declaration"},
+      // The range is the fault, not the count of values it stands for.
+      {"CALL q3(x[3..1] : s)", reversed},
       {"s = SUM(x[3..1])", reversed},
       {"s = PRODUCT(x[3..1])", reversed},
       {"s = MAX(x[2..1])", reversed},
       {"DUPLICATE i=1,2\n z[i] = SUM(x[3..i])\nEND", reversed},
+      // The same in the bodies of functions and procedures.
+      {"FUNCTION f(a)\n v[1]:=1; v[2]:=2; v[3]:=3\n f := SUM(v[3..1])\nEND\ns = f(1)", reversed},
+      {"FUNCTION f(a)\n v[1]:=1; v[2]:=2; v[3]:=3\n f := PRODUCT(v[3..1])\nEND\ns = f(1)", reversed},
+      {"FUNCTION f(a)\n v[1]:=1; v[2]:=2; v[3]:=3\n f := MAX(v[2..1])\nEND\ns = f(1)", reversed},
+      {"PROCEDURE p(a : t)\n v[1]:=1; v[2]:=2; v[3]:=3\n t := SUM(v[3..1])\nEND\nCALL p(1 : s)", reversed},
+      {"PROCEDURE p(a : t)\n v[1]:=1; v[2]:=2; v[3]:=3\n CALL q3(v[3..2], a : t)\nEND\nCALL p(1 : s)", reversed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    const std::string text = routines + arrays + c.text + "\n";
+    // Routines come before the main equations.
+    const std::string_view t = c.text;
+    const bool routine = t.starts_with("FUNCTION") || t.starts_with("PROCEDURE");
+    const std::string text = routine ? routines + c.text + "\n" + arrays : routines + arrays + c.text + "\n";
     SetUp();
     Compile(text);
     EXPECT_NE(alerts.last_text.find(c.says), std::string::npos) << alerts.last_text;
@@ -66,10 +78,23 @@ TEST_F(BadInput, AReversedArrayRangeIsRefusedWhenCompiled) {
     EXPECT_NE(alerts.last_text.find(c.says), std::string::npos) << alerts.last_text;
     EXPECT_EQ(alerts.last_text.find("report"), std::string::npos) << alerts.last_text;
   }
+  // Bounds a routine knows only as it runs are checked then.
+  const std::string runtime = "FUNCTION f(a)\n v[1]:=1; v[2]:=2; v[3]:=3\n f := SUM(v[a..2])\nEND\n";
+  SetUp();
+  EXPECT_NE(Solve(runtime + "s = f(3)\n"), 0);
+  EXPECT_NE(alerts.last_text.find("v[3..2] ends before it starts"), std::string::npos) << alerts.last_text;
+  SetUp();
+  ASSERT_EQ(Solve(runtime + "s = f(1)\n"), 0) << alerts.last_text;
+  EXPECT_EQ(Value("s"), 3);
   // The same ranges in order still work.
   SetUp();
-  ASSERT_EQ(Solve(routines + arrays + "CALL q3(x[1..3] : s)\nt = SUM(x[1..3])\ny[1..3] = [1, 2, 3]\n"), 0)
+  ASSERT_EQ(Solve(routines + "FUNCTION f(a)\n v[1]:=1; v[2]:=2; v[3]:=a\n f := SUM(v[1..3]) + PRODUCT(v[2..3])\nEND\n" +
+                  "PROCEDURE p(a : t)\n v[1]:=1; v[2]:=2; v[3]:=3\n CALL q3(v[2..3], a : t)\nEND\n" + arrays +
+                  "CALL q3(x[1..3] : s)\nt = SUM(x[1..3])\ny[1..3] = [1, 2, 3]\nu = f(3)\nCALL p(4 : w)\n"),
+            0)
       << alerts.last_text;
+  EXPECT_EQ(Value("u"), 12);
+  EXPECT_EQ(Value("w"), 9);
   EXPECT_EQ(Value("s"), 6);
   EXPECT_EQ(Value("t"), 6);
   EXPECT_EQ(Value("y[3]"), 3);

@@ -119,7 +119,7 @@ TEST_F(FuncsInRoutines, RangeFunctionsInsideAUserFunction) {
                   "  Z[1] := a\n"
                   "  Z[2] := 7\n"
                   "  Z[3] := 9\n"
-                  "  h := SUM(Z[3..1]) + 10*AVERAGE(Z[2..1])\n"
+                  "  h := SUM(Z[2..3]) + 10*AVERAGE(Z[1..2])\n"
                   "END\n"
                   "p = f(4)\n"
                   "q = f(1)\n"
@@ -130,8 +130,11 @@ TEST_F(FuncsInRoutines, RangeFunctionsInsideAUserFunction) {
   EXPECT_DOUBLE_EQ(Value("p"), 8.0 / 17.0);
   EXPECT_DOUBLE_EQ(Value("q"), 5.0 / 8.0);
   EXPECT_DOUBLE_EQ(Value("r"), -1000.0 + 150.0 - 12.0);
-  // A reversed range takes its first element once.
-  EXPECT_DOUBLE_EQ(Value("s"), 9.0 + 70.0);
+  EXPECT_DOUBLE_EQ(Value("s"), 16.0 + 35.0);
+  // A reversed range stands for no element: it is refused, not taken as
+  // its first element.
+  EXPECT_NE(Solve("FUNCTION h(a)\n  Z[1] := a\n  Z[2] := 7\n  h := AVERAGE(Z[2..1])\nEND\ns = h(0)\n"), 0);
+  EXPECT_NE(alerts.last_text.find("ends before it starts"), std::string::npos) << alerts.last_text;
 }
 
 TEST_F(FuncsInRoutines, RangeFunctionWithAnUnsetElementNamesIt) {

@@ -22,6 +22,7 @@
 #include "core/tokens.h"
 #include "core/unitconv.h"
 #include "equations/driver.h"
+#include "equations/names.h"
 #include "equations/routine_params.h"
 #include "equations/routines.h"
 #include "solver/bessel.h"
@@ -339,9 +340,16 @@ FuncEnd EvalRoutineRangeFunction(int routineNo, double* st, int& sp) {
   };
   const long long low = bound(st[sp - 2]);
   const long long high = bound(st[sp - 1]);
-  // The element at low is always taken, even when high < low; Average
-  // divides by the number of elements actually taken.
-  const long long count = high >= low ? high - low + 1 : 1;
+  const size_t mark = pattern.find('\x02');
+  // A range whose bounds are known only now: one that ends before it starts
+  // stands for no element, as the compile says of one it can see.
+  if (high < low) {
+    std::string shown = pattern;
+    if (mark != std::string::npos) shown.replace(mark, 1, std::to_string(low) + ".." + std::to_string(high));
+    RefuseReversedRange(shown, low, high);
+    return FuncEnd::AtOnce;
+  }
+  const long long count = high - low + 1;
   double acc = 0.0;
   switch (kind) {
     case 41: acc = std::numeric_limits<double>::max(); break;
@@ -349,7 +357,6 @@ FuncEnd EvalRoutineRangeFunction(int routineNo, double* st, int& sp) {
     case 45: acc = 1.0; break;
     default: break;
   }
-  const size_t mark = pattern.find('\x02');
   long long i = low;
   do {
     if (mark == std::string::npos) {

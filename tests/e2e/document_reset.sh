@@ -59,5 +59,18 @@ pair unit_j.txt unit_i.txt
 # integral is 4.
 run solve uses_lib.txt > /dev/null 2>&1 && bad "uses_lib alone solved" || ok "f_loss alone is not defined"
 run solve integral.txt | grep -q '^y=4 *$' && ok "the integral alone is 4" || bad "integral alone"
+# Main's arrays go to the Arrays table, as the option says by default,
+# however the console takes the document in: an equations text, a
+# document, an OPEN in a macro.
+printf 'x[1..3]=[1,2,3]\n$SaveTable Arrays arr.csv\n' > arrs.txt
+run convert arrs.txt arrs.zor > /dev/null 2>&1
+printf "OPEN 'arrs.txt'\nSOLVE\n" > arrs.zmf
+for way in "solve arrs.txt" "solve arrs.zor" "macro arrs.zmf"; do
+  rm -f arr.csv
+  # shellcheck disable=SC2086
+  out=$(run $way 2>&1)
+  if [ -s arr.csv ] && ! grep -q "must exist" <<< "$out"; then ok "Arrays table after $way"
+  else bad "Arrays table after $way: $out"; fi
+done
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

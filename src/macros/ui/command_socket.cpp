@@ -6,7 +6,7 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTimer>
 #include <QVariant>
 #include <cerrno>
@@ -55,6 +55,11 @@ bool PrepareFolder(const std::string& folder, std::string& problem) {
 
 CommandSocket::CommandSocket(QObject* parent) : QObject(parent) {
   OnQuit = [] { Commands().Run("Exit"); };
+  // A modal box or an open menu runs an event loop of its own: a command
+  // served there would run under the question the user has not answered.
+  commands_.PersonAsked = [] {
+    return QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr;
+  };
 }
 
 CommandSocket::~CommandSocket() { Close(); }

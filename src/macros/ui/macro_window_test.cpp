@@ -487,6 +487,14 @@ TEST_F(CommandSocketTest, CommandsOverTheSocketAndItsPermissions) {
   EXPECT_EQ(Send("[x=undefined_var+1]"), 1);
   EXPECT_EQ(Send("HELLO"), 1);
   EXPECT_EQ(Send(std::string(kMaxCommandBytes + 10, 'x')), 1);
+  // While a box waits for the user nothing is served inside its loop.
+  {
+    QMessageBox box(QMessageBox::Question, "ZOR", "Save?", QMessageBox::Yes | QMessageBox::No);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    EXPECT_EQ(Send("[x=9]"), 1);
+    EXPECT_EQ(Value("X"), 3);
+  }
   EXPECT_EQ(exits, 0);
   EXPECT_EQ(Send("quit"), 0);
   (void)QTest::qWaitFor([this] { return exits > 0; }, 10000);

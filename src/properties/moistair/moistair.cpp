@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "core/arith.h"
@@ -125,6 +126,23 @@ double PartialPressure(double w, double P) { return w * P / (w + kMWRatio); }
 // a wet bulb above the dry bulb is no state of moist air (the balance would
 // give a humidity above saturation). Equal temperatures, to the rounding of
 // a computed wet bulb, are saturated air.
+// Air that holds more water vapour than saturated air at its temperature
+// and pressure (relative humidity r above 1) is no state of moist air.
+bool RefuseAboveSaturation(double r) {
+  if (r <= kRelHumMax) return true;
+  if (ErrorState <= 0) {
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.4g", r);
+    StoredMessageText = std::string("The humidity ratio is above saturation at this temperature and pressure "
+                                    "(a relative humidity of ") +
+                        shown +
+                        "): no state of moist air has it.  One or more of the inputs to the psychrometrics "
+                        "function must be incorrect.";
+    SetError(kMsgStoredText);
+  }
+  return false;
+}
+
 double HumRatGivenWetBulb(double P, double B, double T) {
   if (B - T > 1E-9 * (std::fabs(T) + 1)) {
     StoredMessageText = "The wet-bulb temperature is above the dry-bulb temperature: no state of moist air has it.";
@@ -677,6 +695,7 @@ double PSYCH::RelHum(const PropInfoItems& p) {
       Fail(kMsgVaporPressureAboveTotal);
       return -99;
     }
+    if (!RefuseAboveSaturation(pw / pws)) return -99;
     return pw / pws;
   }
   if (!hasT && hasP && hasW && (in.Has(kH) || in.Has(kB))) {
@@ -701,6 +720,7 @@ double PSYCH::RelHum(const PropInfoItems& p) {
       Fail(kMsgNegativeHumidityRatio);
       return -99;
     }
+    if (!RefuseAboveSaturation(pw / pws)) return -99;
     return pw / pws;
   }
   Fail(kMsgNoRelativeHumidity);
@@ -898,6 +918,7 @@ double PSYCH::WetBulb(const PropInfoItems& p) {
     if (hasW || !hasR) {
       R = PartialPressure(w, ToSI(kP, P)) / pwsK;
       hasR = true;
+      if (R > kRelHumMax && !RefuseAboveSaturation(R)) return -99;
     } else if (ToSI(kP, P) < R * pwsK) {
       Fail(kMsgVaporPressureAboveTotal);
       return -99;
@@ -905,6 +926,9 @@ double PSYCH::WetBulb(const PropInfoItems& p) {
       w = AbsHum(q);
       if (Err()) return -99;
     }
+    // Saturated air does not cool by evaporation: the wet bulb is the dry
+    // bulb (near the boiling temperature at P no search would find it).
+    if (R >= 1) return T;
     t0 = T - DeltaK(1);
   } else {
     if (!hasW) {
@@ -924,11 +948,9 @@ double PSYCH::WetBulb(const PropInfoItems& p) {
     if (Err()) return -99;
     t0 = std::min(t0, FromSI(kT, boilK) - DeltaK(1));
   }
-  // Residual of the adiabatic-saturation balance at trial t (lowered by 10 K
-  // steps while the saturation pressure there is not below P).
-  auto residual = [&](double& t) {
-    for (int k = 0; k < 100 && PkPa <= SatPressure(Kelvin(t)) && !Err(); ++k) t -= DeltaK(10);
-    if (Err()) return 0.0;
+  // The adiabatic-saturation balance at t, where saturated air exists (the
+  // saturation pressure below P); it falls as t rises.
+  auto balance = [&](double t) {
     double pws = 0;
     SatVaporEnthalpy(t, pws);
     const double ws = kMWRatio * pws / (P - pws);
@@ -938,6 +960,13 @@ double PSYCH::WetBulb(const PropInfoItems& p) {
     const double hf = WaterEnthalpy(t);
     if (Err()) return 0.0;
     return h - (hs + (w - ws) * hf * kf);
+  };
+  // The balance at trial t, t lowered by 10 K steps first while the
+  // saturation pressure there is not below P.
+  auto residual = [&](double& t) {
+    for (int k = 0; k < 100 && PkPa <= SatPressure(Kelvin(t)) && !Err(); ++k) t -= DeltaK(10);
+    if (Err()) return 0.0;
+    return balance(t);
   };
   double f0 = residual(t0);
   Secant sec;
@@ -959,6 +988,36 @@ double PSYCH::WetBulb(const PropInfoItems& p) {
     double next = sec.Next(t, f);
     if (step == 1 && std::fabs(next - t0) > DeltaK(10)) next = t0 + (next > t0 ? 1 : -1) * DeltaK(10);
     t = next;
+  }
+  if (!ok && hasT && !Err()) {
+    // Close to saturation near boiling the balance is too steep for the
+    // secant: the wet bulb lies between a temperature where the balance is
+    // positive and the lower of the dry bulb and the boiling temperature,
+    // where it is not; halve that interval.
+    double hi = T;
+    if (PkPa <= SatPressure(Kelvin(hi))) {
+      const double boilK = SatTemperature(PkPa, 373.15);
+      hi = FromSI(kT, boilK) - DeltaK(1E-6);
+    }
+    double lo = hi - DeltaK(1);
+    double fLo = balance(lo);
+    for (int k = 0; k < 30 && fLo <= 0 && !Err(); ++k) {
+      lo = hi - DeltaK(std::ldexp(1.0, k + 1));
+      if (Kelvin(lo) < 173.15) break;
+      fLo = balance(lo);
+    }
+    if (fLo > 0 && !Err()) {
+      for (int k = 0; k < 200 && !Err(); ++k) {
+        const double mid = 0.5 * (lo + hi);
+        const double f = balance(mid);
+        if (std::fabs(f) < 1E-6 || hi - lo < 1E-10 * (std::fabs(hi) + 1)) {
+          t = mid;
+          ok = !Err();
+          break;
+        }
+        (f > 0 ? lo : hi) = mid;
+      }
+    }
   }
   if (!ok) {
     if (std::fabs(Kelvin(best) - 273.15) < 1) return best;

@@ -172,6 +172,10 @@ TEST_F(MoistAir, ErrorsAndUnsupportedOperations) {
       {"x=DewPoint(AirH2O,T=25,P=101.325,B=28)", "wet-bulb temperature is above the dry-bulb"},
       {"x=Enthalpy(AirH2O,T=25,P=101.325,B=28)", "wet-bulb temperature is above the dry-bulb"},
       {"x=Volume(AirH2O,T=25,P=101.325,B=28)", "wet-bulb temperature is above the dry-bulb"},
+      // More water vapour than saturated air holds there.
+      {"x=RelHum(AirH2O,T=100,P=200,w=1)", "above saturation"},
+      {"x=WetBulb(AirH2O,T=100,P=200,w=1)", "above saturation"},
+      {"x=RelHum(AirH2O,T=25,P=101.325,h=200)", "above saturation"},
   };
   ExpectSolveErrors(cases);
   // R = 1 to HumRat is taken as 0.999; a hair above 1 is accepted.
@@ -219,6 +223,29 @@ TEST_F(MoistAir, WetBulbGivesBackTheHumidityRatioUpTo200C) {
     }
   }
   EXPECT_GT(states, 50);
+}
+
+// Saturated air does not cool by evaporation: its wet bulb is its dry bulb,
+// also where the dry bulb is just below boiling at the pressure and the
+// balance is steepest; close to saturation the wet bulb is just below it
+// and gives the relative humidity back.
+TEST_F(MoistAir, WetBulbAtAndNearSaturationUpToBoiling) {
+  const struct {
+    double T, P, R;
+  } cases[] = {{120, 200, 1},          {120, 200, 0.999},    {120, 200, 0.99},    {25, 101.325, 1},
+               {99.9, 101.325, 0.999}, {150, 500, 0.9999},   {60, 50, 0.999}};
+  for (const auto& c : cases) {
+    const std::string state = "T=" + std::to_string(c.T) + ",P=" + std::to_string(c.P);
+    SCOPED_TRACE(state + " R=" + std::to_string(c.R));
+    SetUp();
+    ASSERT_EQ(Solve("B=WetBulb(AirH2O," + state + ",R=" + std::to_string(c.R) + ")\nr=RelHum(AirH2O," + state +
+                    ",B=B)"),
+              0)
+        << alerts.last_text;
+    if (c.R == 1) EXPECT_EQ(Value("B"), c.T);
+    EXPECT_LE(Value("B"), c.T);
+    EXPECT_NEAR(Value("r"), c.R, 1e-4);
+  }
 }
 
 TEST_F(MoistAir, SaturationNearFreezingAndEnglishUnits) {

@@ -533,7 +533,7 @@ void MainFrame::CloseWhenRunEnds() {
     closeWaiting_ = false;
     if (!FileShell().ExitAfterRun) return;
     // The run unwinds through its polls; its last message may still be up.
-    if (CancellableRunActive() || Shell().CalculationsRunning || Shell().SolveInProgress ||
+    if (CancellableRunActive() || CalculationUnderWay() ||
         QApplication::activeModalWidget() != nullptr) {
       CloseWhenRunEnds();
       return;

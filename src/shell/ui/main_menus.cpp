@@ -209,7 +209,7 @@ void ComputeSearchState() {
   CurrentSearchMenu() = SearchMenuRules(c);
 }
 
-bool CalculationRunning() { return Shell().CalculationsRunning || Shell().SolveInProgress; }
+bool CalculationRunning() { return CalculationUnderWay(); }
 
 // A small picture for a tool button: the style's icon where it has one, else
 // the button's letters.
