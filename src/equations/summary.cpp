@@ -43,9 +43,8 @@ bool UseFrench() {
 std::string FormatTenths(long tenths) {
   if (tenths < 0) tenths = 0;
   std::string digits = std::to_string(tenths);
-  // Under a second the whole seconds still show: "0.3", never ".3".
-  if (digits.size() < 2) digits.insert(0, 1, '0');
   digits.insert(digits.size() - 1, 1, DecimalSeparator);
+  if (digits.size() >= 2 && digits[0] == '0' && digits[1] == DecimalSeparator) digits.erase(0, 1);
   return digits;
 }
 

@@ -28,7 +28,7 @@ struct SummaryContext {
 SummaryContext& SummarySettings();
 
 // Whole tenths of a second as text with the decimal separator before the last
-// digit (12 -> "1.2", 3 -> "0.3").
+// digit (12 -> "1.2", 3 -> ".3").
 std::string FormatTenths(long tenths);
 
 }  // namespace zor

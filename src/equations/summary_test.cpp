@@ -59,7 +59,7 @@ TEST_F(SummaryTest, Sentences) {
   };
   const Row rows[] = {
       {"well posed", 3, 3, 0, 0, false,
-       "There are 3 equations and 3 variables.  No syntax errors were detected.  Compilation time: 0.2 sec", 0},
+       "There are 3 equations and 3 variables.  No syntax errors were detected.  Compilation time: .2 sec", 0},
       {"under", 1, 2, 0, 0, false,
        "There is one equation and 2 variables.  The problem is underspecified and cannot be solved.", 1},
       {"over", 2, 2, 1, 0, false,
@@ -68,10 +68,10 @@ TEST_F(SummaryTest, Sentences) {
        -1},
       {"integration", 2, 5, 1, 2, false,
        "There are 2 equations and 5 variables with 2 variables used for integration and 1 set in the "
-       "Parametric table.  No syntax errors were detected.  Compilation time: 0.2 sec",
+       "Parametric table.  No syntax errors were detected.  Compilation time: .2 sec",
        0},
       {"one variable", 1, 1, 0, 0, false,
-       "There is one equation and one variable.  No syntax errors were detected.  Compilation time: 0.2 sec", 0},
+       "There is one equation and one variable.  No syntax errors were detected.  Compilation time: .2 sec", 0},
       {"min/max, 3 free", 1, 4, 0, 0, true, "There is one equation and 4 variables.  ", 3},
       {"min/max, 12 free", 1, 13, 0, 0, true, LoadMessage(kMsgTooManyDegreesOfFreedom), 12},
   };
@@ -114,8 +114,8 @@ TEST_F(SummaryTest, ModulesAndDiagramEquations) {
 
 TEST_F(SummaryTest, TenthsOfASecond) {
   EXPECT_EQ(FormatTenths(12), "1.2");
-  EXPECT_EQ(FormatTenths(3), "0.3");
-  EXPECT_EQ(FormatTenths(0), "0.0");
+  EXPECT_EQ(FormatTenths(3), ".3");
+  EXPECT_EQ(FormatTenths(0), ".0");
   EXPECT_EQ(FormatTenths(105), "10.5");
   SetDecimalCommaCharsets();
   EXPECT_EQ(FormatTenths(12), "1,2");
@@ -128,7 +128,7 @@ TEST_F(SummaryTest, FrenchNeedsTheLanguageFile) {
   Fill(m, 2, 2);
   CompileStartTick = CompileEndTick = 0;
   EXPECT_EQ(CompileStatisticsText(m, 0),
-            "Il y a 2 \xC3\xA9quations et 2 variables.  No syntax errors were detected.  Temps de compilation: 0.0 sec");
+            "Il y a 2 \xC3\xA9quations et 2 variables.  No syntax errors were detected.  Temps de compilation: .0 sec");
   // A French locale without ZOR.FRA in the program folder keeps English.
   SummarySettings().Language = -1;
   setenv("LC_ALL", "fr_FR.UTF-8", 1);

@@ -190,7 +190,7 @@ TEST_F(SolutionLayout, TopLinesAndNotes) {
   EXPECT_EQ(UnitProblemsText(1), "1 potential unit problem was detected.");
   EXPECT_EQ(UnitProblemsText(3), "3 potential unit problems were detected.");
   EXPECT_EQ(UnitProblemsText(0), "No unit problems were detected.");
-  EXPECT_EQ(CalculationTimeText(50), "Calculation time = 0.0 sec.");
+  EXPECT_EQ(CalculationTimeText(50), "Calculation time = .0 sec.");
   EXPECT_EQ(CalculationTimeText(2345), "Calculation time = 2.3 sec.");
   EXPECT_EQ(CalculationTimeText(12345), "Calculation time = 12.3 sec.");
 
@@ -236,7 +236,7 @@ TEST_F(SolutionLayout, CalculationTimeShowsOnlyForASolveOfThisSession) {
   EXPECT_EQ(Text(Page()).find("Calculation time"), std::string::npos) << "no solve yet";
   CompileStartTick = 1000;
   CalculationEndTick = 1050;
-  EXPECT_NE(Text(Page()).find("Calculation time = 0.0 sec."), std::string::npos) << Text(Page());
+  EXPECT_NE(Text(Page()).find("Calculation time = .0 sec."), std::string::npos) << Text(Page());
   // A document read or emptied brings no time of its own.
   ResetDocument();
   AddVar(MainBlock(), "y", 2);
