@@ -209,6 +209,12 @@ int SwitchDropDownInputs(DiagramModel& m, int windowNo, std::string_view stateme
   return changed;
 }
 
+std::string DropDownCaption(std::string_view entry) {
+  const size_t cut = entry.find("//");
+  if (cut == std::string_view::npos) return std::string(entry);
+  return TrimRightBlanks(entry.substr(0, cut));
+}
+
 void DropDownChanged(DiagramModel& m, int item, int newIndex) {
   if (item < 0 || static_cast<size_t>(item) >= m.TextList.size()) return;
   DiagramTextRec* t = &m.TextList[static_cast<size_t>(item)];

@@ -83,6 +83,10 @@ int SwitchDropDownInputs(DiagramModel& m, int windowNo, std::string_view stateme
 // "//" switch inputs and run the Diagram update; between plain entries only
 // the variable's string value changes.
 void DropDownChanged(DiagramModel& m, int item, int newIndex);
+// What a drop-down's list shows of an entry: the part before "//" (the
+// statements the entry runs), trailing blanks removed; the whole entry
+// stays the variable's value.
+std::string DropDownCaption(std::string_view entry);
 
 // ---- Formatted entries ------------------------------------------------------------
 

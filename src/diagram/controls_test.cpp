@@ -135,6 +135,11 @@ TEST_F(ControlsTest, DropDownEntriesSwitchOutputsIntoInputs) {
   EXPECT_EQ(host.updates, 2);
   EXPECT_EQ(MainBlock().Var(s).Value, InternString("Pump B"));
   EXPECT_FALSE(SolutionAvailable());
+  // The list shows each entry's caption; the whole entry stays the value.
+  for (const auto& [entry, caption] : std::vector<std::pair<std::string, std::string>>{
+           {"Pump A//P_in=?", "Pump A"}, {"Water // T=300; P=100", "Water"}, {"higher//", "higher"},
+           {"Pump C", "Pump C"}, {"//P_in=?", ""}})
+    EXPECT_EQ(DropDownCaption(entry), caption) << entry;
 }
 
 TEST(FormattedEntries, MarkupBecomesRuns) {

@@ -99,6 +99,8 @@ void ResetDocument() {
   main.StartElem.clear();
   main.CanShowResiduals = false;
   main.Sparse.reset();
+  // A solution the next document brings was not timed in this session.
+  if (!ActiveRun().LoadingLibrary) CompileStartTick = CompileEndTick = CalculationEndTick = 0;
 
   // The document's routines go, with those of the libraries it included;
   // those of the user's libraries stay (unless exiting), the ones the

@@ -253,7 +253,12 @@ class FrameCloseHides : public QObject {
 }  // namespace
 
 QMdiSubWindow* ZorMainWindow::AddChild(TGForm* w, int slot) {
+  // A form that chose its size keeps it inside the frame; the frame would
+  // otherwise take its layout's size hint, which for a scrolled page is a
+  // small default (the Solution window came up 260 x 210, its text cut).
+  const QSize chosen = w->testAttribute(Qt::WA_Resized) ? w->size() : QSize();
   QMdiSubWindow* sub = area_->addSubWindow(w);
+  if (chosen.isValid()) sub->resize(chosen.grownBy(sub->contentsMargins()));
   // The frame Qt makes is freed on close, and the window with it.
   sub->setAttribute(Qt::WA_DeleteOnClose, false);
   sub->installEventFilter(new FrameCloseHides(sub));

@@ -36,6 +36,9 @@ std::optional<int32_t> WholeNumber(const std::string& text) { return GroupedStrT
 
 int16_t I16(long long v) { return static_cast<int16_t>(std::clamp<long long>(v, -32768, 32767)); }
 
+// The point size an item is drawn in: a size of 0 (never set) draws at 10.
+int DrawnSize(const DiagramTextRec& t) { return t.SizeNo > 0 ? t.SizeNo : 10; }
+
 }  // namespace
 
 std::string ConvertSuffixCodes(const std::string& text) {
@@ -64,11 +67,11 @@ int NewDiagramText(DiagramModel& m, const std::string& text, DiagTextType kind, 
   if (same) {
     r = *same;
     r.theRect.Left = last->theRect.Left;
-    r.theRect.Top = I16(last->theRect.Top + 2 * same->SizeNo);
+    r.theRect.Top = I16(last->theRect.Top + 2 * DrawnSize(*same));
   } else if (last) {
     r = *last;
     if (last->WindowNo == windowNo) {
-      r.theRect.Top = I16(last->theRect.Top + 2 * last->SizeNo);
+      r.theRect.Top = I16(last->theRect.Top + 2 * DrawnSize(*last));
     } else {
       r.theRect.Left = 25;
       r.theRect.Top = 50;
@@ -155,7 +158,7 @@ bool TextItemDialogModel::Activate(int item) {
   if (!isNew_ && t.VarNo_Left > 0) Name = NameFromBoundVariable(MainBlock().Var(t.VarNo_Left).Name, ".LEFT");
   if (t.TextType == kText && t.VarNo_Left == 0) t.VarNo = 0;
   TextColor = t.TextColor;
-  Size = std::to_string(t.SizeNo);
+  Size = std::to_string(DrawnSize(t));
   FontNo = std::clamp<int>(t.FontNo, 0, 7);
   Bold = (t.StyleNo & 1) != 0;
   Italic = (t.StyleNo & 2) != 0;
@@ -504,7 +507,7 @@ void TextItemDialogModel::MultiOk() {
         t.Slider.reset();
       }
     }
-    if (size && *size >= 6 && *size <= 99 && *size != backup_.SizeNo) t.SizeNo = static_cast<int16_t>(*size);
+    if (size && *size >= 6 && *size <= 99 && *size != DrawnSize(backup_)) t.SizeNo = static_cast<int16_t>(*size);
     if (TextColor != backup_.TextColor) t.TextColor = TextColor;
     if (Background && FillColor != backup_.FillColor) {
       t.FillColor = FillColor;

@@ -66,10 +66,15 @@ class DiagramItemDialogsTest : public ::testing::Test {
 TEST_F(DiagramItemDialogsTest, TextItemDialogAddsAnItem) {
   DiagramModel& m = TheDiagram();
   const size_t before = m.TextList.size();
+  ASSERT_GT(before, 0u);
+  m.TextList.back().SizeNo = 0;  // never set: drawn at the default size
   TextItemDialogModel model(m, 0);
   model.Activate(-1);
   TDiagTextDlg d(model);
   EXPECT_EQ(d.windowTitle(), "Add Diagram Text Item");
+  // The new item takes the last item's looks; its size box shows the size
+  // it is drawn in.
+  EXPECT_EQ(d.SizeV->text(), "10");
   EXPECT_TRUE(d.ApplyBtn->isVisibleTo(&d));
   EXPECT_FALSE(d.DeleteBtn->isVisibleTo(&d));
   d.TextEdit->setText("Pump inlet");
@@ -84,6 +89,11 @@ TEST_F(DiagramItemDialogsTest, TextItemDialogAddsAnItem) {
   d.SliderCB->setChecked(true);
   EXPECT_TRUE(d.SliderGroup->isVisibleTo(&d));
   QApplication::processEvents();
+  // Both bounds show their numbers whole.
+  for (QLineEdit* bound : {d.MinEdit, d.MaxEdit}) {
+    bound->setText("-1.2345E-10");
+    EXPECT_GT(bound->width(), bound->fontMetrics().horizontalAdvance(bound->text()) + 6);
+  }
   EXPECT_TRUE(SaveScreenshot(&d, "diagram_text_item_dialog_input"));
   d.TextRB->setChecked(true);
   d.OkClicked();

@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMediaPlayer>
+#include <QMenu>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTemporaryDir>
@@ -336,6 +338,21 @@ TEST_F(DiagramMoviesTest, RichTextItemsEditMarkersAndShowValues) {
   const std::string stored(TheDiagram().ObjectList[0].RichText.begin(), TheDiagram().ObjectList[0].RichText.end());
   EXPECT_NE(stored.find("#2T_1"), std::string::npos);
   EXPECT_FALSE(DocumentSaved());
+
+  // A right click on the text opens the item's own menu and no other (the
+  // press used to reach the Diagram window, which opened its item menu too).
+  const QPoint at = e->viewport()->rect().center();
+  QTest::mousePress(e->viewport(), Qt::RightButton, {}, at);
+  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, e->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(e->viewport(), &menuEvent);
+  QTest::mouseRelease(e->viewport(), Qt::RightButton, {}, at);
+  QApplication::processEvents();
+  std::vector<QMenu*> open;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* menu = qobject_cast<QMenu*>(w); menu != nullptr && menu->isVisible()) open.push_back(menu);
+  EXPECT_EQ(open.size(), 1u);
+  EXPECT_TRUE(e->Menu()->Menu()->isVisible());
+  for (QMenu* menu : open) menu->close();
 
   // Run mode: the edit is hidden and the window's painter draws the values.
   auto shown = [] {

@@ -136,6 +136,13 @@ void DiagramRichEdit::contextMenuEvent(QContextMenuEvent* e) {
 
 void DiagramRichEdit::mousePressEvent(QMouseEvent* e) {
   QTextEdit::mousePressEvent(e);
+  // The text edit passes on presses other than the left one; a right press
+  // then reached the Diagram window, which opened its own item menu beside
+  // the one the context-menu event opens here. The press stops here.
+  if (edit_ && e->button() == Qt::RightButton) {
+    e->accept();
+    return;
+  }
   if (!edit_ || e->button() != Qt::LeftButton) return;
   DiagramObject* o = ObjectAt(object_);
   if (o == nullptr || o->Rec.Selected) return;

@@ -260,8 +260,10 @@ void DiagramRunView::Sync() {
       static_cast<EntryCombo*>(c.data())->formatted = t.Justification > 0;
       {
         const QSignalBlocker block(c);
+        // An entry lists its caption: the statements after "//" are what
+        // choosing it runs, not what the list shows.
         QStringList items;
-        for (const std::string& e : t.DropDown->Items) items << QString::fromStdString(e);
+        for (const std::string& e : t.DropDown->Items) items << QString::fromStdString(DropDownCaption(e));
         QStringList now;
         for (int r = 0; r < c->count(); ++r) now << c->itemText(r);
         if (now != items) {
@@ -277,7 +279,7 @@ void DiagramRunView::Sync() {
       const QFontMetrics itemMetrics(itemFont);
       int widest = 0;
       for (const std::string& e : t.DropDown->Items)
-        widest = std::max(widest, itemMetrics.horizontalAdvance(QString::fromStdString(e)));
+        widest = std::max(widest, itemMetrics.horizontalAdvance(QString::fromStdString(DropDownCaption(e))));
       QPalette pal = c->palette();
       pal.setColor(QPalette::Text, FromTColor(t.TextColor));
       pal.setColor(QPalette::ButtonText, FromTColor(t.TextColor));

@@ -189,6 +189,10 @@ TEST_F(DiagramRunRestTest, AControlChangeGreysTheLastResultsAsATypedInputDoes) {
          // The entry the user picks from the open list.
          QComboBox* combo = v->DropDown(1);
          ASSERT_NE(combo, nullptr);
+         // The list shows the entries' captions, not the "//" before their
+         // (here empty) statements.
+         EXPECT_EQ(combo->itemText(0), "low");
+         EXPECT_EQ(combo->itemText(1), "higher");
          combo->setCurrentIndex(1);
          emit combo->activated(1);
        }},

@@ -183,9 +183,15 @@ TDiagTextDlg::TDiagTextDlg(TextItemDialogModel& m, QWidget* parent) : TDlgForm(p
   sg->addWidget(new zor::TextLabel("Maximum"), 0, 2);
   sg->addWidget(MaxEdit, 0, 3);
   sg->addWidget(new zor::TextLabel("Width"), 1, 0);
-  sg->addWidget(SliderWidthSpin, 1, 1);
+  sg->addWidget(SliderWidthSpin, 1, 1, Qt::AlignLeft);
   sg->addWidget(ShowValueCB, 1, 2);
   sg->addWidget(IntegersCB, 1, 3);
+  // The two bounds share the width alike: a number such as -infinity shows
+  // whole in either box, whatever the check boxes below them take.
+  sg->setColumnStretch(1, 1);
+  sg->setColumnStretch(3, 1);
+  MinEdit->setMinimumWidth(MinEdit->fontMetrics().horizontalAdvance("-1.2345E-100") + 12);
+  MaxEdit->setMinimumWidth(MinEdit->minimumWidth());
   left->addWidget(SliderGroup);
   left->addStretch(1);
 

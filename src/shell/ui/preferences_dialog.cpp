@@ -100,7 +100,11 @@ TPreferencesDlg::TPreferencesDlg(PreferencesModel& model, QWidget* parent) : TDl
   setWindowTitle("Preferences");
   setObjectName("PreferencesDlg");
   tabs_ = new QTabWidget;
-  tabs_->setUsesScrollButtons(false);  // all eleven tabs in view
+  // The dialog is made wide enough for the eleven tabs where the screen has
+  // room; wherever the bar is narrower than they need (a narrow screen, a
+  // larger font) it shows its scroll buttons, never a tab cut off without them.
+  tabs_->setUsesScrollButtons(true);
+  tabs_->setElideMode(Qt::ElideNone);
   QWidget* (TPreferencesDlg::*pages[kPrefsTabCount])() = {
       &TPreferencesDlg::UnitPage,    &TPreferencesDlg::StopCritPage,    &TPreferencesDlg::IntegrationPage,
       &TPreferencesDlg::OptionsPage, &TPreferencesDlg::DisplayPage,     &TPreferencesDlg::EquationsPage,
@@ -135,10 +139,6 @@ TPreferencesDlg::TPreferencesDlg(PreferencesModel& model, QWidget* parent) : TDl
                         2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8;
   const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
   const int room = screen != nullptr ? screen->availableGeometry().width() : tabsWidth;
-  if (tabsWidth > room) {
-    tabs_->setUsesScrollButtons(true);
-    tabs_->setElideMode(Qt::ElideNone);
-  }
   setMinimumWidth(std::min(tabsWidth, room));
   resize(std::max(std::min(780, room), minimumWidth()), 440);
   ShowFields();
@@ -190,19 +190,37 @@ QWidget* TPreferencesDlg::UnitPage() {
 }
 
 QWidget* TPreferencesDlg::StopCritPage() {
+  // Two small groups at the top left, their boxes as wide as a number needs:
+  // the criteria that end a solve, and the warning.
   auto* w = new QWidget;
-  auto* form = new QFormLayout(w);
   iters_ = new QLineEdit;
   elapsed_ = new QLineEdit;
   resid_ = new QLineEdit;
   change_ = new QLineEdit;
   condition_ = new QSpinBox;
   condition_->setRange(4, 14);
+  const int fieldWidth = iters_->fontMetrics().horizontalAdvance("-1.0000E-100") + 16;
+  for (QWidget* field : {static_cast<QWidget*>(iters_), static_cast<QWidget*>(resid_),
+                         static_cast<QWidget*>(change_), static_cast<QWidget*>(elapsed_)})
+    field->setFixedWidth(fieldWidth);
+  auto* stopBox = new QGroupBox("Stop when");
+  auto* form = new QFormLayout(stopBox);
+  form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
   form->addRow("Number of iterations >", iters_);
   form->addRow("Relative residuals <", resid_);
   form->addRow("Change in variables <", change_);
   form->addRow("Elapsed time (sec) >", elapsed_);
-  form->addRow("Warn if log(condition number) >", condition_);
+  auto* warnBox = new QGroupBox("Warning");
+  auto* warnForm = new QFormLayout(warnBox);
+  warnForm->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+  warnForm->addRow("Warn if log(condition number) >", condition_);
+  auto* row = new QHBoxLayout;
+  row->addWidget(stopBox, 0, Qt::AlignTop);
+  row->addWidget(warnBox, 0, Qt::AlignTop);
+  row->addStretch(1);
+  auto* l = new QVBoxLayout(w);
+  l->addLayout(row);
+  l->addStretch(1);
   fieldEdits_[static_cast<int>(PrefsField::Iterations)] = iters_;
   fieldEdits_[static_cast<int>(PrefsField::ResidTol)] = resid_;
   fieldEdits_[static_cast<int>(PrefsField::VarChangeTol)] = change_;

@@ -111,6 +111,18 @@ TEST_F(PreferencesDialogTest, EveryPageShowsTheRecordsInEffect) {
     EXPECT_EQ(dlg.HelpContext, PrefsHelpContext(t));
     EXPECT_TRUE(SaveScreenshot(&dlg, QString("preferences_%1_%2").arg(t, 2, 10, QChar('0')).arg(PrefsTabCaption(t)).replace(' ', '_')));
   }
+  // The stop criteria sit together at the top left, each box as wide as a
+  // number needs, not stretched across the page.
+  dlg.Tabs()->setCurrentIndex(kPrefsTabStopCrit);
+  QApplication::processEvents();
+  QWidget* page = dlg.Tabs()->currentWidget();
+  const QList<QLineEdit*> fields = page->findChildren<QLineEdit*>();
+  ASSERT_FALSE(fields.isEmpty());
+  for (QLineEdit* e : fields) {
+    EXPECT_LT(e->width(), page->width() / 3);
+    EXPECT_LT(e->mapTo(page, QPoint(0, e->height())).y(), page->height() / 2);
+    EXPECT_GE(e->width(), e->fontMetrics().horizontalAdvance(e->text()) + 4) << e->text().toStdString();
+  }
   // Switching to SI acts at once and shows the four pressure units.
   QRadioButton* si = RadioNamed(&dlg, "SI");
   ASSERT_NE(si, nullptr);

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QMdiSubWindow>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -60,10 +59,10 @@ void AfterChange(TTableForm* f) {
   if (TableForm(f->Kind()) != f || f->Table() == nullptr) return;  // the window went with its last table
   f->Refresh();
   f->Grid()->viewport()->update();
-  // The window grows one pixel: the whole-cell size rule then fits it to the
-  // rows and columns the table has now (scroll bars come and go with them).
-  if (QMdiSubWindow* frame = f->Frame(); frame != nullptr && !frame->isMaximized() && !frame->isMinimized())
-    frame->resize(frame->width(), frame->height() + 1);
+  // The window keeps its size: the grid's scroll bars come and go with the
+  // rows and columns the table has now. (Resizing it here would run the
+  // whole-cell size rule, which fits a window larger than its table down to
+  // the table: a paste or a sort then shrank the window.)
 }
 
 // The grid's current cell after a paste: the row the paste left it on.

@@ -182,6 +182,42 @@ TEST_F(TableCommandsUiTest, CellMenuCopiesAndPastesAndKeysDoTheSame) {
   SaveScreenshot(f->Frame(), "table_after_paste");
 }
 
+// A new table window opens larger than a small table; a paste (also one
+// that adds rows) or a sort keeps the size the user sees.
+TEST_F(TableCommandsUiTest, PasteAndSortKeepTheWindowSize) {
+  Lookup(5, 3);
+  QApplication::processEvents();
+  TTableForm* f = TableForm(kTableLookup);
+  ASSERT_NE(f, nullptr);
+  f->ShowInMainWindow();
+  f->Refresh();
+  QApplication::processEvents();
+  f->SetActivatedAt(0);
+  const QSize opened = f->Frame()->size();
+  ASSERT_GT(opened.width(), 500);  // wider than the table's three columns
+  QTest::mouseClick(f->Grid()->viewport(), Qt::LeftButton, {}, CellCenter(f, 4, 1));
+  clip.SetText("7\t8\n9\t10\n11\t12");  // one row more than the table has
+  QTest::keyClick(f->Grid(), Qt::Key_V, Qt::ControlModifier);
+  QApplication::processEvents();
+  ASSERT_EQ(CurrentTable(kTableLookup)->NR, 6);
+  EXPECT_EQ(f->Frame()->size(), opened);
+  bool sorted = false;
+  WhenPopup([&](QMenu* m) {
+    WhenModal([&](QWidget* w) {
+      auto* d = qobject_cast<TSortForm*>(w);
+      ASSERT_NE(d, nullptr);
+      sorted = true;
+      d->findChild<QPushButton*>("OK")->click();
+    });
+    ClickItem(m, "Sort1");
+  });
+  RightClickHeader(f, 1);
+  QApplication::processEvents();
+  EXPECT_TRUE(sorted);
+  EXPECT_EQ(f->Frame()->size(), opened);
+  SaveScreenshot(main.get(), "table_size_after_paste_and_sort");
+}
+
 TEST_F(TableCommandsUiTest, RowMenuBordersColoursAndSum) {
   const int a = [] {
     VariableRec v;

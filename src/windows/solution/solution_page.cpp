@@ -919,7 +919,10 @@ void SolutionWindowModel::Notes(Page& pg) {
   if (!pg.printing && !pg.copying && !pg.keyTab) {
     pg.NewLine();
     if (!FormatInfo().AutoCheckUnits) pg.NewLine();
-    if (pg.Visible()) pg.WriteStr(pg.leftCol, 4, 0, CalculationTimeText(LastCalculationMs()));
+    // The time of a solve run in this session; a solution read with its
+    // document has none.
+    const bool timed = CompileStartTick > 0 && CalculationEndTick >= CompileStartTick;
+    if (pg.Visible() && timed) pg.WriteStr(pg.leftCol, 4, 0, CalculationTimeText(LastCalculationMs()));
     const int n = WarningsModel().Count();
     if (n > 0 && pg.Visible()) {
       const int col = Round(static_cast<double>(pg.SWidth) / pg.colUnit) + pg.leftCol + 2;

@@ -16,6 +16,7 @@
 #include "documents/doc_model.h"
 #include "equations/compiler.h"
 #include "equations/routines.h"
+#include "equations/summary.h"
 #include "tables/table_model.h"
 #include "tables/table_view.h"
 #include "windows/solution/solution_analyses.h"
@@ -498,10 +499,7 @@ std::string MinMaxSummaryLine(const MinMaxSummary& mm) {
 }
 
 std::string CalculationTimeText(uint64_t ms) {
-  std::string t = std::to_string(ms / 100);
-  t.insert(t.size() - 1, 1, DecimalSeparator);
-  if (t.size() > 1 && t[0] == '0') t.erase(0, 1);
-  return "Calculation time = " + t + " sec.";
+  return "Calculation time = " + FormatTenths(static_cast<long>(ms / 100)) + " sec.";
 }
 
 std::string UnitProblemsText(int count, const std::string& where) {

@@ -10,6 +10,8 @@
 #include "core/macro_recorder.h"
 #include "core/host.h"
 #include "core/paths.h"
+#include "documents/doc_reset.h"
+#include "equations/compile_state.h"
 #include "equations/solution_state.h"
 #include "tables/table_model.h"
 #include "tables/table_view.h"
@@ -226,6 +228,22 @@ TEST_F(SolutionLayout, TopLinesAndNotes) {
   const PageRect wb = SolutionModel().WarningBox();
   ASSERT_FALSE(wb.Empty());
   EXPECT_EQ(SolutionModel().Click(wb.left + 10, wb.top + 8), SolutionWindowModel::ClickResult::Warnings);
+}
+
+TEST_F(SolutionLayout, CalculationTimeShowsOnlyForASolveOfThisSession) {
+  AddVar(main, "x", 1);
+  SolutionModel().Activate();
+  EXPECT_EQ(Text(Page()).find("Calculation time"), std::string::npos) << "no solve yet";
+  CompileStartTick = 1000;
+  CalculationEndTick = 1050;
+  EXPECT_NE(Text(Page()).find("Calculation time = .0 sec."), std::string::npos) << Text(Page());
+  // A document read or emptied brings no time of its own.
+  ResetDocument();
+  AddVar(MainBlock(), "y", 2);
+  SolutionModel().Activate();
+  const std::string page = Text(Page());
+  EXPECT_NE(page.find("y = 2.000"), std::string::npos) << page;
+  EXPECT_EQ(page.find("Calculation time"), std::string::npos) << page;
 }
 
 TEST_F(SolutionLayout, KeyCommentsSplitAtBarsAndWrapAtTheRightEdge) {

@@ -306,7 +306,8 @@ TEST(MinMaxMenu, CalculateMinMaxOpensTheDialogAndShowsTheOptimum) {
     auto* equations = new EquationsStandIn;
     editor.Attach(equations);
     frame.AddChildWindow(equations, kSlotEquations);
-    frame.AddChildWindow(new TSolutionForm, kSlotSolution);
+    auto* solution = new TSolutionForm;
+    frame.AddChildWindow(solution, kSlotSolution);
     frame.show();
     equations->EditorWidget()->setPlainText(QString::fromUtf8(kCamel));
     QAction* minmax = frame.Action("MinMax");
@@ -336,6 +337,10 @@ TEST(MinMaxMenu, CalculateMinMaxOpensTheDialogAndShowsTheOptimum) {
     const std::string shown = listing.ListingText("\n");
     EXPECT_NE(shown.find("f=-1.032"), std::string::npos) << shown;
     EXPECT_NEAR(MainBlock().Var(VariableIndexByName(MainBlock(), "f")).Value, -1.0316284534898774, 1e-5);
+    // The window opens at its own size, the summary line whole in it.
+    ASSERT_NE(solution->Frame(), nullptr);
+    EXPECT_GE(solution->width(), 540);
+    EXPECT_GE(solution->height(), 360);
     ShowAndSaveScreenshot(&frame, "minmax_solution");
   }
   InstallAnalysesDialogs(nullptr);
