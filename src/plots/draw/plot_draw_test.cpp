@@ -297,6 +297,37 @@ TEST(PlotCurves, MovingAverageWeights) {
   EXPECT_TRUE(found);
 }
 
+TEST(PlotCurves, PointsALogScaleCannotShowAreLeftOut) {
+  // Y on a log axis: points 1 and 3 (-5 and 0) have no place on it. Only the
+  // segments between two shown points may be drawn, and only those points get
+  // symbols; a moving average and a spline leave them out the same way.
+  struct Case {
+    int doSpline;
+    size_t segments;
+  } cases[] = {{0, 1}, {3, 1}, {1, 0}};
+  for (const Case& k : cases) {
+    PlotTab t = SampleTab();
+    PlotCurve& c = t.Curves[0];
+    c.NPts = 6, c.X = {0, 2, 4, 6, 8, 10}, c.Y = {1, -5, 10, 0, 100, 1000};
+    c.LogLinear[1] = 1, c.MinV[1] = 0.1, c.MaxV[1] = 1000;
+    c.SymbolNo = 1, c.SymbolSize = 4, c.DoSpline = k.doSpline;
+    RecordingCanvas rc;
+    Draw(t, rc);
+    std::set<int> columns;
+    for (double x : c.X) columns.insert(MapToPixel(t, c, 1, x));
+    size_t segments = 0;  // lines from one point's column to another's
+    for (const auto* l : rc.Of(Op::Line)) {
+      for (CanvasPoint p : l->pts) EXPECT_LE(p.y, t.V0) << k.doSpline << ": a line runs below the plot";
+      segments += l->pts[0].x != l->pts[1].x && columns.count(l->pts[0].x) && columns.count(l->pts[1].x);
+    }
+    EXPECT_EQ(segments, k.segments) << k.doSpline;
+    for (const auto* p : rc.Of(Op::Polyline))
+      for (CanvasPoint q : p->pts) EXPECT_LE(q.y, t.V0) << k.doSpline;
+    EXPECT_EQ(rc.Of(Op::Ellipse).size(), 4u) << k.doSpline;
+    for (const auto* e : rc.Of(Op::Ellipse)) EXPECT_LT(e->pts[1].y, t.V0) << k.doSpline;
+  }
+}
+
 TEST(PlotCurves, PolynomialAndSplineSmoothing) {
   PlotTab t = SampleTab();
   PlotCurve& c = t.Curves[0];
