@@ -228,16 +228,19 @@ PlotDrawResult PlotDrawer::Run() {
 }
 
 // A vertical title of the left Y axis lies left of the axis's widest
-// number, on screen and in print: when its place (set when the plot was made,
-// from the axis limits) would reach into the numbers, it moves left, and
-// keeps that place.
+// number, on screen, in print and in pictures: when its place (set when the
+// plot was made, from the axis limits) would reach into the numbers, it moves
+// left, and keeps that place. On the screen and the page it stops at the left
+// edge; a picture grows to take it in wherever it goes, so there it moves as
+// far as the numbers drawn at the picture's size need.
 void PlotDrawer::KeepYAxisTitlesOffLabels() {
   if (leftLabelX_ == std::numeric_limits<int>::max()) return;
   const int gap = std::max(2, PixelRound(4 * ctx_.PlotScale));
   for (PlotText& t : tab_.Texts) {
     if (t.IsAxisTitle != 2 || t.Orientation != 1) continue;
     if (t.theRect.Right == 999 || t.theRect.Bottom == 999) DrawPlotTextItem(ctx_, cv_, t, &tab_, textOptions_, false);
-    const int over = std::min<int>(t.theRect.Right + gap - leftLabelX_, t.theRect.Left);
+    int over = t.theRect.Right + gap - leftLabelX_;
+    if (!ctx_.Exporting) over = std::min<int>(over, t.theRect.Left);
     if (over <= 0) continue;
     t.theRect.Left = static_cast<int16_t>(t.theRect.Left - over);
     t.theRect.Right = static_cast<int16_t>(t.theRect.Right - over);

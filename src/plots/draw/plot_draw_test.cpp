@@ -186,6 +186,39 @@ TEST(PlotAxes, YAxisTitleStaysLeftOfTheWidestNumber) {
     DrawPlot(t, again, {});
     EXPECT_EQ(t.Texts.back().theRect, kept);
   }
+  // In a picture at a high resolution the numbers are wide: the title moves
+  // as far left as they need, past the plot's left edge (the picture grows to
+  // hold it), where the window stops it at its edge.
+  for (bool exporting : {true, false}) {
+    PlotTab t = SampleTab();
+    t.Curves[0].Style = {2, 3};
+    t.Curves[0].MinV[1] = 0, t.Curves[0].MaxV[1] = 25000, t.Curves[0].Interval[1] = 5000;
+    PlotText title;
+    title.theText = "T [C]";
+    title.Orientation = 1, title.IsAxisTitle = 2, title.SizeNo = 12;
+    title.theRect = {20, 150, 999, 999};
+    t.Texts.push_back(title);
+    PlotDrawOptions o;
+    o.Context.PlotScale = 4;
+    o.Context.Exporting = exporting;
+    RecordingCanvas rc;
+    DrawPlot(t, rc, o);
+    int numbersLeft = 1 << 30;
+    for (const auto* it : rc.Of(Op::Text))
+      if (it->text.find_first_not_of("0123456789") == std::string::npos) numbersLeft = std::min(numbersLeft, it->pts[0].x);
+    const SmallRect& r = t.Texts.back().theRect;
+    if (exporting) {
+      EXPECT_LT(r.Right, numbersLeft);
+      EXPECT_LT(r.Left, 0);
+      std::vector<int> titleAt;
+      for (const auto* it : rc.Of(Op::Text))
+        if (it->text == "T [C]") titleAt.push_back(it->pts[0].x);
+      ASSERT_FALSE(titleAt.empty());
+      EXPECT_LT(titleAt.front(), numbersLeft);
+    } else {
+      EXPECT_EQ(r.Left, 0);
+    }
+  }
 }
 
 // The lower X axis title stands below the axis's numbers, whatever place it
