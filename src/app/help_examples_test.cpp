@@ -155,25 +155,51 @@ TEST_F(GeneratedExamples, EveryPropertyFunctionPageExampleSolves) {
   EXPECT_EQ(checked, kPropertyFunctionCount);
 }
 
+// Every substance with a page of its own: no example is refused as such
+// (no data of the substance for that function, a function that does not
+// apply to it, a blend's saturation functions, no data at all). Solved at the
+// test's one state per kind, the examples of the substances below must all
+// solve; another substance's example may fail only because that state lies
+// outside its range.
 TEST_F(GeneratedExamples, EverySubstancePageExampleSolves) {
-  struct Case {
-    const char* substance;
-    int kind;
-  } cases[] = {{"Steam", kSubstanceRealFluid}, {"R134a", kSubstanceRealFluid}, {"Air", kSubstanceIdealGas},
-               {"CO2", kSubstanceIdealGas},    {"AirH2O", kSubstanceMoistAir},  {"EG", kSubstanceBrine}};
-  for (const Case& c : cases) {
-    const int n = FindSubstance(c.substance);
-    ASSERT_GT(n, 0) << c.substance;
-    const int context = SubstanceTable()[static_cast<size_t>(n)].HelpContext;
-    const std::vector<std::string> examples = Examples("substance_" + std::to_string(context) + ".htm");
-    EXPECT_GT(examples.size(), 3u) << c.substance;
-    for (const std::string& ex : examples) {
+  const std::set<std::string> solveAll = {"Steam",  "R134a",    "Air",      "CO2",      "AirH2O", "EG",
+                                          "R407C",  "R410A",    "R407C_MH", "R410A_MH", "R404A_MH"};
+  const char* refusals[] = {"not available for this substance", "not applicable for this substance", "depends on both",
+                            "not available in this version", "Martin-Hou coefficients of"};
+  int pages = 0;
+  std::set<std::string> seen;
+  for (size_t n = 1; n < SubstanceTable().size(); ++n) {
+    const SubstanceRec s = SubstanceTable()[n];
+    if (s.HelpContext <= 3000 || !s.FilePath.empty()) continue;
+    ++pages;
+    seen.insert(s.Name);
+    const int kind = s.Kind == kSubstanceHelmholtz ? kSubstanceRealFluid : s.Kind;
+    for (const std::string& ex : Examples("substance_" + std::to_string(s.HelpContext) + ".htm")) {
       SCOPED_TRACE(ex);
-      const std::string text = Inputs(ex, c.substance, c.kind);
+      const std::string text = Inputs(ex, s.Name, kind);
       ASSERT_FALSE(text.empty());
-      EXPECT_EQ(Solve(text), "") << text;
+      std::string failure = Solve(text);
+      if (solveAll.count(s.Name)) EXPECT_EQ(failure, "") << text;
+      // Some fluids' transport data cover only the gas: a second state, hot.
+      if (const size_t t = text.find("T_0 = 25\n"); !failure.empty() && t != std::string::npos)
+        failure = Solve(std::string(text).replace(t, 9, "T_0 = 300\n"));
+      for (const char* r : refusals) EXPECT_EQ(failure.find(r), std::string::npos) << failure << "\n" << text;
     }
   }
+  for (const std::string& name : solveAll) EXPECT_TRUE(seen.count(name)) << name;
+  EXPECT_GT(pages, 50);
+}
+
+// A substance the program holds no data of shows no example, and its page
+// says that every function refuses it.
+TEST_F(GeneratedExamples, ASubstanceWithoutDataShowsNoExample) {
+  const int n = FindSubstance("R423A");
+  ASSERT_GT(n, 0);
+  const std::string page = "substance_" + std::to_string(SubstanceTable()[static_cast<size_t>(n)].HelpContext) + ".htm";
+  EXPECT_TRUE(Examples(page).empty());
+  std::string html;
+  ASSERT_TRUE(GeneratedHelpPage(page, html));
+  EXPECT_NE(html.find("these functions refuse it"), std::string::npos);
 }
 
 }  // namespace

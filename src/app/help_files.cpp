@@ -306,13 +306,18 @@ std::string PropertyPage(int slot) {
   return h + kPageEnd;
 }
 
-// Whether the substance holds the data of a function that takes the substance
-// alone (its critical point, acentric factor, enthalpy of fusion and the
-// like): the call is made once on an object of the substance, which reports
-// data it lacks as an error. Errors, warnings and the substance's Used mark
-// are the caller's as before. Functions of a state are taken as served.
-bool HasConstantData(const PropertyFunctionRec& f, int substanceNo) {
-  if (f.NIndicators != 0 || substanceNo <= 0) return true;
+// Whether the substance serves a function's example: the call is made once,
+// on an object of the substance, with the example's indicators. A substance
+// whose object cannot be made (no data at all) serves nothing. A function of
+// the substance alone (its critical point, acentric factor and the like)
+// must answer; a function of a state must not be refused as such: "not
+// available" or "not applicable" for this substance, and a blend's
+// saturation functions. The input values are moderate numbers in whatever
+// units are set, since what fails on a state of the wrong range is the
+// state's fault, not the substance's. Errors, warnings and the substance's
+// Used mark are the caller's as before.
+bool ServesExample(const PropertyFunctionRec& f, int substanceNo, int kind) {
+  if (substanceNo <= 0) return true;
   const PropertyOp op = PropertyOperation(f.Code, f.SubCode);
   if (op == PropertyOp::Done) return true;
   const SavedErrorState error;
@@ -321,23 +326,52 @@ bool HasConstantData(const PropertyFunctionRec& f, int substanceNo) {
   const bool used = entry.Used;
   FormatInfo().ShowWarnings = false;
   ClearError();
-  bool has = true;
+  bool serves = true;
   try {
     std::unique_ptr<PropertyObject> obj = CreatePropertyObject(substanceNo);
-    if (obj) {
+    if (!obj) {
+      serves = false;
+    } else {
       PropertyConversionOn = true;
       obj->Checking = false;
-      obj->Call(op, PropInfoItems{});
-      has = ErrorState <= 0;
+      PropInfoItems in{};
+      for (const std::string& g : ExampleIndicators(f, kind)) {
+        if (obj->NIndVar >= 3 || g.empty()) break;
+        const char letter = g[0];
+        int code = PropertyIndicatorCode(letter);
+        if (code == 8 && kind == kSubstanceBrine) code = 102;
+        double v = 1;
+        switch (letter) {
+          case 'T': v = 300; break;
+          case 'P': v = 100; break;
+          case 'h': case 'u': v = 100; break;
+          case 'x': case 'R': v = 0.5; break;
+          case 'w': v = 0.01; break;
+          case 'C': v = 20; break;
+          case 'v': v = 0.1; break;
+          default: break;
+        }
+        in[static_cast<size_t>(obj->NIndVar)] = v;
+        obj->VarType[static_cast<size_t>(obj->NIndVar)] = code;
+        ++obj->NIndVar;
+      }
+      obj->Call(op, in);
+      if (f.NIndicators == 0) {
+        serves = ErrorState <= 0;
+      } else {
+        const int e = ErrorState;
+        serves = !(e == kMsgPropertyNotAvailable || e == kMsgNotApplicable || e == kMsgBlendSaturationPressure ||
+                   e == kMsgBlendSaturationTemperature);
+      }
     }
   } catch (...) {
-    has = false;
+    serves = false;
   }
   FormatInfo().ShowWarnings = warnings;
   PropertyConversionOn = conversion;
   SubstanceTable()[static_cast<size_t>(substanceNo)].Used = used;
   error.Restore();
-  return has;
+  return serves;
 }
 
 std::string SubstancePage(int context) {
@@ -359,7 +393,7 @@ std::string SubstancePage(int context) {
     const PropertyFunctionRec& f = PropertyFunctionSlot(i);
     if (f.Name.empty() || !Serves(f, s->Kind)) continue;
     const std::string link = "<a href=\"property_" + std::to_string(2000 + i) + ".htm\">" + Html(f.Name) + "</a>";
-    if (!HasConstantData(f, number)) {
+    if (!ServesExample(f, number, s->Kind)) {
       withoutData.push_back(link);
       continue;
     }

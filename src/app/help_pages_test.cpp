@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "core/paths.h"
 #include "core/substances.h"
+#include "properties/eos/steam_nbs.h"
 
 namespace zor {
 namespace {
@@ -28,6 +29,9 @@ class HelpPages : public ::testing::Test {
     held_ = ProgramFolder();
     SetProgramFolder(ZOR_SOURCE_DATA_DIR);
     BuildSubstanceTable({});
+    // A substance's page shows the examples its property classes answer:
+    // water's are installed as the program installs them.
+    InstallWaterClasses();
   }
   void TearDown() override { SetProgramFolder(held_); }
   std::string held_;

@@ -22,6 +22,7 @@
 // Messages that the windowed program would show in an alert go to standard
 // error; the exit status is 1 when an error was reported.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -240,12 +241,16 @@ void PrintTable(const zor::TableRec& t) {
 bool ParseRuns(const std::string& s, int& a, int& b) {
   const size_t dots = s.find("..");
   if (dots == std::string::npos) return false;
-  char* end = nullptr;
-  const long x = std::strtol(s.c_str(), &end, 10);
-  if (end != s.c_str() + dots) return false;
-  const long y = std::strtol(s.c_str() + dots + 2, &end, 10);
+  // Each end is a whole number, written as it is and nothing more.
+  const char* first = s.c_str();
+  const char* last = first + s.size();
+  long x = 0, y = 0;
+  const auto [xEnd, xErr] = std::from_chars(first, first + dots, x);
+  if (xErr != std::errc() || xEnd != first + dots || dots == 0) return false;
+  const auto [yEnd, yErr] = std::from_chars(first + dots + 2, last, y);
+  if (yErr != std::errc() || yEnd != last || dots + 2 == s.size()) return false;
   // Whether the range lies within the table is known once it is open.
-  if (*end != '\0' || x < -100000000 || x > 100000000 || y < -100000000 || y > 100000000) return false;
+  if (x < -100000000 || x > 100000000 || y < -100000000 || y > 100000000) return false;
   a = static_cast<int>(x);
   b = static_cast<int>(y);
   return true;
@@ -394,6 +399,17 @@ int RunAnalysis(const std::string& cmd, int argc, char** argv, zor::ProgramScree
   return EndOfCommand(screen, ok ? 0 : 1);
 }
 
+// The value of an option that takes a whole number from lo to hi: the whole
+// text is the number ("1.5", "2x", " 3" and out-of-range values are refused).
+// False with a message on standard error; the caller exits with status 2.
+bool WholeOption(const char* option, const char* text, long long lo, long long hi, long long& v) {
+  const char* end = text + std::strlen(text);
+  const auto [ptr, ec] = std::from_chars(text, end, v);
+  if (ec == std::errc() && ptr == end && ptr != text && v >= lo && v <= hi) return true;
+  std::fprintf(stderr, "zor-cli: %s takes a whole number from %lld to %lld, not '%s'.\n", option, lo, hi, text);
+  return false;
+}
+
 bool ParseNumber(const char* text, double& v) {
   char* end = nullptr;
   v = std::strtod(text, &end);
@@ -418,16 +434,18 @@ int Minimize(int argc, char** argv, zor::ProgramScreen* pictures) {
     else if (a == "--method" && more) {
       q.method = zor::MinMaxMethodByName(argv[++i]);
       if (q.method == 0) return Usage();
-    } else if (a == "--calls" && more && ParseNumber(argv[i + 1], v) && v >= 1 && v <= 2e9) {
-      q.callLimit = static_cast<int32_t>(v);
-      ++i;
+    } else if (a == "--calls" && more) {
+      long long n = 0;
+      if (!WholeOption("--calls", argv[++i], 1, 2000000000, n)) return 2;
+      q.callLimit = static_cast<int32_t>(n);
     } else if (a == "--tol" && more && ParseNumber(argv[i + 1], v) && v >= 0) {
       // 0 (or any tolerance below the finest) is taken as the finest.
       q.tolerance = v;
       ++i;
-    } else if (a == "--seed" && more && ParseNumber(argv[i + 1], v) && v >= 0 && v <= 4294967295.0) {
-      zor::SeedRandom(static_cast<uint32_t>(v));
-      ++i;
+    } else if (a == "--seed" && more) {
+      long long n = 0;
+      if (!WholeOption("--seed", argv[++i], 0, 4294967295LL, n)) return 2;
+      zor::SeedRandom(static_cast<uint32_t>(n));
     } else if (a == "--log" && more) q.logFile = argv[++i];
     else if (a == "--table" && more) {
       table = argv[++i];
@@ -501,10 +519,16 @@ int PlotPicture(int argc, char** argv, zor::ProgramScreen* pictures) {
       return true;
     };
     std::string v;
-    if (a == "--tab" && value(v)) tab = std::atoi(v.c_str());
-    else if (a == "--out" && value(v)) out = v;
-    else if (a == "--res" && value(v)) res = std::atoi(v.c_str()), resGiven = true;
-    else if (!a.empty() && a[0] != '-' && doc.empty()) doc = a;
+    long long n = 0;
+    if (a == "--tab" && value(v)) {
+      if (!WholeOption("--tab", v.c_str(), 1, 32767, n)) return 2;
+      tab = static_cast<int>(n);
+    } else if (a == "--out" && value(v)) {
+      out = v;
+    } else if (a == "--res" && value(v)) {
+      if (!WholeOption("--res", v.c_str(), 1, 4, n)) return 2;
+      res = static_cast<int>(n), resGiven = true;
+    } else if (!a.empty() && a[0] != '-' && doc.empty()) doc = a;
     else return Usage();
   }
   // A resolution given is one of the four choices; without one the document's
@@ -597,8 +621,9 @@ int SendToProgram(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--instance" && i + 1 < argc && text.empty()) {
-      instance = std::atoi(argv[++i]);
-      if (instance < 1 || instance > 99) return Usage();
+      long long n = 0;
+      if (!WholeOption("--instance", argv[++i], 1, 99, n)) return 2;
+      instance = static_cast<int>(n);
     } else {
       text += (text.empty() ? "" : " ") + a;
     }

@@ -214,5 +214,25 @@ else
   bad "unit minus: $rc $(cat "$tmp/un/list.txt" "$tmp/un/e.txt" "$tmp/un/s.txt" "$tmp/err" 2>&1 | head -8)"
 fi
 
+# A whole-number option takes the whole text as a number within its range:
+# a fraction, a trailing letter or a value past the range (once read as the
+# number modulo 2^32) is refused with status 2 and a message, and nothing runs.
+printf 'x = 2\n' > "$tmp/w.txt"
+for opt in "plot $tmp/w.txt --out $tmp/w.png --tab 1 --res @" "plot $tmp/w.txt --out $tmp/w.png --res 1 --tab @" \
+           "minimize $tmp/w.txt x --calls @" "minimize $tmp/w.txt x --seed @" "send --instance @ SOLVE"; do
+  for v in 1.5 2x 4294967297 " 3" ""; do
+    set -- $opt
+    args=(); for a in "$@"; do [ "$a" = @ ] && args+=("$v") || args+=("$a"); done
+    "$cli" "${args[@]}" > "$tmp/out" 2> "$tmp/err"; rc=$?
+    flag=$(printf '%s\n' "$opt" | grep -o -- '--[a-z]* @' | cut -d' ' -f1)
+    [ "$rc" -eq 2 ] && [ ! -s "$tmp/out" ] && [ ! -e "$tmp/w.png" ] && grep -qF -- "$flag takes a whole number from " "$tmp/err" \
+      && ok "$flag '$v'" || bad "$flag '$v': status $rc, stderr: $(head -c 300 "$tmp/err")"
+  done
+done
+for runs in 1.5..2 1..2x " 1..2"; do
+  "$cli" solvetable "$doc" --runs "$runs" > "$tmp/out" 2> "$tmp/err"; rc=$?
+  [ "$rc" -eq 2 ] && [ ! -s "$tmp/out" ] && ok "runs '$runs'" || bad "runs '$runs': status $rc"
+done
+
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

@@ -14,6 +14,7 @@
 #include "core/host.h"
 #include "core/paths.h"
 #include "core/substances.h"
+#include "properties/eos/steam_nbs.h"
 #include "core/ui/alert_window.h"
 #include "core/ui/gform.h"
 #include "core/ui/screenshot.h"
@@ -28,6 +29,9 @@ class HelpWindowGui : public ::testing::Test {
     held_ = ProgramFolder();
     SetProgramFolder(ZOR_SOURCE_DATA_DIR);
     BuildSubstanceTable({});
+    // A substance's page shows the examples its property classes answer:
+    // water's are installed as the program installs them.
+    InstallWaterClasses();
     InstallAlertHost(&alerts);
     // No desktop: nothing may be handed to a browser.
     qputenv("BROWSER", "/nonexistent/browser");

@@ -115,7 +115,7 @@ std::vector<CanvasPoint> RunMarkers(const PlotTab& tab, int run) {
   for (const PlotCurve& c : tab.Curves) {
     if (!c.HotWire || c.NPts < run) continue;
     const size_t k = static_cast<size_t>(run - 1);
-    if (k >= c.X.size() || k >= c.Y.size()) continue;
+    if (k >= c.X.size() || k >= c.Y.size() || !PointOnScale(c, k)) continue;
     const int px = MapToPixel(tab, c, 1, c.X[k]), py = MapToPixel(tab, c, 2, c.Y[k]);
     if (px >= r.Left && px <= r.Right && py >= r.Top && py <= r.Bottom) out.push_back({px, py});
   }

@@ -55,6 +55,12 @@ int MapToPixel(const PlotTab& tab, const PlotCurve& c, int axis, double v) {
   return std::clamp(SafeRound(r) + static_cast<int>(u), -kPixelLimit, kPixelLimit);
 }
 
+bool PointOnScale(const PlotCurve& c, size_t i) {
+  if (c.LogLinear[0] == 1 && !(i < c.X.size() && c.X[i] > 0)) return false;
+  if (c.LogLinear[1] == 1 && !(i < c.Y.size() && c.Y[i] > 0)) return false;
+  return true;
+}
+
 bool ClipSegment(const PlotTab& tab, const CanvasRect& rect, CanvasPoint& p1, CanvasPoint& p2) {
   const CanvasRect r{rect.left - 1, rect.top - 1, rect.right + 1, rect.bottom + 1};
   auto inside = [&](CanvasPoint p) { return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom; };
@@ -222,16 +228,19 @@ PlotDrawResult PlotDrawer::Run() {
 }
 
 // A vertical title of the left Y axis lies left of the axis's widest
-// number, on screen and in print: when its place (set when the plot was made,
-// from the axis limits) would reach into the numbers, it moves left, and
-// keeps that place.
+// number, on screen, in print and in pictures: when its place (set when the
+// plot was made, from the axis limits) would reach into the numbers, it moves
+// left, and keeps that place. On the screen and the page it stops at the left
+// edge; a picture grows to take it in wherever it goes, so there it moves as
+// far as the numbers drawn at the picture's size need.
 void PlotDrawer::KeepYAxisTitlesOffLabels() {
   if (leftLabelX_ == std::numeric_limits<int>::max()) return;
   const int gap = std::max(2, PixelRound(4 * ctx_.PlotScale));
   for (PlotText& t : tab_.Texts) {
     if (t.IsAxisTitle != 2 || t.Orientation != 1) continue;
     if (t.theRect.Right == 999 || t.theRect.Bottom == 999) DrawPlotTextItem(ctx_, cv_, t, &tab_, textOptions_, false);
-    const int over = std::min<int>(t.theRect.Right + gap - leftLabelX_, t.theRect.Left);
+    int over = t.theRect.Right + gap - leftLabelX_;
+    if (!ctx_.Exporting) over = std::min<int>(over, t.theRect.Left);
     if (over <= 0) continue;
     t.theRect.Left = static_cast<int16_t>(t.theRect.Left - over);
     t.theRect.Right = static_cast<int16_t>(t.theRect.Right - over);
@@ -827,9 +836,13 @@ void PlotDrawer::DrawCurveLines() {
   std::vector<CanvasPoint> ends;
   if (solid) ends.reserve(2 * static_cast<size_t>(std::min(n, 4096)));
   CanvasPoint last{Map(1, c.X[0]), Map(2, c.Y[0])};
+  bool lastOn = PointOnScale(c, 0);
   for (int i = 1; i < n; ++i) {
     const CanvasPoint next{Map(1, c.X[static_cast<size_t>(i)]), Map(2, c.Y[static_cast<size_t>(i)])};
-    if (!solid) {
+    const bool nextOn = PointOnScale(c, static_cast<size_t>(i));
+    if (!lastOn || !nextOn) {
+      // The line breaks at a point the log scale cannot show.
+    } else if (!solid) {
       Segment(last, next);
     } else {
       CanvasPoint a = last, b = next;
@@ -843,6 +856,7 @@ void PlotDrawer::DrawCurveLines() {
       }
     }
     last = next;
+    lastOn = nextOn;
   }
   if (!ends.empty()) cv_.Lines(ends);
 }
@@ -851,17 +865,23 @@ void PlotDrawer::DrawAveragedCurve() {
   const PlotCurve& c = *c_;
   const int n = PointCount(c);
   const int h = static_cast<int>(RoundSingleEven(std::pow(2.0, c.DoSpline - 2))) / 2;
+  // Points the log scale cannot show take no part in the averages, and the
+  // curve breaks where they lie.
   CanvasPoint last{Map(1, c.X[0]), Map(2, c.Y[0])};
+  bool lastOn = PointOnScale(c, 0);
   for (int g = 1; g < n; ++g) {
     double sum = 0, wsum = 0;
     for (int i = std::max(0, g - h); i <= std::min(n - 1, g + h); ++i) {
+      if (!PointOnScale(c, static_cast<size_t>(i))) continue;
       const double w = 1.0 / (std::abs(i - g) + 1);
       sum += w * c.Y[static_cast<size_t>(i)];
       wsum += w;
     }
-    const CanvasPoint p{Map(1, c.X[static_cast<size_t>(g)]), Map(2, sum / wsum)};
-    Segment(last, p);
+    const bool on = PointOnScale(c, static_cast<size_t>(g));
+    const CanvasPoint p{Map(1, c.X[static_cast<size_t>(g)]), Map(2, on ? sum / wsum : c.Y[static_cast<size_t>(g)])};
+    if (lastOn && on) Segment(last, p);
     last = p;
+    lastOn = on;
   }
 }
 
@@ -872,6 +892,7 @@ void PlotDrawer::CollectSplineKnots() {
   ky_.clear();
   auto axisValue = [&](int a, double v) { return c.LogLinear[static_cast<size_t>(a)] == 1 ? PlotLog10(v) : v; };
   auto add = [&](int i) {
+    if (!PointOnScale(c, static_cast<size_t>(i))) return;
     kx_.push_back(axisValue(0, c.X[static_cast<size_t>(i)]));
     ky_.push_back(axisValue(1, c.Y[static_cast<size_t>(i)]));
   };
@@ -890,6 +911,7 @@ void PlotDrawer::CollectSplineKnots() {
     if (c.MaxV[0] < hi) hi = c.MaxV[0];
     std::vector<int> owner(static_cast<size_t>(knotBins_) + 1, -1);
     for (int i = 0; i < n; ++i) {
+      if (!PointOnScale(c, static_cast<size_t>(i))) continue;
       const double r = (c.X[static_cast<size_t>(i)] - lo) / (hi - lo) * sampleCount_;
       if (!std::isfinite(r) || std::fabs(r) > 1e9) continue;
       const int bin = static_cast<int>(RoundSingleEven(r)) + 1;
@@ -968,6 +990,7 @@ void PlotDrawer::DrawCurveSymbols() {
   if (step > 0) {
     const int base = Map(2, 0);
     for (int i = 0; i < n; i += step) {
+      if (!PointOnScale(c, static_cast<size_t>(i))) continue;
       int x = Map(1, c.X[static_cast<size_t>(i)]);
       const int y = Map(2, c.Y[static_cast<size_t>(i)]);
       int size = c.SymbolSize;
@@ -1043,6 +1066,7 @@ void PlotDrawer::DrawAxisErrorBars(int axis) {
   const int n = PointCount(c);
   for (int i = 0; i < n; i += step) {
     const size_t k = static_cast<size_t>(i);
+    if (!PointOnScale(c, k)) continue;
     const int x = Map(1, c.X[k]), y = Map(2, c.Y[k]);
     double u = k < up.size() ? up[k] : 0;
     if (u >= kNotSet || !std::isfinite(u)) u = 0;

@@ -42,6 +42,10 @@ PlotDrawResult DrawPlot(PlotTab& tab, PlotCanvas& canvas, const PlotDrawOptions&
 // The pixel of value v on the curve's axis (1 X, 2 Y) of the tab; 32600 when
 // the mapping faults, and always within -32600 ... 32600.
 int MapToPixel(const PlotTab& tab, const PlotCurve& c, int axis, double v);
+// False when point i of curve c lies at zero or below on one of its axes that
+// is logarithmic: such a point has no place on the scale, so it is left out
+// of the drawing and the lines through it break there.
+bool PointOnScale(const PlotCurve& c, size_t i);
 
 // Clips segment p1-p2 against r as copies do: false when neither end lies
 // inside r enlarged by one pixel; an end outside is moved onto the plot edge.

@@ -186,6 +186,39 @@ TEST(PlotAxes, YAxisTitleStaysLeftOfTheWidestNumber) {
     DrawPlot(t, again, {});
     EXPECT_EQ(t.Texts.back().theRect, kept);
   }
+  // In a picture at a high resolution the numbers are wide: the title moves
+  // as far left as they need, past the plot's left edge (the picture grows to
+  // hold it), where the window stops it at its edge.
+  for (bool exporting : {true, false}) {
+    PlotTab t = SampleTab();
+    t.Curves[0].Style = {2, 3};
+    t.Curves[0].MinV[1] = 0, t.Curves[0].MaxV[1] = 25000, t.Curves[0].Interval[1] = 5000;
+    PlotText title;
+    title.theText = "T [C]";
+    title.Orientation = 1, title.IsAxisTitle = 2, title.SizeNo = 12;
+    title.theRect = {20, 150, 999, 999};
+    t.Texts.push_back(title);
+    PlotDrawOptions o;
+    o.Context.PlotScale = 4;
+    o.Context.Exporting = exporting;
+    RecordingCanvas rc;
+    DrawPlot(t, rc, o);
+    int numbersLeft = 1 << 30;
+    for (const auto* it : rc.Of(Op::Text))
+      if (it->text.find_first_not_of("0123456789") == std::string::npos) numbersLeft = std::min(numbersLeft, it->pts[0].x);
+    const SmallRect& r = t.Texts.back().theRect;
+    if (exporting) {
+      EXPECT_LT(r.Right, numbersLeft);
+      EXPECT_LT(r.Left, 0);
+      std::vector<int> titleAt;
+      for (const auto* it : rc.Of(Op::Text))
+        if (it->text == "T [C]") titleAt.push_back(it->pts[0].x);
+      ASSERT_FALSE(titleAt.empty());
+      EXPECT_LT(titleAt.front(), numbersLeft);
+    } else {
+      EXPECT_EQ(r.Left, 0);
+    }
+  }
 }
 
 // The lower X axis title stands below the axis's numbers, whatever place it
@@ -295,6 +328,37 @@ TEST(PlotCurves, MovingAverageWeights) {
   for (const auto* l : lines)
     if (l->pts[0] == CanvasPoint{100, 400} && l->pts[1] == CanvasPoint{300, 355}) found = true;
   EXPECT_TRUE(found);
+}
+
+TEST(PlotCurves, PointsALogScaleCannotShowAreLeftOut) {
+  // Y on a log axis: points 1 and 3 (-5 and 0) have no place on it. Only the
+  // segments between two shown points may be drawn, and only those points get
+  // symbols; a moving average and a spline leave them out the same way.
+  struct Case {
+    int doSpline;
+    size_t segments;
+  } cases[] = {{0, 1}, {3, 1}, {1, 0}};
+  for (const Case& k : cases) {
+    PlotTab t = SampleTab();
+    PlotCurve& c = t.Curves[0];
+    c.NPts = 6, c.X = {0, 2, 4, 6, 8, 10}, c.Y = {1, -5, 10, 0, 100, 1000};
+    c.LogLinear[1] = 1, c.MinV[1] = 0.1, c.MaxV[1] = 1000;
+    c.SymbolNo = 1, c.SymbolSize = 4, c.DoSpline = k.doSpline;
+    RecordingCanvas rc;
+    Draw(t, rc);
+    std::set<int> columns;
+    for (double x : c.X) columns.insert(MapToPixel(t, c, 1, x));
+    size_t segments = 0;  // lines from one point's column to another's
+    for (const auto* l : rc.Of(Op::Line)) {
+      for (CanvasPoint p : l->pts) EXPECT_LE(p.y, t.V0) << k.doSpline << ": a line runs below the plot";
+      segments += l->pts[0].x != l->pts[1].x && columns.count(l->pts[0].x) && columns.count(l->pts[1].x);
+    }
+    EXPECT_EQ(segments, k.segments) << k.doSpline;
+    for (const auto* p : rc.Of(Op::Polyline))
+      for (CanvasPoint q : p->pts) EXPECT_LE(q.y, t.V0) << k.doSpline;
+    EXPECT_EQ(rc.Of(Op::Ellipse).size(), 4u) << k.doSpline;
+    for (const auto* e : rc.Of(Op::Ellipse)) EXPECT_LT(e->pts[1].y, t.V0) << k.doSpline;
+  }
 }
 
 TEST(PlotCurves, PolynomialAndSplineSmoothing) {

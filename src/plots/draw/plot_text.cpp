@@ -203,7 +203,9 @@ void MarkupWriter::Run(bool draw) {
     if (it_.Angle > 0) height = 2 - height;
     width = std::max(PixelRound(std::cos(a) * (w + opt_.StdLineHeight) * 1.01), opt_.StdAvgCharWidth);
   }
-  if (r.Left < 0) {
+  // A text stays inside the window's left edge; a picture grows to hold its
+  // texts wherever they lie.
+  if (r.Left < 0 && !ctx_.Exporting) {
     r.Right = static_cast<int16_t>(r.Right - r.Left);
     r.Left = 0;
   }

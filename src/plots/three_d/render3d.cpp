@@ -319,7 +319,7 @@ Render3DStats DrawPlot3D(PlotTab& tab, const View3DState& v, PlotCanvas& c, cons
   DrawPlotObjects(ctx, c, tab, ObjectDrawOptions{});
   DrawPlotTexts(ctx, c, tab, TextItemOptions{}, nullptr);
   if (v.legend && tab.Curves[0].YScale != 2)
-    Draw3DLegend(c, tab.Curves[0], v.colorBar, v.coloring, ctx.PlotScale);
+    Draw3DLegend(c, tab.Curves[0], v.colorBar, v.coloring, ctx.PlotScale, &tab.Texts);
   return stats;
 }
 

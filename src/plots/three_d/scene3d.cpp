@@ -121,7 +121,8 @@ std::vector<double> LegendValues(double zmin, double zmax, int colorBar) {
   return out;
 }
 
-void Draw3DLegend(PlotCanvas& c, const PlotCurve& first, int colorBar, SurfaceColoring mode, double s) {
+void Draw3DLegend(PlotCanvas& c, const PlotCurve& first, int colorBar, SurfaceColoring mode, double s,
+                  const std::vector<PlotText>* items) {
   // The whole legend, its places as well as its texts, grows with the output
   // scale, so that a picture at a higher resolution shows it as the screen does.
   auto at = [s](double v) { return PixelRound(v * s); };
@@ -141,9 +142,26 @@ void Draw3DLegend(PlotCanvas& c, const PlotCurve& first, int colorBar, SurfaceCo
   // A frame a little in from the view's edge; the eleven colour bands fill
   // its height on its left, each number sits centred on its band to their
   // right, and the frame widens to hold the widest number.
-  const int left = at(4), top = at(100), bottom = at(300);
+  const int left = at(4);
   const int bandRight = left + at(20), x = bandRight + at(10);
   const int right = std::max(left + at(70), x + widest + at(6));
+  // Its place is a little below the top; a text item there (the axis ranges
+  // of a new plot, at any resolution) pushes it down below that text.
+  int top = at(100);
+  const int height = at(200), gap = at(6);
+  for (bool moved = items != nullptr; moved;) {
+    moved = false;
+    for (const PlotText& t : *items) {
+      const SmallRect& r = t.theRect;
+      if (t.theText.empty() || r.Right == 999 || r.Bottom == 999) continue;
+      const int tl = std::min(r.Left, r.Right), tr = std::max(r.Left, r.Right);
+      const int tt = std::min(r.Top, r.Bottom), tb = std::max(r.Top, r.Bottom);
+      if (tr < left || tl > right || tb + gap <= top || tt >= top + height) continue;
+      top = tb + gap;
+      moved = true;
+    }
+  }
+  const int bottom = top + height;
   auto bandEdge = [&](int i) { return top + PixelRound((bottom - top) * i / 11.0); };
   c.SetPen({PenKind::Solid, 1, 0});
   c.SetBrush({BrushKind::Solid, 0xFFFFFF});

@@ -74,8 +74,10 @@ std::array<ScenePointSet, 3> BuildPointSets(const PlotTab& tab);
 
 // The values written beside the eleven colour steps of the legend.
 std::vector<double> LegendValues(double zmin, double zmax, int colorBar);
-// The legend: white box, eleven colour steps and their values.
-void Draw3DLegend(PlotCanvas& c, const PlotCurve& first, int colorBar, SurfaceColoring mode, double scale = 1);
+// The legend: white box, eleven colour steps and their values. It stands
+// below any of `texts` (drawn before it, so measured) that it would cover.
+void Draw3DLegend(PlotCanvas& c, const PlotCurve& first, int colorBar, SurfaceColoring mode, double scale = 1,
+                  const std::vector<PlotText>* texts = nullptr);
 
 // Track-bar mappings.
 double ScaleOfBar(int position);             // 10^(position / 10)

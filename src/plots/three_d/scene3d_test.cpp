@@ -179,6 +179,41 @@ TEST(Scene3D, LegendValuesRunFromTopToBottom) {
   }
 }
 
+// The legend stands clear of the text items above it (the axis ranges a new
+// plot writes at its top left, placed as the picture's resolution puts them):
+// it moves down below any it would cover, and only those.
+TEST(Scene3D, LegendStandsBelowTheTextsItWouldCover) {
+  for (double scale : {1.0, 3.125, 6.25}) {
+    SCOPED_TRACE(testing::Message() << "scale " << scale);
+    auto at = [scale](double v) { return static_cast<int16_t>(std::lround(v * scale)); };
+    std::vector<PlotText> texts(4);
+    const char* words[] = {"x-axis: 1 < x < 5", "y-axis: 1 < y < 5", "z-axis: -3.086E+06 < z < -123457", "far"};
+    for (int k = 0; k < 3; ++k) {
+      texts[k].theText = words[k];
+      texts[k].theRect = {at(40), at(80 + 14 * k), at(300), at(93 + 14 * k)};
+    }
+    texts[3].theText = words[3];
+    texts[3].theRect = {at(600), at(150), at(640), at(163)};  // right of the legend
+    RecordingCanvas rc;
+    PlotCurve surface = Surface(4);
+    surface.Y[3] = -123456;
+    Draw3DLegend(rc, surface, 500, SurfaceColoring::Rainbow, scale, &texts);
+    const auto frames = rc.Of(RecordingCanvas::Op::Rectangle);
+    ASSERT_FALSE(frames.empty());
+    const CanvasPoint a = frames.front()->pts[0], b = frames.front()->pts[1];
+    for (const PlotText& t : texts) {
+      const bool apart = t.theRect.Right < a.x || t.theRect.Left > b.x || t.theRect.Bottom < a.y || t.theRect.Top > b.y;
+      EXPECT_TRUE(apart) << t.theText;
+    }
+    EXPECT_LE(a.y, at(140));  // just below the third text, not further
+    // With no text in its way it keeps its place.
+    RecordingCanvas alone;
+    const std::vector<PlotText> away{texts[3]};
+    Draw3DLegend(alone, surface, 500, SurfaceColoring::Rainbow, scale, &away);
+    EXPECT_NEAR(alone.Of(RecordingCanvas::Op::Rectangle).front()->pts[0].y, at(100), 1);
+  }
+}
+
 TEST(Scene3D, CoordinateReadout) {
   PlotCurve c = Surface(10);
   View3DState v;

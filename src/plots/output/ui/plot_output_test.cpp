@@ -389,8 +389,9 @@ TEST_F(ExportPlotSolveTest, ConsoleProgramWritesATabOfASavedDocument) {
   EXPECT_EQ(f[0], 'I');
   EXPECT_NE(std::system((cli + " plot " + doc + " --tab 3 --out " + dir + "/no.png 2>/dev/null").c_str()), 0);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(dir + "/no.png")));
-  // A resolution is one of the four choices: 0, 5 and a word are refused.
-  for (const char* res : {"0", "5", "high"}) {
+  // A resolution is one of the four choices, written as a whole number: 0, 5,
+  // a word, a fraction, a number with a tail and one past 2^32 are refused.
+  for (const char* res : {"0", "5", "high", "1.5", "2x", "4294967297"}) {
     const int status = std::system((cli + " plot " + doc + " --tab 2 --out " + dir + "/res.png --res " + res +
                                     " 2>/dev/null").c_str());
     EXPECT_EQ(WEXITSTATUS(status), 2) << res;
