@@ -667,11 +667,14 @@ void BesselIK(double nu, double x, double& I, double& K, double& Ip, double& Kp)
 // An answer beyond the double's range raises the overflow flag, as the
 // hardware would.
 double BesselRealOrder(char which, double order, double x) {
+  // Order 0: J0 and I0 are even, so a negative argument of any size is
+  // answered here (the functions Bessel_J0 and Bessel_I0 keep their own
+  // narrower domains).
   if (order == 0) {
     switch (which) {
-      case 'J': return BesselJ0(x);
+      case 'J': return BesselJ0(std::fabs(x));
       case 'Y': return BesselY0(x);
-      case 'I': return BesselI0(x);
+      case 'I': return BesselI0(std::fabs(x));
       default: return BesselK0(x);
     }
   }
@@ -685,6 +688,15 @@ double BesselRealOrder(char which, double order, double x) {
   if (x == 0) return 0.0;
   const double sign = x < 0 && std::fmod(order, 2.0) != 0 ? -1.0 : 1.0;
   const LD ax = std::fabs(x), m = std::fabs(order);
+  // K far out decays below the smallest double long before the continued
+  // fraction converges: by the uniform expansion ln K = ln sqrt(pi/2) -
+  // ln(nu^2+x^2)/4 - sqrt(nu^2+x^2) + nu asinh(nu/x) to within a few units,
+  // so an exponent well under the subnormals' (-745) is answered 0.
+  if (which == 'K' && ax > 1000) {
+    const LD root = std::sqrt(m * m + ax * ax);
+    const LD lnK = 0.5L * std::log(kPiLong / 2) - 0.25L * std::log(m * m + ax * ax) - root + m * std::asinh(m / ax);
+    if (lnK < -760) return 0.0;
+  }
   LD r = 0;
   bool ok = true;
   {
