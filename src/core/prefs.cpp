@@ -485,7 +485,10 @@ bool KeepBeside(const std::string& path, const std::string& bytes) {
   };
   for (int k = 1; taken(backup) && k <= 999; ++k) backup = path + ".bak" + std::to_string(k);
   if (!taken(backup)) {
-    std::filesystem::create_hard_link(path, backup, ec);
+    // The old file's own bytes: a link at the name is followed (a hard link
+    // to the link itself would show whatever the store writes through it).
+    const std::filesystem::path old = std::filesystem::canonical(path, ec);
+    if (!ec) std::filesystem::create_hard_link(old, backup, ec);
     if (!ec) return true;
     if (!bytes.empty() && WriteFileAtomic(backup, bytes)) return true;
     ec.clear();

@@ -621,6 +621,19 @@ TEST_F(PrefsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
   EXPECT_TRUE(fs::is_directory(fs::path(moved) / "inside")) << moved;
   PreferenceValues file;
   EXPECT_TRUE(ReadPreferenceValues(UserPrf(), file));
+  // A link at the name: the damaged file it leads to is what is kept.
+  const fs::path elsewhere = root_ / "elsewhere.prf";
+  const std::vector<uint8_t> cut(good.begin(), good.begin() + 1000);
+  WriteBytes(elsewhere.string(), cut);
+  fs::remove(UserPrf());
+  fs::create_symlink(elsewhere, UserPrf());
+  EXPECT_FALSE(LoadStartupPreferences());
+  DefaultStopCriteria().Iterations = 97;
+  ASSERT_TRUE(WritePreferencesFile(kPreferencesFileName));
+  const std::string linkKept = UserPrf() + ".bak" + std::to_string(kept.size() + 1);
+  EXPECT_EQ(ReadBytes(linkKept), cut) << linkKept;
+  ASSERT_TRUE(ReadPreferenceValues(elsewhere.string(), file));
+  EXPECT_EQ(file.Stop.Iterations, 97);
 }
 
 struct ReloadRecorder : PreferencesServices {
