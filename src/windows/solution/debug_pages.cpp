@@ -7,6 +7,7 @@
 #include <set>
 
 #include "app/child_windows.h"
+#include "core/binio.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/model.h"
@@ -938,6 +939,31 @@ void ConsoleText::Write(std::FILE* out) const {
   for (const Piece& piece : pieces_) std::fwrite(piece.bytes.get(), 1, piece.size, out);
 }
 
+namespace {
+
+// A statement as the console prints it, in UTF-8: the working text keeps a
+// blank inside a unit's brackets as the 8-bit middle dot (0xB7), which is no
+// UTF-8 on its own; that byte, like any other outside a UTF-8 sequence, is
+// read as the 8-bit character the window draws for it.
+std::string ConsoleStatement(std::string_view s) {
+  if (IsValidUtf8(s)) return std::string(s);
+  std::string out;
+  for (size_t i = 0; i < s.size();) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    const size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (n > 0 && i + n <= s.size() && IsValidUtf8(s.substr(i, n))) {
+      out.append(s.substr(i, n));
+      i += n;
+    } else {
+      out += Cp1252ToUtf8(s.substr(i, 1));
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 ConsoleText UnitCheckVerdictText() {
   const SavedErrorState saved;
   const std::string hint = Trim(LoadMessage(kMsgEquationClickHint));
@@ -954,8 +980,8 @@ ConsoleText UnitCheckVerdictText() {
   };
   UnitFindingsEnd end = FindUnitProblems([&line](const UnitFinding& x) {
     if (!x.title.empty()) line(x.title);
-    line(x.equation);
-    line(x.message);
+    line(ConsoleStatement(x.equation));
+    line(ConsoleStatement(x.message));
   });
   if (end.problems > 0 || !end.variablesWithoutUnits.empty()) {
     line(end.variablesMessage);

@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "app/child_windows.h"
+#include "core/binio.h"
 #include "core/charsets.h"
 #include "core/message_ids.h"
 #include "core/textutil.h"
@@ -534,6 +535,17 @@ TEST_F(DebugPages, TheConsoleVerdictIsTheCheckUnitsPageLineByLine) {
     SetDecimalPointCharsets();
   }
   FormatInfo().ShowLocal = true;
+}
+
+// The working text keeps a blank inside a unit's brackets as an 8-bit byte;
+// the console's lines are UTF-8 all the same.
+TEST_F(DebugPages, TheConsoleVerdictIsUtf8) {
+  ASSERT_EQ(Solve("T = 5 [N m]\nF = 2 [N]\nL = T/F\n"), 0);
+  const std::vector<std::string> verdict = UnitCheckVerdictLines();
+  ASSERT_FALSE(verdict.empty());
+  for (const std::string& l : verdict) EXPECT_TRUE(IsValidUtf8(l)) << l;
+  EXPECT_TRUE(std::any_of(verdict.begin(), verdict.end(),
+                          [](const std::string& l) { return l.find("[N\xC2\xB7m]") != std::string::npos; }));
 }
 
 TEST_F(DebugPages, TracebackListsTheCallsAndGraysExternalOnes) {
