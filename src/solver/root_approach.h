@@ -21,16 +21,33 @@ class RootApproach {
     if (!(size > kUlps * DBL_EPSILON * std::fabs(value)) || !std::isfinite(size)) return;
     if (last_ > 0.0) {
       const double q = size / last_;
-      if (q >= kSteadyFactor && q < 1.0) {
+      if (q >= 1.0) {
+        // A step that grew after one fast step: that step was no simple
+        // root's (a difference Jacobian blurred near a double root takes
+        // one short step, then the rounding's larger ones), and the run it
+        // broke stands. Otherwise a step that grew (the rounding's noise
+        // near the root, or a far stretch of the iteration) leaves the
+        // record as it is.
+        if (setAside_ > 0) steady_ = setAside_;
+        setAside_ = 0;
+      } else if (q >= kSteadyFactor) {
         ++steady_;
         fastInRow_ = 0;
-      } else if (q < kFast || (q < kSteadyFactor && ++fastInRow_ >= 2)) {
-        // Shrinking faster than any steady factor: a simple root.
-        steady_ = 0;
-        fastInRow_ = 0;
+        setAside_ = 0;
+      } else {
+        // Shrinking faster than any steady factor: a simple root, once a
+        // step after it shrinks as well; the run is set aside till then.
+        const bool fast = q < kFast || ++fastInRow_ >= 2;
+        if (setAside_ > 0) {
+          setAside_ = 0;
+        } else if (fast) {
+          setAside_ = steady_;
+        }
+        if (fast) {
+          steady_ = 0;
+          fastInRow_ = 0;
+        }
       }
-      // A step that grew (the rounding's noise near the root, or a far
-      // stretch of the iteration) leaves the record as it is.
     }
     last_ = size;
   }
@@ -49,6 +66,9 @@ class RootApproach {
   double last_ = 0.0;
   int steady_ = 0;
   int fastInRow_ = 0;
+  // The run of steady steps that the last fast step broke, while no step
+  // after it has shrunk.
+  int setAside_ = 0;
 };
 
 }  // namespace zor
