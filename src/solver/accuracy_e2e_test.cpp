@@ -224,6 +224,8 @@ TEST_F(Accuracy, EdgesOfTheVerdict) {
         DoubleRoot{"$StopCriteria Res=0\nx^2 - 6*x + 9 = y\ny = x*0", 3.0, true},
         DoubleRoot{"$StopCriteria Res=0\nx*y - 3*x - 3*y + 9 = 0\nx = y", 3.0, true},
         DoubleRoot{"(x-y-2)^2 = 0\nx + y = 4", 3.0, true},
+        DoubleRoot{"(x+y-4)^2 = 0\nx - y = 2", 3.0, true},
+        DoubleRoot{"(x-3)^2 + (y-1)^2 = 0\nx - y = 2", 3.0, true},
         DoubleRoot{"$StopCriteria Res=0\n(x-y-2)^2 = 0\nx + y = 4", 3.0, true},
         DoubleRoot{"(x-3)^3 = 0\n$VarInfo x GUESS=5", 3.0, true, 1e-4},
         DoubleRoot{"(x-y-2)^3 = 0\nx + y = 4", 3.0, true, 1e-4},
