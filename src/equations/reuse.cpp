@@ -230,7 +230,9 @@ void TakeUnitsFromConstant() {
       std::string u = firstUnits();
       if (!u.empty()) SetVarUnits(v, u);
     } else if (n == 11 && p[2] == tok::Const && p[3] == tok::Const && p[4] == tok::Const &&
-               p[6] == tok::Const && p[8] == tok::Convert && e->ConArray.size() >= 4) {
+               p[6] == tok::Const && p[8] == tok::Convert && p[9] == tok::Times && e->ConArray.size() >= 4) {
+      // A number times a conversion factor is in the unit converted to; a
+      // number divided by one is not (3/Convert(ft, m) is in ft/m).
       std::string u = UnitOfCode(e->ConArray[3]);
       if (!u.empty()) SetVarUnits(v, u);
     } else if (n == 11 && p[2] == tok::Const && p[3] == tok::Const && p[5] == tok::Const &&

@@ -213,6 +213,7 @@ TEST_F(Accuracy, EdgesOfTheVerdict) {
     const char* text;
     double x;
     bool warned;  // with the ill-conditioned warning
+    double within = 1e-6;  // relative (a triple root is met farther off)
   };
   for (const DoubleRoot& d :
        {DoubleRoot{"(x-3)^2 = 0\n$VarInfo x GUESS=5", 3.0, true},
@@ -222,6 +223,12 @@ TEST_F(Accuracy, EdgesOfTheVerdict) {
         DoubleRoot{"$StopCriteria Res=0\ny = x^2\ny = 2*x - 1\n$VarInfo x GUESS=2\n$VarInfo y GUESS=2", 1.0, true},
         DoubleRoot{"$StopCriteria Res=0\nx^2 - 6*x + 9 = y\ny = x*0", 3.0, true},
         DoubleRoot{"$StopCriteria Res=0\nx*y - 3*x - 3*y + 9 = 0\nx = y", 3.0, true},
+        DoubleRoot{"(x-y-2)^2 = 0\nx + y = 4", 3.0, true},
+        DoubleRoot{"(x+y-4)^2 = 0\nx - y = 2", 3.0, true},
+        DoubleRoot{"(x-3)^2 + (y-1)^2 = 0\nx - y = 2", 3.0, true},
+        DoubleRoot{"$StopCriteria Res=0\n(x-y-2)^2 = 0\nx + y = 4", 3.0, true},
+        DoubleRoot{"(x-3)^3 = 0\n$VarInfo x GUESS=5", 3.0, true, 1e-4},
+        DoubleRoot{"(x-y-2)^3 = 0\nx + y = 4", 3.0, true, 1e-4},
         DoubleRoot{"x^2 = 9\n$VarInfo x GUESS=1000", 3.0, false},
         DoubleRoot{"$StopCriteria Res=0\nx^2 = 9\n$VarInfo x GUESS=1000", 3.0, false},
         DoubleRoot{"x^2 = y\nx + y = 12\n$VarInfo x GUESS=1000\n$VarInfo y GUESS=1000", 3.0, false},
@@ -229,7 +236,7 @@ TEST_F(Accuracy, EdgesOfTheVerdict) {
     SetUp();
     warnings.items.clear();
     EXPECT_EQ(Solve(d.text), 0) << d.text << "\n" << alerts.last_text;
-    EXPECT_NEAR(Value("x"), d.x, 1e-6 * d.x) << d.text;
+    EXPECT_NEAR(Value("x"), d.x, d.within * d.x) << d.text;
     EXPECT_EQ(HasWarning("ill-conditioned"), d.warned) << d.text;
     // The warning gives the condition number it speaks of.
     EXPECT_FALSE(HasWarning("condition number=)")) << d.text;

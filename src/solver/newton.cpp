@@ -221,10 +221,12 @@ struct ConfirmState {
   bool slow = false;  // the last steps shrank by less than half
   double last = HUGE_VAL;
   double returned = HUGE_VAL;
-  // The steps of the block's iteration and of its confirmations, the
-  // largest change of each.
-  RootApproach approach;
 };
+
+// How the steps of the block in hand approached its root: one record of
+// the largest change of each step of its iteration, of its confirmations
+// and of the second iteration that goes on from where a first one stopped.
+RootApproach g_blockApproach;
 
 // For each variable of the block, the change that moves none of the
 // block's residuals by more than one rounding of its equation (by the
@@ -490,7 +492,7 @@ Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop, ConfirmState& st
   };
   for (int k = 0;; ++k) {
     const NextStep next = NextNewtonStep(stop, state.slow);
-    state.approach.Step(next.change, next.scale);
+    g_blockApproach.Step(next.change, next.scale);
     const double shrink = state.last > 0.0 && state.last < HUGE_VAL ? next.measure / state.last : 0.0;
     state.last = next.measure;
     state.slow = shrink > 0.5 && shrink < 1.0;
@@ -816,7 +818,7 @@ void SolveBlock(int b) {
     }
     // The Newton step as worked out, before any halving shortens it.
     if (ErrorState <= 0 && set.MaxChangeVarNo > 0)
-      confirmed.approach.Step(set.MaxChange, set.Var(set.MaxChangeVarNo).Value);
+      g_blockApproach.Step(set.MaxChange, set.Var(set.MaxChangeVarNo).Value);
     if (ErrorState <= 0) StepHalving();
     if (ErrorState <= 0) {
       const bool residualsMet = BlockResidualsMet(stop);
@@ -865,7 +867,7 @@ void SolveBlock(int b) {
     SolutionConverged = true;
     // Resolved less closely than the tolerances ask, or a multiple root
     // (the single-unknown solver warns alike).
-    if ((resolvedLess || confirmed.approach.Multiple()) && FormatInfo().ShowWarnings) {
+    if ((resolvedLess || g_blockApproach.Multiple()) && FormatInfo().ShowWarnings) {
       SetPlaceholder(1, BlockLabel(b));
       const double condition = c.lu.ConditionEstimate(*c.s);
       SetPlaceholder(2, condition > 0.0 && std::isfinite(condition) ? FormatNumberText(condition) : "");
@@ -926,6 +928,7 @@ void SolveBlockRange(int first, int last) {
     set.RowStop = c.last;
     set.N = c.last - c.first;
     if (i < set.FirstBlock) continue;
+    g_blockApproach = RootApproach{};
     SolveBlock(i);
     if (set.Sparse.get() != c.s) {  // the set was changed meanwhile: stop as cancelled
       AbortFlag = true;

@@ -213,6 +213,34 @@ TEST_F(UnitFactorsTest, LetterThatIsNoPrefixIsNotReadAsOne) {
   EXPECT_NEAR(Factor("N-m", "J"), 1, 1e-15);
 }
 
+// A name that matches a prefixed unit only by a first letter whose case
+// changes what it means as a prefix, with a rest that is no unit of that
+// kind (Mh: mH, or a megahour?), is unknown, as is a name whose rest, written
+// in another case than the unit it matches, names another unit (pA: the
+// ampere A, not Pa; mG: the gauss G, not mg). Capitals, K for kilo and
+// capitalised words keep their readings.
+TEST_F(UnitFactorsTest, CaseThatChangesTheUnitIsRefused) {
+  for (const char* text : {"Mh", "mh", "Uh", "Pf", "Nf", "Uf", "pA", "mG", "kG", "aH", "Mh/s", "Mh^2"}) {
+    ClearError();
+    double f = 1;
+    std::string out;
+    ConversionFactor(text, "henry", f, out);
+    EXPECT_EQ(ErrorState, kMsgUnknownUnit) << text;
+    const std::string name = std::string(text).substr(0, 2);
+    EXPECT_NE(StoredMessageText.find(name + " is not a recognized unit"), std::string::npos) << StoredMessageText;
+  }
+  struct Kept {
+    const char *from, *to;
+    double factor;
+  } kept[] = {{"MH", "henry", 1e6}, {"mH", "henry", 1e-3}, {"KPA", "Pa", 1e3}, {"kpa", "Pa", 1e3},
+              {"KW", "W", 1e3},     {"Kg", "kg", 1},       {"MM", "m", 1e-3},  {"Mile", "mile", 1},
+              {"Min", "s", 60},     {"Mol", "mol", 1},     {"Hr", "s", 3600},  {"Pa", "Pa", 1},
+              {"Kpa", "Pa", 1e3},   {"Mg", "kg", 1e3},     {"mW", "W", 1e-3}};
+  for (const Kept& k : kept) {
+    EXPECT_NEAR(Factor(k.from, k.to) / k.factor, 1.0, 1e-12) << k.from;
+  }
+}
+
 // Over the whole file: no name that differs from a unit's only in the case of
 // a first letter that is an SI prefix converts as that unit when the letter
 // as written means another power of ten, or is no prefix at all (Nm, Ns:

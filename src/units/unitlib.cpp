@@ -295,15 +295,58 @@ struct UnitReading {
 // The case of a name written all in capitals tells nothing (MM, KPA, NM are
 // read as the file has them), unless the rest is a unit written exactly so:
 // MV is the megavolt. No unit when none matches.
+namespace {
+
+// Whether a unit of the library is another one with an SI prefix: its first
+// letter a prefix and the rest of its name a unit, of the same kind that
+// many times smaller (mH is the henry H with m), or the coherent SI unit
+// of its kind written so (pF, the farad F, where the library's F is the
+// degree Fahrenheit): the unit is the prefix times one.
+bool IsPrefixedUnit(const UnitDefRec& u, bool fromEnd) {
+  if (u.Name.size() < 2) return false;
+  const double prefix = LeadingPrefixFactor(u.Name[0]);
+  if (prefix == 0) return false;
+  const std::string rest = u.Name.substr(1);
+  const UnitDefRec* base = FindUnit(rest, UpperCase(rest), fromEnd);
+  if (base == nullptr || base->Name != rest || !(base->ToSI > 0)) return false;
+  const double unit = base->Exponents == u.Exponents ? base->ToSI : 1.0;
+  return std::fabs(u.ToSI / unit / prefix - 1) < 1e-9;
+}
+
+// Whether the rest of a name after its first letter, written in another case
+// than the rest of the unit it matched, is exactly the name of another unit:
+// pA (the ampere A) against Pa, mG (the gauss G) against mg.
+bool RestNamesAnotherUnit(std::string_view name, std::string_view uc, const UnitDefRec& matched, bool fromEnd) {
+  const std::string_view rest = name.substr(1);
+  const std::string_view matchedRest = std::string_view(matched.Name).substr(1);
+  if (rest == matchedRest) return false;
+  const UnitDefRec* written = FindUnit(rest, uc.substr(1), fromEnd);
+  if (written == nullptr || written->Name != rest) return false;
+  const UnitDefRec* other = FindUnit(matchedRest, uc.substr(1), fromEnd);
+  if (other == nullptr || other->Name != matchedRest) return true;
+  return !(other->ToSI == written->ToSI && other->Exponents == written->Exponents);
+}
+
+}  // namespace
+
 UnitReading ReadName(std::string_view name, std::string_view uc, bool fromEnd) {
   const UnitDefRec* matched = FindUnit(name, uc, fromEnd);
   if (matched == nullptr || matched->Name == name) return {matched, 1.0};
-  if (name.size() < 2 || matched->Name.empty() || matched->Name[0] == name[0]) return {matched, 1.0};
+  if (name.size() < 2 || matched->Name.size() < 2) return {matched, 1.0};
+  // A name written all in capitals shows nothing by its case.
+  const bool showsCase = HasLowerCaseLetter(name);
+  const UnitReading refused{nullptr, 1.0, true};
+  const UnitReading asMatched =
+      showsCase && RestNamesAnotherUnit(name, uc, *matched, fromEnd) ? refused : UnitReading{matched, 1.0};
+  if (matched->Name[0] == name[0]) return asMatched;
   const double written = LeadingPrefixFactor(name[0]);
-  if (written == LeadingPrefixFactor(matched->Name[0])) return {matched, 1.0};
+  if (written == LeadingPrefixFactor(matched->Name[0])) return asMatched;
   const std::string_view rest = name.substr(1);
   const UnitDefRec* base = FindUnit(rest, uc.substr(1), fromEnd);
-  if (base == nullptr || !(base->ToSI > 0) || base->Exponents != matched->Exponents) return {matched, 1.0};
+  if (base == nullptr || !(base->ToSI > 0) || base->Exponents != matched->Exponents) {
+    if (showsCase && IsPrefixedUnit(*matched, fromEnd)) return refused;
+    return asMatched;
+  }
   if (!HasLowerCaseLetter(name) && base->Name != rest) return {matched, 1.0};
   const double ratio = matched->ToSI / base->ToSI;
   if (!(ratio > 0) || !std::isfinite(ratio)) return {matched, 1.0};

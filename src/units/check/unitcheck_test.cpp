@@ -1206,7 +1206,7 @@ namespace {
 
 // A variable set to a number, a temperature conversion or a number times a
 // conversion factor takes the units they name, whatever the sign of the
-// number.
+// number; one set to a number divided by a conversion factor takes none.
 TEST_F(CompiledUnitCheckTest, AssignedConstantsGiveUnitsWhateverTheirSign) {
   struct Case {
     const char* text;
@@ -1217,6 +1217,8 @@ TEST_F(CompiledUnitCheckTest, AssignedConstantsGiveUnitsWhateverTheirSign) {
       {"c = ConvertTemp(F, K, -500)", "c", "K"}, {"d = -3 [m]", "d", "m"},
       {"g = 3*Convert(ft, m)", "g", "m"},         {"h = -3*Convert(ft, m)", "h", "m"},
       {"k = -(-2 [kPa])", "k", "kPa"},
+      // Divided by a conversion factor: not in the unit converted to.
+      {"n = 3/Convert(ft, m)", "n", ""},         {"p = -3/Convert(ft, m)", "p", ""},
   };
   for (const Case& c : cases) {
     Compile(c.text, {});
