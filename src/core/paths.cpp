@@ -276,28 +276,70 @@ bool MayNotWrite(int dirFd, const std::string& leaf, const struct stat& st) {
   return ::faccessat(dirFd, leaf.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS);
 }
 
-// The checks every change of a named file makes first: "" when it may go on,
-// else why not (LastWriteRefusal set).
-std::string RefusedName(const std::string& path) {
-  if (std::string why = NameLengthProblem(path); !why.empty()) {
-    t_lastRefusal = WriteRefusal::NameTooLong;
-    return why;
-  }
-  if (IsProtectedFile(path)) {
-    t_lastRefusal = WriteRefusal::Protected;
-    return "the file is in use by the running macro";
-  }
-  return {};
+// Whether the judgement refuses a write to path (entry as WriteRefusedWhy
+// takes it); when it does, the refusal and its reason are recorded as
+// FailWrite records them.
+bool Refused(const std::string& path, int dirFd, const struct stat* entry, std::string* error) {
+  std::string why;
+  const WriteRefusal r = WriteRefusedWhy(path, dirFd, entry, &why);
+  return r != WriteRefusal::None && !FailWrite(error, r, why);
 }
-
-// Message 388 itself: whatever a writer shows of the reason is what the user
-// is told of a read-only file.
-std::string ReadOnlyText() { return std::string(MessageText(kMsgAccessDenied)); }
 
 }  // namespace
 
 WriteRefusal LastWriteRefusal() { return t_lastRefusal; }
 void SetLastWriteRefusal(WriteRefusal why) { t_lastRefusal = why; }
+
+WriteRefusal WriteRefusedWhy(const std::string& path, int dirFd, const struct stat* entry, std::string* why) {
+  std::string text;
+  WriteRefusal r = WriteRefusal::None;
+  if (text = NameLengthProblem(path); !text.empty()) {
+    r = WriteRefusal::NameTooLong;
+  } else if (IsProtectedFile(path)) {
+    r = WriteRefusal::Protected;
+    text = "the file is in use by the running macro";
+  } else if (entry != nullptr && MayNotWrite(dirFd, dirFd == AT_FDCWD ? path : FileNamePart(path), *entry)) {
+    r = WriteRefusal::ReadOnly;
+    // Message 388 itself: whatever a writer shows of the reason is what the
+    // user is told of a read-only file.
+    text = std::string(MessageText(kMsgAccessDenied));
+  }
+  t_lastRefusal = r;
+  if (r != WriteRefusal::None && why) *why = std::move(text);
+  return r;
+}
+
+WriteRefusal WriteRefusedWhy(const std::string& path, std::string* why) {
+  struct stat st;
+  const bool found = !path.empty() && ::stat(path.c_str(), &st) == 0;
+  return WriteRefusedWhy(path, AT_FDCWD, found ? &st : nullptr, why);
+}
+
+bool FailWrite(std::string* error, WriteRefusal why, const std::string& what, int err) {
+  t_lastRefusal = why;
+  if (error) *error = err != 0 ? what + ": " + std::strerror(err) : what;
+  return false;
+}
+
+int WriteAllOrTakeBack(int fd, std::string_view bytes, long long sizeBefore, bool sync) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  int err = 0;
+  while (left > 0 && err == 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (err == 0 && sync && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
+  // What was added in part is taken back: the file is as it was.
+  if (err != 0) (void)::ftruncate(fd, static_cast<off_t>(sizeBefore));
+  return err;
+}
 
 bool IsReadOnlyFile(const std::string& path) {
   struct stat st;
@@ -340,24 +382,21 @@ bool IsProtectedFile(const std::string& path) {
 bool WriteFileAtomic(const std::string& pathNamed, std::string_view data, std::string* error,
                      const AtomicWriteOptions& options) {
   t_lastRefusal = WriteRefusal::None;
-  auto fail = [&](const std::string& what, int err) {
-    if (t_lastRefusal == WriteRefusal::None) t_lastRefusal = WriteRefusal::Failed;
-    if (error) *error = err != 0 ? what + ": " + std::strerror(err) : what;
-    return false;
-  };
   const std::string path = options.FollowLink ? SaveTargetOf(pathNamed) : pathNamed;
-  if (std::string why = RefusedName(path); !why.empty()) return fail(why, 0);
+  if (Refused(path, AT_FDCWD, nullptr, error)) return false;
   // Everything below happens in the folder opened once: a judged
   // destination's folders are opened without following a link.
   FdHolder folderFd{OpenFolder(FolderPart(path), !IsLinkFreeDestination(path))};
   if (folderFd.fd < 0) {
     const int e = errno;
-    return fail(e == ELOOP || e == ENOTDIR ? "a folder on the path was replaced by a link" : "cannot open the folder",
-                e == ELOOP ? 0 : e);
+    return FailWrite(
+        error, WriteRefusal::Failed,
+        e == ELOOP || e == ENOTDIR ? "a folder on the path was replaced by a link" : "cannot open the folder",
+        e == ELOOP ? 0 : e);
   }
   const int dir = folderFd.fd;
   const std::string leaf = FileNamePart(path);
-  if (leaf.empty()) return fail("not a regular file", 0);
+  if (leaf.empty()) return FailWrite(error, WriteRefusal::Failed, "not a regular file");
   // What is at the name now, the name itself not followed: a regular file
   // is replaced keeping its mode, a link (of an auxiliary file) is replaced
   // as a new file, anything else is refused.
@@ -365,11 +404,9 @@ bool WriteFileAtomic(const std::string& pathNamed, std::string_view data, std::s
   bool keepMode = false;
   if (::fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISREG(st.st_mode)) keepMode = true;
-    else if (!S_ISLNK(st.st_mode)) return fail("not a regular file", 0);
-    if (MayNotWrite(dir, leaf, st) && !options.ReplaceReadOnly) {
-      t_lastRefusal = WriteRefusal::ReadOnly;
-      return fail(ReadOnlyText(), 0);
-    }
+    else if (!S_ISLNK(st.st_mode))
+      return FailWrite(error, WriteRefusal::Failed, "not a regular file");
+    if (!options.ReplaceReadOnly && Refused(path, dir, &st, error)) return false;
   }
   RemoveStaleSaveTemporaries(path, ".tmp");
   // ".name.tmpXXXXXX" beside the target, made new (never an existing entry).
@@ -390,7 +427,7 @@ bool WriteFileAtomic(const std::string& pathNamed, std::string_view data, std::s
     fd = ::openat(dir, tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) return fail("cannot create a temporary file", errno);
+  if (fd < 0) return FailWrite(error, WriteRefusal::Failed, "cannot create a temporary file", errno);
   // Held while the file is written: a save of the same target at the same
   // time leaves it alone (RemoveStaleSaveTemporaries takes only unlocked ones).
   ::flock(fd, LOCK_EX | LOCK_NB);
@@ -407,6 +444,7 @@ bool WriteFileAtomic(const std::string& pathNamed, std::string_view data, std::s
     // The temporary file was made private; give it the usual rights of a new file.
     ::fchmod(fd, 0666 & ~mask);
   }
+  if (options.Executable) ::fchmod(fd, 0777 & ~mask);
   const char* p = data.data();
   size_t left = data.size();
   const size_t half = data.size() / 2;
@@ -424,7 +462,7 @@ bool WriteFileAtomic(const std::string& pathNamed, std::string_view data, std::s
       int e = errno;
       ::close(fd);
       ::unlinkat(dir, tmp.c_str(), 0);
-      return fail("write failed", e);
+      return FailWrite(error, WriteRefusal::Failed, "write failed", e);
     }
     p += n;
     left -= static_cast<size_t>(n);
@@ -433,17 +471,17 @@ bool WriteFileAtomic(const std::string& pathNamed, std::string_view data, std::s
     int e = errno;
     ::close(fd);
     ::unlinkat(dir, tmp.c_str(), 0);
-    return fail("write failed", e);
+    return FailWrite(error, WriteRefusal::Failed, "write failed", e);
   }
   if (::close(fd) != 0) {
     int e = errno;
     ::unlinkat(dir, tmp.c_str(), 0);
-    return fail("write failed", e);
+    return FailWrite(error, WriteRefusal::Failed, "write failed", e);
   }
   if (::renameat(dir, tmp.c_str(), dir, leaf.c_str()) != 0) {
     int e = errno;
     ::unlinkat(dir, tmp.c_str(), 0);
-    return fail("cannot replace the file", e);
+    return FailWrite(error, WriteRefusal::Failed, "cannot replace the file", e);
   }
   return true;
 }
@@ -463,15 +501,10 @@ bool LooksBinary(std::string_view bytes) {
 bool AppendToFile(const std::string& pathNamed, std::string_view text, std::string* error,
                   const AppendOptions& options) {
   t_lastRefusal = WriteRefusal::None;
-  auto fail = [&](WriteRefusal why, const std::string& what, int err) {
-    t_lastRefusal = why;
-    if (error) *error = err != 0 ? what + ": " + std::strerror(err) : what;
-    return false;
-  };
   const std::string path = options.FollowLink ? SaveTargetOf(pathNamed) : pathNamed;
-  if (std::string why = RefusedName(path); !why.empty()) return fail(t_lastRefusal, why, 0);
+  if (Refused(path, AT_FDCWD, nullptr, error)) return false;
   FdHolder folderFd{OpenFolder(FolderPart(path), !IsLinkFreeDestination(path))};
-  if (folderFd.fd < 0) return fail(WriteRefusal::Failed, "cannot open the folder", errno);
+  if (folderFd.fd < 0) return FailWrite(error, WriteRefusal::Failed, "cannot open the folder", errno);
   const std::string leaf = FileNamePart(path);
   struct stat st;
   if (::fstatat(folderFd.fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode)) {
@@ -481,29 +514,29 @@ bool AppendToFile(const std::string& pathNamed, std::string_view text, std::stri
     exactly.FollowLink = false;
     return WriteFileAtomic(path, text, error, exactly);
   }
-  if (!S_ISREG(st.st_mode)) return fail(WriteRefusal::CannotAppend, "it is not a regular file", 0);
-  if (MayNotWrite(folderFd.fd, leaf, st)) return fail(WriteRefusal::ReadOnly, ReadOnlyText(), 0);
+  if (!S_ISREG(st.st_mode)) return FailWrite(error, WriteRefusal::CannotAppend, "it is not a regular file");
+  if (Refused(path, folderFd.fd, &st, error)) return false;
   FdHolder file{::openat(folderFd.fd, leaf.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
-  if (file.fd < 0) return fail(WriteRefusal::CannotAppend, "it cannot be read", errno);
+  if (file.fd < 0) return FailWrite(error, WriteRefusal::CannotAppend, "it cannot be read", errno);
   if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
-    return fail(WriteRefusal::CannotAppend, "it is not a regular file", 0);
-  if (st.st_nlink > 1) return fail(WriteRefusal::CannotAppend, "it has other names (a hard link)", 0);
-  if (st.st_size > (off_t{1} << 30)) return fail(WriteRefusal::CannotAppend, "it is too large", 0);
+    return FailWrite(error, WriteRefusal::CannotAppend, "it is not a regular file");
+  if (st.st_nlink > 1) return FailWrite(error, WriteRefusal::CannotAppend, "it has other names (a hard link)");
+  if (st.st_size > (off_t{1} << 30)) return FailWrite(error, WriteRefusal::CannotAppend, "it is too large");
   std::string old(static_cast<size_t>(st.st_size), '\0');
   size_t got = 0;
   while (got < old.size()) {
     const ssize_t n = ::pread(file.fd, old.data() + got, old.size() - got, static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(WriteRefusal::CannotAppend, "it cannot be read", errno);
+    if (n < 0) return FailWrite(error, WriteRefusal::CannotAppend, "it cannot be read", errno);
     if (n == 0) break;
     got += static_cast<size_t>(n);
   }
   old.resize(got);
-  if (LooksBinary(old)) return fail(WriteRefusal::CannotAppend, "it holds binary data, not text", 0);
+  if (LooksBinary(old)) return FailWrite(error, WriteRefusal::CannotAppend, "it holds binary data, not text");
   const bool utf8 = IsValidUtf8(old);
   if (options.Continues) {
     const std::string why = options.Continues(utf8 ? old : Cp1252ToUtf8(old));
-    if (!why.empty()) return fail(WriteRefusal::CannotAppend, why, 0);
+    if (!why.empty()) return FailWrite(error, WriteRefusal::CannotAppend, why);
   }
   std::string bytes;
   if (options.OnNewLine && !old.empty() && old.back() != '\n') bytes = "\r\n";
@@ -513,65 +546,43 @@ bool AppendToFile(const std::string& pathNamed, std::string_view text, std::stri
     // An 8-bit file stays 8-bit: the text is added in that set, or not at all.
     const std::string lost = CharactersOutsideCp1252(text);
     if (!lost.empty())
-      return fail(WriteRefusal::CannotAppend, "it is 8-bit text, which cannot hold " + lost, 0);
+      return FailWrite(error, WriteRefusal::CannotAppend, "it is 8-bit text, which cannot hold " + lost);
     bytes += Utf8ToCp1252(text);
   }
-  const off_t before = st.st_size;
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(file.fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int e = n < 0 ? errno : ENOSPC;
-      // What was added in part is taken back: the file is as it was.
-      (void)::ftruncate(file.fd, before);
-      return fail(WriteRefusal::Failed, "write failed", e);
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (::fsync(file.fd) != 0 && errno != EINVAL) {
-    const int e = errno;
-    (void)::ftruncate(file.fd, before);
-    return fail(WriteRefusal::Failed, "write failed", e);
-  }
+  if (const int e = WriteAllOrTakeBack(file.fd, bytes, st.st_size, true); e != 0)
+    return FailWrite(error, WriteRefusal::Failed, "write failed", e);
   return true;
 }
 
 bool RenameEntry(const std::string& from, const std::string& to, std::string* error) {
   t_lastRefusal = WriteRefusal::None;
-  auto fail = [&](WriteRefusal why, const std::string& what, int err) {
-    t_lastRefusal = why;
-    if (error) *error = err != 0 ? what + ": " + std::strerror(err) : what;
-    return false;
-  };
   for (const std::string* p : {&from, &to})
-    if (std::string why = RefusedName(*p); !why.empty()) return fail(t_lastRefusal, why, 0);
+    if (Refused(*p, AT_FDCWD, nullptr, error)) return false;
   struct stat st;
   if (::lstat(to.c_str(), &st) == 0) {
-    if (MayNotWrite(AT_FDCWD, to, st)) return fail(WriteRefusal::ReadOnly, ReadOnlyText(), 0);
+    if (Refused(to, AT_FDCWD, &st, error)) return false;
     // The same entry in another spelling (letter case on a folder that
     // ignores it) is a rename of the name only.
     struct stat sf;
     if (::lstat(from.c_str(), &sf) != 0 || sf.st_dev != st.st_dev || sf.st_ino != st.st_ino)
-      return fail(WriteRefusal::TargetExists, "a file of that name exists", 0);
+      return FailWrite(error, WriteRefusal::TargetExists, "a file of that name exists");
   }
 #ifdef RENAME_NOREPLACE
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno == EEXIST) return fail(WriteRefusal::TargetExists, "a file of that name exists", 0);
-  if (errno != EINVAL && errno != ENOSYS) return fail(WriteRefusal::Failed, "cannot rename", errno);
+  if (errno == EEXIST) return FailWrite(error, WriteRefusal::TargetExists, "a file of that name exists");
+  if (errno != EINVAL && errno != ENOSYS) return FailWrite(error, WriteRefusal::Failed, "cannot rename", errno);
 #endif
   // A file system without the exclusive rename: a regular file gets its new
   // name as a second name first, which fails when the name is taken.
   if (::lstat(from.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     if (::link(from.c_str(), to.c_str()) != 0)
-      return fail(errno == EEXIST ? WriteRefusal::TargetExists : WriteRefusal::Failed, "cannot rename", errno);
+      return FailWrite(error, errno == EEXIST ? WriteRefusal::TargetExists : WriteRefusal::Failed, "cannot rename",
+                       errno);
     ::unlink(from.c_str());
     return true;
   }
-  if (::lstat(to.c_str(), &st) == 0) return fail(WriteRefusal::TargetExists, "a file of that name exists", 0);
-  if (::rename(from.c_str(), to.c_str()) != 0) return fail(WriteRefusal::Failed, "cannot rename", errno);
+  if (::lstat(to.c_str(), &st) == 0) return FailWrite(error, WriteRefusal::TargetExists, "a file of that name exists");
+  if (::rename(from.c_str(), to.c_str()) != 0) return FailWrite(error, WriteRefusal::Failed, "cannot rename", errno);
   return true;
 }
 
@@ -579,16 +590,11 @@ bool CopyFileTo(const std::string& from, const std::string& to, bool replace, st
   t_lastRefusal = WriteRefusal::None;
   struct stat st;
   if (!replace && ::lstat(to.c_str(), &st) == 0) {
-    t_lastRefusal = ModeIsReadOnly(st.st_mode) ? WriteRefusal::ReadOnly : WriteRefusal::TargetExists;
-    if (error) *error = t_lastRefusal == WriteRefusal::ReadOnly ? ReadOnlyText() : "a file of that name exists";
-    return false;
+    if (Refused(to, AT_FDCWD, &st, error)) return false;
+    return FailWrite(error, WriteRefusal::TargetExists, "a file of that name exists");
   }
   std::string data;
-  if (!ReadWholeFile(from, data)) {
-    t_lastRefusal = WriteRefusal::Failed;
-    if (error) *error = std::string("cannot read ") + FileNamePart(from);
-    return false;
-  }
+  if (!ReadWholeFile(from, data)) return FailWrite(error, WriteRefusal::Failed, "cannot read " + FileNamePart(from));
   AtomicWriteOptions options;
   options.FollowLink = false;
   options.ModeOf = from;
@@ -597,16 +603,11 @@ bool CopyFileTo(const std::string& from, const std::string& to, bool replace, st
 
 bool DeleteEntry(const std::string& path, std::string* error) {
   t_lastRefusal = WriteRefusal::None;
-  auto fail = [&](WriteRefusal why, const std::string& what, int err) {
-    t_lastRefusal = why;
-    if (error) *error = err != 0 ? what + ": " + std::strerror(err) : what;
-    return false;
-  };
-  if (std::string why = RefusedName(path); !why.empty()) return fail(t_lastRefusal, why, 0);
+  if (Refused(path, AT_FDCWD, nullptr, error)) return false;
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return fail(WriteRefusal::Failed, "cannot delete", errno);
-  if (MayNotWrite(AT_FDCWD, path, st)) return fail(WriteRefusal::ReadOnly, ReadOnlyText(), 0);
-  if (::remove(path.c_str()) != 0) return fail(WriteRefusal::Failed, "cannot delete", errno);
+  if (::lstat(path.c_str(), &st) != 0) return FailWrite(error, WriteRefusal::Failed, "cannot delete", errno);
+  if (Refused(path, AT_FDCWD, &st, error)) return false;
+  if (::remove(path.c_str()) != 0) return FailWrite(error, WriteRefusal::Failed, "cannot delete", errno);
   return true;
 }
 

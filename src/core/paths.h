@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 namespace zor {
 
 // '\' replaced by '/'.
@@ -102,6 +104,9 @@ struct AtomicWriteOptions {
   // The program's own copy of a read-only document (its AutoSave backup)
   // takes the document's bits and is still replaced by the next copy.
   bool ReplaceReadOnly = false;
+  // A program the user runs (a distributable program): the file gets the
+  // rights of a new program, 0777 less the umask, new or replacing.
+  bool Executable = false;
 };
 
 // Writes data to path through a temporary file in the same folder, renamed
@@ -142,6 +147,27 @@ void SetLastWriteRefusal(WriteRefusal why);
 bool IsReadOnlyFile(const std::string& path);
 // An empty string when name is short enough for the system, else why not.
 std::string NameLengthProblem(const std::string& path);
+
+// The one judgement of the rules above, made by every writer before it
+// changes the file at path (the writers above make it too): NameTooLong,
+// Protected (the running macro's file), ReadOnly (as IsReadOnlyFile), or
+// None. Sets LastWriteRefusal() to the answer and, when refused and why is
+// given, *why to the reason as the writers give it (message 388 for a
+// read-only file), so that ReportWriteFailure and WriteFailureText
+// (core/write_access.h) tell the user why.
+WriteRefusal WriteRefusedWhy(const std::string& path, std::string* why = nullptr);
+// The same judged of the entry a writer found itself: entry is the entry at
+// path's name in the folder opened as dirFd (fstatat without following a
+// link), or nullptr before anything is looked at (the name's checks alone).
+WriteRefusal WriteRefusedWhy(const std::string& path, int dirFd, const struct stat* entry, std::string* why = nullptr);
+// Records a write that did not happen: LastWriteRefusal() why and, when error
+// is given, what (followed by the system's text of err when not 0).
+// Answers false, for `return FailWrite(...)`.
+bool FailWrite(std::string* error, WriteRefusal why, const std::string& what, int err = 0);
+// Writes all of bytes to the open file fd, then (with sync) flushes it to the
+// disk. A write that fails part way (a full disk) takes back what it added:
+// the file is cut back to sizeBefore bytes. Answers 0, or the system's error.
+int WriteAllOrTakeBack(int fd, std::string_view bytes, long long sizeBefore, bool sync);
 // While alive, no write of the program replaces, appends to, renames over or
 // deletes the file at path (the file of a running macro).
 class ScopedProtectedFile {

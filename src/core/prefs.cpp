@@ -215,13 +215,13 @@ bool ReadUnitsListFile(const std::string& path, std::vector<std::string>& lines)
   return true;
 }
 
-bool WriteUnitsListFile(const std::string& path, const std::vector<std::string>& lines) {
+bool WriteUnitsListFile(const std::string& path, const std::vector<std::string>& lines, std::string* error) {
   std::string text;
   for (const auto& line : lines) {
     text += line;
     text += "\r\n";
   }
-  return WriteFileAtomic(ResolveForWrite(path), text);
+  return WriteFileAtomic(ResolveForWrite(path), text, error);
 }
 
 bool LoadDefaultUnitsFile(const std::string& path) {

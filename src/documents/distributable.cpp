@@ -347,73 +347,6 @@ bool ComplementEquationsText(std::vector<uint8_t>& bytes) {
 
 namespace {
 
-class TargetFile {
- public:
-  explicit TargetFile(const std::string& target) {
-    std::string folder = FolderPart(target);
-    if (folder.empty()) folder = ".";
-    tmp_ = JoinPath(folder, "." + FileNamePart(target) + ".partXXXXXX");
-    std::vector<char> name(tmp_.begin(), tmp_.end());
-    name.push_back('\0');
-    fd_ = mkstemp(name.data());
-    if (fd_ >= 0) tmp_.assign(name.data());
-  }
-  ~TargetFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!kept_ && !tmp_.empty()) std::remove(tmp_.c_str());
-  }
-  bool ok() const { return fd_ >= 0 && ok_; }
-  int64_t pos() const { return pos_; }
-  void Write(const void* p, std::size_t n) {
-    const auto* b = static_cast<const uint8_t*>(p);
-    while (ok() && n > 0) {
-      const ssize_t w = ::write(fd_, b, n);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        ok_ = false;
-        error_ = std::strerror(errno == 0 ? EIO : errno);
-        return;
-      }
-      b += w;
-      n -= static_cast<std::size_t>(w);
-      pos_ += w;
-    }
-  }
-  void Write(const std::vector<uint8_t>& v) { Write(v.data(), v.size()); }
-  // Flushes, makes the file executable and renames it over the target.
-  bool Finish(const std::string& target) {
-    if (!ok()) return false;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fsync(fd_) != 0 || ::fchmod(fd_, 0777 & ~mask) != 0 || ::close(fd_) != 0) {
-      fd_ = -1;
-      error_ = std::strerror(errno);
-      return false;
-    }
-    fd_ = -1;
-    // A read-only program file is not replaced, whoever runs the program.
-    if (IsReadOnlyFile(target)) {
-      error_ = std::string(MessageText(kMsgAccessDenied));
-      return false;
-    }
-    if (std::rename(tmp_.c_str(), target.c_str()) != 0) {
-      error_ = std::strerror(errno);
-      return false;
-    }
-    kept_ = true;
-    return true;
-  }
-  const std::string& Error() const { return error_; }
-
- private:
-  std::string tmp_;
-  int fd_ = -1;
-  bool ok_ = true;
-  bool kept_ = false;
-  int64_t pos_ = 0;
-  std::string error_;
-};
-
 std::vector<uint8_t> ConstantsBlock() {
   ByteWriter w;
   const auto& list = ConstantList();
@@ -427,6 +360,9 @@ std::vector<uint8_t> ConstantsBlock() {
 
 bool BuildDistributableProgram(const DistributableBuild& build, const DistributableSettings& settings,
                                std::string& error) {
+  // A build that stops before writing leaves no refusal of an earlier write
+  // for its report (core/write_access.h).
+  SetLastWriteRefusal(WriteRefusal::None);
   DistributableSettings rec = settings;
   bool anyDocument = false;
   for (const auto& slot : rec.Slots) anyDocument = anyDocument || slot.HoldsDocument();
@@ -475,50 +411,57 @@ bool BuildDistributableProgram(const DistributableBuild& build, const Distributa
     picture.assign(bytes.begin(), bytes.end());
   }
 
-  TargetFile out(build.Target);
-  if (!out.ok()) {
-    error = std::string("the file cannot be created: ") + std::strerror(errno);
-    return false;
-  }
+  // The program is made whole in memory (it already holds the program file)
+  // and written through the rules of every write (core/paths.h): a
+  // read-only or the running macro's file stays as it was, and a failure
+  // leaves the old file intact.
+  std::string out = std::move(program);
+  auto write = [&out](const void* p, std::size_t n) { out.append(static_cast<const char*>(p), n); };
+  auto writeBytes = [&write](const std::vector<uint8_t>& v) { write(v.data(), v.size()); };
   auto offset = [&out, &error]() -> int32_t {
-    if (out.pos() > INT32_MAX) {
+    if (out.size() > static_cast<std::size_t>(INT32_MAX)) {
       error = "the program would be larger than 2 GB";
       return -1;
     }
-    return static_cast<int32_t>(out.pos());
+    return static_cast<int32_t>(out.size());
   };
-  out.Write(program.data(), program.size());
   rec.Version = kDistributableRecordVersion;
   rec.ProgramLength = offset();
   ByteWriter units;
   WriteStoredUnitList(units);
   rec.UnitsOffset = offset();
-  out.Write(units.data());
+  writeBytes(units.data());
   rec.ConstantsOffset = offset();
-  out.Write(ConstantsBlock());
+  writeBytes(ConstantsBlock());
   rec.PictureOffset = offset();
   if (picture.empty()) {
     const uint8_t zero[4] = {0, 0, 0, 0};
-    out.Write(zero, 4);
+    write(zero, 4);
   } else {
-    out.Write(picture);
+    writeBytes(picture);
   }
   rec.SlotCount = kDistributableSlots;
   for (std::size_t i = 0; i < kDistributableSlots; ++i) {
     if (docs[i].empty()) continue;
     rec.Slots[i].Offset = offset();
-    out.Write(docs[i]);
+    writeBytes(docs[i]);
   }
   rec.ReservedOffset = offset();
   if (rec.ReservedOffset < 0 || rec.Slots.back().Offset < 0) return false;
   for (const auto& slot : rec.Slots)
     if (slot.Offset < 0) return false;
-  out.Write(EncodeDistributableSettings(rec));
+  writeBytes(EncodeDistributableSettings(rec));
   uint8_t marker[4];
   PutI32(marker, kDistributableEndMarker);
-  out.Write(marker, 4);
-  if (!out.Finish(build.Target)) {
-    error = "the file could not be written: " + out.Error();
+  write(marker, 4);
+  // A link at the name is replaced by the program, never followed.
+  AtomicWriteOptions asProgram;
+  asProgram.FollowLink = false;
+  asProgram.Executable = true;
+  std::string why;
+  if (!WriteFileAtomic(build.Target, out, &why, asProgram)) {
+    // A refusal of the rules is said as it is; a failed write with what failed.
+    error = LastWriteRefusal() == WriteRefusal::Failed ? "the file could not be written: " + why : why;
     return false;
   }
   return true;

@@ -321,10 +321,12 @@ bool SaveDocumentAt(const std::string& fileName, bool oldFormat, bool copy, bool
       copy && !OpenDocument().FileName.empty() ? ResolveForWrite(OpenDocument().FileName) : std::string();
   if (!WriteReplacing(target, bytes, error, true, !copy && followLink, source == target ? std::string() : source,
                       copy)) {
-    if (LastWriteRefusal() == WriteRefusal::ReadOnly)
-      Alert(LoadMessage(kMsgAccessDenied) + "  " + FileNamePart(target) + " was not saved.", kAlertError, true);
-    else
+    // A refusal of the rules of every write (a read-only file, the running
+    // macro's own) is said as every writer says it.
+    if (LastWriteRefusal() == WriteRefusal::Failed)
       Alert(FileNamePart(target) + " was not saved: " + error, kAlertError, true);
+    else
+      Alert(WriteFailureText(FileNamePart(target), error), kAlertError, true);
     return false;
   }
   OpenDocument().DocumentVersion = oldFormat ? kOldFormatNumber : ProgramDocumentVersion();

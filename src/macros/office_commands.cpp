@@ -294,10 +294,7 @@ bool SaveWorkbook(const std::string& name) {
     }
     AtomicWriteOptions exactly;
     exactly.FollowLink = false;
-    if (ok && !WriteFileAtomic(path, bytes, &reason, exactly)) {
-      ok = false;
-      if (LastWriteRefusal() == WriteRefusal::ReadOnly) reason = LoadMessage(kMsgAccessDenied);
-    }
+    if (ok && !WriteFileAtomic(path, bytes, &reason, exactly)) ok = false;
     if (made) {
       ::unlink(temp.c_str());
       ::rmdir(folder.c_str());
@@ -315,7 +312,6 @@ bool SaveWorkbook(const std::string& name) {
   AtomicWriteOptions replace;
   replace.FollowLink = false;
   if (!WriteFileAtomic(path, CsvText(ActiveSheet()), &error, replace)) {
-    if (LastWriteRefusal() == WriteRefusal::ReadOnly) error = LoadMessage(kMsgAccessDenied);
     SetMacroError("EXCEL.FILESAVEAS could not write " + path + ": " + error);
     return false;
   }

@@ -196,16 +196,9 @@ bool ReadTextRow(std::string_view text, size_t& pos, LookupFileRec& rec, int row
         SetError(kMsgMissingQuoteMark);
         return false;
       }
-      if (!c.isStrVar) {
-        // The column turns to strings here: the numbers above stay as
-        // their text, never as indexes into the strings.
-        for (int r = 0; r < row - 1; ++r) {
-          double& d = c.theData[static_cast<size_t>(r)];
-          if (d == kNotSet) continue;
-          const int k = InternString(CellNumberText(d));
-          d = k > 0 ? k : kNotSet;
-        }
-      }
+      // The column turns to strings here: the numbers above stay as their
+      // text, never as indexes into the strings.
+      if (!c.isStrVar) InternNumberCells(std::span<double>(c.theData).first(static_cast<size_t>(row - 1)));
       c.theDisplay.Style = DecStyle::StrVar;
       c.isStrVar = true;
       int idx = InternString(tok.substr(1, tok.size() - 2));

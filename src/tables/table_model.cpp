@@ -1135,15 +1135,16 @@ void FillArraysTableValues(BlockRec& block, std::string_view tabName) {
 
 std::string CellNumberText(double v) { return ExactNumberText(v); }
 
-void ConvertColumnToStrings(TDataLink& c) {
-  if (!c.isStrVar) {
-    for (int r = 1; r <= c.Rows(); ++r) {
-      double& d = c.Data[static_cast<size_t>(r)];
-      if (d == kNotSet) continue;
-      const int idx = InternString(CellNumberText(d));
-      d = idx > 0 ? idx : kNotSet;
-    }
+void InternNumberCells(std::span<double> cells) {
+  for (double& d : cells) {
+    if (d == kNotSet) continue;
+    const int idx = InternString(CellNumberText(d));
+    d = idx > 0 ? idx : kNotSet;
   }
+}
+
+void ConvertColumnToStrings(TDataLink& c) {
+  if (!c.isStrVar && c.Rows() > 0) InternNumberCells(std::span<double>(c.Data).subspan(1, static_cast<size_t>(c.Rows())));
   c.LForm.Style = DecStyle::StrVar;
   c.isStrVar = true;
 }

@@ -38,6 +38,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -135,6 +136,10 @@ struct TDataLink {
 // A number as the text a column of strings keeps for it: the shortest text
 // that reads back as the same double, in the decimal convention in effect.
 std::string CellNumberText(double v);
+// Each number among cells becomes the index of its text (CellNumberText)
+// among the strings: what a column of numbers keeps when it turns to
+// strings. Empty cells stay empty.
+void InternNumberCells(std::span<double> cells);
 // Makes a column a column of strings. The numbers already in it stay as
 // their text (CellNumberText), never as an index into the strings.
 void ConvertColumnToStrings(TDataLink& c);

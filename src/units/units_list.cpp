@@ -8,6 +8,7 @@
 #include "core/paths.h"
 #include "core/prefs.h"
 #include "core/textutil.h"
+#include "core/write_access.h"
 
 namespace zor {
 
@@ -84,9 +85,8 @@ bool UnitsListModel::Load(const std::string& path) {
 }
 
 bool UnitsListModel::Save(const std::string& path) {
-  if (!WriteUnitsListFile(path, items_)) {
-    SetPlaceholder(1, path);
-    SetError(kMsgCannotWrite);
+  if (std::string error; !WriteUnitsListFile(path, items_, &error)) {
+    ReportWriteFailure(path, error);
     return false;
   }
   fileName_ = path;

@@ -34,9 +34,10 @@ bool MinMaxLog::Open(const std::string& path, MinMaxLogMode mode, const std::str
   // Emptied only once the opened file is known to be a regular file of one
   // name: a hard link at the name (another name of someone's file), a FIFO
   // or a device is refused, nothing emptied.
-  // A file marked read-only (or the running macro's) is kept as it is.
-  if (IsReadOnlyFile(path) || IsProtectedFile(path)) {
-    errno = EACCES;
+  // The rules of every write (core/paths.h): a read-only file, the running
+  // macro's own, a name too long for the system are kept as they are.
+  if (const WriteRefusal why = WriteRefusedWhy(path); why != WriteRefusal::None) {
+    errno = why == WriteRefusal::NameTooLong ? ENAMETOOLONG : EACCES;
     return false;
   }
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);

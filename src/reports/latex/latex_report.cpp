@@ -17,6 +17,7 @@
 #include "core/paths.h"
 #include "core/programs.h"
 #include "core/textutil.h"
+#include "core/write_access.h"
 #include "diagram/diagram_model.h"
 #include "documents/doc_model.h"
 #include "equations/solution_state.h"
@@ -499,10 +500,9 @@ LatexReportDialogModel::CreateResult LatexReportDialogModel::Create() {
     return CreateResult::StayOpen;
   }
   const std::string workTex = JoinPath(work.Path(), std::string(kWorkTexName) + ".tex");
-  if (!WriteFileAtomic(workTex, texText_)) {
+  if (std::string error; !WriteFileAtomic(workTex, texText_, &error)) {
     copyPictures();
-    SetPlaceholder(1, workTex);
-    Alert(LoadMessage(kMsgCannotWrite), kAlertError, true);
+    Alert(WriteFailureText(workTex, error), kAlertError, true);
     return CreateResult::StayOpen;
   }
   ProcessOptions po;

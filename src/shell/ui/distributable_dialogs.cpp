@@ -22,8 +22,6 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "core/ui/plain_text.h"
-#include "shell/distributable_rules.h"
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/host.h"
@@ -31,7 +29,10 @@
 #include "core/paths.h"
 #include "core/prefs.h"
 #include "core/textutil.h"
+#include "core/ui/plain_text.h"
+#include "core/write_access.h"
 #include "equations/save_dialogs.h"
+#include "shell/distributable_rules.h"
 
 namespace zor {
 
@@ -578,8 +579,7 @@ bool TStandAloneDlg::SaveMdi(const std::string& path) {
   const std::vector<uint8_t> bytes = EncodeMdiFile(Trim(S(exeName_->text())), rec_);
   std::string error;
   if (!WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error)) {
-    SetPlaceholder(1, path + " (" + error + ")");
-    Alert(LoadMessage(kMsgCannotWrite), kAlertError, true);
+    Alert(WriteFailureText(path, error), kAlertError, true);
     return false;
   }
   return true;
@@ -656,8 +656,7 @@ bool TStandAloneDlg::Build() {
   const bool ok = BuildDistributableProgram(b, rec_, error);
   QApplication::restoreOverrideCursor();
   if (!ok) {
-    SetPlaceholder(1, name + " (" + error + ")");
-    Alert(LoadMessage(kMsgCannotWrite), kAlertError, true);
+    Alert(WriteFailureText(name, error), kAlertError, true);
     return false;
   }
   // The web-form description goes beside the program (failures reported).

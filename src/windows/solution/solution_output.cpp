@@ -241,9 +241,9 @@ bool WriteBatchSolutionFile(const std::string& folder) {
   // The program's own file in the batch folder: a link at its name is replaced.
   AtomicWriteOptions own;
   own.FollowLink = false;
-  if (!WriteFileAtomic(path, BatchSolutionText(), nullptr, own)) {
-    SetPlaceholder(1, path);
-    SetError(kMsgCannotWrite);
+  std::string error;
+  if (!WriteFileAtomic(path, BatchSolutionText(), &error, own)) {
+    ReportWriteFailure(path, error);
     return false;
   }
   return true;

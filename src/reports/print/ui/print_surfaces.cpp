@@ -265,10 +265,10 @@ PrinterJobFile::PrinterJobFile(QPrinter& printer) : printer_(printer) {
     a.ExtensionAdded = true;
   }
   std::string file = MayReplaceAddedName(a) ? a.Path : std::string();
-  // The printer writes the file itself: a read-only one is refused here, as
-  // every writer of the program refuses it (core/paths.h).
-  if (!file.empty() && IsReadOnlyFile(file)) {
-    Alert(LoadMessage(kMsgAccessDenied) + "  (" + file + ")", kAlertError, true);
+  // The printer writes the file itself: what every writer of the program
+  // refuses (core/paths.h) is refused here, the user told why.
+  if (std::string why; !file.empty() && WriteRefusedWhy(file, &why) != WriteRefusal::None) {
+    Alert(WriteFailureText(file, why), kAlertError, true);
     file.clear();
   }
   // A name in the document's folder is judged as the document's write.
