@@ -298,6 +298,9 @@ WriteRefusal WriteRefusedWhy(const std::string& path, int dirFd, const struct st
   } else if (IsProtectedFile(path)) {
     r = WriteRefusal::Protected;
     text = "the file is in use by the running macro";
+  } else if (IsOpenDocumentFile(path)) {
+    r = WriteRefusal::Protected;
+    text = "the file is the open document, which only saving the document replaces";
   } else if (entry != nullptr && MayNotWrite(dirFd, dirFd == AT_FDCWD ? path : FileNamePart(path), *entry)) {
     r = WriteRefusal::ReadOnly;
     // Message 388 itself: whatever a writer shows of the reason is what the
@@ -378,6 +381,23 @@ bool IsProtectedFile(const std::string& path) {
     if (p == path || SameFile(p, path)) return true;
   return false;
 }
+
+namespace {
+std::string (*g_openDocumentFile)() = nullptr;
+// Document saves under way (a save may make a backup copy inside another).
+int g_documentSaves = 0;
+}  // namespace
+
+void InstallOpenDocumentFile(std::string (*source)()) { g_openDocumentFile = source; }
+
+bool IsOpenDocumentFile(const std::string& path) {
+  if (g_documentSaves > 0 || g_openDocumentFile == nullptr || path.empty()) return false;
+  const std::string document = g_openDocumentFile();
+  return !document.empty() && (document == path || SameFile(document, path));
+}
+
+DocumentSaveScope::DocumentSaveScope() { ++g_documentSaves; }
+DocumentSaveScope::~DocumentSaveScope() { --g_documentSaves; }
 
 bool WriteFileAtomic(const std::string& pathNamed, std::string_view data, std::string* error,
                      const AtomicWriteOptions& options) {

@@ -150,7 +150,8 @@ std::string NameLengthProblem(const std::string& path);
 
 // The one judgement of the rules above, made by every writer before it
 // changes the file at path (the writers above make it too): NameTooLong,
-// Protected (the running macro's file), ReadOnly (as IsReadOnlyFile), or
+// Protected (the running macro's file, the open document's), ReadOnly (as
+// IsReadOnlyFile), or
 // None. Sets LastWriteRefusal() to the answer and, when refused and why is
 // given, *why to the reason as the writers give it (message 388 for a
 // read-only file), so that ReportWriteFailure and WriteFailureText
@@ -183,6 +184,25 @@ class ScopedProtectedFile {
 // Whether path names a file registered with ScopedProtectedFile (compared as
 // the same file on disk).
 bool IsProtectedFile(const std::string& path);
+
+// The open document's own file is written only by saving the document (its
+// Save, Save As, a macro's SAVE): any other write, append, rename over or
+// deletion of it (a log, an export, a directive of the document itself) is
+// refused as Protected. The document code installs where its file name is
+// kept; source answers "" for an untitled document.
+void InstallOpenDocumentFile(std::string (*source)());
+// Whether path names the open document's file (compared as the same file on
+// disk), outside a DocumentSaveScope.
+bool IsOpenDocumentFile(const std::string& path);
+// While alive, the write being made is the save of the document itself: the
+// open document's file may be replaced (the other rules still hold).
+class DocumentSaveScope {
+ public:
+  DocumentSaveScope();
+  ~DocumentSaveScope();
+  DocumentSaveScope(const DocumentSaveScope&) = delete;
+  DocumentSaveScope& operator=(const DocumentSaveScope&) = delete;
+};
 
 // How text a writer adds to a file is encoded: the program writes its text
 // files as UTF-8 and reads either UTF-8 or the older 8-bit text (code page

@@ -209,7 +209,18 @@ bool FolderMayBeWritten(const std::string& path, const std::string& landing, con
   return false;
 }
 
-void RefuseUnresolved(std::string_view name) {
+void RefuseUnresolved(std::string_view name, std::string_view base) {
+  // A name too long for the system (the file's or a folder's) cannot be
+  // followed either: said as what it is.
+  const std::string absolute = AbsoluteWriteName(name, base);
+  std::string why = NameLengthProblem(absolute);
+  for (const std::string& part : PathParts(absolute))
+    if (why.empty()) why = NameLengthProblem(part);
+  if (!why.empty()) {
+    SetLastWriteRefusal(WriteRefusal::NameTooLong);
+    ReportWriteFailure(std::string(name), why);
+    return;
+  }
   SetPlaceholder(1, name);
   SetPlaceholder(2, std::to_string(kMaxWriteLinks));
   SetError(kMsgWriteLinksUnresolved);
@@ -223,7 +234,7 @@ std::optional<std::string> DocumentWriteTarget(std::string_view name, const std:
                                                std::string_view base) {
   const std::optional<std::string> target = WriteDestination(name, base);
   if (!target) {
-    RefuseUnresolved(name);
+    RefuseUnresolved(name, base);
     return std::nullopt;
   }
   // Inside a macro a document started, every write is that document's, however
@@ -237,7 +248,7 @@ std::optional<std::string> DocumentWriteTarget(std::string_view name, const std:
 std::optional<std::string> MacroWriteTarget(std::string_view name, std::string_view base) {
   if (MacroJudged()) return DocumentWriteTarget(name, ActiveRun().DocumentMacroOwner, base);
   const std::optional<std::string> target = WriteDestination(name, base);
-  if (!target) RefuseUnresolved(name);
+  if (!target) RefuseUnresolved(name, base);
   else RememberLinkFreeDestination(*target);
   return target;
 }
@@ -267,7 +278,7 @@ bool ChangeMayBeMade(const std::vector<std::string>& entries, const std::string&
 
 std::optional<std::string> ChangedEntry(std::string_view name, std::string_view base) {
   const std::optional<std::string> entry = WriteEntry(name, base);
-  if (!entry) RefuseUnresolved(name);
+  if (!entry) RefuseUnresolved(name, base);
   return entry;
 }
 
@@ -347,17 +358,16 @@ std::string WriteFailureText(const std::string& name, const std::string& why) {
 }
 
 void ReportWriteFailure(const std::string& name, const std::string& why) {
-  if (LastWriteRefusal() == WriteRefusal::ReadOnly) {
-    SetError(kMsgAccessDenied);
+  // The first error of a statement stands (SetError keeps it): its text too.
+  if (ErrorState > 0) return;
+  // A failure without a reason is the "cannot write" message itself.
+  if (LastWriteRefusal() != WriteRefusal::ReadOnly && RefusalText(name, why).empty() && why.empty()) {
+    SetPlaceholder(1, name);
+    SetError(kMsgCannotWrite);
     return;
   }
-  if (std::string t = RefusalText(name, why); !t.empty()) {
-    StoredMessageText = t;
-    SetError(kMsgStoredText);
-    return;
-  }
-  SetPlaceholder(1, name);
-  SetError(kMsgCannotWrite);
+  StoredMessageText = WriteFailureText(name, why);
+  SetError(kMsgStoredText);
 }
 
 }  // namespace zor

@@ -134,10 +134,12 @@ class UsersOwnWrites {
 // What the user sees when a write through the rules of core/paths.h
 // (WriteFileAtomic, AppendToFile, RenameEntry, DeleteEntry, WriteLogText) did
 // not happen: sets the error state for the file the user named as name, from
-// LastWriteRefusal() and the writer's reason why. A read-only file gives
-// message 388; a refused append, a name too long, a taken name or the running
-// macro's own file a message naming the file and the reason, nothing
-// written; any other failure the "cannot write" message.
+// LastWriteRefusal() and the writer's reason why, to WriteFailureText. A
+// read-only file gives message 388 and the file's name; a refused append, a
+// name too long, a taken name, the running macro's or the open document's
+// own file a message naming the file and the reason, nothing written; any
+// other failure the "cannot write" message, with the reason when there is one.
+// An error already set stands.
 void ReportWriteFailure(const std::string& name, const std::string& why);
 // The text ReportWriteFailure would set, for writers that show it otherwise
 // (an alert of the window, a warning).

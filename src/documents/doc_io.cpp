@@ -319,6 +319,8 @@ bool SaveDocumentAt(const std::string& fileName, bool oldFormat, bool copy, bool
   // A copy (the AutoSave backup) is as private as the document it copies.
   const std::string source =
       copy && !OpenDocument().FileName.empty() ? ResolveForWrite(OpenDocument().FileName) : std::string();
+  // The document's own save is the one writer of the open document's file.
+  const DocumentSaveScope documentSave;
   if (!WriteReplacing(target, bytes, error, true, !copy && followLink, source == target ? std::string() : source,
                       copy)) {
     // A refusal of the rules of every write (a read-only file, the running

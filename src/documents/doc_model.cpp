@@ -9,6 +9,7 @@
 #include "core/charsets.h"
 #include "core/handles.h"
 #include "core/host.h"
+#include "core/paths.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
 #include "documents/doc_binary.h"
@@ -27,6 +28,13 @@ double VersionNumberOf(const std::string& text) {
 }
 
 double ProgramDocumentVersion() { return VersionNumberOf(kDocumentProgramVersion); }
+
+namespace {
+// No writer but the document's own save replaces the open document's file
+// (core/paths.h).
+[[maybe_unused]] const bool g_documentFileKept =
+    (InstallOpenDocumentFile([] { return OpenDocument().FileName; }), true);
+}  // namespace
 
 OpenDocumentState& OpenDocument() {
   static OpenDocumentState s = [] {

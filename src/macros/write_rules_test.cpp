@@ -84,13 +84,15 @@ TEST_F(WriteRulesTest, NoWriterChangesAFileTheUserDidNotChooseToReplace) {
   const std::string eightBit = "Temp\xE9rature\r\n";  // code page 1252
   struct Case {
     const char* what;
-    const char* target;
+    std::string target;
     std::string bytes;
     mode_t mode;
     std::string statement;
     std::string told;  // part of what the user is told
     bool directive = false;  // a line of the equations, not a macro statement
+    bool folder = false;     // the target is a folder
   };
+  const std::string longName(252, 'n');
   const std::string table = "NEWTABLE 'Runs' Runs=2 X Y\nALTERVAL 'Runs' X ROWS=1..2 FIRST=1 LAST=2\n";
   const Case cases[] = {
       // A read-only file is replaced, appended to, deleted or renamed over by
@@ -121,6 +123,15 @@ TEST_F(WriteRulesTest, NoWriterChangesAFileTheUserDidNotChooseToReplace) {
       // The document's own directives, run by a Solve.
       {"$Export", "T.csv", "old", 0444, "$Export 'T.csv' x", kAccessDenied, true},
       {"$Export /A binary", "T.csv", binary, 0644, "$Export /A 'T.csv' x", "Cannot append to T.csv", true},
+      {"$Export folder", "T.csv", "", 0755, "$Export 'T.csv' x", "(not a regular file)", true, true},
+      // A folder where a file is named: the reason is said.
+      {"SAVESOL folder", "T.txt", "", 0755, "SAVESOL 'T.txt'", "(not a regular file)", false, true},
+      {"EXPORT folder", "T.csv", "", 0755, "EXPORT 'T.csv' x", "(not a regular file)", false, true},
+      {"SAVETABLE folder", "T.csv", "", 0755, table + "SAVETABLE 'Runs' T.csv", "(not a regular file)", false, true},
+      // A name longer than the system takes is said as that.
+      {"SAVESOL long name", longName + ".txt", "", 0644, "SAVESOL '" + longName + ".txt'", "at most 255"},
+      {"SAVE long name", longName + ".zor", "", 0644, "SAVE '" + longName + ".zor'", "at most 255"},
+      {"LOGFILENAME long name", longName + ".log", "", 0644, "LOGFILENAME='" + longName + ".log'", "at most 255"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -129,8 +140,9 @@ TEST_F(WriteRulesTest, NoWriterChangesAFileTheUserDidNotChooseToReplace) {
     const std::string statement = "x = 2\n" + c.statement;
     Put(dir / "src.txt", "source");
     // The macro's own file holds the macro itself.
-    const std::string before = c.bytes.empty() && std::string(c.target) == "t.zmf" ? statement : c.bytes;
-    if (std::string(c.target) != "t.zmf") Put(target, before, c.mode);
+    const std::string before = c.bytes.empty() && c.target == "t.zmf" ? statement : c.bytes;
+    if (c.folder) fs::create_directory(target);
+    else if (c.target != "t.zmf") Put(target, before, c.mode);
     std::string told;
     if (c.directive) {
       EXPECT_NE(Solve(statement), 0);
@@ -138,14 +150,63 @@ TEST_F(WriteRulesTest, NoWriterChangesAFileTheUserDidNotChooseToReplace) {
     } else {
       told = RunText(statement);
     }
-    EXPECT_EQ(Read(target), before) << told;
-    EXPECT_NE(told.find(c.told), std::string::npos) << told;
+    if (c.folder) EXPECT_TRUE(fs::is_directory(target)) << told;
+    else EXPECT_EQ(Read(target), before) << told;
+    const size_t at = told.find(c.told);
+    EXPECT_NE(at, std::string::npos) << told;
+    // Message 388 names the file it kept.
+    if (c.told == kAccessDenied && at != std::string::npos)
+      EXPECT_NE(told.substr(at, told.find_first_of("|\n", at) - at).find(c.target), std::string::npos) << told;
     if (std::string(c.statement).rfind("RENAME", 0) == 0) EXPECT_EQ(Read(dir / "src.txt"), "source");
     ::chmod(target.c_str(), 0644);
-    fs::remove(target);
+    std::error_code none;  // a name too long was never made
+    fs::remove_all(target, none);
     ResetAllTables();
     ClearError();
   }
+}
+
+// The open document's own file is replaced by saving the document only: no
+// other writer (a statement, the document's own directive) writes or appends
+// to it, and the run says why.
+TEST_F(WriteRulesTest, OnlySavingTheDocumentReplacesItsFile) {
+  const std::string doc = "x = 2\n";
+  const std::string file = (dir / "E.txt").string();
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "$Export 'E.txt' x\nx = 2\n"},  // the document's directive, run by a Solve
+      {"SAVESOL 'E.txt'", doc},
+      {"SAVESOL 'E.txt' /A", doc},
+      {"EXPORT 'E.txt' x", doc},
+      {"EXPORT /A 'E.txt' x", doc},
+      {"NEWTABLE 'Runs' Runs=2 X Y\nSAVETABLE 'Runs' E.txt", doc},
+  };
+  for (const auto& [statement, equations] : cases) {
+    SCOPED_TRACE(statement);
+    Put(file, equations);
+    ASSERT_TRUE(ReadDocumentFile(false, file)) << alerts.last_text;
+    std::string told;
+    if (statement.empty()) {
+      EXPECT_NE(Solve(equations), 0);
+      told = LoadMessage(ErrorState) + "|" + alerts.last_text;
+    } else {
+      ASSERT_EQ(Solve(equations), 0);
+      told = RunText(statement);
+    }
+    EXPECT_EQ(Read(file), equations) << told;
+    EXPECT_NE(told.find("E.txt: the file is the open document"), std::string::npos) << told;
+    ResetAllTables();
+    ClearError();
+  }
+  // Saving the document itself replaces it (a new file at the name).
+  Put(file, doc);
+  ASSERT_TRUE(ReadDocumentFile(false, file)) << alerts.last_text;
+  ASSERT_EQ(Solve(doc), 0);
+  struct stat before{}, after{};
+  ::stat(file.c_str(), &before);
+  const std::string told = RunText("SAVE 'E.txt'");
+  EXPECT_EQ(told.substr(0, 1), "|") << told;
+  ::stat(file.c_str(), &after);
+  EXPECT_NE(before.st_ino, after.st_ino);
 }
 
 // The protective "~" copy of a save never replaces or removes a "~" file

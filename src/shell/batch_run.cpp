@@ -16,6 +16,7 @@
 #include "core/model.h"
 #include "core/paths.h"
 #include "core/textutil.h"
+#include "core/write_access.h"
 #include "documents/doc_io.h"
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
@@ -116,10 +117,23 @@ int RunBatch(const StartupSwitches& sw, const BatchRunSetup& setup) {
   }
   const int errorsBefore = AlertedErrors(setup);
   // In a /SOLVEIW_ZOR run an error's alert writes the solution file: the
-  // file of an earlier run must not stand for this one, whatever fails.
+  // file of an earlier run must not stand for this one, whatever fails. It is
+  // emptied first through the rules of every write (core/paths.h), its
+  // permission bits kept; a file they keep (marked read-only, a name too
+  // long) fails the run before anything is solved, the file as it was.
   const bool toFile = sw.Batch == BatchState::SolveEquationsFile;
   const std::string solutionFile = ResolveForWrite(JoinPath(setup.BatchFolder, kBatchSolutionFileName));
-  if (toFile) std::remove(solutionFile.c_str());
+  // The program's own file in the batch folder: a link at its name is
+  // replaced, never followed.
+  AtomicWriteOptions own;
+  own.FollowLink = false;
+  if (toFile && IsRegularFile(solutionFile)) {
+    std::string why;
+    if (!WriteFileAtomic(solutionFile, "", &why, own)) {
+      ReportBatchFailure(WriteFailureText(solutionFile, why), setup, false);
+      return kBatchFailed;
+    }
+  }
   const int routedBefore = BatchSolutionMessagesWritten();
   ClearError();
   if (!ReadDocumentFile(false, document)) {
@@ -168,13 +182,10 @@ int RunBatch(const StartupSwitches& sw, const BatchRunSetup& setup) {
   const std::string listing = setup.Listing != nullptr ? setup.Listing->ListingText(toFile ? "\r\n" : "\n") : "";
   if (toFile) {
     std::string error;
-    // The file is written in the Windows code page, as its readers expect.
-    // The program's own file in the batch folder: a link at its name is
-    // replaced, never followed.
-    AtomicWriteOptions own;
-    own.FollowLink = false;
-    if (!WriteFileAtomic(solutionFile, Utf8ToCp1252(listing + "\r\n"), &error, own)) {
-      std::fprintf(setup.Err, "%s could not be written: %s\n", solutionFile.c_str(), error.c_str());
+    // UTF-8, as every text file the program writes (its readers take UTF-8
+    // or the older 8-bit text): a name or unit in any letters is kept.
+    if (!WriteFileAtomic(solutionFile, listing + "\r\n", &error, own)) {
+      std::fprintf(setup.Err, "%s\n", WriteFailureText(solutionFile, error).c_str());
       return kBatchFailed;
     }
   } else {

@@ -23,6 +23,7 @@
 #include "core/document_state.h"
 #include "core/host.h"
 #include "core/macro_recorder.h"
+#include "core/message_ids.h"
 #include "core/model.h"
 #include "core/paths.h"
 #include "documents/doc_model.h"
@@ -448,6 +449,36 @@ TEST_F(BatchTest, SolveEquationsFileAlwaysEndsWithItsAnswer) {
     EXPECT_EQ(csv.find("stale"), std::string::npos) << csv;
     if (c.status == kBatchFailed) EXPECT_EQ(csv.find("x="), std::string::npos) << csv;
     else EXPECT_EQ(csv, c.file);
+  }
+}
+
+// The solution file is written as UTF-8 (any letters kept), and one marked
+// read-only is kept byte for byte: the run fails before solving, saying why,
+// whether the solve would succeed or fail.
+TEST_F(BatchTest, SolveEquationsFileKeepsLettersAndAReadOnlySolutionFile) {
+  Write("IW_ZOR_Eqns.txt", "s$ = '\xce\x94p \xe6\xb8\xa9\xe5\xba\xa6'\n");
+  EXPECT_EQ(Run({"/SOLVEIW_ZOR"}), kBatchSolved);
+  EXPECT_NE(File("IW_ZOR_Solution.csv").find("\xce\x94p \xe6\xb8\xa9\xe5\xba\xa6"), std::string::npos)
+      << File("IW_ZOR_Solution.csv");
+  const std::string solution = JoinPath(dir_, "IW_ZOR_Solution.csv");
+  size_t refusals = 0;
+  for (const char* equations : {"x = 2\n", "x = 1/(y-y)\ny = 2\n"}) {
+    SCOPED_TRACE(equations);
+    ResetEngineState();
+    Write("IW_ZOR_Eqns.txt", equations);
+    std::filesystem::remove(solution);
+    Write("IW_ZOR_Solution.csv", "OLD\r\n");
+    std::filesystem::permissions(solution, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    EXPECT_EQ(Run({"/SOLVEIW_ZOR"}), kBatchFailed);
+    EXPECT_EQ(File("IW_ZOR_Solution.csv"), "OLD\r\n");
+    EXPECT_EQ(std::filesystem::status(solution).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    // Each run says it once, naming the file.
+    const std::string err = Contents(err_);
+    const std::string said = LoadMessage(kMsgAccessDenied) + "  (" + solution + ")";
+    size_t n = 0;
+    for (size_t at = err.find(said); at != std::string::npos; at = err.find(said, at + 1)) ++n;
+    EXPECT_EQ(n, ++refusals) << err;
   }
 }
 

@@ -640,7 +640,11 @@ TEST_F(LookupFilesTest, AppendAddsLinesAndLktReplaces) {
   EXPECT_EQ(std::filesystem::file_size(Path("ap.lkt")), size1);
   ClearError();
   EXPECT_FALSE(WriteLookupFile(Path("no/such/folder/x.txt"), kTableLookup, o));
-  EXPECT_EQ(ErrorState, kMsgCannotWrite);
+  // The "cannot write" message, naming the file and why.
+  EXPECT_EQ(ErrorState, kMsgStoredText);
+  EXPECT_NE(StoredMessageText.find("Can not write to "), std::string::npos) << StoredMessageText;
+  EXPECT_NE(StoredMessageText.find("x.txt."), std::string::npos) << StoredMessageText;
+  EXPECT_NE(StoredMessageText.find("(cannot open the folder"), std::string::npos) << StoredMessageText;
 }
 
 TEST_F(LookupFilesTest, ParametricTableWrittenAsLookupFileCarriesUnits) {

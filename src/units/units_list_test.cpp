@@ -147,7 +147,11 @@ TEST_F(UnitsListTest, LoadAndSaveSwitchTheListToTheUsersFile) {
   EXPECT_EQ(ErrorState, kMsgFileNotFound);
   ClearError();
   EXPECT_FALSE(bad.Save((dir_ / "no" / "such" / "x.unt").string()));
-  EXPECT_EQ(ErrorState, kMsgCannotWrite);
+  // The "cannot write" message, naming the file and why.
+  EXPECT_EQ(ErrorState, kMsgStoredText);
+  EXPECT_NE(StoredMessageText.find("Can not write to "), std::string::npos) << StoredMessageText;
+  EXPECT_NE(StoredMessageText.find("x.unt."), std::string::npos) << StoredMessageText;
+  EXPECT_NE(StoredMessageText.find("(cannot open the folder"), std::string::npos) << StoredMessageText;
   EXPECT_EQ(bad.Items(), DefaultUnitsList().Lines);
 }
 

@@ -2,7 +2,6 @@
 #include "analyses/minmax/minmax_dialog.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
@@ -19,6 +18,7 @@
 #include "core/run_context.h"
 #include "core/textutil.h"
 #include "core/values.h"
+#include "core/write_access.h"
 #include "equations/compile_state.h"
 #include "equations/vartable.h"
 #include "solver/blocking.h"
@@ -419,9 +419,10 @@ bool MinMaxDialogModel::Ok() {
     std::vector<std::string> names;
     for (int k : chosen) names.push_back(ItemText(k));
     const MinMaxLogMode mode = LogState == 1 ? MinMaxLogMode::EveryPoint : MinMaxLogMode::BestPoints;
-    errno = 0;
-    if (!ActiveMinMaxLog().Open(LogFile, mode, ItemText(Objective), names, Method == 3 && chosen.size() > 1)) {
-      ReportIOError(IOResultFromErrno(errno));
+    std::string why;
+    if (!ActiveMinMaxLog().Open(LogFile, mode, ItemText(Objective), names, Method == 3 && chosen.size() > 1,
+                                &why)) {
+      Alert(WriteFailureText(Trim(LogFile), why), kAlertError, true);
       MinMaxLogModeSetting() = 0;
     }
   }

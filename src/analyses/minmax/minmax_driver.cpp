@@ -21,6 +21,7 @@
 #include "core/tokens.h"
 #include "core/values.h"
 #include "core/varupkeep.h"
+#include "core/write_access.h"
 #include "equations/compile_only_scope.h"
 #include "equations/compile_state.h"
 #include "equations/directives.h"
@@ -881,10 +882,11 @@ bool MinimizeCommand(const MinimizeRequest& q) {
   std::vector<std::string> names;
   for (int i = 0; i < rec.NFree; ++i) names.push_back(main.Var(rec.FreeVars[static_cast<size_t>(i)]).Name);
   MinMaxLog& log = ActiveMinMaxLog();
+  std::string why;
   if (!q.logFile.empty() &&
       !log.Open(q.logFile, q.logBestOnly ? MinMaxLogMode::BestPoints : MinMaxLogMode::EveryPoint,
-                main.Var(rec.ObjectiveVarNo).Name, names, rec.MethodNo == kMethodGenetic && rec.NFree > 1))
-    return fail("Can not create the log file " + q.logFile + ".");
+                main.Var(rec.ObjectiveVarNo).Name, names, rec.MethodNo == kMethodGenetic && rec.NFree > 1, &why))
+    return fail(WriteFailureText(q.logFile, why));
   if (q.table) {
     SolveTableRequest rq;
     rq.FirstRun = q.firstRun;

@@ -28,26 +28,24 @@ void MinMaxRun::ResetBest() {
 // ---- Log ----
 
 bool MinMaxLog::Open(const std::string& path, MinMaxLogMode mode, const std::string& objective,
-                     const std::vector<std::string>& freeNames, bool genetic) {
+                     const std::vector<std::string>& freeNames, bool genetic, std::string* why) {
   Close();
+  SetLastWriteRefusal(WriteRefusal::None);
   if (mode == MinMaxLogMode::None || path.empty()) return true;
   // Emptied only once the opened file is known to be a regular file of one
   // name: a hard link at the name (another name of someone's file), a FIFO
   // or a device is refused, nothing emptied.
   // The rules of every write (core/paths.h): a read-only file, the running
   // macro's own, a name too long for the system are kept as they are.
-  if (const WriteRefusal why = WriteRefusedWhy(path); why != WriteRefusal::None) {
-    errno = why == WriteRefusal::NameTooLong ? ENAMETOOLONG : EACCES;
-    return false;
-  }
+  if (std::string text; WriteRefusedWhy(path, &text) != WriteRefusal::None)
+    return FailWrite(why, LastWriteRefusal(), text);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
+  if (fd < 0) return FailWrite(why, WriteRefusal::Failed, "cannot open the file", errno);
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || ::ftruncate(fd, 0) != 0 ||
       (file_ = ::fdopen(fd, "wb")) == nullptr) {
     ::close(fd);
-    errno = EACCES;
-    return false;
+    return FailWrite(why, WriteRefusal::Failed, "not a regular file of one name");
   }
   mode_ = mode;
   std::string h = objective + "\t";

@@ -49,9 +49,11 @@ enum class MinMaxLogMode { None = 0, EveryPoint = 1, BestPoints = 2 };
 class MinMaxLog {
  public:
   ~MinMaxLog() { Close(); }
-  // Creates the file anew and writes the header line; false when it cannot be created.
+  // Creates the file anew and writes the header line; false when it cannot be
+  // created, with LastWriteRefusal() and *why (when given) saying why, for
+  // WriteFailureText (core/write_access.h).
   bool Open(const std::string& path, MinMaxLogMode mode, const std::string& objective,
-            const std::vector<std::string>& freeNames, bool genetic);
+            const std::vector<std::string>& freeNames, bool genetic, std::string* why = nullptr);
   void Close();
   bool IsOpen() const { return file_ != nullptr; }
   MinMaxLogMode Mode() const { return file_ ? mode_ : MinMaxLogMode::None; }

@@ -943,19 +943,33 @@ TEST_F(MinMaxTest, BestOnlyLogWritesEachImprovement) {
   std::filesystem::remove(path);
 }
 
-// A hard link at the log's name (another name of someone's file) is neither
-// emptied nor written: the log is refused and the other file kept.
-TEST_F(MinMaxTest, ALogNameThatIsAHardLinkIsRefused) {
+// A log the rules of every write keep is neither emptied nor written, and
+// the run says why: a hard link at the log's name (another name of someone's
+// file), a file marked read-only.
+TEST_F(MinMaxTest, ALogTheWriteRulesKeepIsRefusedSayingWhy) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("zor_minmax_link_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "victim.txt") << "keep";
   std::filesystem::create_hard_link(folder / "victim.txt", folder / "run.log");
-  logFile = (folder / "run.log").string();
-  EXPECT_FALSE(Run(kQuadratic, "f", {"x"}, kMethodConjugate));
-  std::ifstream in(folder / "victim.txt");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "keep");
+  std::ofstream(folder / "ro.log") << "keep";
+  std::filesystem::permissions(folder / "ro.log", std::filesystem::perms::owner_read);
+  const std::pair<const char*, std::string> cases[] = {
+      {"run.log", "not a regular file of one name"},
+      {"ro.log", "File access denied.  Either the file is marked read-only"},
+  };
+  for (const auto& [name, why] : cases) {
+    SCOPED_TRACE(name);
+    ClearError();
+    logFile = (folder / name).string();
+    EXPECT_FALSE(Run(kQuadratic, "f", {"x"}, kMethodConjugate));
+    EXPECT_NE(StoredMessageText.find(why), std::string::npos) << StoredMessageText;
+    EXPECT_NE(StoredMessageText.find(logFile), std::string::npos) << StoredMessageText;
+    std::ifstream in(folder / name);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "keep");
+  }
+  logFile.clear();
   std::filesystem::remove_all(folder);
 }
 

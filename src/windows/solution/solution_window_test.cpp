@@ -533,7 +533,11 @@ TEST_F(SolutionOutput, SaveSolutionWritesTheMainVariablesAndReportsAnUnwritableF
 
   ErrorState = 0;
   EXPECT_FALSE(SaveSolution((dir / "no_such_folder" / "out.txt").string(), false));
-  EXPECT_EQ(ErrorState, 105);
+  // The "cannot write" message (105), naming the file and why.
+  EXPECT_EQ(ErrorState, kMsgStoredText);
+  EXPECT_NE(StoredMessageText.find("Can not write to "), std::string::npos) << StoredMessageText;
+  EXPECT_NE(StoredMessageText.find("out.txt."), std::string::npos) << StoredMessageText;
+  EXPECT_NE(StoredMessageText.find("(cannot open the folder"), std::string::npos) << StoredMessageText;
   ErrorState = 0;
 
   // The batch file.
