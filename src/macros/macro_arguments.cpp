@@ -81,18 +81,20 @@ bool RefusedUnsolvedArgument(const VariableRec& v) {
   return RefusedNotStanding(v, v.Name, "it has no solved value to take as a number");
 }
 
+bool ReadByEquations(int k) {
+  for (const auto& e : MainBlock().Equations) {
+    if (e == nullptr) continue;
+    const std::vector<int> refs = VariableReferences(*e);
+    if (std::find(refs.begin(), refs.end(), k) != refs.end()) return true;
+  }
+  return false;
+}
+
 void NoteMacroWrite(int k, double before) {
   BlockRec& main = MainBlock();
   if (!SolutionAvailable() || k < 1 || k > main.NVars() || main.Var(k).Value == before) return;
   // A variable only the macro uses is no part of the solution.
-  for (const auto& e : main.Equations) {
-    if (e == nullptr) continue;
-    const std::vector<int> refs = VariableReferences(*e);
-    if (std::find(refs.begin(), refs.end(), k) != refs.end()) {
-      ForgetSolution();
-      return;
-    }
-  }
+  if (ReadByEquations(k)) ForgetSolution();
 }
 
 double MacroNumberArgument(const std::string& textIn) {

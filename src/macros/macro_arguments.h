@@ -44,6 +44,9 @@ bool RefusedUnsolvedArgument(const VariableRec& v);
 // stands and the equations read k, a changed value leaves the solution
 // behind, as an edit of the equations does.
 void NoteMacroWrite(int k, double before);
+// Whether an equation of the Main block reads variable k (a variable of the
+// equations, not one only macros use).
+bool ReadByEquations(int k);
 // The string of a Main string variable named name ("" when there is none).
 bool MainStringVariable(const std::string& name, std::string& value);
 // The 1-based plot tab a reference names: 'caption' (any case), a number

@@ -202,7 +202,15 @@ void ExecuteMacroAssignment(const std::string& statement, MacroCommandContext& c
     // A variable of the equations without a value that stands is refused
     // for want of a solution; a name nothing gave a value is not defined.
     const bool inUse = k >= 1 && k <= main.NVars() && main.Var(k).InUse != 0;
-    if (inUse && RefusedForUnsolved(main, k, statement)) return;
+    // A name only macros use is no part of a solution: without a value given
+    // it is not defined (an error an ONERROR handler takes as any other).
+    const bool macroOnly = inUse && !ValueStands(main.Var(k)) && !ReadByEquations(k);
+    if (inUse && !macroOnly && RefusedForUnsolved(main, k, statement)) return;
+    if (macroOnly) {
+      SetPlaceholder(1, main.Var(k).Name);
+      SetError(kMsgRoutineUndefinedVar);
+      return;
+    }
     if (!inUse || IsNotSet(main.Var(k).Value)) {
       SetPlaceholder(1, k >= 1 && k <= main.NVars() ? main.Var(k).Name : std::string("?"));
       SetError(kMsgRoutineUndefinedVar);
