@@ -11,6 +11,7 @@
 
 #include "core/arith.h"
 #include "core/errors.h"
+#include "core/fp_status.h"
 #include "core/values.h"
 
 namespace zor {
@@ -616,20 +617,6 @@ bool OrderPositive(char which, LD nu, LD x, LD& r) {
   return true;
 }
 
-// The floating-point exception flags as they were on entry, restored on
-// every way out: the kernels may overflow or divide by zero in a long double
-// intermediate that never reaches the answer, and the evaluator takes a
-// raised flag for a fault of the equation.
-class HeldFloatFlags {
- public:
-  HeldFloatFlags() { std::feholdexcept(&env_); }
-  ~HeldFloatFlags() { std::fesetenv(&env_); }
-  HeldFloatFlags(const HeldFloatFlags&) = delete;
-  HeldFloatFlags& operator=(const HeldFloatFlags&) = delete;
-
- private:
-  std::fenv_t env_;
-};
 
 }  // namespace
 
@@ -700,7 +687,10 @@ double BesselRealOrder(char which, double order, double x) {
   LD r = 0;
   bool ok = true;
   {
-    HeldFloatFlags held;
+    // The kernels may overflow or divide by zero in a long double
+    // intermediate that never reaches the answer, and the evaluator takes a
+    // raised flag for a fault of the equation: the flags are put back.
+    const FloatingPointStatusScope held;
     // r += coef * (function w of order m), skipped when coef is 0.
     auto add = [&](char w, LD coef) {
       if (!ok || coef == 0) return;
