@@ -293,7 +293,12 @@ bool SaveDocumentAt(const std::string& fileName, bool oldFormat, bool copy, bool
   const bool targetRegular = followLink ? IsRegularFile(target) : RegularFileNotLink(target);
   // A "~" file marked read-only is the user's own: it is neither replaced
   // nor removed, and this save goes without its protective copy.
-  const bool tildeKept = IsReadOnlyFile(tilde);
+  // Nor is the open document itself (a "~" file opened to recover it and
+  // saved under the original name): it is the work being saved.
+  const bool tildeKept = IsReadOnlyFile(tilde) || IsOpenDocumentFile(tilde);
+  // Only the copy this save makes is removed after it: any other "~" file
+  // (newer than the document, or the user's own) stays.
+  bool tildeMade = false;
   if (!copy && targetRegular && IsRegularFile(tilde) && !tildeKept) {
     struct timespec td{}, tt{};
     if (FileMTime(tilde, tt) && FileMTime(target, td) &&
@@ -304,6 +309,7 @@ bool SaveDocumentAt(const std::string& fileName, bool oldFormat, bool copy, bool
               kAlertError, true);
         return false;
       }
+      tildeMade = true;
     }
   }
   // A copy (a backup) is no step of the user's work to replay.
@@ -336,7 +342,7 @@ bool SaveDocumentAt(const std::string& fileName, bool oldFormat, bool copy, bool
     MarkDocumentSaved();
     OpenDocument().Incomplete = false;  // the saved file holds all there is now
     if (form == DocumentForm::Binary || form == DocumentForm::Compressed) OpenDocument().FileName = AbsolutePath(target);
-    if (!tildeKept && IsRegularFile(tilde)) DeleteEntry(tilde);
+    if (tildeMade && IsRegularFile(tilde)) DeleteEntry(tilde);
   }
   return true;
 }

@@ -223,6 +223,33 @@ TEST_F(WriteRulesTest, ASaveKeepsAReadOnlyTildeFile) {
   ::chmod((dir / "~T.zor").c_str(), 0644);
 }
 
+// Nor any "~" file it did not make itself: one newer than the document, or
+// the open document (a "~" file opened to recover it and saved under the
+// original name, with or without a newer file of that name).
+TEST_F(WriteRulesTest, ASaveRemovesOnlyTheTildeCopyItMade) {
+  ASSERT_EQ(Solve("x = 2"), 0);
+  RunText("SAVE 'N.zor'");
+  Put(dir / "~N.zor", "NEWER");
+  fs::last_write_time(dir / "~N.zor", fs::last_write_time(dir / "N.zor") + std::chrono::hours(24));
+  RunText("SAVE 'N.zor'");
+  EXPECT_EQ(Read(dir / "~N.zor"), "NEWER");
+  RunText("SAVE '~R.zor'");
+  const std::string recovered = Read(dir / "~R.zor");
+  ASSERT_FALSE(recovered.empty());
+  for (const bool newerOriginal : {false, true}) {
+    SCOPED_TRACE(newerOriginal);
+    RunText("OPEN '~R.zor'");
+    if (newerOriginal) {
+      Put(dir / "R.zor", "OLD");
+      fs::last_write_time(dir / "~R.zor", fs::last_write_time(dir / "R.zor") - std::chrono::hours(24));
+    }
+    const std::string told = RunText("SAVE 'R.zor'");
+    EXPECT_EQ(told.substr(0, 1), "|") << told;
+    EXPECT_EQ(Read(dir / "~R.zor"), recovered);
+    EXPECT_NE(Read(dir / "R.zor"), "OLD");
+  }
+}
+
 // What a writer may do with those targets it does: an append continues a
 // text of its kind in that text's own encoding.
 TEST_F(WriteRulesTest, AppendsContinueTheOldBytes) {
