@@ -233,6 +233,13 @@ bool RegularFileNotLink(const std::string& path) {
 
 // followLink: a save the user named follows a link at its name; the
 // gateway's resolved path is written at that name itself.
+// The AutoSave backup last written (a copy's target): the document's own
+// save makes it of no use, so the save removes it with its own "~" copy.
+std::string& BackupWritten() {
+  static std::string path;
+  return path;
+}
+
 bool SaveDocumentAt(const std::string& fileName, bool oldFormat, bool copy, bool followLink) {
   DocumentWindows().StoreWindowState();
   const DocumentForm form = FormOfFileName(fileName);
@@ -342,7 +349,10 @@ bool SaveDocumentAt(const std::string& fileName, bool oldFormat, bool copy, bool
     MarkDocumentSaved();
     OpenDocument().Incomplete = false;  // the saved file holds all there is now
     if (form == DocumentForm::Binary || form == DocumentForm::Compressed) OpenDocument().FileName = AbsolutePath(target);
-    if (tildeMade && IsRegularFile(tilde)) DeleteEntry(tilde);
+    if ((tildeMade || (!tildeKept && tilde == BackupWritten())) && IsRegularFile(tilde) && DeleteEntry(tilde))
+      BackupWritten().clear();
+  } else {
+    BackupWritten() = target;
   }
   return true;
 }

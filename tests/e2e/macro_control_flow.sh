@@ -64,7 +64,7 @@ check solve_underspecified 'x + y = 10' "SOLVE$after" 1 "$under
 $(at 1 SOLVE)" "*** Error *** $under" "cancelled by user"
 # (The unknowns then hold no solution: the lines after the label write none.)
 check solve_underspecified_onerror 'x + y = 10' "ONERROR GOTO 9\nSOLVE\nLOG after\n9: LOG at label 9" 0 "" "at label 9" "cancelled by user|^after$"
-export_failed="Can not write to nodir/out.csv.  Check the file name and ensure the disk is not write-protected."
+export_failed="Can not write to nodir/out.csv.  Check the file name and ensure the disk is not write-protected.  (cannot open the folder: No such file or directory)"
 check export_fails "\$Export 'nodir/out.csv' x\nx = 2" "SOLVE$after" 1 "$export_failed
 Line 1: \$Export 'nodir/out.csv' x
 $(at 1 SOLVE)" \

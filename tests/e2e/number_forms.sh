@@ -107,11 +107,12 @@ printf "\$Arrays On\nx[1..3] = [1,2,3]\n\$SaveTable Arrays 'arr.csv'\n" > arr.tx
 run solve arr.txt > out 2> err; rc=$?
 if [ "$rc" -eq 0 ] && [ -s arr.csv ] && tr -d '\r' < arr.csv | grep -qx 3; then ok "\$SaveTable Arrays writes arr.csv"
 else bad "\$SaveTable Arrays (exit $rc): $(tr '\n' ' ' < out) $(tr '\n' ' ' < err) [$(tr '\n' ' ' < arr.csv 2>/dev/null)]"; fi
-# Without $Arrays On the document has no Arrays table: a warning, the Solve stands.
+# Without $Arrays On the option decides, and it puts arrays into the Arrays
+# table by default, in the console too.
 rm -f arr.csv
 printf "x[1..3] = [1,2,3]\n\$SaveTable Arrays 'arr.csv'\n" > arr.txt
 run solve arr.txt > out 2> err; rc=$?
-if [ "$rc" -eq 0 ] && grep -qx 'x\[3\]=3 *' out && [ ! -e arr.csv ]; then ok "\$SaveTable Arrays without the table warns"
-else bad "\$SaveTable Arrays without the table (exit $rc): $(tr '\n' ' ' < out) $(tr '\n' ' ' < err)"; fi
+if [ "$rc" -eq 0 ] && grep -qx 'x\[3\]=3 *' out && [ -s arr.csv ] && tr -d '\r' < arr.csv | grep -qx 3; then ok "\$SaveTable Arrays by the option writes arr.csv"
+else bad "\$SaveTable Arrays by the option (exit $rc): $(tr '\n' ' ' < out) $(tr '\n' ' ' < err) [$(tr '\n' ' ' < arr.csv 2>/dev/null)]"; fi
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

@@ -137,7 +137,7 @@ TEST_F(RunAbortTest, EscapeEndsEveryLongRunWithTheCancelMessage) {
   const std::string table = "NEWTABLE 'T' 3 X Y\nALTERVAL 'T' X ROWS=1..3 FIRST=0 LAST=2\n";
   const Case cases[] = {
       {"a GOTO loop", "", "10: X = 1\nGOTO 10\n"},
-      {"a loop that ONERROR keeps going", "", "ONERROR GOTO 10\n10: X = X + 1\nGOTO 10\n"},
+      {"a loop that ONERROR keeps going", "", "ONERROR GOTO 10\nX = 0\n10: X = X + 1\nGOTO 10\n"},
       {"a macro's SOLVE", std::string(kSlow) + "y = slow(2)\n", "SOLVE\nLOG 'after'\n"},
       {"a macro's Solve Table", std::string(kSlow) + "y = slow(x)\n", table + "SOLVETABLE 'T'\n"},
       {"a macro's Min/Max", std::string(kSlow) + "y = slow(x)\n", "VARINFO X LOWER=-10 UPPER=10\nMINIMIZE Y X\n"},
