@@ -69,10 +69,12 @@ MarkerLookup MainBlockMarkerLookup(bool printing) {
     const VariableRec& r = MainBlock().Var(n);
     MarkerVariable v;
     v.name = r.Name;
-    v.value = IsNotSet(r.Value) || r.Value == kCleared ? "????" : FormatNumber(r.Value, r.DisplayF);
-    // The same rule as the output items: a value that is no solution of the
-    // equations as they stand (and no input given from outside) is stale.
-    v.stale = r.InUse != 0 && !ValueStands(r);
+    // The same rule as the output items: before the first solve a value that
+    // is no input given from outside is none; later, one that is no solution
+    // of the equations as they stand is stale.
+    const bool none = NoResultYet(r);
+    v.value = none || IsNotSet(r.Value) || r.Value == kCleared ? "????" : FormatNumber(r.Value, r.DisplayF);
+    v.stale = none || (r.InUse != 0 && !ValueStands(r));
     if (v.stale && printing && v.value != "????") v.value = std::string(v.value.size(), '*');
     if (!r.Units.empty() && r.Units != "-") v.units = r.Units;
     return v;

@@ -117,11 +117,17 @@ TEST(DiagramRichItems, AResultIsStaleWithoutASolutionAsOutputItemsAre) {
       if (r.text.find(text) != std::string::npos) return r.format.colour;
     return std::nullopt;
   };
+  // Before the first solve the result has no value (the document's is no
+  // result of this session); after one it is shown, and greyed once stale.
   const struct {
     const char* state;
     bool solved;
+    const char* shownQ;
     bool grey;
-  } states[] = {{"never solved", false, true}, {"after a Solve", true, false}, {"after a change", false, true}};
+    const char* printed;
+  } states[] = {{"never solved", false, "????", true, "????"},
+                {"after a Solve", true, "0.0039", false, "0.0039"},
+                {"after a change", false, "0.0039", true, "******"}};
   for (const auto& st : states) {
     SCOPED_TRACE(st.state);
     if (st.solved) {
@@ -132,10 +138,10 @@ TEST(DiagramRichItems, AResultIsStaleWithoutASolutionAsOutputItemsAre) {
       ForgetSolution();
     }
     const auto shown = ProcessRichTextMarkers(Para("Heater duty #1Q watts, #1D m"), MainBlockMarkerLookup());
-    EXPECT_EQ(Shown(shown), "Heater duty 0.0039 watts, 0.0500 m");
-    EXPECT_EQ(colour(shown, "0.0039") == 0x808080u, st.grey);
+    EXPECT_EQ(Shown(shown), std::string("Heater duty ") + st.shownQ + " watts, 0.0500 m");
+    EXPECT_EQ(colour(shown, st.shownQ) == 0x808080u, st.grey);
     EXPECT_FALSE(colour(shown, "0.0500").has_value());
-    EXPECT_EQ(Shown(ProcessRichTextMarkers(Para("#1Q"), MainBlockMarkerLookup(true))), st.grey ? "******" : "0.0039");
+    EXPECT_EQ(Shown(ProcessRichTextMarkers(Para("#1Q"), MainBlockMarkerLookup(true))), st.printed);
   }
   DiagramInputs().TextList.clear();
   ClearSolveReport();

@@ -8,11 +8,14 @@
 #include "app/commands.h"
 #include "core/numformat.h"
 #include "diagram/diagram_draw_rules.h"
+#include "diagram/draw/diagram_text.h"
 #include "diagram/install.h"
+#include "diagram/rich_items.h"
 #include "diagram/run_items.h"
 #include "documents/doc_test_support.h"
 #include "equations/solution_state.h"
 #include "equations/vartable.h"
+#include "shell/file_commands.h"
 #include "shell/solve_command.h"
 
 namespace zor {
@@ -86,6 +89,76 @@ TEST_F(DiagramEndToEnd, TypedInputSolveButtonOutput) {
   EXPECT_NEAR(MainBlock().Var(sg).Value, 8.075, 5e-4);
   EXPECT_EQ(Output(sg), "8.075");
   EXPECT_EQ(windows.FrontSlot(), kSlotDiagram);  // the Diagram was in front: it stays there
+}
+
+// A document saved with a solution standing and opened again shows no result
+// before a solve: the values it brings are no calculation of this session.
+// The typed input keeps its value, and a solve shows the results again.
+TEST_F(DiagramEndToEnd, ResultsOfAReopenedDocumentShowNoValueUntilSolved) {
+  const std::string path = Path("heater.zor");
+  editor.SetText("A = pi*D^2/4\nQ = 5*A");
+  const int d = FindOrAddVariable("D");
+  MainBlock().Var(d).Value = 0.4;
+  DiagramModel& m = TheDiagram();
+  m.MainVisible = true;
+  DiagramTextRec in;
+  in.TextType = static_cast<uint8_t>(DiagTextType::inputvar);
+  in.VarNo = static_cast<int16_t>(d);
+  in.theText = "0.4";
+  m.TextList.push_back(in);
+  DoDiagramUpdate();
+  const int a = VariableIndexByName(MainBlock(), "A");
+  ASSERT_GT(a, 0);
+  DiagramTextRec out;
+  out.TextType = static_cast<uint8_t>(DiagTextType::outputvar);
+  out.VarNo = static_cast<int16_t>(a);
+  out.ShowVar = true;
+  m.TextList.push_back(out);
+  ASSERT_EQ(Solve(editor.Text()), 0) << alerts.last_text;
+  ASSERT_TRUE(SolutionAvailable());
+  ASSERT_TRUE(SaveDocument(path));
+
+  DiagramTextContext ctx;
+  ctx.draw.editMode = false;
+  auto shown = [&](bool printing) {
+    ctx.solutionCurrent = SolutionAvailable();
+    std::string items;
+    for (const DiagramTextRec& t : TheDiagram().TextList) {
+      const std::string s = DiagramItemText(t, ctx, MainBlockVars(), {});
+      items += (printing ? PrintedGreyText(s) : s) + "|";
+    }
+    RichParagraph p;
+    p.runs.push_back(RichRun{});
+    p.runs[0].text = "Area #1A, duty #1Q, bore #1D";
+    const auto rich = ProcessRichTextMarkers({p}, MainBlockMarkerLookup(printing));
+    for (const RichRun& r : rich[0].runs) items += r.text;
+    return items;
+  };
+  const std::string solved = shown(false);
+  EXPECT_EQ(solved, "0.4|A = 0.1257|Area 0.1257, duty 0.6283, bore 0.4") << solved;
+
+  const struct {
+    const char* reader;
+    std::function<bool()> open;
+  } readers[] = {
+      {"the window's", [&] { return OpenFileName(path); }},
+      {"the console's", [&] { return ReadDocumentFile(false, path); }},
+  };
+  for (const auto& r : readers) {
+    SCOPED_TRACE(r.reader);
+    ResetDocument();
+    ASSERT_TRUE(r.open()) << alerts.last_text;
+    ASSERT_FALSE(SolutionAvailable());
+    for (bool printing : {false, true}) {
+      SCOPED_TRACE(printing ? "printed" : "shown");
+      const std::string s = shown(printing);
+      EXPECT_NE(s.find("|????|Area ????, duty ????, bore "), std::string::npos) << s;
+      EXPECT_EQ(s.find("0.1257"), std::string::npos) << s;
+      EXPECT_EQ(s.find("0.6283"), std::string::npos) << s;
+    }
+    ASSERT_EQ(Solve(editor.Text()), 0) << alerts.last_text;
+    EXPECT_EQ(shown(false), solved);
+  }
 }
 
 }  // namespace

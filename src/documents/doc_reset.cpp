@@ -21,6 +21,7 @@
 #include "equations/directives.h"
 #include "equations/modules.h"
 #include "equations/routines.h"
+#include "equations/solution_state.h"
 #include "equations/solver_service.h"
 #include "tables/table_model.h"
 
@@ -73,6 +74,9 @@ void ResetDocument() {
   ModelEvents::ChangeScope solutionChanged(SolutionEvents());
   ModelEvents::Batch tableNotices(TableEvents());
   RunDocumentResets();
+  // Nothing of the new document is solved: the values it brings are no
+  // results of this session.
+  ClearSolveReport();
   // Equations window: empty, editable, no password.
   Editor().SetText(std::string());
   Editor().Select(0, 0);

@@ -15,6 +15,8 @@ SolveReport g_solution;
 // (an edit, a new input, CLEAR's compile): the report no longer speaks for
 // the values the variables hold.
 bool g_changedSinceReport = false;
+// A solve ran since the document was read or begun.
+bool g_solvedSinceReset = false;
 }  // namespace
 
 bool SolutionAvailable() { return g_solution.available; }
@@ -49,8 +51,13 @@ bool ValueStands(const VariableRec& v) {
   return LastSolveFailed() && !g_changedSinceReport && v.InUse < 0 && v.InUse != -9;
 }
 
+bool NothingSolvedYet() { return !g_solvedSinceReset; }
+
+bool NoResultYet(const VariableRec& v) { return NothingSolvedYet() && !ValueStands(v); }
+
 void RecordSolveReport(const SolveReport& report) {
   g_solution = report;
+  if (report.ran || report.available) g_solvedSinceReset = true;
   g_changedSinceReport = false;
 }
 void ForgetSolution() {
@@ -60,6 +67,7 @@ void ForgetSolution() {
 void ClearSolveReport() {
   g_solution = SolveReport{};
   g_changedSinceReport = false;
+  g_solvedSinceReset = false;
 }
 
 StartingValues::StartingValues() {

@@ -81,12 +81,19 @@ bool GivenFromOutside(const VariableRec& v);
 // printed and reported only while a solution of the equations as they now
 // stand exists; the Parametric and Lookup tables are the user's own.
 bool TableValuesStand(int kind);
+// No solve has run since the document was read or begun: the values the
+// variables hold came with the document (or from its guesses), not from any
+// calculation the user has seen. Result items show no value rather than them.
+bool NothingSolvedYet();
+// A result shown of v has no value to show: nothing was solved yet and v's
+// value does not stand (it is no input given from outside).
+bool NoResultYet(const VariableRec& v);
 
 // A solve ended: its report becomes the solution state.
 void RecordSolveReport(const SolveReport& report);
 // A change made the solution stale (the report of how it went stays).
 void ForgetSolution();
-// Back to nothing solved (engine reset).
+// Back to nothing solved (engine reset, a document read or begun).
 void ClearSolveReport();
 
 // The solution state around a compile that must not cost it.

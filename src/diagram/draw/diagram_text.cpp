@@ -12,6 +12,7 @@
 #include "core/varupkeep.h"
 #include "diagram/modes.h"
 #include "equations/diagram_inputs.h"
+#include "equations/solution_state.h"
 #include "plots/draw/plot_objects.h"
 
 namespace zor {
@@ -271,6 +272,7 @@ DiagramVarFn MainBlockVars() {
     v.isString = r.isStringVar;
     if (r.Value != kCleared && !IsNotSet(r.Value)) v.value = r.Value;
     if (r.HoldValue != kCleared && !IsNotSet(r.HoldValue)) v.hold = r.HoldValue;
+    v.noResultYet = NoResultYet(r);
     if (!r.isStringVar) v.inputText = FormatNumberUngrouped(DiagramInputValue(r), r.DisplayF);
     v.name = r.Name;
     if (!r.Units.empty() && r.Units != "-") v.units = ResolveUnitString(r.Units, 0, false);
@@ -294,6 +296,9 @@ std::string DiagramItemText(const DiagramTextRec& t, const DiagramTextContext& c
     const DiagramVarView v = vars(t.VarNo);
     if (!v.exists) return {};
     OutputItemState s;
+    // Before the first solve the values are the document's, which no
+    // calculation of this session gave: the item shows none.
+    if (v.noResultYet) return OutputItemText(s, v.format, ctx.formattedNames);
     s.hasValueOrHold = v.hasValueOrHold;
     s.inUse = v.inUse;
     s.solutionCurrent = ctx.solutionCurrent;

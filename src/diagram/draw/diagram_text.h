@@ -22,6 +22,9 @@ struct DiagramVarView {
   bool isString = false;
   std::optional<double> value;  // nothing when not set
   std::optional<double> hold;   // the held value, nothing when none
+  // Nothing was solved yet and the value does not stand: a result item shows
+  // no value of it.
+  bool noResultYet = false;
   // For a number variable: the value the next calculation takes from an input
   // item of it, as the item shows it; nothing for a string variable.
   std::optional<std::string> inputText;

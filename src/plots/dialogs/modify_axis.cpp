@@ -215,6 +215,23 @@ namespace {
 
 // Tells how many points of the curves drawn against the same axis as curve c
 // (a: 0 X, 1 Y) a logarithmic scale cannot show, when there are any.
+// The smallest and largest values above zero of the curves on c's axis a
+// (lo > hi when there is none).
+std::pair<double, double> PositiveRangeOnAxis(const PlotTab& t, const PlotCurve& c, size_t a) {
+  double lo = kNotSet, hi = -kNotSet;
+  for (const PlotCurve& k : t.Curves) {
+    if (a == 0 ? k.XScale != c.XScale : k.YScale != c.YScale) continue;
+    const std::vector<double>& v = a == 0 ? k.X : k.Y;
+    const size_t n = std::min(v.size(), static_cast<size_t>(std::max<int>(k.NPts, 0)));
+    for (size_t i = 0; i < n; ++i) {
+      if (!std::isfinite(v[i]) || v[i] == kNotSet || !(v[i] > 0)) continue;
+      lo = std::min(lo, v[i]);
+      hi = std::max(hi, v[i]);
+    }
+  }
+  return {lo, hi};
+}
+
 void TellPointsOffLogAxis(const PlotTab& t, const PlotCurve& c, size_t a) {
   int off = 0, all = 0;
   for (const PlotCurve& k : t.Curves) {
@@ -265,6 +282,20 @@ AxisField ModifyAxisModel::Apply() {
         s.MinMaxVarNo[slot] = 0;
       } else if (!TakeVariable(MinText, static_cast<int>(slot), "minimum")) {
         return refuse(AxisField::Min);
+      }
+    }
+    // An axis just made logarithmic, its limits left as they were, spans the
+    // decades around the values above zero of its curves, the ones it shows.
+    if (toLog && MinText == shownMin_ && MaxText == shownMax_) {
+      const auto [lo, hi] = PositiveRangeOnAxis(t, c, a);
+      if (lo <= hi) {
+        PlotAxisScale range = ScaleDataRange(lo, hi, true);
+        if (!(range.Max > range.Min)) {  // one value: the decade it starts
+          range.Min = std::pow(10.0, std::floor(std::log10(lo)));
+          range.Max = range.Min * 10;
+        }
+        c.MinV[a] = range.Min;
+        c.MaxV[a] = range.Max;
       }
     }
     if (Log && !polar_ && c.MinV[a] <= 0) c.MinV[a] = 0.001;

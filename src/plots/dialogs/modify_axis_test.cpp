@@ -94,10 +94,11 @@ TEST_F(ModifyAxisTest, ApplyStoresLogLimitsAndIntervalsAndRefusesBadOnes) {
   m.SizeText = "12";
   m.MinorText = "-3";
   EXPECT_EQ(m.Apply(), AxisField::MinorTicks);
-  // A log axis with minimum 0 stores 0.001 and no zero line.
+  // A log axis given the minimum 0 stores 0.001 and no zero line.
   m.SetDefaults();
   m.ZeroLine = true;
   m.ChooseLog();
+  m.MinText = "0";
   EXPECT_EQ(m.StyleLetter, 'A');
   EXPECT_FALSE(m.IntervalShown());
   EXPECT_EQ(m.Apply(), AxisField::None);
@@ -109,7 +110,8 @@ TEST_F(ModifyAxisTest, ApplyStoresLogLimitsAndIntervalsAndRefusesBadOnes) {
 
 // Switched to log, an axis tells how many points of the curves drawn against
 // it it cannot show (zero or negative values), once, and nothing when all
-// are positive.
+// are positive; its limits, left as they were, become the decades around the
+// values it shows.
 TEST_F(ModifyAxisTest, SwitchingToLogTellsHowManyPointsCannotBeShown) {
   PlotCurve& c = Tab().Curves[0];
   c.NPts = 5;
@@ -129,6 +131,11 @@ TEST_F(ModifyAxisTest, SwitchingToLogTellsHowManyPointsCannotBeShown) {
   y.ChooseLog();
   EXPECT_EQ(y.Apply(), AxisField::None);
   EXPECT_EQ(alerts.last_text, "");  // every Y value is positive
+  // Each axis now spans the decades around its values above zero.
+  EXPECT_NEAR(c.MinV[0], 1, 1e-9);
+  EXPECT_NEAR(c.MaxV[0], 100, 1e-9);
+  EXPECT_NEAR(c.MinV[1], 1, 1e-9);
+  EXPECT_NEAR(c.MaxV[1], 10, 1e-9);
 }
 
 TEST_F(ModifyAxisTest, AMissingVariableIsOfferedAndBecomesTheScaleLimit) {

@@ -464,7 +464,7 @@ int PlotSetupModel::ScanIndexForAxis(int axis) const {
   }
 }
 
-void PlotSetupModel::FindColumnRange(int axis, int col, double& lo, double& hi) const {
+void PlotSetupModel::FindColumnRange(int axis, int col, double& lo, double& hi, bool positiveOnly) const {
   lo = kNotSet;
   hi = -kNotSet;
   const TableRec* t = MacroRunning ? CurrentTable(TN) : Table();
@@ -474,7 +474,7 @@ void PlotSetupModel::FindColumnRange(int axis, int col, double& lo, double& hi) 
     if (c == nullptr) return;
     for (int r = 1; r <= t->NR && r < static_cast<int>(c->Data.size()); ++r) {
       const double v = c->Data[static_cast<size_t>(r)];
-      if (IsBlank(v)) continue;
+      if (IsBlank(v) || (positiveOnly && !(v > 0))) continue;
       lo = std::min(lo, v);
       hi = std::max(hi, v);
     }
@@ -524,7 +524,7 @@ void PlotSetupModel::MinMax(int axis) {
   }
   if (!MacroRunning) LimitsEnabled[a] = ScalingEnabled[a] = IntervalEnabled[a] = true;
   double lo = 0, hi = 0;
-  FindColumnRange(axis, col, lo, hi);
+  FindColumnRange(axis, col, lo, hi, Log[a] && !(axis == 1 && isPolarPlot));
   const PlotAxisScale s = ScaleDataRange(lo, hi, Log[a]);
   tMinV[a] = s.Min;
   tMaxV[a] = s.Max;

@@ -195,7 +195,9 @@ class PlotSetupModel {
   TableRec* Table() const;
   void FillItems();
   int ScanIndexForAxis(int axis) const;
-  void FindColumnRange(int axis, int col, double& lo, double& hi) const;
+  // The range of the axis's columns; a logarithmic axis takes only their
+  // values above zero, the ones it can show.
+  void FindColumnRange(int axis, int col, double& lo, double& hi, bool positiveOnly = false) const;
   void ShowAxisText(int axis);
   void ShowStoredSlot(int axis, int slot);
   void Reformat(int axis);

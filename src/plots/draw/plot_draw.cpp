@@ -738,6 +738,11 @@ void PlotDrawer::DrawCurveWithAxes(PlotCurve& c) {
   LayoutSideBySideBars();
   majorLen_ = PixelRound(s_.MajorTickSize * sc);
   {
+    // A number is left out where it would overlap the one written before it.
+    AxisFont(rightY ? 3 : 2);
+    const int labelGap = std::max(PixelRound(10 * sc), cv_.TextHeight("Ag"));
+    int lastLabelY = -(1 << 20);
+    auto clear = [&](int y) { return std::abs(y - penY_) > 10 * sc && std::abs(y - lastLabelY) >= labelGap; };
     double prev = c.MinV[1];
     int prevY = 0;
     for (int n = 1; n <= kMaxTicks; ++n) {
@@ -749,10 +754,15 @@ void PlotDrawer::DrawCurveWithAxes(PlotCurve& c) {
       if (n == 1) prevY = prevTickPixel_[1];
       if (label && InY(y)) {
         if (plotNo_ == 1 && !rightY) {
-          if (std::abs(y - penY_) > 10 * sc) DrawAxisLabel(2, xl, PixelRound(y - sc), text);
+          if (clear(y)) {
+            DrawAxisLabel(2, xl, PixelRound(y - sc), text);
+            lastLabelY = y;
+          }
         } else if (rightY && !processedY2_) {
-          if (std::abs(y - penY_) > 10 * sc)
+          if (clear(y)) {
             DrawAxisLabel(3, xr + PixelRound(s_.ShiftAxis[3] * sc), PixelRound(y - sc), text);
+            lastLabelY = y;
+          }
         }
       }
       if (y <= tab_.V0) {

@@ -120,6 +120,34 @@ TEST(PlotAxes, LogarithmicTicksAndLabels) {
   EXPECT_EQ(LowerTickColumns(rc, one).size(), 11u);
 }
 
+// Decades too close for their numbers leave some out: no number on a Y axis
+// overlaps the one before it, and the ends of the axis keep theirs.
+TEST(PlotAxes, CrowdedLogYNumbersDoNotOverlap) {
+  PlotTab t = SampleTab();
+  t.V0 = 200;
+  t.Settings.PlotClipRect = {100, 100, 500, 200};
+  t.Settings.AxisSizeNo = {20, 20, 20, 20};
+  PlotCurve& c = t.Curves[0];
+  c.Style = {2, 3};  // numbers on Y only
+  c.LogLinear[1] = 1;
+  c.MinV[1] = 1e-9, c.MaxV[1] = 1e9;
+  RecordingCanvas rc;
+  DrawPlot(t, rc, {});
+  // The rows written (a number in the power form is several texts).
+  std::vector<int> rows;
+  std::string all;
+  for (const auto* it : rc.Of(Op::Text)) {
+    all += it->text + "@" + std::to_string(it->pts[0].y) + " ";
+    if (rows.empty() || std::abs(it->pts[0].y - rows.back()) > 3) rows.push_back(it->pts[0].y);
+  }
+  ASSERT_GE(rows.size(), 3u) << all;
+  CanvasFont f = rc.Font();
+  f.size = 20;
+  rc.SetFont(f);
+  const int height = rc.TextHeight("Ag");
+  for (size_t i = 1; i < rows.size(); ++i) EXPECT_GE(std::abs(rows[i] - rows[i - 1]), height) << all;
+}
+
 TEST(PlotAxes, ExponentLabels) {
   PlotTab t = SampleTab();
   PlotCurve& c = t.Curves[0];

@@ -768,18 +768,22 @@ void SolutionWindowModel::ListUncertaintyTable(Page& pg) {
       w2 = std::max(w2, 5 + NameDisplayWidth(t, pg.colUnit));
     }
   int c1 = (pg.colUnit * 10 + w1) / pg.colUnit;
-  const int c2 = (pg.colUnit * 5 + w2) / pg.colUnit;
+  int c2 = (pg.colUnit * 5 + w2) / pg.colUnit;
   const TableRunView run = AnalysisResults().TableRun();
   if (run.run > 0 && !run.tableName.empty()) {
     if (pg.Visible()) pg.WriteStr(pg.leftCol, 6, 0, "(" + run.tableName + ", Run " + std::to_string(run.run) + ")");
     pg.NewLine();
   }
-  const std::string h1 = "Variable\u00B1Uncertainty", h3 = "% of uncertainty";
+  const std::string h1 = "Variable\u00B1Uncertainty", h2 = "Partial derivative", h3 = "% of uncertainty";
+  // Each heading is as wide as its column at least, in the page's own
+  // measure (a printer's is finer than the screen's): none runs into the next.
   const int h1Cols = pg.m.TextWidth(kFontBold, h1) / pg.colUnit;
   if (c1 < h1Cols + 5) c1 = h1Cols + 6;
+  const int h2Cols = pg.m.TextWidth(kFontBold, h2) / pg.colUnit;
+  if (c2 < h2Cols + 2) c2 = h2Cols + 3;
   if (pg.Visible()) {
     pg.WriteStr(pg.leftCol, 6, 0, h1);
-    pg.WriteStr(c1 + 5, 6, 0, "Partial derivative");
+    pg.WriteStr(c1 + 5, 6, 0, h2);
     pg.WriteStr(c1 + c2 + 5, 6, 0, h3);
   }
   pg.maxListWidth = std::max(pg.maxListWidth, (c1 + c2 + 8) * pg.colUnit + pg.m.TextWidth(kFontBold, h3));

@@ -357,6 +357,47 @@ TEST_F(SolutionLayout, TabsForRoutinesSubprogramsKeyVariablesAndUncertainty) {
   EXPECT_NE(page.find("y = 4.000 [m]"), std::string::npos) << page;
 }
 
+// The uncertainty headings each end before the next begins, also where the
+// bold headings are wider for their characters than the listed lines (a
+// printer's fonts) and the partial derivatives are short.
+TEST_F(SolutionLayout, UncertaintyHeadingsDoNotOverlap) {
+  class WideBold : public FixedPitchMeasure {
+   public:
+    WideBold() : FixedPitchMeasure(20, 35) {}
+    int TextWidth(int font, std::string_view text) const override {
+      const int w = FixedPitchMeasure::TextWidth(font, text);
+      return font == kFontBold ? w * 3 / 2 : w;
+    }
+  };
+  const int x = AddVar(main, "x", 1);
+  const int y = AddVar(main, "y", 4, "m");
+  main.Var(y).Uncertainty = 0.5;
+  main.Var(x).Uncertainty = 0.1;
+  FakeAnalyses fake;
+  fake.uncertainty = true;
+  fake.u.calculated = {y};
+  fake.u.measured = {x};
+  fake.u.uncertaintyVariable = {0};
+  fake.u.partials = {{2.0}};
+  InstallSolutionAnalyses(&fake);
+  SolutionModel().Activate();
+  const WideBold wide;
+  for (const PageTarget target : {PageTarget::Screen, PageTarget::Print}) {
+    PageOptions o;
+    o.measure = &wide;
+    o.widthColumns = 200;
+    o.target = target;
+    const DisplayList dl = SolutionModel().Layout(o);
+    std::vector<const DisplayOp*> heads;
+    for (const char* h : {"Variable\u00B1Uncertainty", "Partial derivative", "% of uncertainty"})
+      for (const DisplayOp& op : dl.ops)
+        if (op.kind == DisplayOp::Text && op.text == h) heads.push_back(&op);
+    ASSERT_EQ(heads.size(), 3u) << PageText(dl, wide);
+    for (size_t i = 1; i < heads.size(); ++i)
+      EXPECT_GT(heads[i]->x, heads[i - 1]->x + wide.TextWidth(kFontBold, heads[i - 1]->text)) << heads[i]->text;
+  }
+}
+
 TEST_F(SolutionLayout, AModuleTabListsEachCallKeptInTheMainBlock) {
   AddVar(main, "x", 1);
   BlockRec& mod = AddBlock("Pipe", false);
