@@ -99,15 +99,7 @@ TProgressDlg::TProgressDlg(QWidget* parent) : QDialog(parent) {
   g->addWidget(Continue, r, 0, 1, 2, Qt::AlignCenter);
 }
 
-void TProgressDlg::FormActivate() {
-  ProgressTimer->start();
-  HitContinue = false;
-  AllDone = false;
-  ShowIt = false;
-  Continue->hide();
-  Abort->show();
-  Summary->hide();
-  const ProgressReport report = CurrentProgressReport();
+void TProgressDlg::ShowLinesOf(const ProgressReport& report) {
   minMax_ = report.minMax;
   // A search shows its objective and calls; a solution its block lines.
   for (QWidget* w : {static_cast<QWidget*>(BlockL), static_cast<QWidget*>(BlockV),
@@ -118,8 +110,21 @@ void TProgressDlg::FormActivate() {
   for (QWidget* w : {static_cast<QWidget*>(MinMaxVar), static_cast<QWidget*>(MinMaxVal),
                      static_cast<QWidget*>(FuncCalls), static_cast<QWidget*>(FuncCallsV)})
     w->setVisible(minMax_);
-  Subprogram->show();
   MinMaxVar->setText(QString::fromStdString(report.objectiveName + " = "));
+  LayOutGrid(report);
+}
+
+void TProgressDlg::FormActivate() {
+  ProgressTimer->start();
+  HitContinue = false;
+  AllDone = false;
+  ShowIt = false;
+  Continue->hide();
+  Abort->show();
+  Summary->hide();
+  const ProgressReport report = CurrentProgressReport();
+  ShowLinesOf(report);
+  Subprogram->show();
   MinMaxVal->clear();
   FuncCallsV->clear();
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -134,7 +139,6 @@ void TProgressDlg::FormActivate() {
   main.MaxChange = 0;
   gate_.Reset();
   appear_.Start(MonotonicMs());
-  LayOutGrid(report);
   setWindowTitle(QString::fromStdString(ProgressCaption(report)));
 }
 
@@ -210,7 +214,12 @@ void TProgressDlg::Draw() {
                                : QString("Main program"));
   const ProgressReport report = CurrentProgressReport();
   if (!AllDone) setWindowTitle(QString::fromStdString(ProgressCaption(report)));
-  if (!Grid->isHidden()) FillGrid(report);
+  // A search that starts inside a run shown already (a table of searches)
+  // turns the window to its lines and grid, and back after it.
+  if (!AllDone && (report.minMax != minMax_ || (report.minMax && MinMaxVar->text().toStdString() !=
+                                                                     report.objectiveName + " = ")))
+    ShowLinesOf(report);
+  else if (!Grid->isHidden()) FillGrid(report);
   if (minMax_) {
     FuncCallsV->setText(QString::number(report.functionCalls) + " ");
     MinMaxVal->setText(QString::fromStdString(report.objectiveValue) + (report.objectiveValue.empty() ? "" : " "));

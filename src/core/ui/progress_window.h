@@ -73,6 +73,7 @@ class TProgressDlg : public QDialog {
   // Lays the grid out for the run: a search's independent variables (three
   // columns), else the integration variables (two), else no grid.
   void LayOutGrid(const ProgressReport& r);
+  void ShowLinesOf(const ProgressReport& r);
   void FillGrid(const ProgressReport& r);
 };
 

@@ -342,6 +342,31 @@ TEST(ProgressWindow, ShowsTheSearchItsVariablesAndTheTableRun) {
     }
     host.HideProgress();
     }
+    {
+      // A search inside a table's runs shown already turns the window to its
+      // lines, and they go with it.
+      const ScopedRunContext run;
+      ActiveRun().TableRunNumber = 4;
+      host.ShowProgress("", 0.0);
+      EXPECT_TRUE(d->BlockL->isVisible());
+      {
+        const ProgressSourceScope search([](ProgressReport& r) {
+          r.minMax = true;
+          r.minMaxCaption = MinMaxCaptionText(true, "gain");
+          r.objectiveName = "gain";
+          r.rows = {{"z", "1", ""}};
+        });
+        d->ForceDraw();
+        EXPECT_EQ(d->windowTitle(), "Maximization of gain in Run 4");
+        EXPECT_TRUE(d->MinMaxVar->isVisible());
+        EXPECT_FALSE(d->BlockL->isVisible());
+        EXPECT_EQ(d->Grid->rowCount(), 1);
+      }
+      d->ForceDraw();
+      EXPECT_TRUE(d->BlockL->isVisible());
+      EXPECT_FALSE(d->Grid->isVisible());
+      host.HideProgress();
+    }
     // Without the search the table's runs show the table and the block lines.
     const ScopedRunContext run;
     ActiveRun().TableRunNumber = 2;
