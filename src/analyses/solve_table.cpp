@@ -15,6 +15,7 @@
 #include "core/model.h"
 #include "core/model_events.h"
 #include "core/options.h"
+#include "core/progress_model.h"
 #include "core/run_context.h"
 #include "core/warning_list.h"
 #include "equations/compile_only_scope.h"
@@ -372,6 +373,8 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
   MainBlock().Blocks = 0;
   solver_.BlockingNeeded = true;
   const char* caption = rq_.MinMaxTableMode ? "Table Optimization Progress" : "Table Solution Progress";
+  // The progress window's caption names the table and its current run.
+  const ProgressSourceScope tableSource([this](ProgressReport& r) { r.tableName = rq_.TableBeingSolved; });
   Progress().ShowProgress(caption, 0.0);
   int animationLoops = 0;
   // The log of a min/max table is closed after the run that ends the sequence.

@@ -164,5 +164,43 @@ TEST(DisplayRules, ProgressTexts) {
   EXPECT_TRUE(CompilingInputRequestsAbort(key));
 }
 
+// The progress window's report: the Main block's integration variables
+// unless a search fills the grid with its own; the caption of the search cut
+// to 46 characters of its objective's name.
+TEST(DisplayRules, ProgressReportRowsAndCaption) {
+  BlockRec& main = MainBlock();
+  const auto savedVars = main.Variable;
+  const auto savedInfo = main.IntegralInfo;
+  const int savedN = main.NEqnIntegralVars;
+  VariableRec t;
+  t.Name = "time";
+  t.Value = 2.5;
+  main.Variable.push_back(t);
+  IntegralInfoRec info;
+  info.VarNo = main.NVars();
+  main.IntegralInfo.assign(1, info);
+  main.NEqnIntegralVars = 1;
+  ProgressReport r = CurrentProgressReport();
+  ASSERT_EQ(r.rows.size(), 1u);
+  EXPECT_EQ(r.rows[0].name, "time");
+  EXPECT_EQ(r.rows[0].value, "2.5");
+  EXPECT_EQ(ProgressCaption(r), "Calculation Progress");
+  {
+    const ProgressSourceScope search([](ProgressReport& x) {
+      x.minMax = true;
+      x.minMaxCaption = MinMaxCaptionText(true, std::string(60, 'a'));
+      x.rows = {{"x", "1", "2"}};
+    });
+    r = CurrentProgressReport();
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0].name, "x");
+    EXPECT_EQ(ProgressCaption(r), "Maximization of " + std::string(46, 'a'));
+  }
+  EXPECT_EQ(CurrentProgressReport().rows.size(), 1u);  // the search's scope is gone
+  main.Variable = savedVars;
+  main.IntegralInfo = savedInfo;
+  main.NEqnIntegralVars = savedN;
+}
+
 }  // namespace
 }  // namespace zor

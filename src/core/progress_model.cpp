@@ -1,7 +1,11 @@
 #include "core/progress_model.h"
 
+#include <algorithm>
+
 #include "core/charsets.h"
 #include "core/model.h"
+#include "core/numformat.h"
+#include "core/run_context.h"
 
 namespace zor {
 
@@ -26,6 +30,54 @@ std::string ElapsedSecondsText(int64_t ms) {
   std::string whole = digits.size() > 1 ? digits.substr(0, digits.size() - 1) : "";
   const char sep = DecimalSeparator;
   return whole + sep + digits.back() + " sec";
+}
+
+namespace {
+std::vector<const ProgressSource*>& Sources() {
+  static std::vector<const ProgressSource*> s;
+  return s;
+}
+}  // namespace
+
+ProgressSourceScope::ProgressSourceScope(ProgressSource source) {
+  Sources().push_back(new ProgressSource(std::move(source)));
+}
+
+ProgressSourceScope::~ProgressSourceScope() {
+  delete Sources().back();
+  Sources().pop_back();
+}
+
+ProgressReport CurrentProgressReport() {
+  ProgressReport r;
+  r.tableRun = ActiveRun().TableRunNumber;
+  for (const ProgressSource* s : Sources()) (*s)(r);
+  if (!r.minMax && r.rows.empty()) {
+    const BlockRec& main = MainBlock();
+    const int n = std::min<int>(main.NEqnIntegralVars, static_cast<int>(main.IntegralInfo.size()));
+    for (int i = 0; i < n; ++i) {
+      const int k = main.IntegralInfo[static_cast<size_t>(i)].VarNo;
+      if (k < 1 || k > static_cast<int>(main.NVars())) continue;
+      const VariableRec& v = main.Var(k);
+      r.rows.push_back({v.Name, FormatNumber(v.Value, DecForm{DecStyle::Auto, 4}), ""});
+    }
+  }
+  return r;
+}
+
+std::string MinMaxCaptionText(bool maximize, const std::string& objective) {
+  return std::string(maximize ? "Maximization of " : "Minimization of ") + objective.substr(0, 46);
+}
+
+std::string ProgressCaption(const ProgressReport& r) {
+  if (r.tableRun > 0) {
+    const std::string n = std::to_string(r.tableRun);
+    if (r.minMax) return r.minMaxCaption + " in Run " + n;
+    if (!r.tableName.empty()) return r.tableName + ": Run " + n;
+    return "Run " + n;
+  }
+  if (r.minMax) return r.minMaxCaption;
+  return "Calculation Progress";
 }
 
 bool CompilingInputRequestsAbort(const PolledInput& e) {

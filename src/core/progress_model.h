@@ -4,7 +4,9 @@
 // compilation.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/abort.h"
 
@@ -59,6 +61,53 @@ class AppearGate {
   int64_t start_ = 0;
   bool appeared_ = false;
 };
+
+// What the progress window shows of the run beside the block lines: the
+// running analysis (a search's objective and independent variables), the
+// integration variables and the table run. The drivers that run under the
+// window fill it through a ProgressSourceScope; the window asks for it each
+// time it draws.
+struct ProgressGridRow {
+  std::string name, value, best;
+  bool operator==(const ProgressGridRow&) const = default;
+};
+struct ProgressReport {
+  // A minimisation or maximisation: "Minimization of f" (its name cut to 46
+  // characters), the objective's line ("f = " and its best value so far,
+  // empty while no point has been solved) and the objective evaluations.
+  bool minMax = false;
+  std::string minMaxCaption, objectiveName, objectiveValue;
+  int functionCalls = 0;
+  // The genetic method's generations: done and in all (0: another method).
+  int generation = 0, generations = 0;
+  // The independent variables (name, value, best value) of a search, else
+  // the Main block's integration variables (name, value).
+  std::vector<ProgressGridRow> rows;
+  // The table whose runs are going on, and the run (0 outside table runs).
+  std::string tableName;
+  int tableRun = 0;
+};
+using ProgressSource = std::function<void(ProgressReport&)>;
+// Adds a source for its lifetime: the sources fill the report outermost
+// first (a table's runs, then the search inside one run).
+class ProgressSourceScope {
+ public:
+  explicit ProgressSourceScope(ProgressSource source);
+  ~ProgressSourceScope();
+  ProgressSourceScope(const ProgressSourceScope&) = delete;
+  ProgressSourceScope& operator=(const ProgressSourceScope&) = delete;
+};
+// The report now: the sources in force, the table run of the running
+// command, and the integration variables of the Main block when no search
+// fills the grid.
+ProgressReport CurrentProgressReport();
+// The window's caption during the run: "Minimization of f" (and " in Run n"
+// in a table run), "Table: Run n" in a table's runs, else "Calculation
+// Progress".
+std::string ProgressCaption(const ProgressReport& r);
+// "Minimization of " or "Maximization of " and the objective's name, of which
+// at most 46 characters are kept.
+std::string MinMaxCaptionText(bool maximize, const std::string& objective);
 
 // A pending press while the Compiling window shows: any key but a modifier,
 // or a press on its Abort button, cancels the compilation.

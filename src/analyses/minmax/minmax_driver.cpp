@@ -14,7 +14,9 @@
 #include "core/message_ids.h"
 #include "core/model.h"
 #include "core/model_events.h"
+#include "core/numformat.h"
 #include "core/options.h"
+#include "core/progress_model.h"
 #include "core/property_object.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
@@ -481,13 +483,33 @@ void RunMinMax(int lastRun) {
   const std::string caption = std::string(rec.Maximize ? "Maximization of " : "Minimization of ") +
                               model.ObjectiveName();
   run.caption = caption;
-  if (tableRun < 1) Progress().ShowProgress(caption, 0);
-  ActiveRun().ProgressHeldByDriver = tableRun < 1;
   // The genetic search maximises: its "no best point" is the lowest value.
   const bool genetic = rec.MethodNo == kMethodGenetic && rec.NFree > 1;
   auto found = [&] { return genetic ? run.bestValue > -PenaltyCeiling() : run.bestValue < PenaltyCeiling(); };
+  // The progress window shows the objective's best value so far and each
+  // independent variable's current and best values, in their display formats.
+  const ProgressSourceScope progressSource([&](ProgressReport& r) {
+    r.minMax = true;
+    r.minMaxCaption = MinMaxCaptionText(rec.Maximize, model.ObjectiveName());
+    r.objectiveName = model.ObjectiveName();
+    r.objectiveValue = found() ? FormatNumber(run.sign * run.bestValue, main.Var(rec.ObjectiveVarNo).DisplayF) : "";
+    r.functionCalls = rec.CallCount;
+    if (genetic) {
+      r.generation = run.generationNo;
+      r.generations = rec.Generations;
+    }
+    r.rows.clear();
+    for (int i = 0; i < rec.NFree; ++i) {
+      const VariableRec& v = main.Var(model.VarNo(i));
+      const bool best = found() && static_cast<size_t>(i) < run.bestPoint.size();
+      r.rows.push_back({v.Name, FormatNumber(v.Value, v.DisplayF),
+                        best ? FormatNumber(run.bestPoint[static_cast<size_t>(i)], v.DisplayF) : ""});
+    }
+  });
   run.stopRequested = false;
   run.ResetBest();
+  if (tableRun < 1) Progress().ShowProgress(caption, 0);
+  ActiveRun().ProgressHeldByDriver = tableRun < 1;
 
   // The structure is blocked once: the free variables are held, not solved for.
   std::vector<int16_t> savedInUse;

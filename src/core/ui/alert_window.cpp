@@ -19,6 +19,7 @@
 #include "core/ui/message_box.h"
 #include "core/ui/plain_text.h"
 #include "core/ui/progress_window.h"
+#include "core/unattended.h"
 
 namespace zor {
 
@@ -105,32 +106,39 @@ namespace {
 // A message a run shows while its progress window is up (Min/Max's question
 // whether to double the call limit) is shown with that window set aside: the
 // two would stand in the same place, the progress window over the box and
-// its buttons. The window comes back for the rest of the run.
+// its buttons, and its clock would go on behind the box. After a question
+// the window comes back for the rest of the run; after a message that ends
+// the run (an error, a cancel) it stays away, and only a further redraw of
+// a run that goes on shows it again.
 class ProgressWindowAside {
  public:
-  ProgressWindowAside() {
+  explicit ProgressWindowAside(bool comesBack) : comesBack_(comesBack) {
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* p = qobject_cast<TProgressDlg*>(w); p != nullptr && p->isVisible()) {
-        p->hide();
-        hidden_.push_back(p);
+      if (auto* p = qobject_cast<TProgressDlg*>(w); p != nullptr) {
+        held_.push_back({p, p->isVisible()});
+        p->SetAside(true);
       }
   }
   ~ProgressWindowAside() {
-    for (const QPointer<TProgressDlg>& p : hidden_)
-      if (!p.isNull()) p->show();
+    for (const auto& [p, wasVisible] : held_) {
+      if (p.isNull()) continue;
+      p->SetAside(false, comesBack_);
+      if (comesBack_ && wasVisible && !p->IsAside()) p->show();
+    }
   }
   ProgressWindowAside(const ProgressWindowAside&) = delete;
   ProgressWindowAside& operator=(const ProgressWindowAside&) = delete;
 
  private:
-  std::vector<QPointer<TProgressDlg>> hidden_;
+  bool comesBack_;
+  std::vector<std::pair<QPointer<TProgressDlg>, bool>> held_;
 };
 
 }  // namespace
 
 int QtAlertHost::ShowMessage(const std::string& text, int kind, int helpContext) {
   FloatingPointStatusScope screen;
-  const ProgressWindowAside aside;
+  const ProgressWindowAside aside(IsQuestionKind(kind));
   QWidget* parent = Parent ? Parent : static_cast<QWidget*>(MainWindow());
   const AlertKindInfo info = InfoOfAlertKind(kind);
   const bool hasOk = (info.buttons & QMessageBox::Ok) != 0;

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFont>
+#include <QColor>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -38,6 +40,14 @@ TProgressDlg::TProgressDlg(QWidget* parent) : QDialog(parent) {
   residualV = new TextLabel(this);
   VarChange = new TextLabel("Maximum variable change = ", this);
   VarChangeV = new TextLabel(this);
+  FuncCalls = new TextLabel("Function calls = ", this);
+  FuncCallsV = new TextLabel(this);
+  MinMaxVar = new TextLabel(this);
+  MinMaxVal = new TextLabel(this);
+  FuncCalls->hide();
+  FuncCallsV->hide();
+  MinMaxVar->hide();
+  MinMaxVal->hide();
   Abort = new QPushButton("Abort", this);
   Continue = new QPushButton("Continue", this);
   Continue->setDefault(true);
@@ -49,7 +59,13 @@ TProgressDlg::TProgressDlg(QWidget* parent) : QDialog(parent) {
   Grid->verticalHeader()->hide();
   Grid->setFocusPolicy(Qt::NoFocus);
   Grid->setEnabled(false);
-  Grid->horizontalHeader()->setStretchLastSection(true);
+  // The columns share the window's width; the rows are all shown, without
+  // scroll bars.
+  Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Grid->verticalHeader()->setDefaultSectionSize(Grid->fontMetrics().height() + 6);
+  Grid->setMinimumWidth(Grid->fontMetrics().horizontalAdvance("Independent Variable") * 3 + 24);
   Grid->hide();
   ProgressTimer = new QTimer(this);
   ProgressTimer->setInterval(1000);
@@ -71,12 +87,31 @@ TProgressDlg::TProgressDlg(QWidget* parent) : QDialog(parent) {
   g->addWidget(residualV, r++, 1);
   g->addWidget(VarChange, r, 0);
   g->addWidget(VarChangeV, r++, 1);
+  g->addWidget(MinMaxVar, r, 0);
+  g->addWidget(MinMaxVal, r++, 1);
+  g->addWidget(FuncCalls, r, 0);
+  g->addWidget(FuncCallsV, r++, 1);
   g->addWidget(TimeV, r, 0);
   g->addWidget(seconds, r++, 1);
   g->addWidget(Summary, r++, 0, 1, 2);
   g->addWidget(Grid, r++, 0, 1, 2);
   g->addWidget(Abort, r, 0, 1, 2, Qt::AlignCenter);
   g->addWidget(Continue, r, 0, 1, 2, Qt::AlignCenter);
+}
+
+void TProgressDlg::ShowLinesOf(const ProgressReport& report) {
+  minMax_ = report.minMax;
+  // A search shows its objective and calls; a solution its block lines.
+  for (QWidget* w : {static_cast<QWidget*>(BlockL), static_cast<QWidget*>(BlockV),
+                     static_cast<QWidget*>(IterLabel), static_cast<QWidget*>(LabelRight),
+                     static_cast<QWidget*>(Residual), static_cast<QWidget*>(residualV),
+                     static_cast<QWidget*>(VarChange), static_cast<QWidget*>(VarChangeV)})
+    w->setVisible(!minMax_);
+  for (QWidget* w : {static_cast<QWidget*>(MinMaxVar), static_cast<QWidget*>(MinMaxVal),
+                     static_cast<QWidget*>(FuncCalls), static_cast<QWidget*>(FuncCallsV)})
+    w->setVisible(minMax_);
+  MinMaxVar->setText(QString::fromStdString(report.objectiveName + " = "));
+  LayOutGrid(report);
 }
 
 void TProgressDlg::FormActivate() {
@@ -87,12 +122,11 @@ void TProgressDlg::FormActivate() {
   Continue->hide();
   Abort->show();
   Summary->hide();
-  for (QWidget* w : {static_cast<QWidget*>(BlockL), static_cast<QWidget*>(BlockV),
-                     static_cast<QWidget*>(IterLabel), static_cast<QWidget*>(LabelRight),
-                     static_cast<QWidget*>(Residual), static_cast<QWidget*>(residualV),
-                     static_cast<QWidget*>(VarChange), static_cast<QWidget*>(VarChangeV),
-                     static_cast<QWidget*>(Subprogram)})
-    w->show();
+  const ProgressReport report = CurrentProgressReport();
+  ShowLinesOf(report);
+  Subprogram->show();
+  MinMaxVal->clear();
+  FuncCallsV->clear();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   if (!clockStarted_) {
     StartTick = MonotonicMs();
@@ -105,12 +139,67 @@ void TProgressDlg::FormActivate() {
   main.MaxChange = 0;
   gate_.Reset();
   appear_.Start(MonotonicMs());
-  const bool grid = GridRows && !GridRows().empty();
-  Grid->setVisible(grid);
-  setWindowTitle("Calculation Progress");
+  setWindowTitle(QString::fromStdString(ProgressCaption(report)));
+}
+
+void TProgressDlg::LayOutGrid(const ProgressReport& r) {
+  if (r.minMax) {
+    Grid->setColumnCount(3);
+    Grid->setHorizontalHeaderLabels({"Independent Variable", "Value", "Best value"});
+  } else {
+    Grid->setColumnCount(2);
+    Grid->setHorizontalHeaderLabels({"Integration Variable", "Value"});
+  }
+  FillGrid(r);
+  Grid->setVisible(Grid->rowCount() > 0);
+  if (Grid->rowCount() > 0) {
+    int h = Grid->horizontalHeader()->height() + 4;
+    for (int i = 0; i < Grid->rowCount(); ++i) h += Grid->rowHeight(i) + 1;
+    Grid->setFixedHeight(h);
+  }
+  adjustSize();
+}
+
+void TProgressDlg::FillGrid(const ProgressReport& r) {
+  std::vector<ProgressGridRow> rows = r.rows;
+  if (r.minMax && r.generations > 0)
+    rows.push_back({"Generation Number", std::to_string(r.generation), std::to_string(r.generations)});
+  Grid->setRowCount(static_cast<int>(rows.size()));
+  const int cols = Grid->columnCount();
+  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+    const ProgressGridRow& row = rows[static_cast<size_t>(i)];
+    const std::string cells[3] = {row.name, row.value, row.best};
+    const bool generationRow = r.minMax && r.generations > 0 && i + 1 == static_cast<int>(rows.size());
+    for (int c = 0; c < cols; ++c) {
+      QTableWidgetItem* item = Grid->item(i, c);
+      if (item == nullptr) {
+        item = new QTableWidgetItem;
+        Grid->setItem(i, c, item);
+      }
+      item->setText(QString::fromStdString(cells[c]));
+      QFont f = item->font();
+      f.setBold(true);
+      item->setFont(f);
+      item->setForeground(generationRow ? QColor(Qt::red) : QColor(Qt::black));
+    }
+  }
+}
+
+void TProgressDlg::SetAside(bool aside, bool resume) {
+  if (aside) {
+    if (asideDepth_++ == 0) {
+      timerWasRunning_ = ProgressTimer->isActive();
+      ProgressTimer->stop();
+    }
+    hide();
+    return;
+  }
+  if (!resume) timerWasRunning_ = false;
+  if (asideDepth_ > 0 && --asideDepth_ == 0 && timerWasRunning_) ProgressTimer->start();
 }
 
 void TProgressDlg::Draw() {
+  if (Quiet || asideDepth_ > 0) return;
   // A run that ends within the delay never shows the window; the summary
   // (ShowIt) shows it whatever the time.
   if (!ShowIt && !appear_.Due(MonotonicMs(), AppearAfterMs)) return;
@@ -123,13 +212,17 @@ void TProgressDlg::Draw() {
   else Subprogram->setText(&CurrentBlock() != &MainBlock() && !CtrlKeyDown()
                                ? QString::fromStdString(CurrentBlock().Name)
                                : QString("Main program"));
-  if (GridRows) {
-    const auto rows = GridRows();
-    Grid->setRowCount(static_cast<int>(rows.size()));
-    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-      Grid->setItem(i, 0, new QTableWidgetItem(QString::fromStdString(rows[static_cast<size_t>(i)].first)));
-      Grid->setItem(i, 1, new QTableWidgetItem(QString::fromStdString(rows[static_cast<size_t>(i)].second)));
-    }
+  const ProgressReport report = CurrentProgressReport();
+  if (!AllDone) setWindowTitle(QString::fromStdString(ProgressCaption(report)));
+  // A search that starts inside a run shown already (a table of searches)
+  // turns the window to its lines and grid, and back after it.
+  if (!AllDone && (report.minMax != minMax_ || (report.minMax && MinMaxVar->text().toStdString() !=
+                                                                     report.objectiveName + " = ")))
+    ShowLinesOf(report);
+  else if (!Grid->isHidden()) FillGrid(report);
+  if (minMax_) {
+    FuncCallsV->setText(QString::number(report.functionCalls) + " ");
+    MinMaxVal->setText(QString::fromStdString(report.objectiveValue) + (report.objectiveValue.empty() ? "" : " "));
   }
   BlockV->setText(QString::number(cur.Block) + "   ");
   LabelRight->setText(QString::number(cur.Iteration));
@@ -148,6 +241,7 @@ void TProgressDlg::ForceDraw() {
 
 void TProgressDlg::EndRun() {
   ProgressTimer->stop();
+  timerWasRunning_ = false;
   if (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
 }
 
@@ -155,6 +249,7 @@ void TProgressDlg::WaitEvent(int waitMs) {
   // The time the summary stays open is the user's, not the calculation's.
   const UserWait reading;
   ProgressTimer->stop();
+  timerWasRunning_ = false;
   EndTick = MonotonicMs();
   ShowIt = AllDone = true;
   Draw();

@@ -114,7 +114,11 @@ void QtProgressHost::ShowProgress(std::string_view, double) {
   if (!running_) {
     running_ = true;
     d->RestartClock();
+    // A macro's runs go on without the window (its statements and their
+    // messages are the macro's to show).
+    d->Quiet = MacroRunningNow();
     d->FormActivate();
+    if (d->Quiet) d->ProgressTimer->stop();
     InputWatch().SetMode(InputWatchMode::Progress, d->Abort);
   }
   // Shows the window once the run has gone on for its delay.

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -28,6 +29,8 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "core/progress_model.h"
+#include "core/run_context.h"
 #include "core/work_clock.h"
 #include "core/warning_list.h"
 #include "core/ui/alert_window.h"
@@ -282,6 +285,151 @@ class ShowCounter : public QObject {
     return false;
   }
 };
+
+// A search's progress: the caption names it (and the table run), the window
+// shows the objective's best value and the calls in place of the block lines,
+// and the grid the independent variables with their values and best values
+// and the genetic method's generations; outside a search a table's runs
+// name the table.
+TEST(ProgressWindow, ShowsTheSearchItsVariablesAndTheTableRun) {
+  QtProgressHost host;
+  host.WaitAtEnd = false;
+  InstallProgressHost(&host);
+  TProgressDlg* d = host.Window();
+  d->AppearAfterMs = 0;
+  ErrorState = 0;
+  AbortFlag = false;
+  int calls = 7;
+  {
+    const ProgressSourceScope table([](ProgressReport& r) { r.tableName = "Table 1"; });
+    {
+    const ProgressSourceScope search([&](ProgressReport& r) {
+      r.minMax = true;
+      r.minMaxCaption = MinMaxCaptionText(false, "cost");
+      r.objectiveName = "cost";
+      r.objectiveValue = "12.5";
+      r.functionCalls = calls;
+      r.generation = 3;
+      r.generations = 64;
+      r.rows = {{"x", "1.25", "1.5"}, {"y", "2", "2.25"}};
+    });
+    host.ShowProgress("", 0.0);
+    ASSERT_TRUE(d->isVisible());
+    EXPECT_EQ(d->windowTitle(), "Minimization of cost");
+    EXPECT_TRUE(d->MinMaxVar->isVisible());
+    EXPECT_EQ(d->MinMaxVar->text(), "cost = ");
+    EXPECT_EQ(d->MinMaxVal->text(), "12.5 ");
+    EXPECT_EQ(d->FuncCallsV->text(), "7 ");
+    EXPECT_FALSE(d->BlockL->isVisible());
+    EXPECT_FALSE(d->Residual->isVisible());
+    ASSERT_TRUE(d->Grid->isVisible());
+    ASSERT_EQ(d->Grid->columnCount(), 3);
+    ASSERT_EQ(d->Grid->rowCount(), 3);
+    EXPECT_EQ(d->Grid->horizontalHeaderItem(2)->text(), "Best value");
+    EXPECT_EQ(d->Grid->item(1, 0)->text(), "y");
+    EXPECT_EQ(d->Grid->item(1, 2)->text(), "2.25");
+    EXPECT_EQ(d->Grid->item(2, 0)->text(), "Generation Number");
+    EXPECT_EQ(d->Grid->item(2, 2)->text(), "64");
+    QDir().mkpath("/tmp/shots-J");
+    d->grab().save("/tmp/shots-J/progress-minmax.png");
+    calls = 40;
+    {
+      const ScopedRunContext run;
+      ActiveRun().TableRunNumber = 3;
+      d->ForceDraw();
+      EXPECT_EQ(d->windowTitle(), "Minimization of cost in Run 3");
+      EXPECT_EQ(d->FuncCallsV->text(), "40 ");
+    }
+    host.HideProgress();
+    }
+    {
+      // A search inside a table's runs shown already turns the window to its
+      // lines, and they go with it.
+      const ScopedRunContext run;
+      ActiveRun().TableRunNumber = 4;
+      host.ShowProgress("", 0.0);
+      EXPECT_TRUE(d->BlockL->isVisible());
+      {
+        const ProgressSourceScope search([](ProgressReport& r) {
+          r.minMax = true;
+          r.minMaxCaption = MinMaxCaptionText(true, "gain");
+          r.objectiveName = "gain";
+          r.rows = {{"z", "1", ""}};
+        });
+        d->ForceDraw();
+        EXPECT_EQ(d->windowTitle(), "Maximization of gain in Run 4");
+        EXPECT_TRUE(d->MinMaxVar->isVisible());
+        EXPECT_FALSE(d->BlockL->isVisible());
+        EXPECT_EQ(d->Grid->rowCount(), 1);
+      }
+      d->ForceDraw();
+      EXPECT_TRUE(d->BlockL->isVisible());
+      EXPECT_FALSE(d->Grid->isVisible());
+      host.HideProgress();
+    }
+    // Without the search the table's runs show the table and the block lines.
+    const ScopedRunContext run;
+    ActiveRun().TableRunNumber = 2;
+    host.ShowProgress("", 0.0);
+    EXPECT_EQ(d->windowTitle(), "Table 1: Run 2");
+    EXPECT_TRUE(d->BlockL->isVisible());
+    EXPECT_FALSE(d->MinMaxVar->isVisible());
+    EXPECT_FALSE(d->Grid->isVisible());
+    host.HideProgress();
+  }
+  // Nothing in force: the plain caption.
+  host.ShowProgress("", 0.0);
+  EXPECT_EQ(d->windowTitle(), "Calculation Progress");
+  host.HideProgress();
+  InstallProgressHost(nullptr);
+}
+
+// A macro's runs show no progress window (its clock does not run either),
+// and a message that ends a run hides the window with its clock stopped
+// for as long as the message shows, where the timer used to bring it back
+// behind the message; after a question the window comes back.
+TEST(ProgressWindow, StaysAwayDuringMacroRunsAndBehindNoMessage) {
+  QtProgressHost host;
+  host.WaitAtEnd = false;
+  InstallProgressHost(&host);
+  QtAlertHost alerts;
+  InstallAlertHost(&alerts);
+  TProgressDlg* d = host.Window();
+  d->AppearAfterMs = 0;
+  ShowCounter counter(d);
+  ErrorState = 0;
+  AbortFlag = false;
+  Routes().MacroRunning = true;
+  host.ShowProgress("", 0.0);
+  host.AbortRequested();
+  QTest::qWait(1100);
+  EXPECT_EQ(counter.shows, 0);
+  EXPECT_FALSE(d->ProgressTimer->isActive());
+  host.HideProgress();
+  Routes().MacroRunning = false;
+
+  for (const int kind : {kAlertError, kAlertInformationYesNo}) {
+    host.ShowProgress("", 0.0);
+    ASSERT_TRUE(d->isVisible());
+    bool shownDuring = true, timerDuring = true;
+    QTimer::singleShot(1300, [&] {
+      shownDuring = d->isVisible();
+      timerDuring = d->ProgressTimer->isActive();
+      if (QWidget* box = QApplication::activeModalWidget(); box != nullptr) box->close();
+    });
+    alerts.ShowMessage("Calculations cancelled by user.", kind, 0);
+    EXPECT_FALSE(shownDuring) << kind;
+    EXPECT_FALSE(timerDuring) << kind;
+    const bool question = kind != kAlertError;
+    EXPECT_EQ(d->isVisible(), question) << kind;
+    EXPECT_EQ(d->ProgressTimer->isActive(), question) << kind;
+    host.HideProgress();
+    EXPECT_FALSE(d->isVisible());
+  }
+  InstallAlertHost(nullptr);
+  InstallProgressHost(nullptr);
+}
+
 
 // A run that ends within its delay never shows the progress window: not
 // while it runs (its redraws and polls), nor at its end when the summary

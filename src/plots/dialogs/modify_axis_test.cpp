@@ -294,6 +294,31 @@ TEST_F(RemapTest, LabelsFollowTheirDataOnLinearAndLogAxes) {
   EXPECT_EQ(tab.Texts[0].theRect.Right, 220);
 }
 
+// A label whose value leaves the range when the axes change stays inside the
+// frame, at the edge it passed: zooming in on X 0..20 moves the label at
+// X = 50 (measured or not) to the right edge, and one at X = 2 after X
+// starts at 10 to the left edge.
+TEST_F(RemapTest, LabelsWhoseValueLeavesTheRangeStayInsideTheFrame) {
+  const struct {
+    int left, right;
+  } box{100, 500};  // the frame of FrameTab
+  tab.Texts.push_back(Text(300, 200, 340, 215));  // at X = 50, measured
+  tab.Texts.push_back(Text(300, 220, 999, 999));  // at X = 50, not measured yet
+  tab.Texts.push_back(Text(108, 240, 148, 255));  // at X = 2
+  ChangeXMax(20);
+  EXPECT_EQ(tab.Texts[0].theRect.Right, box.right);
+  EXPECT_EQ(tab.Texts[1].theRect.Left, box.right);
+  const std::array<double, 2> lo = tab.Curves[0].MinV, hi = tab.Curves[0].MaxV;
+  tab.Texts[2].theRect = Text(108, 240, 148, 255).theRect;
+  tab.Curves[0].MinV[0] = 10;
+  RemapTextsToScale(tab, 1, lo, hi);
+  for (const PlotText& t : tab.Texts) {
+    EXPECT_GE(t.theRect.Left, box.left);
+    EXPECT_LE(t.theRect.Left, box.right);
+  }
+  EXPECT_EQ(tab.Texts[2].theRect.Left, box.left);
+}
+
 TEST_F(RemapTest, ObjectsStretchExceptLockedOrOutsideOnesAndPolylinesMapTheirPoints) {
   PlotObject arrow;
   arrow.ObjectType = static_cast<uint8_t>(PlotObjectKind::Line);

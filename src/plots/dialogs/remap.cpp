@@ -81,18 +81,19 @@ void RemapTextsToScale(PlotTab& tab, int axisNo, const std::array<double, 2>& he
     const int p = k == 1 ? r.Left : r.Top;
     const double v = AxisPixelToValue(tab, k, p, heldMin[a], heldMax[a]);
     const int q = AxisValueToPixel(tab, k, v, first.MinV[a], first.MaxV[a]);
+    // A text that stood inside the frame (a line's label) stays inside it
+    // when its value has left the new range: it stops at the frame's edge,
+    // where a label is placed when the plot is made, never beyond it.
     if (k == 1) {
       ShiftText(t, q - r.Left, 0);
-      if (r.Left < 0)
-        ShiftText(t, -r.Left, 0);
-      else if (r.Right != 999 && r.Right > box.right)
-        ShiftText(t, box.right - r.Right, 0);
+      if (r.Right != 999 && r.Right > box.right) ShiftText(t, box.right - r.Right, 0);
+      else if (r.Right == 999 && r.Left > box.right) ShiftText(t, box.right - r.Left, 0);
+      if (r.Left < box.left) ShiftText(t, box.left - r.Left, 0);
     } else {
       ShiftText(t, 0, q - r.Top);
-      if (r.Top < 0)
-        ShiftText(t, 0, -r.Top);
-      else if (r.Bottom != 999 && r.Bottom > box.bottom)
-        ShiftText(t, 0, box.bottom - r.Bottom);
+      if (r.Bottom != 999 && r.Bottom > box.bottom) ShiftText(t, 0, box.bottom - r.Bottom);
+      else if (r.Bottom == 999 && r.Top > box.bottom) ShiftText(t, 0, box.bottom - r.Top);
+      if (r.Top < box.top) ShiftText(t, 0, box.top - r.Top);
     }
   }
 }

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -74,6 +75,10 @@ class ContinueClicker {
         lastEnd_ = p->EndTick;
         summary += p->windowTitle().toStdString() + ": " + p->Summary->text().toStdString() + "; ";
         elapsed = p->seconds->text().toStdString();
+        objective = (p->MinMaxVar->text() + p->MinMaxVal->text()).toStdString();
+        if (p->Grid->rowCount() > 0 && p->Grid->columnCount() == 3)
+          firstRow = (p->Grid->item(0, 0)->text() + "|" + p->Grid->item(0, 1)->text() + "|" +
+                      p->Grid->item(0, 2)->text()).toStdString();
         SaveScreenshot(p, "minmax_progress_done");
         QTest::mouseClick(p->Continue, Qt::LeftButton);
       }
@@ -81,7 +86,7 @@ class ContinueClicker {
     timer_.start(5);
   }
   int asked = 0;
-  std::string summary, elapsed;
+  std::string summary, elapsed, objective, firstRow;
 
  private:
   QTimer timer_;
@@ -164,6 +169,12 @@ TEST_F(AnalysesSession, MinMaxOnTheRankineCycleAsksToContinueOnceAtTheEnd) {
   const std::string calls = " - " + std::to_string(LoadMinMaxRec().CallCount) + " iterations; ";
   EXPECT_GT(LoadMinMaxRec().CallCount, 1);
   EXPECT_NE(clicker.summary.find(calls), std::string::npos) << clicker.summary << " / expected" << calls;
+  // The window shows the objective's best value and the independent
+  // variable with its value and best value.
+  EXPECT_EQ(clicker.objective.rfind("W_net = ", 0), 0u) << clicker.objective;
+  EXPECT_GT(clicker.objective.size(), 9u) << clicker.objective;
+  EXPECT_EQ(clicker.firstRow.rfind("P_hi|", 0), 0u) << clicker.firstRow;
+  EXPECT_NE(clicker.firstRow.back(), '|') << clicker.firstRow;
   const double shownSeconds = std::atof(clicker.elapsed.c_str());
   EXPECT_LE(shownSeconds, wall.elapsed() / 1000.0 + 0.2) << clicker.elapsed;
 
