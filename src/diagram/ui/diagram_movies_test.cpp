@@ -38,6 +38,7 @@
 #include "diagram/ui/diagram_run.h"
 #include "diagram/ui/rich_text_menu.h"
 #include "documents/ui/rich_text_qt.h"
+#include "equations/solution_state.h"
 #include "equations/vartable.h"
 #include "plots/model/plot_records.h"
 #include "shell/program.h"
@@ -313,6 +314,10 @@ TEST_F(DiagramMoviesTest, RichTextItemsEditMarkersAndShowValues) {
   const int t = FindOrAddVariable("T_1");
   MainBlock().Var(t).Value = 300;
   MainBlock().Var(t).Units = "K";
+  // T_1 is a solved value: before any solve a result shows no value.
+  SolveReport solved;
+  solved.ran = solved.available = solved.converged = true;
+  RecordSolveReport(solved);
   DiagramObject rtf;
   rtf.Rec.ObjectType = static_cast<uint8_t>(PlotObjectKind::RichText);
   rtf.Rec.theRect = R(20, 60, 380, 140);
