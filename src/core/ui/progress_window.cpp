@@ -1,8 +1,11 @@
 #include "core/ui/progress_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QFontMetrics>
 #include <QColor>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -65,7 +68,14 @@ TProgressDlg::TProgressDlg(QWidget* parent) : QDialog(parent) {
   Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Grid->verticalHeader()->setDefaultSectionSize(Grid->fontMetrics().height() + 6);
-  Grid->setMinimumWidth(Grid->fontMetrics().horizontalAdvance("Independent Variable") * 3 + 24);
+  // Three columns, each wide enough for the longest caption in the bold
+  // face the cells are written in.
+  QFont bold = Grid->font();
+  bold.setBold(true);
+  const int column = std::max(QFontMetrics(bold).horizontalAdvance("Generation Number"),
+                              Grid->fontMetrics().horizontalAdvance("Independent Variable")) +
+                     16;
+  Grid->setMinimumWidth(column * 3 + 24);
   Grid->hide();
   ProgressTimer = new QTimer(this);
   ProgressTimer->setInterval(1000);

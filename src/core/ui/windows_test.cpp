@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -330,8 +329,11 @@ TEST(ProgressWindow, ShowsTheSearchItsVariablesAndTheTableRun) {
     EXPECT_EQ(d->Grid->item(1, 2)->text(), "2.25");
     EXPECT_EQ(d->Grid->item(2, 0)->text(), "Generation Number");
     EXPECT_EQ(d->Grid->item(2, 2)->text(), "64");
-    QDir().mkpath("/tmp/shots-J");
-    d->grab().save("/tmp/shots-J/progress-minmax.png");
+    // Every caption shows whole in the bold face of the cells.
+    QFont bold = d->Grid->font();
+    bold.setBold(true);
+    EXPECT_GE(d->Grid->columnWidth(0), QFontMetrics(bold).horizontalAdvance("Generation Number"));
+    SaveScreenshot(d, "progress_minmax");
     calls = 40;
     {
       const ScopedRunContext run;
