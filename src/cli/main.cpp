@@ -216,9 +216,7 @@ void PrintCompiled(bool tokens) {
 
 std::string Num(double v) {
   if (zor::IsNotSet(v)) return {};
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
+  return zor::CsvNumber(v);
 }
 
 using zor::CsvField;

@@ -1,5 +1,7 @@
 #include "core/csv_field.h"
 
+#include <charconv>
+
 namespace zor {
 
 std::string CsvField(std::string_view s, char separator) {
@@ -15,6 +17,14 @@ std::string CsvQuoted(std::string_view s) {
     q += c;
   }
   return q + "\"";
+}
+
+std::string CsvNumber(double x) {
+  // to_chars with a precision writes what printf does with it, without
+  // printf's arbitrary-precision digit generation or its locale.
+  char buf[40];
+  const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 17);
+  return std::string(buf, r.ptr);
 }
 
 }  // namespace zor

@@ -12,5 +12,9 @@ std::string CsvField(std::string_view s, char separator = ',');
 // A text value always in double quotes (an inner one doubled): a reader
 // tells it from a number, as a text cell of a table must be.
 std::string CsvQuoted(std::string_view s);
+// A number with 17 significant digits, exactly as printf's "%.17g" writes it
+// in the C locale (3600, 1.0000000000000001e-05, -inf, nan): every double
+// reads back as itself, whatever the decimal separator in effect.
+std::string CsvNumber(double x);
 
 }  // namespace zor

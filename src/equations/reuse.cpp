@@ -207,11 +207,33 @@ std::vector<int32_t> WithSignedNumbers(const std::vector<int32_t>& pol) {
   return out;
 }
 
+// The length WithSignedNumbers gives pol, counted no further than past
+// limit.
+size_t SignedNumbersLength(const std::vector<int32_t>& pol, size_t limit) {
+  size_t n = 0;
+  bool afterNumber = false;
+  for (size_t i = 0; i < pol.size() && n <= limit; ++i) {
+    const int32_t t = pol[i];
+    if (t == tok::Negate && afterNumber) continue;
+    ++n;
+    afterNumber = t == tok::Const;
+    if (tok::HasArgWord(t) && i + 1 < pol.size()) {
+      ++n;
+      ++i;
+    }
+  }
+  return n;
+}
+
 }  // namespace
 
 void TakeUnitsFromConstant() {
   EquationRec* e = CurrentEquation;
   if (e == nullptr || CalculatorCompiling) return;
+  // Outside a routine only a variable set to a short expression (11 words at
+  // most) takes units: a longer equation is not copied to find that out.
+  constexpr size_t kLongestForm = 11;
+  if (CurrentRoutineNo == 0 && SignedNumbersLength(e->PolArray, kLongestForm) > kLongestForm) return;
   const std::vector<int32_t> p = WithSignedNumbers(e->PolArray);
   const size_t n = p.size();
   auto firstUnits = [&]() -> std::string {

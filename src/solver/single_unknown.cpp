@@ -132,7 +132,9 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
   WarningEquation = &e;
   if (IsSubprogramOrCommonCall(e) || !e.OneUnknown) return;
 
-  // Count the unknowns.
+  // Count the unknowns. A second one ends the count: the equation waits
+  // for the blocks or a later sweep (most equations of a large set have
+  // several, usually among their first operands).
   const int nvars = b.NVars();
   int unknowns = 0, last = 0;
   bool anyVariable = false;
@@ -152,7 +154,7 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
     const VariableRec& var = b.Var(v);
     if (var.InUse == -3) return;
     if (v != last && var.InUse > 0) {
-      ++unknowns;
+      if (++unknowns > 1) return;
       last = v;
     }
   }
@@ -160,7 +162,6 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
     SetError(kMsgNoVariable);
     return;
   }
-  if (unknowns > 1) return;
   if (unknowns == 0) {
     ReportResetsVariable(e);
     return;

@@ -1,7 +1,6 @@
 #include "windows/solution/solution_listing.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "core/handles.h"
 #include "core/model.h"
@@ -36,11 +35,7 @@ std::string ValueText(const VariableRec& v, ListingStyle style) {
     const std::string text = StringByIndex(static_cast<int>(v.Value));
     return style == ListingStyle::Csv ? CsvField(text) : "'" + text + "'";
   }
-  if (style == ListingStyle::Csv) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17g", v.Value);
-    return buf;
-  }
+  if (style == ListingStyle::Csv) return CsvNumber(v.Value);
   return FormatNumber(v.Value, v.DisplayF);
 }
 
