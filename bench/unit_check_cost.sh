@@ -19,15 +19,16 @@
 # systems (fin1000 chain10000 pipes500 rankine31 by default).
 #
 # Last counted (M instructions; "previous" is the version before the console
-# printed the Check Units verdict, "before" the version before the check
-# kept failing verdicts of copies and automatic units of copies and the
-# verdict was written without its page, "this" the version of this script):
+# printed the Check Units verdict, "before" the version before the console's
+# CSV wrote its numbers without printf and the compile and the single-unknown
+# pass stopped looking at equations that cannot be what they look for, "this"
+# the version of this script):
 #
-#   system      previous  before   this   after before/this  verdict before/this  check % this  this/previous
-#   fin1000        108.7   117.9  112.4          8.7 / 5.7           3.1 / 0.8           6.1          1.034
-#   chain10000     432.4   383.2  264.0         71.3 / 16.6         47.2 / 7.1           9.9          0.611
-#   pipes500       371.0   363.3  337.9         28.2 / 5.4           4.0 / 1.9           2.2          0.911
-#   rankine31       42.8    31.9   27.2          5.2 / 1.6           1.5 / 0.4           8.2          0.635
+#   system      previous  before   this   after  verdict  check % this  this/before  this/previous
+#   fin1000        108.7   118.2  111.9     5.8      0.8           6.2        0.947          1.029
+#   chain10000     432.4   286.8  271.5    16.7     20.1          15.7        0.946          0.628
+#   pipes500       371.0   310.9  303.2     5.4      1.9           2.5        0.975          0.817
+#   rankine31       42.8    27.8   26.7     1.6      0.4           8.4        0.962          0.624
 #
 # What is left: the key of each equation (one walk of its tokens, the
 # variables' states read once per pass), keeping its verdict, and at the
