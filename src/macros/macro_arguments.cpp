@@ -25,10 +25,14 @@ bool IsStringName(const std::string& s) {
 }
 
 // The string of variable k of the current block: the string-table entry
-// numbered by the Main block's variable of the same number.
+// numbered by the Main block's variable of the same number. A macro reads a
+// string as it reads a number, only while its value stands: a string of the
+// equations with no solution of them as they now stand, or a name nothing
+// gave a value, ends the statement (MacroValueNotStanding).
 std::string StringOfVariable(int k) {
   BlockRec& main = MainBlock();
   if (k < 1 || k > main.NVars()) return {};
+  if (!ValueStands(main.Var(k))) throw MacroValueNotStanding{k};
   return StringByIndex(static_cast<int>(std::llround(main.Var(k).Value)));
 }
 
@@ -139,7 +143,9 @@ int PlotNumberByReference(const std::string& referenceIn) {
   if (reference.find('$') != std::string::npos) {
     int k = VariableIndexByName(CurrentBlock(), reference);
     if (k <= 0) k = FindOrAddVariable(reference);
-    n = k > 0 ? byCaption(StringOfVariable(k)) : 0;
+    // A name nothing gave a caption names no tab.
+    const bool captioned = k > 0 && (ValueStands(MainBlock().Var(k)) || ReadByEquations(k));
+    n = captioned ? byCaption(StringOfVariable(k)) : 0;
   }
   return n;
 }
