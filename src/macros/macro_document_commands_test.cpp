@@ -226,7 +226,7 @@ TEST_F(MacroDocumentTest, NothingWritesOrReadsTheValuesOfASolveThatFailed) {
 // gave directly, while nothing changed since a Solve that failed.
 TEST_F(MacroDocumentTest, OutputsAppearOnlyWithASolutionOfTheEquationsAsTheyStand) {
   Commands().Add({"Solve", "Solve", "F2", nullptr, [] { CompileEquations(false, true); }});
-  const std::string strings = "s$ = 'vane 7'\nf$ = '" + Path("saved.zor") + "'\n";
+  const std::string strings = "s$ = 'vane 7'\nf$ = '" + Path("saved.zor") + "'\ne$ = '" + Path("named.csv") + "'\n";
   const std::string doc = "y = 3\nx = sqrt(y*3)\n" + strings;
   std::ofstream(Path("doc.txt")) << doc;
   std::ofstream(Path("bad.txt")) << "y = 3\nx^2 = -y\n" + strings;
@@ -259,6 +259,7 @@ TEST_F(MacroDocumentTest, OutputsAppearOnlyWithASolutionOfTheEquationsAsTheyStan
       {"EXPORT 'given.csv' n", "", "given.csv", "4", false},
       {"IF s$ = 'vane 7' THEN n = 5\nEXPORT 'if.csv' n", "IF S$ = 'VANE 7': {}s$ has no solved value.", "if.csv", "5", true},
       {"SAVE f$", "SAVE f$: {}f$ has no solved value.", "saved.zor", "", true},
+      {"EXPORT e$ n", "EXPORT: {}e$ has no solved value.", "named.csv", "4", true},
       {"EXPORT 'str.csv' n, s$", "EXPORT: {}s$ has no solved value to write.", "str.csv", "vane 7", true},
       {"MESSAGEDIALOG s$\nEXPORT 'shown.csv' n", "MESSAGEDIALOG s$: {}s$ has no solved value.", "shown.csv", "4", true},
   };
