@@ -96,8 +96,10 @@ bool ReadByEquations(int k) {
 
 void NoteMacroWrite(int k, double before) {
   BlockRec& main = MainBlock();
-  if (!SolutionAvailable() || k < 1 || k > main.NVars() || main.Var(k).Value == before) return;
-  // A variable only the macro uses is no part of the solution.
+  if (k < 1 || k > main.NVars() || main.Var(k).Value == before) return;
+  // A variable only the macro uses is no part of the solution. Without a
+  // solution the change still counts: what a failed solve's equations gave
+  // directly no longer stands once an input they read has changed.
   if (ReadByEquations(k)) ForgetSolution();
 }
 

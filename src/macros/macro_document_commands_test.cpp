@@ -245,6 +245,8 @@ TEST_F(MacroDocumentTest, OutputsAppearOnlyWithASolutionOfTheEquationsAsTheyStan
       {"after a change", open + "SOLVE\n", Then::edit, none},
       {"after a failed Solve", "OPEN '" + Path("bad.txt") + "'\nn = 4\nONERROR GOTO 9\nSOLVE\n9: ONERROR GOTO 0\n",
        Then::nothing, failed},
+      {"after a failed Solve and a change",
+       "OPEN '" + Path("bad.txt") + "'\nn = 4\nONERROR GOTO 9\nSOLVE\n9: ONERROR GOTO 0\ny = 5\n", Then::nothing, none},
       {"after a Solve", open + "SOLVE\n", Then::nothing, ""},
   };
   const struct {
@@ -262,6 +264,11 @@ TEST_F(MacroDocumentTest, OutputsAppearOnlyWithASolutionOfTheEquationsAsTheyStan
       {"EXPORT e$ n", "EXPORT: {}e$ has no solved value.", "named.csv", "4", true},
       {"EXPORT 'str.csv' n, s$", "EXPORT: {}s$ has no solved value to write.", "str.csv", "vane 7", true},
       {"MESSAGEDIALOG s$\nEXPORT 'shown.csv' n", "MESSAGEDIALOG s$: {}s$ has no solved value.", "shown.csv", "4", true},
+      // A refusal on either side of AND or OR ends the condition.
+      {"IF s$ = 'vane 7' AND n = 4 THEN n = 5\nEXPORT 'and.csv' n", "IF S$ = 'VANE 7': {}s$ has no solved value.",
+       "and.csv", "5", true},
+      {"IF x > 100 OR n = 4 THEN n = 5\nEXPORT 'or.csv' n", "IF X > 100: {}x has no solved value.", "or.csv", "5",
+       false},
   };
   for (const auto& st : states) {
     for (const auto& o : outputs) {

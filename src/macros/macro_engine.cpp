@@ -354,6 +354,9 @@ bool EvaluateMarked(const std::string& text) {
     if (!right.empty() && right.back() == ')') right.pop_back();
   }
   const bool a = EvaluateMarked(left);
+  // An error on the left ends the condition: the right side's compile would
+  // clear it, and the condition would then read as false.
+  if (ErrorState != 0) return false;
   const bool b = EvaluateMarked(right);
   return text[best] == kAndMark ? a && b : a || b;
 }
