@@ -282,6 +282,16 @@ void ImportNames(ImportState& st, const std::string& list) {
   if (lastError != 0) ErrorState = lastError;
 }
 
+// A macro's IMPORT or EXPORT takes its file name from a string variable only
+// while the variable's value stands, as a macro reads any string: a string
+// of the equations without a solution of them as they now stand is refused.
+bool RefusedUnstandingName(const VariableRec& v, const char* command) {
+  if (ValueStands(v)) return false;
+  StoredMessageText = NoSolutionMessage(command, v.Name + " has no solved value");
+  SetError(kMsgStoredText);
+  return true;
+}
+
 }  // namespace
 
 void ExecuteImport(const std::string& args, bool fromMacro, bool textMode) {
@@ -303,6 +313,7 @@ void ExecuteImport(const std::string& args, bool fromMacro, bool textMode) {
       SetError(kMsgInvalidFileName);
       return;
     }
+    if (fromMacro && RefusedUnstandingName(CurrentBlock().Var(k), "IMPORT")) return;
     fileName = StringByIndex(static_cast<int>(std::lround(CurrentBlock().Var(k).Value)));
   } else {
     fileName = source;
@@ -675,6 +686,7 @@ void ExecuteExport(int run, const std::vector<std::string>& entries, const std::
         SetError(kMsgInvalidFileName);
         return;
       }
+      if (run == -1 && RefusedUnstandingName(MainBlock().Var(k), "EXPORT")) return;
       name = StringByIndex(static_cast<int>(std::lround(MainBlock().Var(k).Value)));
     }
     ExportTarget t;

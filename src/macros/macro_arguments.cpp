@@ -25,10 +25,14 @@ bool IsStringName(const std::string& s) {
 }
 
 // The string of variable k of the current block: the string-table entry
-// numbered by the Main block's variable of the same number.
+// numbered by the Main block's variable of the same number. A macro reads a
+// string as it reads a number, only while its value stands: a string of the
+// equations with no solution of them as they now stand, or a name nothing
+// gave a value, ends the statement (MacroValueNotStanding).
 std::string StringOfVariable(int k) {
   BlockRec& main = MainBlock();
   if (k < 1 || k > main.NVars()) return {};
+  if (!ValueStands(main.Var(k))) throw MacroValueNotStanding{k};
   return StringByIndex(static_cast<int>(std::llround(main.Var(k).Value)));
 }
 
@@ -92,8 +96,10 @@ bool ReadByEquations(int k) {
 
 void NoteMacroWrite(int k, double before) {
   BlockRec& main = MainBlock();
-  if (!SolutionAvailable() || k < 1 || k > main.NVars() || main.Var(k).Value == before) return;
-  // A variable only the macro uses is no part of the solution.
+  if (k < 1 || k > main.NVars() || main.Var(k).Value == before) return;
+  // A variable only the macro uses is no part of the solution. Without a
+  // solution the change still counts: what a failed solve's equations gave
+  // directly no longer stands once an input they read has changed.
   if (ReadByEquations(k)) ForgetSolution();
 }
 
@@ -139,7 +145,9 @@ int PlotNumberByReference(const std::string& referenceIn) {
   if (reference.find('$') != std::string::npos) {
     int k = VariableIndexByName(CurrentBlock(), reference);
     if (k <= 0) k = FindOrAddVariable(reference);
-    n = k > 0 ? byCaption(StringOfVariable(k)) : 0;
+    // A name nothing gave a caption names no tab.
+    const bool captioned = k > 0 && (ValueStands(MainBlock().Var(k)) || ReadByEquations(k));
+    n = captioned ? byCaption(StringOfVariable(k)) : 0;
   }
   return n;
 }

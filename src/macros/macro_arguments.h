@@ -20,6 +20,12 @@ struct VariableRec;
 // A text (a file name of any length): a name of a string variable of the
 // current block (ending in "$" or holding "$[") becomes the variable's
 // string; then one pair of enclosing single quotes is removed.
+// These string readers read a variable's string only while its value stands
+// (ValueStands in equations/solution_state.h), as a number is read: a string
+// of the equations without a solution of the equations as they now stand
+// ends the statement with the same refusal (MacroValueNotStanding,
+// macros/macro_engine.h); a string the macro assigned or one given from
+// outside reads as what it is.
 std::string ResolveMacroString(const std::string& text);
 // The same for a text looked up in the Main block; then every
 // single quote is removed (a count other than 0 or 2 sets error 343).

@@ -215,60 +215,81 @@ TEST_F(MacroDocumentTest, NothingWritesOrReadsTheValuesOfASolveThatFailed) {
   }
 }
 
-// One rule for every statement that writes, copies or prints values: they
-// go out only with a solution of the equations as they now stand. In every
-// state without one (never solved, after CLEAR, after a change, after a
-// Solve that failed) each refuses, says why and writes nothing, never the
-// guesses, the not-set marker or a last iteration; after a Solve each writes
-// the solution. A value the macro gave is written as it is in every state.
+// One rule for every statement that writes, copies or prints values, and
+// for every statement that reads a string of the equations (an IF
+// comparison, a file name, a dialog's text): they go out only with a
+// solution of the equations as they now stand. In every state without one
+// (never solved, after CLEAR, after a change, after a Solve that failed) each
+// refuses, says why and writes nothing, never the guesses, the not-set marker
+// or a last iteration; after a Solve each writes the solution. A value the
+// macro gave is written as it is in every state, and so is one the equations
+// gave directly, while nothing changed since a Solve that failed.
 TEST_F(MacroDocumentTest, OutputsAppearOnlyWithASolutionOfTheEquationsAsTheyStand) {
   Commands().Add({"Solve", "Solve", "F2", nullptr, [] { CompileEquations(false, true); }});
-  std::ofstream(Path("doc.txt")) << "y = 3\nx = sqrt(y*3)\n";
-  std::ofstream(Path("bad.txt")) << "y = 3\nx^2 = -y\n";
+  const std::string strings = "s$ = 'vane 7'\nf$ = '" + Path("saved.zor") + "'\ne$ = '" + Path("named.csv") + "'\n";
+  const std::string doc = "y = 3\nx = sqrt(y*3)\n" + strings;
+  std::ofstream(Path("doc.txt")) << doc;
+  std::ofstream(Path("bad.txt")) << "y = 3\nx^2 = -y\n" + strings;
   const std::string open = "OPEN '" + Path("doc.txt") + "'\nn = 4\n";
   const std::string none = "there is no solution of the equations as they now stand, so ";
   const std::string failed = "the last Solve found no solution, so ";
+  enum class Then { nothing, compile, edit };
   const struct {
     const char* state;
     std::string macro;  // leaves the state
-    bool edit;          // then the equations are changed as the Equations window changes them
+    Then then;          // then the program's OPEN compiles, or the Equations window changes the equations
     std::string why;    // "" a solution stands
   } states[] = {
-      {"never solved", open, false, none},
-      {"after CLEAR", open + "SOLVE\nCLEAR\n", false, none},
-      {"after a change", open + "SOLVE\n", true, none},
-      {"after a failed Solve", "OPEN '" + Path("bad.txt") + "'\nn = 4\nONERROR GOTO 9\nSOLVE\n9: ONERROR GOTO 0\n", false,
-       failed},
-      {"after a Solve", open + "SOLVE\n", false, ""},
+      {"never solved", open, Then::compile, none},
+      {"after CLEAR", open + "SOLVE\nCLEAR\n", Then::nothing, none},
+      {"after a change", open + "SOLVE\n", Then::edit, none},
+      {"after a failed Solve", "OPEN '" + Path("bad.txt") + "'\nn = 4\nONERROR GOTO 9\nSOLVE\n9: ONERROR GOTO 0\n",
+       Then::nothing, failed},
+      {"after a failed Solve and a change",
+       "OPEN '" + Path("bad.txt") + "'\nn = 4\nONERROR GOTO 9\nSOLVE\n9: ONERROR GOTO 0\ny = 5\n", Then::nothing, none},
+      {"after a Solve", open + "SOLVE\n", Then::nothing, ""},
   };
   const struct {
     std::string statement, refusal, file, written;
+    bool direct;  // reads only what the equations give directly
   } outputs[] = {
-      {"SAVESOL 'out.sol'", "SAVESOL: {}there is no solution to save.", "out.sol", "x=3"},
-      {"EXPORT 'out.csv' n, x", "EXPORT: {}x has no solved value to write.", "out.csv", "4.00000000E+00,3.00000000E+00"},
-      {"EXPORTTEXT 'out.txt' x", "EXPORT: {}x has no solved value to write.", "out.txt", "3.00000000E+00"},
-      {"COPY SOLUTION", "COPY: {}there is no solution to copy.", "", ""},
-      {"EXPORT 'given.csv' n", "", "given.csv", "4"},
+      {"SAVESOL 'out.sol'", "SAVESOL: {}there is no solution to save.", "out.sol", "x=3", false},
+      {"EXPORT 'out.csv' n, x", "EXPORT: {}x has no solved value to write.", "out.csv", "4.00000000E+00,3.00000000E+00",
+       false},
+      {"EXPORTTEXT 'out.txt' x", "EXPORT: {}x has no solved value to write.", "out.txt", "3.00000000E+00", false},
+      {"COPY SOLUTION", "COPY: {}there is no solution to copy.", "", "", false},
+      {"EXPORT 'given.csv' n", "", "given.csv", "4", false},
+      {"IF s$ = 'vane 7' THEN n = 5\nEXPORT 'if.csv' n", "IF S$ = 'VANE 7': {}s$ has no solved value.", "if.csv", "5", true},
+      {"SAVE f$", "SAVE f$: {}f$ has no solved value.", "saved.zor", "", true},
+      {"EXPORT e$ n", "EXPORT: {}e$ has no solved value.", "named.csv", "4", true},
+      {"EXPORT 'str.csv' n, s$", "EXPORT: {}s$ has no solved value to write.", "str.csv", "vane 7", true},
+      {"MESSAGEDIALOG s$\nEXPORT 'shown.csv' n", "MESSAGEDIALOG s$: {}s$ has no solved value.", "shown.csv", "4", true},
+      // A refusal on either side of AND or OR ends the condition.
+      {"IF s$ = 'vane 7' AND n = 4 THEN n = 5\nEXPORT 'and.csv' n", "IF S$ = 'VANE 7': {}s$ has no solved value.",
+       "and.csv", "5", true},
+      {"IF x > 100 OR n = 4 THEN n = 5\nEXPORT 'or.csv' n", "IF X > 100: {}x has no solved value.", "or.csv", "5",
+       false},
   };
   for (const auto& st : states) {
     for (const auto& o : outputs) {
       SCOPED_TRACE(std::string(st.state) + ": " + o.statement);
-      if (st.edit) {
+      if (st.then == Then::nothing) {
+        RunMacroText("m", st.macro + o.statement + "\n", dir_);
+      } else {
         RunMacroText("m", st.macro, dir_);
         ASSERT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
-        editor.SetText("y = 4\nx = sqrt(y*3)\n");
-        ForgetSolution();
+        if (st.then == Then::compile) ASSERT_EQ(Compile(doc), 0);
+        if (st.then == Then::edit) {
+          editor.SetText("y = 4\nx = sqrt(y*3)\n" + strings);
+          ForgetSolution();
+        }
         RunMacroText("m", "n = 4\n" + o.statement + "\n", dir_);
-      } else {
-        RunMacroText("m", st.macro + o.statement + "\n", dir_);
       }
-      std::string refusal = st.why.empty() ? std::string() : o.refusal;
+      const bool stands = st.why.empty() || (o.direct && st.why == failed);
+      std::string refusal = stands ? std::string() : o.refusal;
       if (const size_t at = refusal.find("{}"); at != std::string::npos) refusal.replace(at, 2, st.why);
-      // Before any compile the document's variables are not known yet: the
-      // export names the one it cannot write as not found.
-      if (std::string(st.state) == "never solved" && o.statement.rfind("EXPORT", 0) == 0 && !refusal.empty())
-        refusal = "Variable X in the EXPORT directive was not found.";
       EXPECT_EQ(ErrorState > 0 ? LoadMessage(ErrorState) : std::string(), refusal);
+      EXPECT_FALSE(fs::exists("f$")) << "a string variable's name is no file name";
       if (o.file.empty()) continue;
       std::ifstream in(Path(o.file));
       std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

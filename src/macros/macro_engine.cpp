@@ -165,6 +165,20 @@ bool RefusedForUnsolved(const BlockRec& main, int k, const std::string& statemen
   return RefusedNotStanding(main.Var(k), Cut(Trim(statement), 120), main.Var(k).Name + " has no solved value");
 }
 
+// The refusal of a statement reading Main variable k whose value does not
+// stand: a variable of the equations for want of a solution, a name only
+// macros use as not defined.
+void RefusedAsUnsolvedOrUndefined(int k, const std::string& statement) {
+  const BlockRec& main = MainBlock();
+  if (k < 1 || k > main.NVars()) return;
+  if (ReadByEquations(k)) {
+    RefusedForUnsolved(main, k, statement);
+    return;
+  }
+  SetPlaceholder(1, main.Var(k).Name);
+  SetError(kMsgRoutineUndefinedVar);
+}
+
 void NoteAssigned(const std::string& name) {
   auto& a = Run().assigned;
   if (std::find(a.begin(), a.end(), name) == a.end()) a.push_back(name);
@@ -246,17 +260,26 @@ void ExecuteMacroAssignment(const std::string& statement, MacroCommandContext& c
 }
 
 // A side of an "=" or "<>" comparison: string variables and quoted strings
-// become their entry number in the string-constant table.
-std::string NormalizeSide(const std::string& side) {
+// become their entry number in the string-constant table. A string variable
+// is read as a number is, only while its value stands; false, with the
+// statement's error set, when it does not.
+bool NormalizeSide(std::string& side, const std::string& statement) {
   const std::string s = Trim(side);
+  side = s;
   if (!s.empty() && s.back() == '$') {
     const BlockRec& main = MainBlock();
     const int k = VariableIndexByName(main, s);
-    if (k > 0 && main.Var(k).InUse < 0) return std::to_string(std::llround(main.Var(k).Value));
+    if (k > 0 && main.Var(k).InUse < 0) {
+      if (!ValueStands(main.Var(k))) {
+        RefusedAsUnsolvedOrUndefined(k, statement);
+        return false;
+      }
+      side = std::to_string(std::llround(main.Var(k).Value));
+    }
   } else if (s.size() >= 2 && s.back() == '\'' && s.front() == '\'') {
-    return std::to_string(InternString(s.substr(1, s.size() - 2)));
+    side = std::to_string(InternString(s.substr(1, s.size() - 2)));
   }
-  return s;
+  return true;
 }
 
 bool EvaluateComparison(const std::string& text) {
@@ -279,8 +302,7 @@ bool EvaluateComparison(const std::string& text) {
   }
   std::string left = t.substr(0, at), right = t.substr(at + op.size());
   if (op == "=" || op == "<>") {
-    left = NormalizeSide(left);
-    right = NormalizeSide(right);
+    if (!NormalizeSide(left, "IF " + t) || !NormalizeSide(right, "IF " + t)) return false;
   }
   // Each side in parentheses, so that "x > 1+2" compares x with 3.
   SetCurrentBlock(nullptr);
@@ -332,6 +354,9 @@ bool EvaluateMarked(const std::string& text) {
     if (!right.empty() && right.back() == ')') right.pop_back();
   }
   const bool a = EvaluateMarked(left);
+  // An error on the left ends the condition: the right side's compile would
+  // clear it, and the condition would then read as false.
+  if (ErrorState != 0) return false;
   const bool b = EvaluateMarked(right);
   return text[best] == kAndMark ? a && b : a || b;
 }
@@ -853,6 +878,9 @@ void ExecuteMacroCommand(std::string statement, MacroCommandContext& ctx) {
         StoredMessageText = "The argument " + f.text + " is not an integer in: " + Trim(written);
         SetError(kMsgStoredText);
       }
+    } catch (const MacroValueNotStanding& f) {
+      ctx.handled = true;
+      RefusedAsUnsolvedOrUndefined(f.variable, written);
     }
   });
   // A routine that showed its failure leaves only the cancel mark: the

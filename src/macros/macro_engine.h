@@ -187,4 +187,14 @@ struct MacroConversionFailure {
   std::string text;  // what could not be read
 };
 
+// A command's argument names a Main variable whose value the macro may not
+// read (ValueStands in equations/solution_state.h): a string of the
+// equations with no solution of the equations as they now stand, or a name
+// only macros use that nothing gave a value. The statement fails as a
+// statement computing with it fails, and ONERROR takes it as any error.
+// Thrown by the argument readers (macro_arguments.h), never by a command.
+struct MacroValueNotStanding {
+  int variable;  // Main variable number
+};
+
 }  // namespace zor

@@ -38,6 +38,21 @@ int FindLookupColumn(const TableRec& t, const std::string& name, int number) {
   return 0;
 }
 
+// The Lookup table shown before a statement that works on another one is
+// shown again, however the statement ends.
+class ShownLookupTableHold {
+ public:
+  ShownLookupTableHold() : held_(CurrentTableID(kTableLookup)) {}
+  ~ShownLookupTableHold() {
+    if (held_ >= 1 && held_ <= TableCount(kTableLookup)) SelectTable(kTableLookup, held_);
+  }
+  ShownLookupTableHold(const ShownLookupTableHold&) = delete;
+  ShownLookupTableHold& operator=(const ShownLookupTableHold&) = delete;
+
+ private:
+  int held_;
+};
+
 }  // namespace
 
 void MacroNewLookupCommand(std::string& upper, MacroCommandContext& ctx) {
@@ -162,7 +177,7 @@ void MacroInsertLookupColumnCommand(std::string& statement, MacroCommandContext&
   NextToken(rest, token);
   const int id = MacroTableReference(kTableLookup, token);
   if (id < 1) return;
-  const int held = CurrentTableID(kTableLookup);
+  const ShownLookupTableHold held;
   SelectTable(kTableLookup, id);
   NextToken(rest, token);
   int position = 0;
@@ -173,7 +188,6 @@ void MacroInsertLookupColumnCommand(std::string& statement, MacroCommandContext&
   if (!units.empty()) title += "\\" + units;
   InsertLookupColumns(position, 1, title, "");
   MarkDocumentChanged();
-  if (held >= 1 && held <= TableCount(kTableLookup)) SelectTable(kTableLookup, held);
 }
 
 void MacroClearLookupColumnCommand(std::string& statement, MacroCommandContext& ctx) {
@@ -191,28 +205,25 @@ void MacroClearLookupColumnCommand(std::string& statement, MacroCommandContext& 
   NextToken(rest, token);
   const int id = MacroTableReference(kTableLookup, token);
   if (id < 1) return;
-  const int held = CurrentTableID(kTableLookup);
+  const ShownLookupTableHold held;
   SelectTable(kTableLookup, id);
   TableRec& t = *TableByID(kTableLookup, id);
-  auto restore = [&] {
-    if (held >= 1 && held <= TableCount(kTableLookup)) SelectTable(kTableLookup, held);
-  };
   NextToken(rest, token);
   std::string name;
   int number = 0;
-  if (token.empty()) return restore();
+  if (token.empty()) return;
   if (InNumberSet(token)) {
-    if (!WholeNumber(token, number) || number < 1) return restore();
+    if (!WholeNumber(token, number) || number < 1) return;
   } else if (token[0] == '\'') {
     name = Unquoted(token);
   } else if (token.find('$') != std::string::npos) {
-    if (!MainStringVariable(token, name)) return restore();
+    if (!MainStringVariable(token, name)) return;
   } else {
     number = RoundedVariable(token, -1);
-    if (number < 1) return restore();
+    if (number < 1) return;
   }
   const int col = FindLookupColumn(t, name, number);
-  if (col < 1) return restore();
+  if (col < 1) return;
   int first = 1, last = t.NR;
   if (!Trim(rest).empty()) {
     NextToken(rest, token);
@@ -224,7 +235,7 @@ void MacroClearLookupColumnCommand(std::string& statement, MacroCommandContext& 
       last = InNumberSet(token) ? (b == kUndefined ? last : static_cast<int>(std::lround(b)))
                                 : RoundedVariable(token, last);
     }
-    if (ErrorState > 0) return restore();
+    if (ErrorState > 0) return;
   }
   TDataLink& c = *t.Col(col);
   for (int r = std::max(first, 1); r <= std::min(last, t.NR); ++r) {
@@ -233,7 +244,6 @@ void MacroClearLookupColumnCommand(std::string& statement, MacroCommandContext& 
   }
   t.Modified = true;
   MarkTablesChanged();
-  restore();
 }
 
 void MacroLookupColInfoCommand(std::string& statement, MacroCommandContext& ctx) {

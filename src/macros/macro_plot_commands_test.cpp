@@ -365,9 +365,10 @@ TEST_F(MacroPlotCommandsTest, SolveTableRunsTheRangeGiven) {
       else EXPECT_FALSE(a->IsSet(r, 2)) << c.statement << " run " << r;
     }
   }
-  // The name from a string variable; a table that was not current runs its
-  // own remembered range.
-  ASSERT_EQ(Compile("y = x^2\nT$ = 'Table 2'"), 0);
+  // The name from a string variable the macro gave; a table that was not
+  // current runs its own remembered range.
+  ASSERT_EQ(Compile("y = x^2"), 0);
+  ASSERT_EQ(Run("T$ = 'Table 2'"), 0);
   ResetAllTables();
   TableRec* a = NewParametricTable(10, columns, "Table 1");
   TableRec* b = NewParametricTable(4, columns, "Table 2");

@@ -12,8 +12,10 @@
 #include "core/numtext.h"
 #include "core/options.h"
 #include "core/textutil.h"
+#include "equations/solution_state.h"
 #include "equations/vartable.h"
 #include "macros/macro_arguments.h"
+#include "macros/macro_engine.h"
 #include "plots/dialogs/plot_setup.h"
 #include "plots/model/plot_list.h"
 #include "plots/model/plot_section.h"
@@ -52,11 +54,12 @@ bool StartsNumber(const std::string& s) {
 }
 
 // The rounded value of a Main variable a statement of the macro set; nullopt
-// for any other name.
+// for any other name. A value of the equations is read only while it stands.
 std::optional<int> MacroVariableValue(const std::string& name) {
   BlockRec& main = MainBlock();
   const int k = VariableIndexByName(main, UpperCase(name).substr(0, 30));
   if (k < 1 || k > main.NVars() || main.Var(k).InUse >= 0) return std::nullopt;
+  if (!ValueStands(main.Var(k))) throw MacroValueNotStanding{k};
   const double v = main.Var(k).Value;
   if (!std::isfinite(v) || std::fabs(v) > 1e9) return std::nullopt;
   return static_cast<int>(std::lround(v));
@@ -156,16 +159,21 @@ class CurveStatement {
     m_.TN = kTableParametric;
     m_.Offset = 0;
     m_.PlotNumber = plot_;
+    // A plot that was refused (an error, a question answered No, an
+    // argument the macro may not read) leaves no empty tab behind, however
+    // the statement ends.
+    struct DropEmptyTab {
+      int made;
+      ~DropEmptyTab() {
+        const PlotTab* tab = made > 0 ? Plots().Tab(made) : nullptr;
+        if (tab == nullptr || !tab->Curves.empty()) return;
+        const int show = DeleteTab(Plots(), made);
+        if (show >= 0) Plots().Select(show);
+      }
+    } drop{made_};
     Defaults();
     ReadArguments();
     if (!ended_) Finish();
-    // A plot that was refused (an error, a question answered No) leaves no
-    // empty tab behind.
-    const PlotTab* tab = made_ > 0 ? Plots().Tab(made_) : nullptr;
-    if (tab != nullptr && tab->Curves.empty()) {
-      const int show = DeleteTab(Plots(), made_);
-      if (show >= 0) Plots().Select(show);
-    }
   }
 
  private:

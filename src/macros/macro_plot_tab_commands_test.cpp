@@ -197,6 +197,22 @@ TEST_F(MacroPlotTabTest, ArgumentsAndTheirFailures) {
   EXPECT_EQ(LoadMessage(ErrorState).rfind("The argument X is not an integer", 0), 0u) << LoadMessage(ErrorState);
 }
 
+// A string of the equations names the table only with a solution of them:
+// without one the plot is refused, naming the variable, and leaves no tab; a
+// name the macro gave is taken as it is.
+TEST_F(MacroPlotTabTest, ATableNamedByAStringWithoutASolutionMakesNoPlot) {
+  SquaresTable(3);
+  ASSERT_EQ(Compile("y = x^2\nt$ = 'Table 1'"), 0);
+  EXPECT_EQ(Run("NEWPLOT TABLE=t$ X=x Y=y"), kMsgStoredText);
+  EXPECT_EQ(LoadMessage(ErrorState),
+            "NEWPLOT TABLE=t$ X=x Y=y: there is no solution of the equations as they now stand, so t$ has no solved "
+            "value.");
+  EXPECT_EQ(Plots().Count(), 0);
+  ASSERT_EQ(Run("t$ = 'Table 1'"), 0);
+  EXPECT_EQ(Run("NEWPLOT TABLE=t$ X=x Y=y"), 0) << LoadMessage(ErrorState);
+  EXPECT_EQ(Plots().Count(), 1);
+}
+
 // A run that nobody may watch: the question about the blank row takes its
 // answer (No) without a dialog, the log records both, the refused plot
 // leaves no tab, and the macro goes on.

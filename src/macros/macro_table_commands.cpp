@@ -446,7 +446,8 @@ int ParseMacroSaveCommand(const std::string& keyword, int kind, const std::strin
     std::string value;
     if (MainStringVariable(file, value)) file = value;
   }
-  if (!file.empty() && file[0] == '?') {
+  const bool asked = !file.empty() && file[0] == '?';
+  if (asked) {
     FileDialogRequest r;
     r.Save = true;
     r.Title = "Save " + (kind >= 1 && kind <= 3 ? TableKindName(kind) : std::string("?"));
@@ -459,6 +460,14 @@ int ParseMacroSaveCommand(const std::string& keyword, int kind, const std::strin
     }
     file = AskSaveDialog(r).Path;
     if (!file.empty()) AddSearchDirectory(FolderPart(file));
+  }
+  if (file.empty() && !asked) {
+    // A statement that names no file says so, not passing over its table (a
+    // file dialog cancelled writes nothing and says nothing).
+    const bool table = kind >= kTableParametric && kind <= kTableArrays;
+    SetMacroError(keyword + ": no file to write (" + keyword + (table ? " 'table'" : "") +
+                  " 'file'), so nothing was saved.");
+    return 0;
   }
   if (file.size() <= 3) return 0;
   out.file = file;

@@ -88,6 +88,7 @@ TEST_F(MacroTableTest, WhatIsMissingIsNamed) {
       {"SAVELOOK 'nothere' x.csv", kMsgTableMissing, "Lookup table 'nothere' does not exist."},
       {"SAVEARR 'Main' x.csv", kMsgTableMissing, "Arrays table 'Main' does not exist."},
       {"SAVEINT x.csv", kMsgStoredText, "SAVEINT: there is no Integral table to save."},
+      {"SAVETABLE 'Test'", kMsgStoredText, "SAVETABLE: no file to write (SAVETABLE 'table' 'file'), so nothing was saved."},
       {"DELETEPLOT 3", kMsgNameNotFound, "Plot 3 was not found."},
   };
   for (const auto& c : cases) {
@@ -103,6 +104,10 @@ TEST_F(MacroTableTest, WhatIsMissingIsNamed) {
   RecordSolveReport(solved);
   ASSERT_EQ(Run("SAVEARR 'Arrays' arrays.csv"), 0) << LoadMessage(ErrorState);
   EXPECT_EQ(Read("arrays.csv").substr(0, 1), "5") << Read("arrays.csv");
+  // Its one argument taken as the table, the statement names no file.
+  EXPECT_EQ(Run("SAVEARR 'v2.csv'"), kMsgStoredText);
+  EXPECT_EQ(LoadMessage(ErrorState), "SAVEARR: no file to write (SAVEARR 'table' 'file'), so nothing was saved.");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "v2.csv"));
 }
 
 TEST_F(MacroTableTest, NewTableAlterValuesAndSaveTable) {

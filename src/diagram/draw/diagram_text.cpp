@@ -273,6 +273,7 @@ DiagramVarFn MainBlockVars() {
     if (r.Value != kCleared && !IsNotSet(r.Value)) v.value = r.Value;
     if (r.HoldValue != kCleared && !IsNotSet(r.HoldValue)) v.hold = r.HoldValue;
     v.noResultYet = NoResultYet(r);
+    v.stale = v.noResultYet || (r.InUse != 0 && !ValueStands(r));
     if (!r.isStringVar) v.inputText = FormatNumberUngrouped(DiagramInputValue(r), r.DisplayF);
     v.name = r.Name;
     if (!r.Units.empty() && r.Units != "-") v.units = ResolveUnitString(r.Units, 0, false);
@@ -323,7 +324,8 @@ std::string DiagramItemText(const DiagramTextRec& t, const DiagramTextContext& c
   std::string s = t.theText;
   if (run && t.VarNo_Left > 0 && Counts(t.VarNo, values)) {
     const DiagramVarView v = vars(t.VarNo);
-    if (v.exists && v.inUse)
+    // A string result that does not stand is not shown as the item's text.
+    if (v.exists && v.inUse && !v.stale)
       if (const auto k = RoundedValue(values(t.VarNo))) s = StringByIndex(*k);
   }
   return s;

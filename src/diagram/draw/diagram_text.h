@@ -25,6 +25,9 @@ struct DiagramVarView {
   // Nothing was solved yet and the value does not stand: a result item shows
   // no value of it.
   bool noResultYet = false;
+  // The value is no solution of the equations as they now stand (nor one
+  // given from outside): a result shown of it is stale.
+  bool stale = false;
   // For a number variable: the value the next calculation takes from an input
   // item of it, as the item shows it; nothing for a string variable.
   std::optional<std::string> inputText;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 
+#include "core/handles.h"
 #include "core/options.h"
 
 namespace zor {
@@ -261,4 +262,30 @@ TEST(DiagramPictureRules, MirroringOfPlotPicturesAndBackgroundExtents) {
 }
 
 }  // namespace
+
+// A text item bound to a string variable shows that variable's text in run
+// mode only while it is a result that stands; otherwise its own text.
+TEST(DiagramTextItems, StringTextShowsOnlyAStandingResult) {
+  DiagramModel m;
+  DiagramTextContext ctx;
+  ctx.draw.editMode = false;
+  DiagramTextRec t = Item(DiagTextType::justtext, "state", 1);
+  t.VarNo_Left = 2;
+  const int pump = InternStringExact("Pump running");
+  const DiagramValueFn values = [pump](int n) -> std::optional<double> {
+    return n == 1 ? std::optional<double>(pump) : std::optional<double>(120);
+  };
+  for (const bool stale : {false, true}) {
+    SCOPED_TRACE(stale);
+    const DiagramVarFn vars = [stale](int n) {
+      DiagramVarView v;
+      v.exists = n == 1 || n == 2;
+      v.isString = n == 1;
+      v.stale = stale;
+      return v;
+    };
+    EXPECT_EQ(DiagramItemText(t, ctx, vars, values), stale ? "state" : "Pump running");
+  }
+}
+
 }  // namespace zor
