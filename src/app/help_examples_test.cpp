@@ -179,6 +179,12 @@ TEST_F(GeneratedExamples, SolidFunctionsWithoutShippedDataAreLeftOutYetStillAnsw
     EXPECT_TRUE(StartsWith(failure, "Data for ") && failure.find(" do not exist for Aluminum") != std::string::npos)
         << failure;
     EXPECT_EQ(Solve("$UnitSystem SI K kPa kJ mass deg\ny = " + f.Name + "(Beam, T=350)\n"), "");
+    if (f.Name == "Emissivity") {
+      int slot = 0;
+      const int y = LookupVariableName(MainBlock(), "Y", slot);
+      ASSERT_GT(y, 0);
+      EXPECT_NEAR(MainBlock().Var(y).Value, 0.6, 1e-9);  // halfway between the rows
+    }
   }
   EXPECT_EQ(unlisted, 8);
   // Where a solid table holds a column the lists do not pass over its
