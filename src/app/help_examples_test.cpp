@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -18,9 +19,12 @@
 #include "core/host.h"
 #include "core/message_ids.h"
 #include "core/model.h"
+#include "core/paths.h"
 #include "core/substances.h"
+#include "core/textutil.h"
 #include "equations/compile_only_scope.h"
 #include "equations/driver.h"
+#include "properties/framework/solidliquid.h"
 
 namespace zor {
 namespace {
@@ -112,20 +116,11 @@ class GeneratedExamples : public ::testing::Test {
   CollectingWarningHost warnings;
 };
 
-// The solids' functions whose data no shipped table of the incompressible
-// substances holds: their examples compile and run, and end in the message
-// that says so.
-bool WithoutSolidData(const std::string& example) {
-  for (const char* f : {"ElectricalResistivity(", "LinearExpCoef(", "TotalThermalExp(", "YoungsModulus(",
-                        "PoissonsRatio(", "UltimateStress(", "YieldStress(", "Emissivity("})
-    if (example.find(f) != std::string::npos) return true;
-  return false;
-}
-
 TEST_F(GeneratedExamples, EveryPropertyFunctionPageExampleSolves) {
   int checked = 0;
   for (int i = 1; i <= kPropertyFunctionCount; ++i) {
     const PropertyFunctionRec& f = PropertyFunctionSlot(i);
+    if (!f.Listed) continue;
     const std::vector<std::string> examples = Examples("property_" + std::to_string(2000 + i) + ".htm");
     ASSERT_EQ(examples.size(), 1u) << f.Name;
     const std::string& ex = examples[0];
@@ -145,14 +140,57 @@ TEST_F(GeneratedExamples, EveryPropertyFunctionPageExampleSolves) {
     else if (substance != "Steam") ADD_FAILURE() << "unexpected substance " << substance;
     const std::string text = Inputs(ex, substance, kind);
     ASSERT_FALSE(text.empty());
-    const std::string failure = Solve(text);
-    if (WithoutSolidData(ex))
-      EXPECT_NE(failure.find("do not exist"), std::string::npos) << failure;
-    else
-      EXPECT_EQ(failure, "") << text;
+    EXPECT_EQ(Solve(text), "") << text;
     ++checked;
   }
-  EXPECT_EQ(checked, kPropertyFunctionCount);
+  EXPECT_GT(checked, 40);
+}
+
+// The solids' functions whose columns no shipped table holds are in no list
+// and have no page of their own; F1 on one leads to the solids' section. A
+// stored call still compiles: it says the data do not exist, and gives
+// the value where a table of the user's holds the column.
+TEST_F(GeneratedExamples, SolidFunctionsWithoutShippedDataAreLeftOutYetStillAnswer) {
+  std::string list, shipped;
+  ASSERT_TRUE(GeneratedHelpPage(kFunctionListPage, list));
+  ASSERT_TRUE(ReadWholeFile(JoinPath(HelpFolder(), "properties.htm"), shipped));
+  const std::string table = ::testing::TempDir() + "/Beam.txt";
+  {
+    std::ofstream out(table);
+    out << "-1 -9\nF3 T [K]\nF3 rho_e [ohm-m]\nF3 alpha [1/K]\nF3 DELTAL\\L_293 [-]\nF3 E [GPa]\nF3 nu [-]\n"
+           "F3 Su [MPa]\nF3 Sy [MPa]\nF3 epsilon [-]\n"
+           "300 1e-8 2e-5 0.001 200 0.3 400 250 0.5\n400 2e-8 3e-5 0.003 180 0.3 380 230 0.7\n";
+  }
+  AddSolidLiquidTable("Beam", table);
+  int unlisted = 0;
+  for (int i = 1; i <= kPropertyFunctionCount; ++i) {
+    const PropertyFunctionRec& f = PropertyFunctionSlot(i);
+    if (f.Listed) continue;
+    ++unlisted;
+    SCOPED_TRACE(f.Name);
+    EXPECT_EQ(list.find(">" + f.Name + "<"), std::string::npos);
+    EXPECT_EQ(shipped.find(f.Name), std::string::npos);
+    std::string page;
+    EXPECT_FALSE(GeneratedHelpPage("property_" + std::to_string(f.HelpContext) + ".htm", page));
+    EXPECT_EQ(FileNamePart(HelpPageFor(f.HelpContext)), "properties.htm");
+    EXPECT_EQ(HelpSectionFor(f.HelpContext), "Incompressible solids and liquids");
+    const std::string call = f.Name + "(Aluminum, T=20)";
+    const std::string failure = Solve("y = " + call + "\n");
+    EXPECT_TRUE(StartsWith(failure, "Data for ") && failure.find(" do not exist for Aluminum") != std::string::npos)
+        << failure;
+    EXPECT_EQ(Solve("$UnitSystem SI K kPa kJ mass deg\ny = " + f.Name + "(Beam, T=350)\n"), "");
+    if (f.Name == "Emissivity") {
+      int slot = 0;
+      const int y = LookupVariableName(MainBlock(), "Y", slot);
+      ASSERT_GT(y, 0);
+      EXPECT_NEAR(MainBlock().Var(y).Value, 0.6, 1e-9);  // halfway between the rows
+    }
+  }
+  EXPECT_EQ(unlisted, 8);
+  // Where a solid table holds a column the lists do not pass over its
+  // function: the listed ones keep their rows.
+  EXPECT_NE(shipped.find("<td>Conductivity</td>"), std::string::npos);
+  EXPECT_NE(list.find(">FreezingPt<"), std::string::npos);
 }
 
 // Every substance with a page of its own: no example is refused as such

@@ -126,7 +126,8 @@ constexpr char kPageEnd[] =
 std::string TablePageName(int context) {
   const int n = context % 1000;
   if (context > 1000 && context < 2000 && n <= kFunctionCatalogueSize) return "function_" + std::to_string(context) + ".htm";
-  if (context > 2000 && context < 3000 && n <= kPropertyFunctionCount) return "property_" + std::to_string(context) + ".htm";
+  if (context > 2000 && context < 3000 && n <= kPropertyFunctionCount)
+    return PropertyFunctionSlot(n).Listed ? "property_" + std::to_string(context) + ".htm" : "";
   if (context > 3000 && context < 4000) {
     for (const SubstanceRec& r : SubstanceTable())
       if (r.HelpContext == context) return "substance_" + std::to_string(context) + ".htm";
@@ -257,7 +258,7 @@ std::string FunctionListPage() {
   h += "</ul>\n<h2>Property functions</h2>\n<ul>\n";
   for (int i = 1; i <= kPropertyFunctionCount; ++i) {
     const PropertyFunctionRec& f = PropertyFunctionSlot(i);
-    if (f.Name.empty()) continue;
+    if (f.Name.empty() || !f.Listed) continue;
     h += "<li><a href=\"property_" + std::to_string(2000 + i) + ".htm\">" + Html(f.Name) + "</a></li>\n";
   }
   return h + "</ul>\n" + kPageEnd;
@@ -391,7 +392,7 @@ std::string SubstancePage(int context) {
   std::vector<std::string> withoutData;
   for (int i = 1; i <= kPropertyFunctionCount; ++i) {
     const PropertyFunctionRec& f = PropertyFunctionSlot(i);
-    if (f.Name.empty() || !Serves(f, s->Kind)) continue;
+    if (f.Name.empty() || !f.Listed || !Serves(f, s->Kind)) continue;
     const std::string link = "<a href=\"property_" + std::to_string(2000 + i) + ".htm\">" + Html(f.Name) + "</a>";
     if (!ServesExample(f, number, s->Kind)) {
       withoutData.push_back(link);

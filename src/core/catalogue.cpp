@@ -284,6 +284,10 @@ struct Catalogue {
       p.NasaSpecies = r.n;
       p.Solid = r.s;
     }
+    for (const char* name : {"ElectricalResistivity", "LinearExpCoef", "TotalThermalExp", "YoungsModulus",
+                             "PoissonsRatio", "UltimateStress", "YieldStress", "Emissivity"})
+      for (PropertyFunctionRec& p : props)
+        if (p.Name == name) p.Listed = false;
   }
 };
 

@@ -91,6 +91,12 @@ struct PropertyFunctionRec {
   // NASA species, incompressible solids and liquids.
   bool RealFluid = false, IdealGas = false, Brine = false, MoistAir = false,
        NasaSpecies = false, Solid = false;
+  // False for the solids' functions that read a table column none of the
+  // shipped solid tables holds (resistivity, expansion, elastic and strength
+  // data, emissivity). They compile and answer wherever a table of the user's
+  // holds the column, and otherwise say the data do not exist; the
+  // function lists and the help pages leave them out.
+  bool Listed = true;
 };
 
 inline constexpr int kPropertyFunctionCount = 51;

@@ -11,6 +11,7 @@ void PlotCanvas::Lines(const std::vector<CanvasPoint>& ends) {
 }
 
 void RecordingCanvas::Add(Op op, std::vector<CanvasPoint> pts) {
+  for (CanvasPoint& p : pts) p = {p.x + offset_.x, p.y + offset_.y};
   Item it{op, std::move(pts), {}, false, false, false, pen_, brush_, font_};
   items.push_back(std::move(it));
 }

@@ -140,6 +140,9 @@ class RecordingCanvas : public PlotCanvas {
   int TextWidth(const std::string& text) override;
   int TextHeight(const std::string& text) override;
 
+  // Moves what is drawn from now on by d, as a painter's translation does.
+  void Translate(CanvasPoint d) { offset_ = {offset_.x + d.x, offset_.y + d.y}; }
+
   // The texts written, in order.
   std::vector<std::string> Texts() const;
   std::vector<const Item*> Of(Op op) const;
@@ -147,6 +150,7 @@ class RecordingCanvas : public PlotCanvas {
  private:
   static std::vector<CanvasPoint> Corners(const CanvasRect& r) { return {{r.left, r.top}, {r.right, r.bottom}}; }
   void Add(Op op, std::vector<CanvasPoint> pts);
+  CanvasPoint offset_{0, 0};
 };
 
 }  // namespace zor

@@ -15,6 +15,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
+#include <tuple>
 #include <sys/wait.h>
 
 #include "core/options.h"
@@ -78,6 +81,106 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 std::string ReadText(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// The texts of a metafile as a viewer places them: the reference point, the
+// run along the text (from the character advances, when the format keeps
+// them) and the font's height across it, turned by the font's escapement.
+struct MetaText {
+  std::string text;
+  int x = 0, y = 0, width = 0, height = 0;
+  double degrees = 0;
+};
+struct Metafile {
+  int width = 0, height = 0;
+  std::vector<MetaText> texts;
+};
+
+int32_t I32(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<int32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t{b[at + 3]} << 24));
+}
+int16_t I16(const std::vector<uint8_t>& b, size_t at) { return static_cast<int16_t>(b[at] | (b[at + 1] << 8)); }
+
+Metafile ReadEmf(const std::vector<uint8_t>& b) {
+  Metafile m;
+  if (b.size() < 88 || I32(b, 0) != 1) return m;
+  m.width = I32(b, 16) - I32(b, 8) + 1, m.height = I32(b, 20) - I32(b, 12) + 1;
+  std::map<int32_t, std::pair<int, int>> fonts;  // handle: height, escapement
+  std::pair<int, int> font{0, 0};
+  for (size_t at = 0; at + 8 <= b.size();) {
+    const int32_t type = I32(b, at), size = I32(b, at + 4);
+    if (size < 8 || at + static_cast<size_t>(size) > b.size()) break;
+    if (type == 82) {  // EXTCREATEFONTINDIRECTW
+      fonts[I32(b, at + 8)] = {std::abs(I32(b, at + 12)), I32(b, at + 20)};
+    } else if (type == 37 && fonts.count(I32(b, at + 8))) {  // SELECTOBJECT
+      font = fonts[I32(b, at + 8)];
+    } else if (type == 84) {  // EXTTEXTOUTW
+      MetaText t;
+      t.x = I32(b, at + 36), t.y = I32(b, at + 40);
+      const int32_t n = I32(b, at + 44), text = I32(b, at + 48), dx = I32(b, at + 72);
+      for (int32_t k = 0; k < n; ++k) {
+        t.text.push_back(static_cast<char>(b[at + static_cast<size_t>(text + 2 * k)]));
+        t.width += I32(b, at + static_cast<size_t>(dx + 4 * k));
+      }
+      t.height = font.first, t.degrees = font.second / 10.0;
+      m.texts.push_back(t);
+    }
+    at += static_cast<size_t>(size);
+  }
+  return m;
+}
+
+// A placeable Windows metafile keeps no advances: its texts have no width.
+Metafile ReadWmf(const std::vector<uint8_t>& b) {
+  Metafile m;
+  if (b.size() < 40 || I32(b, 0) != static_cast<int32_t>(0x9AC6CDD7)) return m;
+  m.width = I16(b, 10) - I16(b, 6), m.height = I16(b, 12) - I16(b, 8);
+  // The object table: a new object takes the lowest free place.
+  std::vector<std::optional<std::pair<int, int>>> table;
+  std::vector<bool> used;
+  std::pair<int, int> font{0, 0};
+  for (size_t at = 40; at + 6 <= b.size();) {
+    const size_t size = 2 * static_cast<size_t>(I32(b, at));
+    const uint16_t fn = static_cast<uint16_t>(I16(b, at + 4));
+    if (size < 6 || at + size > b.size() || fn == 0) break;
+    const bool creates = fn == 0x02FA || fn == 0x02FB || fn == 0x02FC || fn == 0x0142 || fn == 0x01F9 || fn == 0x06FF;
+    if (creates) {
+      size_t slot = 0;
+      while (slot < used.size() && used[slot]) ++slot;
+      if (slot == used.size()) used.push_back(false), table.emplace_back();
+      used[slot] = true;
+      table[slot].reset();
+      if (fn == 0x02FB) table[slot] = std::make_pair(std::abs(I16(b, at + 6)), static_cast<int>(I16(b, at + 10)));
+    } else if (fn == 0x01F0 && static_cast<size_t>(I16(b, at + 6)) < used.size()) {  // DELETEOBJECT
+      used[static_cast<size_t>(I16(b, at + 6))] = false;
+    } else if (fn == 0x012D && static_cast<size_t>(I16(b, at + 6)) < table.size() &&
+               table[static_cast<size_t>(I16(b, at + 6))]) {  // SELECTOBJECT
+      font = *table[static_cast<size_t>(I16(b, at + 6))];
+    } else if (fn == 0x0A32) {  // EXTTEXTOUT
+      MetaText t;
+      t.y = I16(b, at + 6), t.x = I16(b, at + 8);
+      const int n = I16(b, at + 10), options = I16(b, at + 12);
+      const size_t text = at + 14 + ((options & 0x0006) != 0 ? 8 : 0);
+      for (int k = 0; k < n && text + static_cast<size_t>(k) < at + size; ++k)
+        t.text.push_back(static_cast<char>(b[text + static_cast<size_t>(k)]));
+      t.height = font.first, t.degrees = font.second / 10.0;
+      m.texts.push_back(t);
+    }
+    at += size;
+  }
+  return m;
+}
+
+// Where a text reaches past the picture's edges, "" when it lies inside.
+std::string OutsideOf(const Metafile& m, const MetaText& t) {
+  const double a = t.degrees * std::acos(-1.0) / 180;
+  for (const auto& [u, v] : {std::pair{0, 0}, std::pair{t.width, 0}, std::pair{0, t.height}, std::pair{t.width, t.height}}) {
+    const double x = t.x + u * std::cos(a) + v * std::sin(a), y = t.y - u * std::sin(a) + v * std::cos(a);
+    if (x < 0 || y < 0 || x > m.width || y > m.height)
+      return "'" + t.text + "' reaches (" + std::to_string(std::lround(x)) + ", " + std::to_string(std::lround(y)) +
+             ") in a picture of " + std::to_string(m.width) + " x " + std::to_string(m.height);
+  }
+  return "";
 }
 
 class PlotPicturesTest : public ::testing::Test {
@@ -214,6 +317,46 @@ TEST_F(PlotPicturesTest, TextsRunningPastTheMarginWidenThePicture) {
     ASSERT_FALSE(img.isNull());
     EXPECT_TRUE(edgesWhite(img));
     if (c.res == 2) img.save(QString(ZOR_SCREENSHOT_DIR) + "/plot_picture_long_note.png");
+  }
+}
+
+// Metafiles are laid out as the other formats are: at every resolution both
+// Y axis titles, the left one pushed past the wide numbers and the right one
+// beyond the margin laid out for the plot, lie inside the picture.
+TEST_F(PlotPicturesTest, MetafilesTakeInBothYAxisTitles) {
+  PlotTab t = SampleTab();
+  t.Curves[0].Style = {2, 3};  // numbers on Y only
+  t.Curves[0].MinV[1] = 0, t.Curves[0].MaxV[1] = 25000, t.Curves[0].Interval[1] = 5000;
+  for (const auto& [text, left, kind] : {std::tuple{"Net power [kW] (predicted)", 20, 2},
+                                         std::tuple{"Efficiency [-]", t.HMax + 40, 3}}) {
+    PlotText title;
+    title.theText = text;
+    title.Orientation = 1, title.IsAxisTitle = static_cast<int16_t>(kind), title.SizeNo = 12;
+    title.theRect = {static_cast<int16_t>(left), 150, 999, 999};
+    t.Texts.push_back(title);
+  }
+  for (int res : {1, 4}) {
+    std::vector<uint8_t> emfBytes, wmfBytes;
+    PictureRequest r;
+    r.Resolution = res;
+    std::string why;
+    r.Format = PictureFormat::Emf;
+    ASSERT_TRUE(pictures.PictureBytes(t, r, emfBytes, why)) << why;
+    r.Format = PictureFormat::Wmf;
+    ASSERT_TRUE(pictures.PictureBytes(t, r, wmfBytes, why)) << why;
+    const Metafile emf = ReadEmf(emfBytes), wmf = ReadWmf(wmfBytes);
+    SCOPED_TRACE("resolution " + std::to_string(res));
+    ASSERT_GT(emf.width, 0);
+    EXPECT_EQ(wmf.width, emf.width);
+    EXPECT_EQ(wmf.height, emf.height);
+    for (const Metafile* m : {&emf, &wmf}) {
+      int titles = 0;
+      for (const MetaText& text : m->texts) {
+        titles += text.text == "Net power [kW] (predicted)" || text.text == "Efficiency [-]";
+        EXPECT_EQ(OutsideOf(*m, text), "");
+      }
+      EXPECT_EQ(titles, 2);
+    }
   }
 }
 

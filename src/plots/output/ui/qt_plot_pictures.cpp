@@ -233,15 +233,19 @@ bool QtPlotPictures::PictureBytes(PlotTab& tab, const PictureRequest& r, std::ve
     }
     case PictureFormat::Emf:
     case PictureFormat::Wmf: {
+      // Laid out as the other formats are: the frame takes in every text
+      // item as it is measured at the output size.
       ScaledPlotTab scaled(tab, scale);
+      const PictureFrame frame = FrameOf(tab, scaled, r.Color);
       QImage scratch(8, 8, QImage::Format_RGB32);
       QPainter mp(&scratch);
       QPainterPlotCanvas measure(mp, false);
       MetafileInfo info;
-      info.Width = scaled.Width(), info.Height = scaled.Height(), info.Dpi = dpi;
+      info.Width = frame.width, info.Height = frame.height, info.Dpi = dpi;
       info.Caption = r.Caption;
       info.Comment = PlotMetafileComment(kProgramVersion, r.DocumentPath, NowText(), Preferences().UserName);
       EmfPlotCanvas emf(measure, info);
+      emf.Translate({frame.shift.x(), frame.shift.y()});
       DrawPlot(tab, emf, ExportOptions(scaled.Scale(), r.Color, false));
       std::vector<uint8_t> bytes = r.Format == PictureFormat::Emf ? emf.Finish(reason) : emf.FinishWmf(reason);
       if (bytes.empty()) {

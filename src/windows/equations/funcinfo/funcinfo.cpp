@@ -416,8 +416,18 @@ void FuncInfoModel::SelectSolidClass(int index) {
 
 void FuncInfoModel::FillSolidProperties() {
   functions_.clear();
-  for (size_t k = 0; k < solidProps_.size(); ++k)
+  // A function kept out of the lists shows here only when a table of some
+  // class holds its column.
+  auto anyTableHolds = [&](const std::string& column) {
+    for (const std::string& f : solidClassFolders_)
+      if (!f.empty() && !MaterialsHavingColumn(f, column).empty()) return true;
+    return false;
+  };
+  for (size_t k = 0; k < solidProps_.size(); ++k) {
+    const PropertyFunctionRec* f = FindPropertyFunction(solidProps_[k].Name);
+    if (f != nullptr && !f->Listed && !anyTableHolds(solidProps_[k].ColumnName)) continue;
     functions_.push_back({solidProps_[k].Name + " [" + solidProps_[k].Units + "]", static_cast<int>(k)});
+  }
   std::stable_sort(functions_.begin(), functions_.end(), [](const FuncInfoItem& a, const FuncInfoItem& b) {
     return UpperCase(a.Text) < UpperCase(b.Text);
   });
@@ -619,7 +629,7 @@ void FuncInfoModel::UpdateIndependentProperties() {
       case SubstanceFamily::Nasa: passes = f.NasaSpecies; break;
       case SubstanceFamily::Brines: passes = f.Brine; break;
     }
-    if (passes) functions_.push_back({(f.Name + " ").substr(0, 22) + PropFuncUnits(i), i});
+    if (passes && f.Listed) functions_.push_back({(f.Name + " ").substr(0, 22) + PropFuncUnits(i), i});
   }
   std::stable_sort(functions_.begin(), functions_.end(), [](const FuncInfoItem& a, const FuncInfoItem& b) {
     return UpperCase(a.Text) < UpperCase(b.Text);

@@ -318,7 +318,12 @@ TEST_F(FuncInfoTest, IncompressibleCategoryExamplesAndClasses) {
   m.Activate();
   EXPECT_EQ(m.SolidClasses(), (std::vector<std::string>{"All Data", "Incompressible", "Metals"}));
   ASSERT_TRUE(m.ShowCategory(FuncInfoCategory::Incompressible));
-  EXPECT_EQ(m.Functions().size(), 31u);
+  // The eight functions whose columns none of these tables holds are left
+  // out; the others stay, with or without materials.
+  EXPECT_EQ(m.Functions().size(), 23u);
+  for (const char* absent : {"ElectricalResistivity", "LinearExpCoef", "TotalThermalExp", "YoungsModulus",
+                             "PoissonsRatio", "UltimateStress", "YieldStress", "Emissivity"})
+    EXPECT_LT(m.FunctionIndex(absent), 0) << absent;
   const int k = m.FunctionIndex("Conductivity");
   ASSERT_GE(k, 0);
   m.SelectFunction(k);
@@ -352,6 +357,21 @@ TEST_F(FuncInfoTest, IncompressibleCategoryExamplesAndClasses) {
   EXPECT_EQ(again.Category(), FuncInfoCategory::Incompressible);
   EXPECT_EQ(again.SelectedSolidClass(), 2);
   EXPECT_EQ(again.Example(), "k=Conductivity(Copper, T=T)");
+  again.Deactivate();
+  // A table of any class that holds such a column brings its function back,
+  // with the materials that have it.
+  Material(dir + "/metals", "Steel", {{"E", {200, 195}}});
+  FuncInfoModel withModulus;
+  withModulus.SolidFolder = dir;
+  withModulus.Activate();
+  ASSERT_TRUE(withModulus.ShowCategory(FuncInfoCategory::Incompressible));
+  withModulus.SelectSolidClass(0);
+  EXPECT_EQ(withModulus.Functions().size(), 24u);
+  const int e = withModulus.FunctionIndex("YoungsModulus");
+  ASSERT_GE(e, 0);
+  withModulus.SelectFunction(e);
+  EXPECT_EQ(Texts(withModulus.Substances()), std::vector<std::string>{"Steel"});
+  EXPECT_LT(withModulus.FunctionIndex("Emissivity"), 0);
 }
 
 TEST_F(FuncInfoTest, MissingMaterialFolderGivesMessage817Once) {
