@@ -202,9 +202,20 @@ std::string Cp1252ToUtf8(std::string_view s) {
   return out;
 }
 
-std::string Utf8ToCp1252(std::string_view s) {
+namespace {
+
+// The innermost open record of this thread (nullptr: none).
+thread_local Cp1252Losses* t_losses = nullptr;
+
+std::string ToCp1252(std::string_view s, Cp1252Losses* losses) {
   std::string out;
   out.reserve(s.size());
+  // A byte sequence that is no letter is noted as the replacement character.
+  auto lose = [&](std::string_view letter) {
+    out.push_back('?');
+    if (losses != nullptr) losses->Add(letter);
+  };
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
   size_t i = 0;
   while (i < s.size()) {
     unsigned char c = static_cast<unsigned char>(s[i]);
@@ -214,46 +225,52 @@ std::string Utf8ToCp1252(std::string_view s) {
     else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
     else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
     else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; }
-    else { out.push_back('?'); ++i; continue; }
-    if (i + len > s.size()) { out.push_back('?'); break; }
+    else { lose(kReplacement); ++i; continue; }
+    if (i + len > s.size()) { lose(kReplacement); break; }
     bool bad = false;
     for (int k = 1; k < len; ++k) {
       unsigned char d = static_cast<unsigned char>(s[i + k]);
       if ((d & 0xC0) != 0x80) { bad = true; break; }
       cp = (cp << 6) | (d & 0x3F);
     }
-    if (bad) { out.push_back('?'); ++i; continue; }
+    if (bad) { lose(kReplacement); ++i; continue; }
+    const std::string_view letter = s.substr(i, static_cast<size_t>(len));
     i += len;
-    char ch = '?';
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-      ch = static_cast<char>(cp);
-    } else {
-      for (int k = 0; k < 32; ++k) {
-        if (kCp1252High[k] == cp) { ch = static_cast<char>(0x80 + k); break; }
-      }
+      out.push_back(static_cast<char>(cp));
+      continue;
     }
-    out.push_back(ch);
+    const uint16_t* high = std::find(std::begin(kCp1252High), std::end(kCp1252High), cp);
+    if (high != std::end(kCp1252High)) out.push_back(static_cast<char>(0x80 + (high - kCp1252High)));
+    else lose(letter);
   }
   return out;
 }
 
-std::string CharactersOutsideCp1252(std::string_view s) {
-  std::string out;
-  std::vector<std::string> seen;
-  size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
-    if (i + len > s.size()) len = s.size() - i;
-    const std::string one(s.substr(i, len));
-    i += len;
-    if (c < 0x80 || Utf8ToCp1252(one) != "?") continue;
-    if (std::find(seen.begin(), seen.end(), one) != seen.end()) continue;
-    seen.push_back(one);
-    if (!out.empty()) out += ' ';
-    out += one;
+}  // namespace
+
+Cp1252Losses::Cp1252Losses() : outer_(t_losses) { t_losses = this; }
+
+Cp1252Losses::~Cp1252Losses() { t_losses = outer_; }
+
+void Cp1252Losses::Add(std::string_view letter) {
+  for (size_t at = 0; at < letters_.size();) {
+    const size_t end = std::min(letters_.find(' ', at), letters_.size());
+    if (std::string_view(letters_).substr(at, end - at) == letter) return;
+    at = end + 1;
   }
-  return out;
+  if (!letters_.empty()) letters_ += ' ';
+  letters_ += letter;
+}
+
+std::string Utf8ToCp1252(std::string_view s) { return ToCp1252(s, t_losses); }
+
+std::string Utf8ToCp1252Trial(std::string_view s) { return ToCp1252(s, nullptr); }
+
+std::string CharactersOutsideCp1252(std::string_view s) {
+  Cp1252Losses losses;
+  ToCp1252(s, &losses);
+  return losses.Letters();
 }
 
 // ---------------------------------------------------------------------------

@@ -37,11 +37,35 @@ double Real48ToDouble(const uint8_t* b);
 void AppendUtf8(std::string& out, uint32_t cp);
 // Windows code page 1252 <-> UTF-8 (the text of stored short strings).
 std::string Cp1252ToUtf8(std::string_view s);
-// Characters outside the code page become '?'.
+// Characters outside the code page become '?', and are noted in the
+// innermost Cp1252Losses open on this thread.
 std::string Utf8ToCp1252(std::string_view s);
+// Utf8ToCp1252 noting nothing: for a writer that tries a letter and keeps
+// it another way when the code page lacks it.
+std::string Utf8ToCp1252Trial(std::string_view s);
 // The letters of UTF-8 text that code page 1252 lacks (those Utf8ToCp1252
 // writes as '?'), each once, in order, separated by blanks; "" when none.
 std::string CharactersOutsideCp1252(std::string_view s);
+
+// While open, notes every letter Utf8ToCp1252 (and so every short string of
+// a ByteWriter) writes as '?' on this thread: a writer of an 8-bit form opens
+// one around its encoding and learns what the file cannot hold, whichever
+// field the letter was in. Records nest; the innermost one takes the letters.
+class Cp1252Losses {
+ public:
+  Cp1252Losses();
+  ~Cp1252Losses();
+  Cp1252Losses(const Cp1252Losses&) = delete;
+  Cp1252Losses& operator=(const Cp1252Losses&) = delete;
+  // The letters noted, each once, in order, separated by blanks; "" when none.
+  const std::string& Letters() const { return letters_; }
+  void Add(std::string_view letter);
+  void Clear() { letters_.clear(); }
+
+ private:
+  Cp1252Losses* outer_;
+  std::string letters_;
+};
 
 class ByteWriter {
  public:

@@ -19,6 +19,7 @@
 #include "core/textutil.h"
 #include "core/unattended.h"
 #include "core/working_marks.h"
+#include "core/write_access.h"
 #include "core/paths.h"
 
 namespace zor {
@@ -56,10 +57,10 @@ AlertRoutes g_routes;
 // The message files sit in a folder the run was handed (beside an input file,
 // in a batch folder); a link planted at their name is replaced by the file,
 // never followed to what it names.
-void WriteOneLineFile(const std::string& path, const std::string& text) {
+bool WriteOneLineFile(const std::string& path, const std::string& text, std::string* why = nullptr) {
   AtomicWriteOptions own;
   own.FollowLink = false;
-  WriteFileAtomic(ResolveForWrite(path), text + "\r\n", nullptr, own);
+  return WriteFileAtomic(ResolveForWrite(path), text + "\r\n", why, own);
 }
 
 }  // namespace
@@ -189,16 +190,30 @@ int BatchSolutionMessagesWritten() { return g_batchSolutionMessages; }
 int ShownErrorCount() { return g_shownErrors; }
 const std::string& LastShownErrorText() { return g_lastShownError; }
 
-int Alert(const std::string& text, int kind, bool sound) {
+int Alert(const std::string& message, int kind, bool sound) {
+  std::string text = message;
+  // Batch solve: the message is the only line of the solution file. When
+  // that file cannot be written (a folder or a pipe at its name), the
+  // message is shown as any other, saying why the file has not got it.
+  if (ErrorState > 0 && g_routes.BatchMode == 11 && !g_routes.BatchFileRefused) {
+    const std::string file = JoinPath(g_routes.BatchFolder, kBatchSolutionFileName);
+    std::string why;
+    if (WriteOneLineFile(file, text, &why)) {
+      if (std::abs(kind) == kAlertError) {
+        ++g_shownErrors;
+        g_lastShownError = Trim(text);
+      }
+      ++g_batchSolutionMessages;
+      return kModalNone;
+    }
+    g_routes.BatchFileRefused = true;
+    // (Unless the message is that failure itself.)
+    if (const std::string failure = WriteFailureText(ResolveForWrite(file), why); text.find(failure) == std::string::npos)
+      text += "\r\n" + failure;
+  }
   if (std::abs(kind) == kAlertError) {
     ++g_shownErrors;
     g_lastShownError = Trim(text);
-  }
-  // Batch solve: the message is the only line of the solution file.
-  if (ErrorState > 0 && g_routes.BatchMode == 11) {
-    WriteOneLineFile(JoinPath(g_routes.BatchFolder, kBatchSolutionFileName), text);
-    ++g_batchSolutionMessages;
-    return kModalNone;
   }
   // A Diagram input file run: errors go to INPUT.ERR beside the input file
   // (its name without the extension, whatever the extension's length).

@@ -132,6 +132,7 @@ inline constexpr char kBatchSolutionFileName[] = "IW_ZOR_Solution.csv";
 struct AlertRoutes {
   int BatchMode = 0;                 // 11: batch solve, messages go to the solution file
   std::string BatchFolder;           // folder of the batch files ("" the current folder)
+  bool BatchFileRefused = false;     // the solution file could not be written: messages are shown
   std::string ProgramDataFolder;     // folder of the shipped sounds and data
   std::string DiagramInputFileName;  // a Diagram input file named on the command line
   bool MacroRunning = false;

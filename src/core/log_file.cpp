@@ -33,6 +33,8 @@ bool WriteLogText(const std::string& path, std::string_view text, bool truncate,
   const int fd = ::openat(dir, FileNamePart(path).c_str(), flags, 0666);
   const int openErr = errno;
   ::close(dir);
+  // A folder at the name is said as every writer says it.
+  if (fd < 0 && openErr == EISDIR) return FailWrite(error, WriteRefusal::Failed, "not a regular file");
   if (fd < 0) return FailWrite(error, WriteRefusal::Failed, "cannot open the file", openErr);
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || (truncate && ::ftruncate(fd, 0) != 0)) {
     ::close(fd);

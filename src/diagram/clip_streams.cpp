@@ -474,15 +474,36 @@ int AddPastedPicture(DiagramWindowRef w, std::vector<uint8_t> bytes, PictureSize
 
 int AddPastedText(DiagramWindowRef w, const std::string& text, int clientWidth, int clientHeight) {
   if (!RoomInDiagram(w.m, 0, 1)) return -1;
-  // Plain text as rich text: braces and backslashes escaped, lines as \par.
+  // Plain text as rich text: braces and backslashes escaped, lines as \par,
+  // a letter beyond code page 1252 as \uN (with '?' for readers without it).
   std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
-  for (char c : Utf8ToCp1252(text)) {
-    if (c == '\\' || c == '{' || c == '}') rtf += '\\';
-    if (c == '\n') {
-      rtf += "\\par ";
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
+    len = std::min(len, text.size() - i);
+    const std::string_view letter = std::string_view(text).substr(i, len);
+    i += len;
+    const std::string one = Utf8ToCp1252Trial(letter);
+    if (len > 1 && one == "?") {
+      uint32_t v = b & (len == 4 ? 0x07 : len == 3 ? 0x0F : 0x1F);
+      for (size_t k = 1; k < len; ++k) v = (v << 6) | (static_cast<unsigned char>(letter[k]) & 0x3F);
+      auto unit = [&](uint32_t u) {
+        rtf += "\\u" + std::to_string(u > 0x7FFF ? static_cast<int>(u) - 65536 : static_cast<int>(u)) + "?";
+      };
+      if (v > 0xFFFF) {
+        v -= 0x10000;
+        unit(0xD800 + (v >> 10));
+        unit(0xDC00 + (v & 0x3FF));
+      } else {
+        unit(v);
+      }
       continue;
     }
-    if (c != '\r') rtf += c;
+    for (char c : one) {
+      if (c == '\\' || c == '{' || c == '}') rtf += '\\';
+      if (c == '\n') rtf += "\\par ";
+      else if (c != '\r') rtf += c;
+    }
   }
   rtf += "}";
   DiagramObject o;

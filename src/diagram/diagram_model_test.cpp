@@ -3,6 +3,9 @@
 // Diagram sections: reading, saving, compiling with its inputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "core/handles.h"
 #include "diagram/clip_streams.h"
 #include "diagram/diagram_codec.h"
@@ -13,6 +16,7 @@
 #include "diagram/install.h"
 #include "diagram/modes.h"
 #include "documents/doc_test_support.h"
+#include "documents/rich_text.h"
 #include "equations/services.h"
 #include "equations/vartable.h"
 #include "plots/model/install.h"
@@ -185,6 +189,83 @@ TEST_F(DiagramModelTest, VariableReferencesAndPlotButtons) {
   PlotButtons().RenumberPlotButtons({2, 1});
   EXPECT_EQ(p.ButtonList[0].Tag, 2);
   EXPECT_EQ(p.ButtonList[1].Tag, 1);
+}
+
+// A binary save says which letters of its texts the 8-bit set lacks, before
+// the window would write it and in the console's warning, whichever text
+// holds them; the file is written whole and the rest reads back as it was.
+// A rich-text item keeps every letter.
+TEST_F(DiagramModelTest, ABinarySaveNamesTheLettersItsTextsCannotHold) {
+  const auto plotText = [](const std::string& text, int16_t axis, int16_t legend) {
+    PlotTab& tab = Plots().CreateTab();
+    PlotCurve c;
+    c.NPts = 2;
+    c.X = {0, 10};
+    c.Y = {0, 10};
+    c.MinV = {0, 0};
+    c.MaxV = {10, 10};
+    c.LineNo = 1;
+    c.SymbolShowEvery = 1;
+    tab.Curves.push_back(c);
+    PlotText t;
+    t.theText = text;
+    t.theRect = {50, 60, 190, 75};
+    t.IsAxisTitle = axis;
+    t.LegendPlotNo = legend;
+    tab.Texts.push_back(t);
+  };
+  const auto plotTextBack = [] { return Plots().Tabs.at(0).Texts.at(0).theText; };
+  const auto diagramText = [](const std::string& text) {
+    DiagramTextRec t;
+    t.theRect = {30, 80, 190, 100};
+    t.theText = text;
+    TheDiagram().TextList = {t};
+  };
+  const auto diagramTextBack = [] { return TheDiagram().TextList.at(0).theText; };
+  const std::string title = "Druck \xCE\x94p \xC3\xBCber Zeit";  // Δ lacking, ü held
+  const std::string heat = "\xE6\xB8\xA9\xE5\xBA\xA6 [C]";
+  struct Case {
+    const char* what;
+    std::function<void()> put;
+    std::function<std::string()> back;
+    std::string lost, expected;
+  } cases[] = {
+      {"plot title", [&] { plotText(title, 0, 0); }, plotTextBack, "\xCE\x94", "Druck ?p \xC3\xBCber Zeit"},
+      {"axis title", [&] { plotText(heat, 2, 0); }, plotTextBack, "\xE6\xB8\xA9 \xE5\xBA\xA6", "?? [C]"},
+      {"legend text", [&] { plotText(title, 0, 1); }, plotTextBack, "\xCE\x94", "Druck ?p \xC3\xBCber Zeit"},
+      {"Diagram text item", [&] { diagramText(heat); }, diagramTextBack, "\xE6\xB8\xA9 \xE5\xBA\xA6", "?? [C]"},
+      {"rich-text item",
+       [&] {
+         DiagramSelection sel;
+         ASSERT_GE(AddPastedText(DiagramWindowRef{TheDiagram(), sel, 0, true}, title, 400, 200), 0);
+       },
+       [] {
+         for (const DiagramObject& o : TheDiagram().ObjectList)
+           if (!o.RichText.empty()) {
+             RichText text;
+             std::string reason;
+             EXPECT_TRUE(ReadRichText(std::string(o.RichText.begin(), o.RichText.end()), text, reason)) << reason;
+             return RichTextPlain(text.paragraphs);
+           }
+         return std::string("(none)");
+       },
+       "", title},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetDocument();
+    c.put();
+    const std::string path = Path("letters.zor");
+    EXPECT_EQ(LettersTheFormCannotHold(path), c.lost);
+    warnings.items.clear();
+    ASSERT_TRUE(SaveDocument(path)) << alerts.last_text;
+    const std::string said = "letters.zor cannot store these characters, written as ?: " + c.lost;
+    EXPECT_EQ(std::count(warnings.items.begin(), warnings.items.end(), said), c.lost.empty() ? 0 : 1)
+        << (warnings.items.empty() ? std::string() : warnings.items.back());
+    ResetDocument();
+    ASSERT_TRUE(ReadDocumentFile(false, path)) << alerts.last_text;
+    EXPECT_EQ(c.back(), c.expected);
+  }
 }
 
 // The sample document's equations.

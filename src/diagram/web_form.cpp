@@ -435,7 +435,13 @@ bool WriteWebFormDescription(const WebFormSource& src, const std::string& progra
     }
   }
   std::vector<WebFormFile> files;
+  // The description and its text files are 8-bit text, as their readers
+  // take them: the letters they write as '?' are named before they are.
+  Cp1252Losses losses;
   const std::vector<std::string> lines = WebFormDescriptionLines(src, imgs, files);
+  if (!losses.Letters().empty())
+    Warnings().AddWarning(FileNamePart(WebFormDescriptionName(programFile)) +
+                          " cannot store these characters, written as ?: " + losses.Letters());
   // A link planted at a file's name is replaced, never written through (the
   // pictures' writer replaces too).
   AtomicWriteOptions exactly;

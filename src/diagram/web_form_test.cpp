@@ -456,8 +456,16 @@ TEST_F(WebFormTest, WritesTheFolderTheFilesAndTheDescription) {
     std::ofstream(path) << "GIF89a";
     return true;
   };
+  DiagramTextRec heat = Item(DiagTextType::justtext, 0, "\xCE\x94T");  // a letter the 8-bit set lacks
+  heat.theRect = R(0, 40, 40, 60);
+  m.TextList.push_back(heat);
+  CollectingWarningHost warnings;
+  InstallWarningHost(&warnings);
   const std::string program = (d / "Rankine.exe").string();
-  ASSERT_TRUE(WriteWebFormDescription(src, program, pictures));
+  const bool written = WriteWebFormDescription(src, program, pictures);
+  InstallWarningHost(nullptr);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(warnings.items, std::vector<std::string>{"Rankine.DLY cannot store these characters, written as ?: \xCE\x94"});
   EXPECT_EQ(alerts.count, 0);
   const std::string imgs = (d / "IMGS").string();
   EXPECT_EQ(drawn, std::vector<std::string>{"0 " + imgs + "/IMG1.gif"});
@@ -465,6 +473,7 @@ TEST_F(WebFormTest, WritesTheFolderTheFilesAndTheDescription) {
   const std::string text = ReadFile(d / "Rankine.DLY");
   EXPECT_EQ(text.substr(0, 5), "1.1\r\n");
   EXPECT_NE(text.find("LABEL\tDampf \xFC" "ber 100 \xB0" "C\t"), std::string::npos);
+  EXPECT_NE(text.find("LABEL\t?T\t"), std::string::npos);
   EXPECT_NE(text.find("MEMO\t" + imgs + "/MEMO2.txt\t"), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
   EXPECT_EQ(text.find("\n\n"), std::string::npos);

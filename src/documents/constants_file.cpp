@@ -243,7 +243,9 @@ bool StoreConstantsFile(const std::string& folder) {
   for (const ConstantRec& r : ConstantList())
     t += r.Name + "\t" + r.Description + "\t" + r.TextV[0] + "\t" + r.Units[0] + "\t" + r.TextV[1] + "\t" +
          r.Units[1] + "\r\n";
-  std::string s = Utf8ToCp1252(t);
+  // 8-bit text as ever, or UTF-8 when the 8-bit set lacks a letter of it:
+  // the reader takes either.
+  const std::string s = CharactersOutsideCp1252(t).empty() ? Utf8ToCp1252(t) : t;
   std::string err;
   if (!WriteFileReplacing(ResolveForWrite(JoinPath(folder, kConstantsFileName)),
                           std::vector<uint8_t>(s.begin(), s.end()), err)) {

@@ -231,6 +231,23 @@ bool RegularFileNotLink(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool FormHasSections(DocumentForm form) {
+  return form == DocumentForm::Binary || form == DocumentForm::Compressed || form == DocumentForm::Library;
+}
+
+// Stores the live tables of plots, Diagram and report into d and encodes d
+// in form. lost: the letters the bytes hold as '?', from whichever field
+// (the stored sections count where the form writes them).
+std::vector<uint8_t> EncodeNotingLosses(DocumentData& d, DocumentForm form, bool oldFormat,
+                                        const std::string& memberName, std::string& lost) {
+  Cp1252Losses losses;
+  StoreOwnedSections(d.Opaque, oldFormat);
+  if (!FormHasSections(form)) losses.Clear();
+  std::vector<uint8_t> bytes = EncodeDocumentBytes(d, form, oldFormat, memberName);
+  lost = losses.Letters();
+  return bytes;
+}
+
 // followLink: a save the user named follows a link at its name; the
 // gateway's resolved path is written at that name itself.
 // The AutoSave backup last written (a copy's target): the document's own
@@ -262,8 +279,7 @@ bool SaveDocumentAt(const std::string& fileName, bool oldFormat, bool copy, bool
       Warnings().AddWarning(FileNamePart(fileName) + " was saved in the older format it was read in.");
     }
   }
-  const bool withSections = form == DocumentForm::Binary || form == DocumentForm::Compressed ||
-                            form == DocumentForm::Library;
+  const bool withSections = FormHasSections(form);
   if (withSections)
     for (DocumentSection s : kDocumentSections) {
       const std::string why = SectionCodec(s).StoreProblem();
@@ -271,7 +287,9 @@ bool SaveDocumentAt(const std::string& fileName, bool oldFormat, bool copy, bool
       Alert(FileNamePart(fileName) + " was not saved: " + why, kAlertError, true);
       return false;
     }
-  StoreOwnedSections(d.Opaque, oldFormat);
+  const std::string target = ResolveForWrite(fileName);
+  std::string lost;
+  const std::vector<uint8_t> bytes = EncodeNotingLosses(d, form, oldFormat, ZippedMemberName(target), lost);
   if (form == DocumentForm::Export) {
     // The export form carries the current Parametric and Lookup tables only.
     const auto& lists = d.Tables.Lists;
@@ -282,7 +300,7 @@ bool SaveDocumentAt(const std::string& fileName, bool oldFormat, bool copy, bool
                             FileNamePart(fileName) + " has the equations, options, Main variables and those tables.");
   }
   if (!copy) {
-    if (const std::string lost = LettersTheFormCannotHold(d, form); !lost.empty())
+    if (!lost.empty())
       Warnings().AddWarning(FileNamePart(fileName) + " cannot store these characters, written as ?: " + lost);
     bool tables = false;
     for (const auto& list : d.Tables.Lists)
@@ -293,7 +311,6 @@ bool SaveDocumentAt(const std::string& fileName, bool oldFormat, bool copy, bool
       Warnings().AddWarning("The text form holds the equations and directives only: the tables, plots and "
                             "Diagram of the document are not in " + FileNamePart(fileName) + ".");
   }
-  const std::string target = ResolveForWrite(fileName);
   // Protective copy: an older "~" copy beside the document is replaced by the
   // document as it stands before this save, and removed once the save is done.
   const std::string tilde = JoinPath(FolderPart(target), "~" + FileNamePart(target));
@@ -321,7 +338,6 @@ bool SaveDocumentAt(const std::string& fileName, bool oldFormat, bool copy, bool
   }
   // A copy (a backup) is no step of the user's work to replay.
   if (!copy && Recorder().Recording()) Recorder().Record("SAVE " + fileName);
-  const std::vector<uint8_t> bytes = EncodeDocumentBytes(d, form, oldFormat, ZippedMemberName(target));
   std::string error;
   // What the reader would refuse is never written over the old file.
   if (withSections && !ReadsBack(bytes, form, error)) {
@@ -360,20 +376,12 @@ bool SaveDocumentAt(const std::string& fileName, bool oldFormat, bool copy, bool
 }  // namespace
 
 std::string LettersTheFormCannotHold(const DocumentData& d, DocumentForm form) {
-  // The text forms are UTF-8 and hold every letter; the binary forms keep
-  // the equations' letters (as rich text) and store the other texts in the
-  // 8-bit set.
-  if (form == DocumentForm::Text || form == DocumentForm::Export) return {};
-  std::string texts;
-  for (const std::string& t : d.StringValues) texts += t;
-  for (const VariableRec& v : d.MainVariables) texts += v.Name + v.Units;
-  for (const auto& list : d.Tables.Lists)
-    for (const auto& t : list)
-      if (t)
-        for (const TDataLink& c : t->Columns) texts += c.Title;
-  texts += d.WorkingFolder;
-  for (const std::string& e : d.NoUnitCheck) texts += e;
-  return CharactersOutsideCp1252(texts);
+  // What the save would write, encoded the way it does: the letters are
+  // noted where they are turned into 8-bit text.
+  DocumentData copy = d;
+  std::string lost;
+  EncodeNotingLosses(copy, form, false, "document.ZOR", lost);
+  return lost;
 }
 
 std::string LettersTheFormCannotHold(const std::string& fileName) {

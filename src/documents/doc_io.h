@@ -73,10 +73,11 @@ void ConvertSeparators(std::string& text, char fileSep, char curSep);
 // name and saved state are not changed, no "~" copy is made). Failures are
 // reported through the alert and answer false.
 bool SaveDocument(const std::string& fileName, bool oldFormat = false, bool copy = false);
-// The characters (each once, blank-separated) of the document d that the form
-// cannot store ("" when it keeps them all): a save writes them as '?' and
-// says so; the window asks first. The second form captures the open
-// document for the form of fileName.
+// The characters (each once, blank-separated) of the document d, with the
+// open document's plots, Diagram and report, that the form cannot store (""
+// when it keeps them all): a save writes them as '?' and says so; the window
+// asks first. The second form captures the open document for the form of
+// fileName.
 std::string LettersTheFormCannotHold(const DocumentData& d, DocumentForm form);
 std::string LettersTheFormCannotHold(const std::string& fileName);
 // SaveDocument to a path the write gateway resolved and judged (a macro's

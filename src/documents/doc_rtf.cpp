@@ -205,7 +205,7 @@ std::string WriteRtfText(std::string_view text, const std::vector<TextHighlight>
       }
       return;
     }
-    const std::string one = Utf8ToCp1252(cp);
+    const std::string one = Utf8ToCp1252Trial(cp);
     const std::string back = one.size() == 1 ? Cp1252ToUtf8(one) : std::string();
     char buf[8];
     if (back == cp) {

@@ -794,13 +794,15 @@ TEST_F(DocumentTest, ConstantsFileLoadsConvertsAndStoresBack) {
   EXPECT_EQ(g->TextV[1], "3.217405E+01");
   ConstantValueByName("Hello#$", units, found);
   EXPECT_TRUE(found);
-  // Store and load again: the same table.
+  // Store and load again: the same table, a letter the 8-bit set lacks too.
+  ConstantList().front().Description += " \xCE\x94";
   const auto table = ConstantList();
   ASSERT_TRUE(StoreConstantsFile(dir.string()));
   ASSERT_TRUE(LoadConstantsFile(dir.string()));
   ASSERT_EQ(ConstantList().size(), table.size());
   for (size_t i = 0; i < table.size(); ++i) {
     EXPECT_EQ(ConstantList()[i].Name, table[i].Name);
+    EXPECT_EQ(ConstantList()[i].Description, table[i].Description);
     EXPECT_EQ(ConstantList()[i].TextV, table[i].TextV);
     EXPECT_EQ(ConstantList()[i].Value[0], table[i].Value[0]);
     EXPECT_EQ(ConstantList()[i].Units, table[i].Units);

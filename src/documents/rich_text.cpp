@@ -473,7 +473,7 @@ void WriteRunText(std::string& out, std::string_view text, bool symbolFont, bool
       continue;
     }
     if (!symbolFont && b >= 0x80) {
-      const std::string one = Utf8ToCp1252(cp);
+      const std::string one = Utf8ToCp1252Trial(cp);
       if (one.size() == 1 && Cp1252ToUtf8(one) == cp) {
         out += "\\'";
         AppendHexByte(out, static_cast<unsigned char>(one[0]));

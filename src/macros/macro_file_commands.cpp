@@ -178,6 +178,13 @@ void MacroLoadCommand(std::string& statement, MacroCommandContext& ctx) {
         kAlertWarning, false);
 }
 
+namespace {
+
+// The reason a write refused, as it follows the file's name in the log.
+std::string WithReason(const std::string& why) { return why.empty() ? std::string() : ": " + why; }
+
+}  // namespace
+
 void MacroDeleteCommand(std::string& statement, MacroCommandContext& ctx) {
   const std::string u = UpperCase(statement);
   if (!HasHead(u, "DELETE ")) return;
@@ -194,9 +201,11 @@ void MacroDeleteCommand(std::string& statement, MacroCommandContext& ctx) {
   // The entry removed is the one judged (a link is removed, not followed).
   const std::optional<std::string> entry = MacroDeleteTarget(*path);
   if (!entry) return;
-  // A read-only file, or the running macro's own, stays (core/paths.h).
-  if (DeleteEntry(*entry)) LogMacroStatement("Deleted file" + name, ctx);
-  else LogMacroStatement("Unable to delete file " + name, ctx);
+  // A read-only file, the running macro's own or the open document stays
+  // (core/paths.h); the log says why.
+  std::string why;
+  if (DeleteEntry(*entry, &why)) LogMacroStatement("Deleted file" + name, ctx);
+  else LogMacroStatement("Unable to delete file " + name + WithReason(why), ctx);
 }
 
 void MacroRenameCommand(std::string& statement, MacroCommandContext& ctx) {
@@ -230,10 +239,11 @@ void MacroRenameCommand(std::string& statement, MacroCommandContext& ctx) {
   std::optional<std::pair<std::string, std::string>> entries;
   if (!newName.empty() && !(entries = MacroRenameTargets(*from, newName))) return;
   // An existing file of the new name is kept: the rename does not happen.
-  if (!newName.empty() && RenameEntry(entries->first, entries->second))
+  std::string why;
+  if (!newName.empty() && RenameEntry(entries->first, entries->second, &why))
     LogMacroStatement("File " + oldName + " has been renamed to " + newName, ctx);
   else
-    LogMacroStatement("Unable to rename file " + oldName, ctx);
+    LogMacroStatement("Unable to rename file " + oldName + WithReason(why), ctx);
 }
 
 void MacroGetDirectoryCommand(std::string& statement, MacroCommandContext& ctx) {

@@ -179,6 +179,8 @@ TEST_F(WriteRulesTest, OnlySavingTheDocumentReplacesItsFile) {
       {"EXPORT 'E.txt' x", doc},
       {"EXPORT /A 'E.txt' x", doc},
       {"NEWTABLE 'Runs' Runs=2 X Y\nSAVETABLE 'Runs' E.txt", doc},
+      {"DELETE 'E.txt'", doc},
+      {"RENAME 'E.txt' 'F.txt'", doc},
   };
   for (const auto& [statement, equations] : cases) {
     SCOPED_TRACE(statement);

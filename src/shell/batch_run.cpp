@@ -34,9 +34,13 @@ namespace {
 // error stream, and in a /SOLVEIW_ZOR run made the solution file's only line.
 // alerted: an alert showed the message on the error stream already.
 void ReportBatchFailure(const std::string& text, const BatchRunSetup& setup, bool alerted) {
-  if (Routes().BatchMode == static_cast<int>(BatchState::SolveEquationsFile)) {
+  // A solution file that cannot be written makes the alert show the message
+  // (once: an alert that showed it already is not repeated).
+  if (Routes().BatchMode == static_cast<int>(BatchState::SolveEquationsFile) &&
+      !(alerted && Routes().BatchFileRefused)) {
     if (ErrorState <= 0) ErrorState = kMsgStoredText;
     Alert(text, kAlertError, false);
+    if (Routes().BatchFileRefused) return;
   }
   if (!alerted) std::fprintf(setup.Err, "%s\n", text.c_str());
 }
@@ -93,6 +97,7 @@ void ExportPlotsAfterTableRun() {
 int RunBatch(const StartupSwitches& sw, const BatchRunSetup& setup) {
   Routes().BatchMode = static_cast<int>(sw.Batch);
   Routes().BatchFolder = setup.BatchFolder;
+  Routes().BatchFileRefused = false;
   // Without a screen the window table is a record of what would be shown.
   HeadlessChildWindows windows;
   windows.Create(kSlotEquations, "Equations");

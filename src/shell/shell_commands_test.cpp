@@ -2,6 +2,7 @@
 // command registry, and the batch runs.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -479,6 +480,29 @@ TEST_F(BatchTest, SolveEquationsFileKeepsLettersAndAReadOnlySolutionFile) {
     size_t n = 0;
     for (size_t at = err.find(said); at != std::string::npos; at = err.find(said, at + 1)) ++n;
     EXPECT_EQ(n, ++refusals) << err;
+  }
+}
+
+// A folder or a pipe at the solution file's name cannot take the message of
+// a failed solve: the run says the equations' error, and why the file was
+// not written, on the error stream, once.
+TEST_F(BatchTest, SolveEquationsFileSaysTheErrorWhenTheSolutionFileCannotBeWritten) {
+  const std::string solution = JoinPath(dir_, "IW_ZOR_Solution.csv");
+  const std::function<void()> blockers[] = {[&] { std::filesystem::create_directory(solution); },
+                                            [&] { ASSERT_EQ(::mkfifo(solution.c_str(), 0644), 0); }};
+  for (const auto& block : blockers) {
+    ResetEngineState();
+    std::filesystem::remove_all(solution);
+    block();
+    Write("IW_ZOR_Eqns.txt", "x = 1/(y-y)\ny = 2\n");
+    const long before = std::ftell(err_);
+    EXPECT_EQ(Run({"/SOLVEIW_ZOR"}), kBatchFailed);
+    const std::string err = Contents(err_).substr(static_cast<size_t>(before));
+    const size_t said = err.find("division by zero");
+    EXPECT_NE(said, std::string::npos) << err;
+    EXPECT_EQ(err.find("division by zero", said + 1), std::string::npos) << err;
+    EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
+    EXPECT_FALSE(IsRegularFile(solution));
   }
 }
 

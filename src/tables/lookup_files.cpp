@@ -9,6 +9,7 @@
 #include "core/csv_field.h"
 #include "core/errors.h"
 #include "core/handles.h"
+#include "core/host.h"
 #include "core/numformat.h"
 #include "core/numtext.h"
 #include "core/run_context.h"
@@ -1001,8 +1002,13 @@ bool WriteTableAsLookupFile(std::string_view fileNameIn, const TableRec& t, cons
   std::string err;
   bool written = false;
   if (ext == ".LKT") {
+    // The binary form holds its texts in the 8-bit set: the letters it
+    // writes as '?' are named before it is written.
+    Cp1252Losses losses;
     auto b = EncodeLktFile(t);
     data.assign(reinterpret_cast<const char*>(b.data()), b.size());
+    if (!losses.Letters().empty())
+      Warnings().AddWarning(FileNamePart(path) + " cannot store these characters, written as ?: " + losses.Letters());
   } else {
     data = LookupFileText(t, ext, o);
   }

@@ -187,6 +187,38 @@ TEST_F(LookupFilesTest, EveryPatternThatIsNotANumberIsRefused) {
   }
 }
 
+// The binary form names the letters its texts cannot hold before it writes
+// them as '?'; the text forms keep them.
+TEST_F(LookupFilesTest, BinaryFormNamesTheLettersItCannotHold) {
+  TableRec* t = MakeSample();
+  t->SetStringCell(2, 3, "\xCE\x94p-Gas");
+  t->Columns[1].Title = "P\r[\xE6\xB8\xA9]";
+  CollectingWarningHost warnings;
+  InstallWarningHost(&warnings);
+  struct Uninstall {
+    ~Uninstall() { InstallWarningHost(nullptr); }
+  } uninstall;
+  for (const auto& [name, said] : {std::pair<const char*, const char*>{"d.lkt", "\xE6\xB8\xA9 \xCE\x94"},
+                                   {"d.txt", nullptr}}) {
+    SCOPED_TRACE(name);
+    warnings.items.clear();
+    ASSERT_TRUE(WriteLookupFile(Path(name), kTableLookup));
+    LookupFileRec* h = nullptr;
+    const int ref = FindLookupTable(Path(name), &h);
+    ASSERT_GT(ref, 0) << LoadMessage(ErrorState);
+    const TableView v = ViewTable(ref);
+    if (said == nullptr) {
+      EXPECT_TRUE(warnings.items.empty());
+      EXPECT_EQ(StringByIndex(static_cast<int>(v.Cell(2, 3))), "\xCE\x94p-Gas");
+      continue;
+    }
+    ASSERT_EQ(warnings.items.size(), 1u);
+    EXPECT_EQ(warnings.items[0], std::string(name) + " cannot store these characters, written as ?: " + said);
+    EXPECT_EQ(StringByIndex(static_cast<int>(v.Cell(2, 3))), "?p-Gas");
+    EXPECT_DOUBLE_EQ(v.Cell(3, 1), 41.75);
+  }
+}
+
 TEST_F(LookupFilesTest, WrittenFilesReadBackInEveryForm) {
   MakeSample();
   for (const char* name : {"s.lkt", "s.txt", "s.dat"}) {

@@ -40,6 +40,8 @@ bool MinMaxLog::Open(const std::string& path, MinMaxLogMode mode, const std::str
   if (std::string text; WriteRefusedWhy(path, &text) != WriteRefusal::None)
     return FailWrite(why, LastWriteRefusal(), text);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  // A folder at the name is said as every writer says it.
+  if (fd < 0 && errno == EISDIR) return FailWrite(why, WriteRefusal::Failed, "not a regular file");
   if (fd < 0) return FailWrite(why, WriteRefusal::Failed, "cannot open the file", errno);
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || ::ftruncate(fd, 0) != 0 ||

@@ -945,7 +945,7 @@ TEST_F(MinMaxTest, BestOnlyLogWritesEachImprovement) {
 
 // A log the rules of every write keep is neither emptied nor written, and
 // the run says why: a hard link at the log's name (another name of someone's
-// file), a file marked read-only.
+// file), a file marked read-only, a folder.
 TEST_F(MinMaxTest, ALogTheWriteRulesKeepIsRefusedSayingWhy) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("zor_minmax_link_" + std::to_string(::getpid()));
@@ -954,9 +954,11 @@ TEST_F(MinMaxTest, ALogTheWriteRulesKeepIsRefusedSayingWhy) {
   std::filesystem::create_hard_link(folder / "victim.txt", folder / "run.log");
   std::ofstream(folder / "ro.log") << "keep";
   std::filesystem::permissions(folder / "ro.log", std::filesystem::perms::owner_read);
+  std::filesystem::create_directory(folder / "dir.log");
   const std::pair<const char*, std::string> cases[] = {
       {"run.log", "not a regular file of one name"},
       {"ro.log", "File access denied.  Either the file is marked read-only"},
+      {"dir.log", "not a regular file"},
   };
   for (const auto& [name, why] : cases) {
     SCOPED_TRACE(name);
@@ -965,6 +967,8 @@ TEST_F(MinMaxTest, ALogTheWriteRulesKeepIsRefusedSayingWhy) {
     EXPECT_FALSE(Run(kQuadratic, "f", {"x"}, kMethodConjugate));
     EXPECT_NE(StoredMessageText.find(why), std::string::npos) << StoredMessageText;
     EXPECT_NE(StoredMessageText.find(logFile), std::string::npos) << StoredMessageText;
+    EXPECT_EQ(StoredMessageText.find("cannot open"), std::string::npos) << StoredMessageText;
+    if (std::filesystem::is_directory(folder / name)) continue;
     std::ifstream in(folder / name);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "keep");

@@ -373,6 +373,9 @@ bool LatexReportDialogModel::LatexReport() {
     return false;
   };
   if (latexFileName.empty() || IsDirectory(latexFileName) || !out.Open()) return fail();
+  // The .tex is 8-bit text (inputenc ansinew): every letter it cannot hold
+  // is noted on the way and named once the report is written.
+  Cp1252Losses losses;
 
   LatexOptions lo;
   lo.equationNumbers = settings.lineNumbers;
@@ -424,6 +427,9 @@ bool LatexReportDialogModel::LatexReport() {
   errno = 0;
   if (!out.Close()) return fail();
   texText_ = out.FileText();
+  if (!losses.Letters().empty())
+    Warnings().AddWarning(FileNamePart(latexFileName) + " cannot store these characters, written as ?: " +
+                          losses.Letters());
   return true;
 }
 

@@ -302,6 +302,27 @@ TEST_F(LatexReportTest, CreateWithoutPdfWritesTexAndSettings) {
   EXPECT_EQ(alerts.count, 0) << alerts.last_text;
 }
 
+// The .tex is 8-bit text: a letter it cannot hold is named once the report
+// is written, and the report is still whole.
+TEST_F(LatexReportTest, LettersTheTexCannotHoldAreNamed) {
+  OpenDocument().FileName = (dir / "Pump.ZOR").string();
+  Editor().SetText("\"Temperatur \xC3\xA4 \xE6\xB8\xA9\xE5\xBA\xA6\"\nx = 5\n");  // ä is held, 温度 is not
+  LatexReportDialogModel m;
+  m.Activate();
+  m.settings.createPdf = false;
+  CollectingWarningHost warnings;
+  InstallWarningHost(&warnings);
+  EXPECT_EQ(m.Create(), LatexReportDialogModel::CreateResult::Close);
+  InstallWarningHost(nullptr);
+  EXPECT_EQ(warnings.items,
+            std::vector<std::string>{"Pump.tex cannot store these characters, written as ?: \xE6\xB8\xA9 \xE5\xBA\xA6"});
+  std::string tex;
+  ASSERT_TRUE(ReadWholeFile((dir / "Pump.tex").string(), tex));
+  EXPECT_NE(tex.find("\\end{document}"), std::string::npos);
+  EXPECT_NE(tex.find("\xE4"), std::string::npos);  // ä in the 8-bit set
+  Editor().SetText("");
+}
+
 TEST_F(LatexReportTest, CreateFailures) {
   OpenDocument().FileName = (dir / "Pump.ZOR").string();
   LatexReportDialogModel m;

@@ -231,7 +231,7 @@ std::vector<std::string> VarInfoFileNames(const std::string& path) {
   std::vector<std::string> names;
   std::string bytes;
   if (!ReadWholeFile(path, bytes, kMaxFileBytes)) return names;
-  const std::string text = Cp1252ToUtf8(bytes);
+  const std::string text = IsValidUtf8(bytes) ? bytes : Cp1252ToUtf8(bytes);
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
@@ -273,7 +273,9 @@ std::vector<std::string> VarInfoFileLines(const std::vector<VarInfoFileSource>& 
 std::string VarInfoFileText(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& l : lines) text += l + "\r\n";
-  return Utf8ToCp1252(text);
+  // 8-bit text as ever, or UTF-8 when the 8-bit set lacks a letter of it:
+  // the readers take either.
+  return CharactersOutsideCp1252(text).empty() ? Utf8ToCp1252(text) : text;
 }
 
 bool WriteVarInfoFile(const std::string& path, const std::vector<VarInfoFileSource>& sources) {
@@ -296,7 +298,7 @@ bool ReadVarInfoFile(const std::string& name, bool allVariables, bool checkHeade
     Alert(LoadMessage(kMsgFileNotFound), kAlertError, true);
     return false;
   }
-  const std::string text = Cp1252ToUtf8(bytes);
+  const std::string text = IsValidUtf8(bytes) ? bytes : Cp1252ToUtf8(bytes);
   std::vector<std::string> lines;
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find('\n', start);

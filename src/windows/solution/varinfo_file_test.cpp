@@ -161,7 +161,7 @@ TEST_F(VarInfoFile, ReadingBackRestoresEveryFieldAndUnselects) {
   t1.Units = "K";
   t1.KeyVarNo = static_cast<int16_t>(kT1);
   VariableComments.resize(MainBlock().NVars() + 1);
-  VariableComments[kT1] = "inlet";
+  VariableComments[kT1] = "inlet \xCE\x94p";  // a letter the 8-bit set lacks
   Var(Sub(), "X").Guess = 7.25;
   Var(Sub(), "X").Units = "kPa";
   Routine(RoutineSlot())->Pars[0].Units = "m";
@@ -189,7 +189,7 @@ TEST_F(VarInfoFile, ReadingBackRestoresEveryFieldAndUnselects) {
   EXPECT_EQ(Var("T1").Units, "K");
   EXPECT_EQ(Var("T1").KeyVarNo, kT1);
   ASSERT_GT(VariableComments.size(), static_cast<size_t>(kT1));
-  EXPECT_EQ(VariableComments[kT1], "inlet");
+  EXPECT_EQ(VariableComments[kT1], "inlet \xCE\x94p");
   EXPECT_DOUBLE_EQ(Var(Sub(), "X").Guess, 7.25);
   EXPECT_EQ(Var(Sub(), "X").Units, "kPa");
   EXPECT_EQ(Routine(RoutineSlot())->Pars[0].Units, "m");
