@@ -976,7 +976,7 @@ void TTableForm::Refresh() {
 bool TTableForm::RepaintRunInSight(int run) {
   if (!view_->isVisible() || run < 1 || run > model_->rowCount() || view_->isRowHidden(run - 1)) return false;
   const int top = view_->rowViewportPosition(run - 1);
-  if (top < 0 || top >= view_->viewport()->height()) return false;
+  if (top + view_->rowHeight(run - 1) <= 0 || top >= view_->viewport()->height()) return false;
   view_->viewport()->repaint();
   return true;
 }
