@@ -374,7 +374,7 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
   solver_.BlockingNeeded = true;
   const char* caption = rq_.MinMaxTableMode ? "Table Optimization Progress" : "Table Solution Progress";
   // The progress window's caption names the table and its current run.
-  const ProgressSourceScope tableSource([this](ProgressReport& r) { r.tableName = rq_.TableBeingSolved; });
+  const ProgressSourceScope tableSource([this](ProgressReport& r) { r.tableName = t_.Name; });
   Progress().ShowProgress(caption, 0.0);
   int animationLoops = 0;
   // The log of a min/max table is closed after the run that ends the sequence.

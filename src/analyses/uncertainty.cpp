@@ -229,6 +229,8 @@ bool CompileForPropagation() {
 }
 
 bool PropagateUncertainty() {
+  // Timed as a Solve is, from its compile to its end, for the Solution window.
+  const CalculationEndScope timed;
   const bool compiled = TakeHeldCompile();
   UncertaintyLists& u = g_lists;
   g_failure.clear();

@@ -1,6 +1,7 @@
 #include "core/progress_model.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/charsets.h"
 #include "core/model.h"
@@ -63,6 +64,19 @@ ProgressReport CurrentProgressReport() {
     }
   }
   return r;
+}
+
+namespace {
+RunningTableView& RunView() {
+  static RunningTableView view;
+  return view;
+}
+}  // namespace
+
+void InstallRunningTableView(RunningTableView view) { RunView() = std::move(view); }
+
+void ShowTableRunInView(const std::string& tableName, int run) {
+  if (run > 0 && RunView()) RunView()(tableName, run);
 }
 
 std::string MinMaxCaptionText(bool maximize, const std::string& objective) {

@@ -101,6 +101,13 @@ class ProgressSourceScope {
 // command, and the integration variables of the Main block when no search
 // fills the grid.
 ProgressReport CurrentProgressReport();
+// The table window of a table's runs: while the runs go on it is shown each
+// run the progress window draws, and repaints its grid when that run's row
+// is in sight (the values stored since the last painting show). The table
+// windows install it while they exist; without it nothing is shown.
+using RunningTableView = std::function<void(const std::string& tableName, int run)>;
+void InstallRunningTableView(RunningTableView view);
+void ShowTableRunInView(const std::string& tableName, int run);
 // The window's caption during the run: "Minimization of f" (and " in Run n"
 // in a table run), "Table: Run n" in a table's runs, else "Calculation
 // Progress".

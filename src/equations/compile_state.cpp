@@ -2,6 +2,7 @@
 
 #include "core/model.h"
 #include "core/run_context.h"
+#include "core/work_clock.h"
 #include "equations/solution_state.h"
 
 namespace zor {
@@ -30,6 +31,10 @@ uint64_t CalculationEndTick = 0;
 
 uint64_t LastCalculationMs() {
   return CalculationEndTick >= CompileStartTick && CompileStartTick > 0 ? CalculationEndTick - CompileStartTick : 0;
+}
+
+CalculationEndScope::~CalculationEndScope() {
+  if (timed_) CalculationEndTick = WorkTickCount();
 }
 
 bool ReadingInclude = false;

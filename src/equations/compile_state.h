@@ -66,6 +66,19 @@ extern uint64_t CalculationEndTick;
 // Milliseconds from the start of the last compile to the end of its solution
 // (0 before the first solution).
 uint64_t LastCalculationMs();
+// Ends the calculation's time when it goes, whatever the way out: a search
+// (Min/Max) that compiled and then solved its equations is timed from its
+// compile to its end as a Solve is. Not timed (timed false), it does nothing.
+class CalculationEndScope {
+ public:
+  explicit CalculationEndScope(bool timed = true) : timed_(timed) {}
+  ~CalculationEndScope();
+  CalculationEndScope(const CalculationEndScope&) = delete;
+  CalculationEndScope& operator=(const CalculationEndScope&) = delete;
+
+ private:
+  bool timed_;
+};
 
 // Statements come from a file named by $INCLUDE.
 extern bool ReadingInclude;

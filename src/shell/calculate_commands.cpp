@@ -24,6 +24,7 @@
 #include "core/window_slots.h"
 #include "core/prefs.h"
 #include "core/run_context.h"
+#include "core/work_clock.h"
 #include "core/solution_values.h"
 #include "core/varupkeep.h"
 #include "equations/compile_only_scope.h"
@@ -432,7 +433,12 @@ void UncertaintyPropagation1Click() {
   w.RestartEquationsUndo();
   UncertaintyDialogModel dialog;
   dialog.Activate(false);
-  const std::optional<UncertaintyChoice> choice = ChooseUncertainty(dialog);
+  std::optional<UncertaintyChoice> choice;
+  {
+    // The time the dialog stays open is the user's, not the calculation's.
+    const UserWait choosing;
+    choice = ChooseUncertainty(dialog);
+  }
   bool propagated = false;
   if (choice) {
     propagated = PropagateUncertainty();

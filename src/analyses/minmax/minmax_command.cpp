@@ -10,6 +10,7 @@
 #include "core/host.h"
 #include "core/model.h"
 #include "core/run_context.h"
+#include "core/work_clock.h"
 #include "equations/compile_only_scope.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
@@ -55,7 +56,13 @@ void MinMaxWithDialog() {
   } else {
     MinMaxDialogModel m;
     m.Activate(false);
-    if (!AnalysisDialogs().MinMax(m)) {
+    bool chosen = false;
+    {
+      // The time the dialog stays open is the user's, not the calculation's.
+      const UserWait choosing;
+      chosen = AnalysisDialogs().MinMax(m).has_value();
+    }
+    if (!chosen) {
       m.Cancel();
       return;
     }

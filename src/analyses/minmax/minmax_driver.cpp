@@ -459,6 +459,9 @@ void RunMinMax(int lastRun) {
     SetError(kMsgStoredText);
     return;
   }
+  // A search of its own (not a table's run) is timed as a Solve is, from
+  // its compile to its end, for the Solution window.
+  const CalculationEndScope timed(tableRun < 1);
   // The end of a table of searches sums up with the calls of its last
   // search: the count goes back to the caller's context on the way out.
   int calls = 0;

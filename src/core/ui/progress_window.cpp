@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QColor>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -97,8 +98,15 @@ TProgressDlg::TProgressDlg(QWidget* parent) : QDialog(parent) {
   g->addWidget(residualV, r++, 1);
   g->addWidget(VarChange, r, 0);
   g->addWidget(VarChangeV, r++, 1);
-  g->addWidget(MinMaxVar, r, 0);
-  g->addWidget(MinMaxVal, r++, 1);
+  // The objective's name and its value stand together in the middle of the
+  // window, whatever the width of the value.
+  auto* objective = new QHBoxLayout;
+  objective->addStretch(1);
+  objective->addWidget(MinMaxVar);
+  objective->addWidget(MinMaxVal);
+  objective->addStretch(1);
+  objective->setSpacing(0);
+  g->addLayout(objective, r++, 0, 1, 2);
   g->addWidget(FuncCalls, r, 0);
   g->addWidget(FuncCallsV, r++, 1);
   g->addWidget(TimeV, r, 0);
@@ -216,14 +224,20 @@ void TProgressDlg::Draw() {
   const int64_t now = AllDone ? EndTick : MonotonicMs();
   if (!gate_.ShouldDraw(now, ShowIt)) return;
   if (!isVisible()) show();
-  const BlockList& blocks = Blocks();
-  const BlockRec& cur = CtrlKeyDown() ? CurrentBlock() : MainBlock();
-  if (blocks.blocks.size() <= 1) Subprogram->clear();
-  else Subprogram->setText(&CurrentBlock() != &MainBlock() && !CtrlKeyDown()
-                               ? QString::fromStdString(CurrentBlock().Name)
-                               : QString("Main program"));
+  // The Ctrl key is read once, as it is at this drawing. Held, the lines
+  // show the set being solved (a subprogram's own block and iteration) and
+  // the line above them reads Main program; up, they show Main's, and the
+  // line above names the subprogram or module being solved.
+  const bool ctrl = CtrlKeyDown();
+  const BlockRec& current = CurrentBlock();
+  const BlockRec& cur = ctrl ? current : MainBlock();
+  if (Blocks().blocks.size() <= 1) Subprogram->clear();
+  else Subprogram->setText(current.Tag > 0 && !ctrl ? QString::fromStdString(current.Name) : QString("Main program"));
   const ProgressReport report = CurrentProgressReport();
   if (!AllDone) setWindowTitle(QString::fromStdString(ProgressCaption(report)));
+  // The table window shows the run going on, with the results of those
+  // stored since it was last painted.
+  if (report.tableRun > 0) ShowTableRunInView(report.tableName, report.tableRun);
   // A search that starts inside a run shown already (a table of searches)
   // turns the window to its lines and grid, and back after it.
   if (!AllDone && (report.minMax != minMax_ || (report.minMax && MinMaxVar->text().toStdString() !=
@@ -240,6 +254,10 @@ void TProgressDlg::Draw() {
   VarChangeV->setText(QString::fromStdString(FormatReal(DecForm{0, 4}, cur.MaxChange)) + " ");
   seconds->setText(QString::fromStdString(ElapsedSecondsText(now - StartTick)));
   if (AllDone) setWindowTitle("Calculations Completed");
+  // The calculation gives the event loop no turn before this painting: the
+  // lines take the room their new texts need now (the window grows when
+  // they need more), not at the next turn, so that no value shows cut.
+  if (layout() != nullptr) layout()->activate();
   repaint();
 }
 

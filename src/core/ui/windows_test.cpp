@@ -23,6 +23,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/abort.h"
 #include "core/errors.h"
@@ -299,6 +303,7 @@ TEST(ProgressWindow, ShowsTheSearchItsVariablesAndTheTableRun) {
   ErrorState = 0;
   AbortFlag = false;
   int calls = 7;
+  std::string objectiveValue = "12.5";
   {
     const ProgressSourceScope table([](ProgressReport& r) { r.tableName = "Table 1"; });
     {
@@ -306,7 +311,7 @@ TEST(ProgressWindow, ShowsTheSearchItsVariablesAndTheTableRun) {
       r.minMax = true;
       r.minMaxCaption = MinMaxCaptionText(false, "cost");
       r.objectiveName = "cost";
-      r.objectiveValue = "12.5";
+      r.objectiveValue = objectiveValue;
       r.functionCalls = calls;
       r.generation = 3;
       r.generations = 64;
@@ -333,7 +338,21 @@ TEST(ProgressWindow, ShowsTheSearchItsVariablesAndTheTableRun) {
     QFont bold = d->Grid->font();
     bold.setBold(true);
     EXPECT_GE(d->Grid->columnWidth(0), QFontMetrics(bold).horizontalAdvance("Generation Number"));
+    // The objective's name and value stand together in the middle of the
+    // window, a longer value too.
+    auto expectCentred = [&] {
+      const int left = d->MinMaxVar->geometry().left(), right = d->MinMaxVal->geometry().right();
+      EXPECT_EQ(d->MinMaxVal->geometry().left(), d->MinMaxVar->geometry().right() + 1);
+      EXPECT_NEAR((left + right) / 2.0, d->width() / 2.0, 2.0) << left << ".." << right << " in " << d->width();
+      EXPECT_GE(d->MinMaxVal->width(), d->MinMaxVal->sizeHint().width()) << "the value shows whole";
+    };
+    expectCentred();
     SaveScreenshot(d, "progress_minmax");
+    objectiveValue = "-1234567.891";
+    d->ForceDraw();
+    QApplication::processEvents();
+    EXPECT_EQ(d->MinMaxVal->text(), "-1234567.891 ");
+    expectCentred();
     calls = 40;
     {
       const ScopedRunContext run;
@@ -369,11 +388,19 @@ TEST(ProgressWindow, ShowsTheSearchItsVariablesAndTheTableRun) {
       EXPECT_FALSE(d->Grid->isVisible());
       host.HideProgress();
     }
-    // Without the search the table's runs show the table and the block lines.
+    // Without the search the table's runs show the table and the block
+    // lines, and the table window is shown each run drawn.
+    std::vector<std::pair<std::string, int>> shown;
+    InstallRunningTableView([&](const std::string& table, int n) { shown.emplace_back(table, n); });
     const ScopedRunContext run;
     ActiveRun().TableRunNumber = 2;
     host.ShowProgress("", 0.0);
     EXPECT_EQ(d->windowTitle(), "Table 1: Run 2");
+    ActiveRun().TableRunNumber = 3;
+    d->ForceDraw();
+    InstallRunningTableView(nullptr);
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, int>>{{"Table 1", 2}, {"Table 1", 3}}));
+    SaveScreenshot(d, "progress_table_run");
     EXPECT_TRUE(d->BlockL->isVisible());
     EXPECT_FALSE(d->MinMaxVar->isVisible());
     EXPECT_FALSE(d->Grid->isVisible());
@@ -384,6 +411,69 @@ TEST(ProgressWindow, ShowsTheSearchItsVariablesAndTheTableRun) {
   EXPECT_EQ(d->windowTitle(), "Calculation Progress");
   host.HideProgress();
   InstallProgressHost(nullptr);
+}
+
+// The Ctrl key, as it is at each drawing, chooses whose block and iteration
+// the window shows: up, Main's, with the subprogram being solved named above
+// them; held, the set being solved, under "Main program". With one set
+// there is nothing to name.
+TEST(ProgressWindow, TheCtrlKeyChoosesBetweenTheSetBeingSolvedAndMain) {
+  class Keys : public KeyStateHost {
+   public:
+    bool CtrlDown() const override { return ctrl; }
+    bool ctrl = false;
+  } keys;
+  InstallKeyStateHost(&keys);
+  QtProgressHost host;
+  host.WaitAtEnd = false;
+  InstallProgressHost(&host);
+  TProgressDlg* d = host.Window();
+  d->AppearAfterMs = 0;
+  ErrorState = 0;
+  AbortFlag = false;
+  ResetBlocks();
+  auto sub = std::make_unique<BlockRec>();
+  sub->Name = "Pump";
+  sub->Tag = 1;
+  BlockRec& pump = *sub;
+  Blocks().blocks.push_back(std::move(sub));
+  host.ShowProgress("", 0.0);
+  MainBlock().Block = 2;
+  MainBlock().Iteration = 5;
+  pump.Block = 3;
+  pump.Iteration = 9;
+  const struct {
+    bool ctrl;
+    BlockRec* solving;
+    const char *subprogram, *block, *iteration;
+  } cases[] = {{false, &pump, "Pump", "2   ", "5"},
+               {true, &pump, "Main program", "3   ", "9"},
+               {true, nullptr, "Main program", "2   ", "5"},
+               {false, nullptr, "Main program", "2   ", "5"}};
+  for (const auto& c : cases) {
+    keys.ctrl = c.ctrl;
+    SetCurrentBlock(c.solving);
+    d->ForceDraw();
+    EXPECT_EQ(d->Subprogram->text().toStdString(), c.subprogram) << c.ctrl << c.block;
+    EXPECT_EQ(d->BlockV->text().toStdString(), c.block) << c.ctrl;
+    EXPECT_EQ(d->LabelRight->text().toStdString(), c.iteration) << c.ctrl;
+  }
+  // The values the drawing wrote show whole at once, before the event loop
+  // has had a turn.
+  for (QLabel* value : {d->BlockV, d->residualV, d->VarChangeV, d->seconds})
+    EXPECT_GE(value->width(), value->sizeHint().width()) << value->text().toStdString();
+  SetCurrentBlock(&pump);
+  keys.ctrl = false;
+  d->ForceDraw();
+  SaveScreenshot(d, "progress_subprogram");
+  SetCurrentBlock(nullptr);
+  Blocks().blocks.pop_back();
+  d->ForceDraw();
+  EXPECT_EQ(d->Subprogram->text(), "");
+  host.HideProgress();
+  ResetBlocks();
+  InstallProgressHost(nullptr);
+  InstallKeyStateHost(nullptr);
 }
 
 // A macro's runs show no progress window (its clock does not run either),

@@ -26,6 +26,7 @@
 #include "app/child_windows.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "core/text_measure.h"
 #include "core/ui/progress_window.h"
 #include "core/ui/qt_hosts.h"
 #include "core/ui/screenshot.h"
@@ -36,6 +37,7 @@
 #include "shell/ui/main_frame.h"
 #include "shell/ui/stand_in_windows.h"
 #include "windows/solution/solution_analyses.h"
+#include "windows/solution/solution_window.h"
 #include "windows/solution/ui/solution_form.h"
 
 namespace zor {
@@ -135,6 +137,7 @@ class AnalysesSession : public ::testing::Test {
 };
 
 TEST_F(AnalysesSession, MinMaxOnTheRankineCycleAsksToContinueOnceAtTheEnd) {
+  constexpr int kReadingMs = 800;
   equations->EditorWidget()->setPlainText(QString::fromUtf8(kRankine));
   frame->Action("CheckFormat")->trigger();
   QApplication::processEvents();
@@ -153,12 +156,14 @@ TEST_F(AnalysesSession, MinMaxOnTheRankineCycleAsksToContinueOnceAtTheEnd) {
     ClickItem(dlg->ListBox1, "W_net");
     ClickItem(dlg->ListBox2, "P_hi");
     QTest::mouseClick(dlg->MaximizeB, Qt::LeftButton);
+    QTest::qWait(kReadingMs);  // the user reads the dialog
     QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
   });
   QElapsedTimer wall;
   wall.start();
   frame->Action("MinMax")->trigger();
   QApplication::processEvents();
+  const int64_t wallMs = wall.elapsed();
   ASSERT_TRUE(opened) << alerts.last_text;
   ASSERT_TRUE(SolutionAvailable()) << alerts.last_text;
 
@@ -185,6 +190,20 @@ TEST_F(AnalysesSession, MinMaxOnTheRankineCycleAsksToContinueOnceAtTheEnd) {
   ASSERT_NE(AnalysisResults().MinMax(), nullptr);
   EXPECT_EQ(MinMaxSummaryLine(*AnalysisResults().MinMax()).rfind("Maximization of W_net(P_hi)", 0), 0u);
   EXPECT_TRUE(ChildWindows().IsShown(kSlotSolution));
+  // The Solution window times the whole search as it times a Solve, from
+  // its compile to its end, without the time the dialog was open or the
+  // summary waited.
+  FixedPitchMeasure measure;
+  PageOptions page;
+  page.measure = &measure;
+  std::string timeLine;
+  for (const DisplayOp& op : SolutionModel().Layout(page).ops)
+    if (op.kind == DisplayOp::Text && op.text.rfind("Calculation time = ", 0) == 0) timeLine = op.text;
+  ASSERT_FALSE(timeLine.empty());
+  EXPECT_EQ(timeLine.substr(timeLine.size() - 5), " sec.") << timeLine;
+  const double timed = std::atof(timeLine.c_str() + std::string("Calculation time = ").size());
+  EXPECT_GE(timed + 0.1, shownSeconds) << timeLine << " and the search " << clicker.elapsed;
+  EXPECT_LE(timed, (wallMs - kReadingMs) / 1000.0 + 0.05) << timeLine << " of " << wallMs << " ms";
   solution->Frame()->setGeometry(10, 10, 700, 560);
   QApplication::processEvents();
   EXPECT_TRUE(SaveScreenshot(frame.get(), "minmax_rankine_solution"));

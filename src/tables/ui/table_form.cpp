@@ -37,6 +37,7 @@
 #include "core/model.h"
 #include "core/numformat.h"
 #include "core/options.h"
+#include "core/progress_model.h"
 #include "core/solution_values.h"
 #include "core/textutil.h"
 #include "core/ui/fonts.h"
@@ -972,6 +973,14 @@ void TTableForm::Refresh() {
   }
 }
 
+bool TTableForm::RepaintRunInSight(int run) {
+  if (!view_->isVisible() || run < 1 || run > model_->rowCount() || view_->isRowHidden(run - 1)) return false;
+  const int top = view_->rowViewportPosition(run - 1);
+  if (top + view_->rowHeight(run - 1) <= 0 || top >= view_->viewport()->height()) return false;
+  view_->viewport()->repaint();
+  return true;
+}
+
 bool TTableForm::SelectTab(int index) {
   const int current = CurrentTableID(kind_) - 1;
   if (index == current) return true;
@@ -1175,8 +1184,17 @@ class TableWindowsManager : public QObject {
       });
     }
     Sync();
+    // A table's runs hold back the table's notices until they end: the
+    // Parametric window repaints the run the progress window shows.
+    InstallRunningTableView([](const std::string& tableName, int run) {
+      TTableForm* f = g_forms[static_cast<size_t>(kTableParametric)];
+      if (f == nullptr || f->Table() == nullptr) return;
+      if (!tableName.empty() && f->Table()->Name != tableName) return;
+      f->RepaintRunInSight(run);
+    });
   }
   ~TableWindowsManager() override {
+    InstallRunningTableView(nullptr);
     for (int k = 1; k <= 4; ++k) Release(k);
   }
 

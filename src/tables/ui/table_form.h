@@ -181,6 +181,10 @@ class TTableForm : public TGForm {
   bool CommitPending();
   // Follows the tables: tabs, counts, repaint.
   void Refresh();
+  // Repaints the grid at once when run (a 1-based data row) is in sight, so
+  // that the values a table's runs store show while they go on; false when
+  // the row is out of sight and nothing was painted.
+  bool RepaintRunInSight(int run);
   // The column properties of column col (1-based); nothing when the dialog
   // is not available.
   void OpenColumnProperties(int col);

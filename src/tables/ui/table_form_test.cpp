@@ -25,8 +25,11 @@
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/numformat.h"
+#include "core/model_events.h"
 #include "core/options.h"
+#include "core/progress_model.h"
 #include "tables/lookup_files.h"
+#include "tables/table_model.h"
 #include "tables/ui/format_table_dlg.h"
 #include "core/ui/screenshot.h"
 #include "core/ui/shown_text_test_support.h"
@@ -120,6 +123,49 @@ TEST_F(TableFormTest, ParametricGridHasARowPerRunAndTheSumRow) {
   EXPECT_EQ(f->Tabs()->count(), 2);
   EXPECT_EQ(f->Tabs()->currentIndex(), 1);
   EXPECT_EQ(CurrentTableID(kTableParametric), 2);
+}
+
+// Counts the paintings of a widget.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// A table's runs hold the table's notices back until they end: the window
+// shown the current run repaints at once when that run's row is in sight,
+// showing what the runs stored meanwhile; a row out of sight or another
+// table's run paints nothing.
+TEST_F(TableFormTest, TheRunGoingOnIsPaintedWhenItsRowIsInSight) {
+  TableRec* t = Parametric(40);
+  TTableForm* f = Show(kTableParametric);
+  ASSERT_NE(f, nullptr);
+  PaintCounter counter(f->Grid()->viewport());
+  const ModelEvents::Batch held(TableEvents());
+  t->SetCell(2, 3, 1234.5, false);
+  const struct {
+    std::string table;
+    int run;
+    bool painted;
+  } cases[] = {{"Table 1", 3, true}, {"", 3, true}, {"Table 1", 39, false}, {"Table 2", 3, false}, {"Table 1", 0, false}};
+  for (const auto& c : cases) {
+    const int before = counter.paints;
+    ShowTableRunInView(c.table, c.run);
+    EXPECT_EQ(counter.paints > before, c.painted) << c.table << " " << c.run;
+  }
+  // The painting reads the stored value (the cell was empty).
+  EXPECT_FALSE(f->Model()->data(f->Model()->index(1, 2), Qt::DisplayRole).toString().isEmpty());
+  // Scrolled down, the late runs are in sight and the first ones not.
+  f->Grid()->scrollToBottom();
+  QApplication::processEvents();
+  EXPECT_TRUE(f->RepaintRunInSight(39));
+  EXPECT_FALSE(f->RepaintRunInSight(1));
 }
 
 TEST_F(TableFormTest, UnsetCellDrawsOnlyItsBackground) {
