@@ -283,7 +283,8 @@ void TProgressDlg::WaitEvent(int waitMs) {
   Draw();
   Abort->hide();
   Continue->show();
-  for (QWidget* w : {static_cast<QWidget*>(LabelRight), static_cast<QWidget*>(Subprogram),
+  for (QWidget* w : {static_cast<QWidget*>(FuncCalls), static_cast<QWidget*>(FuncCallsV),
+                     static_cast<QWidget*>(LabelRight), static_cast<QWidget*>(Subprogram),
                      static_cast<QWidget*>(IterLabel), static_cast<QWidget*>(BlockL),
                      static_cast<QWidget*>(BlockV)})
     w->hide();

@@ -78,6 +78,8 @@ class ContinueClicker {
         summary += p->windowTitle().toStdString() + ": " + p->Summary->text().toStdString() + "; ";
         elapsed = p->seconds->text().toStdString();
         objective = (p->MinMaxVar->text() + p->MinMaxVal->text()).toStdString();
+        // The summary carries the count: the running function-call line goes.
+        callLineShown = callLineShown || p->FuncCallsV->isVisible();
         if (p->Grid->rowCount() > 0 && p->Grid->columnCount() == 3)
           firstRow = (p->Grid->item(0, 0)->text() + "|" + p->Grid->item(0, 1)->text() + "|" +
                       p->Grid->item(0, 2)->text()).toStdString();
@@ -88,6 +90,7 @@ class ContinueClicker {
     timer_.start(5);
   }
   int asked = 0;
+  bool callLineShown = false;
   std::string summary, elapsed, objective, firstRow;
 
  private:
@@ -169,6 +172,7 @@ TEST_F(AnalysesSession, MinMaxOnTheRankineCycleAsksToContinueOnceAtTheEnd) {
 
   // One end-of-run summary for the whole search, timed by the search.
   EXPECT_EQ(clicker.asked, 1) << clicker.summary;
+  EXPECT_FALSE(clicker.callLineShown);
   EXPECT_NE(clicker.summary.find("equations in"), std::string::npos) << clicker.summary;
   // The summary counts the objective evaluations of the whole search.
   const std::string calls = " - " + std::to_string(LoadMinMaxRec().CallCount) + " iterations; ";
