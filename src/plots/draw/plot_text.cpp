@@ -188,12 +188,14 @@ void MarkupWriter::Run(bool draw) {
   int w = c_.TextWidth(t);
   h_ = c_.TextHeight(t.empty() ? std::string("A") : t);
   int width = w, height = h_;
+  // A vertical item keeps its length at scale 1 (as the window lays it out)
+  // and is drawn at that length times the scale, so that it lies where the
+  // window puts it; one never measured at scale 1 takes its length as it is
+  // measured at the output size.
+  const bool atScreenScale = std::fabs(ctx_.PlotScale - 1) < 1e-9;
   if (it_.Orientation == kVertical) {
     w = c_.TextWidth(StripMarkup(t));
-    if (std::fabs(ctx_.PlotScale - 1) < 1e-9 && r.Left != 999)
-      it_.HoldWidth = static_cast<int16_t>(r.Bottom - r.Top);
-    else
-      w = PixelRound(it_.HoldWidth * ctx_.PlotScale);
+    if (!atScreenScale && it_.HoldWidth > 0) w = PixelRound(it_.HoldWidth * ctx_.PlotScale);
     height = w;
     width = h_;
   } else if (it_.Orientation != kHorizontal) {
@@ -225,6 +227,10 @@ void MarkupWriter::Run(bool draw) {
       r.Bottom = static_cast<int16_t>(std::clamp(r.Top + height + 1 + h_ * static_cast<int>(newLines), -32000, 32000));
     }
   }
+  // The length is taken once the rectangle is measured: a fresh item's
+  // unmeasured bottom (999) is no length.
+  if (it_.Orientation == kVertical && atScreenScale && r.Left != 999)
+    it_.HoldWidth = static_cast<int16_t>(std::clamp(r.Bottom - r.Top, 0, 32000));
   const bool markup = opt_.ShowSubscripts && t.find_first_of("_\\") != std::string::npos;
   if (!markup) {
     if (!draw_) return;

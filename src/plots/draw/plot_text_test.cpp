@@ -132,6 +132,17 @@ TEST(PlotTextItems, VerticalLengthScalesWithHoldWidth) {
   big.Exporting = true;
   DrawPlotTextItem(big, rc, item, nullptr, {}, false);
   EXPECT_EQ(item.theRect.Bottom - item.theRect.Top - 1, 625);
+  // A fresh item keeps the length it is measured to (8 characters 5 wide),
+  // not the distance to its unmeasured bottom; one never measured at scale 1
+  // is measured at the output size (31 pixels a character at 6.25).
+  PlotText fresh = Item("Pressure");
+  fresh.Orientation = 1;
+  DrawPlotTextItem({}, rc, fresh, nullptr, {}, false);
+  EXPECT_EQ(fresh.HoldWidth, 8 * 5 + 1);
+  fresh.theRect.Right = fresh.theRect.Bottom = 999;
+  fresh.HoldWidth = 0;
+  DrawPlotTextItem(big, rc, fresh, nullptr, {}, false);
+  EXPECT_EQ(fresh.theRect.Bottom - fresh.theRect.Top - 1, 8 * 31);
 }
 
 TEST(PlotTextItems, VariableReadOutAndLegendSample) {

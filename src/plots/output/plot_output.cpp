@@ -167,7 +167,18 @@ ScaledPlotTab::ScaledPlotTab(PlotTab& tab, double scale, const CanvasRect& exten
 void ScaledPlotTab::Keep() {
   // The plot rectangle is the clip rectangle's.
   tab_.H0 = clip_.Left, tab_.HMax = clip_.Right, tab_.VMax = clip_.Top, tab_.V0 = clip_.Bottom;
-  for (const PlotText& t : tab_.Texts) textRects_.push_back(t.theRect);
+  // A vertical item is drawn at its window length times the scale: that
+  // length is its rectangle's on the screen, whatever length the item last
+  // stored (a value from an older file, or from a picture drawn before);
+  // an item the window has not measured yet is measured at the output size.
+  for (PlotText& t : tab_.Texts) {
+    textRects_.push_back(t.theRect);
+    holdWidths_.push_back(t.HoldWidth);
+    if (t.Orientation != 1) continue;
+    const SmallRect& r = t.theRect;
+    const bool measured = r.Left != 999 && r.Right != 999 && r.Bottom != 999 && r.Bottom > r.Top;
+    t.HoldWidth = measured ? static_cast<int16_t>(r.Bottom - r.Top) : int16_t{0};
+  }
   for (const PlotObject& o : tab_.Objects) {
     objectRects_.push_back(o.theRect);
     points_.push_back(o.Points);
@@ -205,7 +216,10 @@ void ScaledPlotTab::Apply(int dx, int dy) {
 }
 
 ScaledPlotTab::~ScaledPlotTab() {
-  for (size_t i = 0; i < tab_.Texts.size() && i < textRects_.size(); ++i) tab_.Texts[i].theRect = textRects_[i];
+  for (size_t i = 0; i < tab_.Texts.size() && i < textRects_.size(); ++i) {
+    tab_.Texts[i].theRect = textRects_[i];
+    tab_.Texts[i].HoldWidth = holdWidths_[i];
+  }
   for (size_t i = 0; i < tab_.Objects.size() && i < objectRects_.size(); ++i) {
     tab_.Objects[i].theRect = objectRects_[i];
     tab_.Objects[i].Points = std::move(points_[i]);

@@ -57,7 +57,8 @@ std::string PlotPictureSizeProblem(long long width, long long height);
 // A tab scaled for a picture: every position (the plot rectangle, the clip
 // rectangle, text items, objects and polyline points) is mapped to output
 // pixels with a margin of 40, text items are measured again at the output
-// size, and the destructor puts every position back as it was, on every path.
+// size (a vertical one at its window length times the scale), and the
+// destructor puts every position and length back as it was, on every path.
 class ScaledPlotTab {
  public:
   ScaledPlotTab(PlotTab& tab, double scale);
@@ -91,6 +92,7 @@ class ScaledPlotTab {
   int16_t h0_, hmax_, v0_, vmax_;
   SmallRect clip_;
   std::vector<SmallRect> textRects_, objectRects_;
+  std::vector<int16_t> holdWidths_;
   std::vector<std::vector<uint8_t>> points_;
 };
 

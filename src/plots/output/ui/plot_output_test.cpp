@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -22,12 +23,14 @@
 
 #include "core/options.h"
 #include "core/ui/screenshot.h"
+#include "plots/draw/plot_draw.h"
 #include "plots/model/plot_list.h"
 #include "plots/output/emf_canvas.h"
 #include "plots/output/plot_output.h"
 #include "plots/output/ui/plot_printing.h"
 #include "plots/output/ui/plot_thumbnails.h"
 #include "plots/output/ui/qt_plot_pictures.h"
+#include "plots/ui/qpainter_plot_canvas.h"
 #include "reports/print/line_printer.h"
 #include "reports/print/ui/print_surfaces.h"
 #include "solver/text_test_fixture.h"
@@ -98,6 +101,9 @@ struct Metafile {
 
 int32_t I32(const std::vector<uint8_t>& b, size_t at) {
   return static_cast<int32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t{b[at + 3]} << 24));
+}
+int I32BigEndian(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<int>((uint32_t{b[at]} << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3]);
 }
 int16_t I16(const std::vector<uint8_t>& b, size_t at) { return static_cast<int16_t>(b[at] | (b[at + 1] << 8)); }
 
@@ -356,6 +362,122 @@ TEST_F(PlotPicturesTest, MetafilesTakeInBothYAxisTitles) {
         EXPECT_EQ(OutsideOf(*m, text), "");
       }
       EXPECT_EQ(titles, 2);
+    }
+  }
+}
+
+// Long vertical Y axis titles lie where the window puts them at every
+// resolution and in every format: beside the middle of their axis, inside the
+// picture, which grows by the output scale and no more. The titles come as a
+// macro leaves them (not yet measured), as the window has drawn them, and
+// with the length an earlier drawing or file left in the item.
+TEST_F(PlotPicturesTest, VerticalAxisTitlesKeepTheirPlaceAtEveryResolution) {
+  PlotTab base = SampleTab();
+  base.Texts.clear();
+  base.Curves[0].Style = {2, 3};  // numbers on Y only: they mark the axis
+  const std::string leftTitle = "NetPowerDeliveredByTheTurbine [kW]";
+  const std::string rightTitle = "Net_power_delivered_by_turbine [Btu/hr]";
+  for (const auto& [text, left, kind] : {std::tuple{leftTitle, 20, 2}, std::tuple{rightTitle, base.HMax + 40, 3}}) {
+    PlotText title;
+    title.theText = text;
+    title.Orientation = 1, title.IsAxisTitle = static_cast<int16_t>(kind), title.SizeNo = 12, title.FontNo = 1;
+    title.theRect = {static_cast<int16_t>(left), 150, 999, 999};
+    base.Texts.push_back(title);
+  }
+  // Measured as the window draws it, then centred on the axis.
+  {
+    QImage screen(800, 560, QImage::Format_RGB32);
+    QPainter p(&screen);
+    QPainterPlotCanvas canvas(p, true);
+    PlotDrawOptions o;
+    o.Texts = DocumentTextItemOptions();
+    o.Texts.TabStripHeight = 0;
+    DrawPlot(base, canvas, o);
+  }
+  for (PlotText& title : base.Texts) {
+    SmallRect& r = title.theRect;
+    ASSERT_NE(r.Bottom, 999);
+    const int length = r.Bottom - r.Top, top = (base.VMax + base.V0) / 2 - length / 2;
+    r.Top = static_cast<int16_t>(top), r.Bottom = static_cast<int16_t>(top + length);
+    title.HoldWidth = static_cast<int16_t>(length);
+  }
+  enum Kind { Drawn, Made, DrawnStale, MadeStale };
+  for (Kind kind : {Drawn, Made, DrawnStale, MadeStale}) {
+    PlotTab state = base;
+    for (PlotText& title : state.Texts) {
+      if (kind == Made || kind == MadeStale) title.theRect.Right = title.theRect.Bottom = 999;
+      if (kind == Made) title.HoldWidth = 0;
+      if (kind == DrawnStale || kind == MadeStale) title.HoldWidth = static_cast<int16_t>(999 - title.theRect.Top);
+    }
+    std::map<PictureFormat, std::pair<int, int>> atScreen;
+    for (int res : {1, 2, 3, 4}) {
+      SCOPED_TRACE("case " + std::to_string(kind) + ", resolution " + std::to_string(res));
+      const double k = OutputPlotScale(res, true, pictures.ScreenDpi());
+      for (PictureFormat format : {PictureFormat::Emf, PictureFormat::Wmf, PictureFormat::Svg, PictureFormat::Png}) {
+        // Pixel pictures are framed as the vector ones are; one case of them
+        // is enough at these sizes.
+        if (format == PictureFormat::Png && kind != Made) continue;
+        SCOPED_TRACE(PictureFormatName(format));
+        // Each picture from the state as it stands (a new process, as a
+        // console export is), and the state is left as it was.
+        PlotTab t = state;
+        PictureRequest r;
+        r.Format = format, r.Resolution = res;
+        std::vector<uint8_t> bytes;
+        std::string why;
+        ASSERT_TRUE(pictures.PictureBytes(t, r, bytes, why)) << why;
+        for (size_t i = 0; i < t.Texts.size(); ++i) {
+          EXPECT_EQ(t.Texts[i].theRect, state.Texts[i].theRect);
+          EXPECT_EQ(t.Texts[i].HoldWidth, state.Texts[i].HoldWidth);
+        }
+        std::pair<int, int> size;
+        Metafile meta;
+        if (format == PictureFormat::Emf || format == PictureFormat::Wmf) {
+          meta = format == PictureFormat::Emf ? ReadEmf(bytes) : ReadWmf(bytes);
+          size = {meta.width, meta.height};
+          for (const MetaText& text : meta.texts) EXPECT_EQ(OutsideOf(meta, text), "");
+        } else if (format == PictureFormat::Svg) {
+          const std::string svg(bytes.begin(), bytes.end());
+          const size_t at = svg.find("viewBox=\"0 0 ");
+          ASSERT_NE(at, std::string::npos);
+          std::sscanf(svg.c_str() + at + 13, "%d %d", &size.first, &size.second);
+        } else {
+          ASSERT_GE(bytes.size(), 24u);
+          size = {I32BigEndian(bytes, 16), I32BigEndian(bytes, 20)};
+        }
+        // The content and the texts beside it grow by the scale, the white
+        // margin of 40 round them does not.
+        if (res == 1) atScreen[format] = size;
+        const auto [w1, h1] = atScreen[format];
+        EXPECT_GE(size.first, (w1 - 80) * k + 80 - 2);
+        EXPECT_LE(size.first, w1 * k * 1.02 + 2);
+        EXPECT_GE(size.second, (h1 - 80) * k + 80 - 2);
+        EXPECT_LE(size.second, h1 * k * 1.02 + 2);
+        if (format != PictureFormat::Emf) continue;
+        // The axis runs between its outer numbers; each title's run, a
+        // piece at a time for the subscripted one, is centred beside it.
+        double top = 1e9, bottom = -1e9, numbersX = 1e9;
+        for (const MetaText& text : meta.texts) {
+          if (text.degrees != 0 || text.text.find_first_not_of("0123456789.") != std::string::npos) continue;
+          top = std::min(top, text.y + text.height / 2.0), bottom = std::max(bottom, text.y + text.height / 2.0);
+          numbersX = std::min<double>(numbersX, text.x);
+        }
+        ASSERT_LT(top, bottom);
+        std::string left, right;
+        double from[2] = {1e9, 1e9}, to[2] = {-1e9, -1e9};
+        for (const MetaText& text : meta.texts) {
+          if (std::fabs(text.degrees - 90) > 0.5) continue;
+          const int side = text.x < numbersX ? 0 : 1;
+          (side == 0 ? left : right) += text.text;
+          from[side] = std::min<double>(from[side], text.y - text.width);
+          to[side] = std::max<double>(to[side], text.y);
+        }
+        EXPECT_EQ(left, leftTitle);
+        EXPECT_EQ(right.rfind("Net", 0), 0u) << right;
+        EXPECT_NE(right.find("[Btu/hr]"), std::string::npos) << right;
+        for (int side : {0, 1})
+          EXPECT_NEAR((from[side] + to[side]) / 2, (top + bottom) / 2, 0.1 * (bottom - top)) << "side " << side;
+      }
     }
   }
 }
