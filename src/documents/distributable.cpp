@@ -306,6 +306,25 @@ std::vector<uint8_t> EncodeMdiFile(const std::string& programName, const Distrib
   return out;
 }
 
+namespace {
+
+void WarnLettersLost(const std::string& path, const Cp1252Losses& losses) {
+  if (!losses.Letters().empty())
+    Warnings().AddWarning(FileNamePart(path) + " cannot store these characters, written as ?: " + losses.Letters());
+}
+
+}  // namespace
+
+bool WriteMdiFile(const std::string& path, const std::string& programName, const DistributableSettings& s,
+                  std::string& why) {
+  Cp1252Losses losses;
+  const std::vector<uint8_t> bytes = EncodeMdiFile(programName, s);
+  if (!WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &why))
+    return false;
+  WarnLettersLost(path, losses);
+  return true;
+}
+
 bool DecodeMdiFile(const uint8_t* p, std::size_t n, std::string& programName, DistributableSettings& s,
                    std::string& reason) {
   const std::string header = kMdiHeader;
@@ -425,6 +444,9 @@ bool BuildDistributableProgram(const DistributableBuild& build, const Distributa
     }
     return static_cast<int32_t>(out.size());
   };
+  // The start-up text, units and constants are 8-bit texts: the letters
+  // they cannot hold are named once the program is written.
+  Cp1252Losses losses;
   rec.Version = kDistributableRecordVersion;
   rec.ProgramLength = offset();
   ByteWriter units;
@@ -464,6 +486,7 @@ bool BuildDistributableProgram(const DistributableBuild& build, const Distributa
     error = LastWriteRefusal() == WriteRefusal::Failed ? "the file could not be written: " + why : why;
     return false;
   }
+  WarnLettersLost(build.Target, losses);
   return true;
 }
 

@@ -147,6 +147,11 @@ bool DecodeMdiFile(const uint8_t* p, std::size_t n, std::string& programName, Di
                    std::string& reason);
 // What the Save button stores: L0 0, picture kinds folded to 2, offsets 0.
 DistributableSettings MdiForm(const DistributableSettings& s);
+// Save: writes EncodeMdiFile's bytes under path (the rules of every write);
+// false with why. The letters its 8-bit start-up text cannot hold are named
+// in a warning.
+bool WriteMdiFile(const std::string& path, const std::string& programName, const DistributableSettings& s,
+                  std::string& why);
 
 // ---- Building ----
 struct DistributableBuild {
@@ -160,7 +165,8 @@ struct DistributableBuild {
 // file removed and error says why. The settings' slot file names are full
 // paths; the stored record keeps their names without folder. At least one
 // slot must hold a document. The units list and the constants table are the
-// program's own (UnitList(), ConstantList()).
+// program's own (UnitList(), ConstantList()). The letters its 8-bit texts
+// (start-up text, units, constants) cannot hold are named in a warning.
 bool BuildDistributableProgram(const DistributableBuild& build, const DistributableSettings& settings,
                                std::string& error);
 // A document's bytes with bytes 21 to L + 20 complemented (L: the int32 at

@@ -1,6 +1,7 @@
 #include "documents/distributable.h"
 
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "core/charsets.h"
@@ -252,6 +253,42 @@ TEST_F(DistributableTest, MdiFileGivesBackTheRecord) {
   EXPECT_FALSE(DecodeMdiFile(bad.data(), bad.size(), name, back, why));
   EXPECT_FALSE(DecodeMdiFile(mdi.data(), mdi.size() - 10, name, back, why));
   EXPECT_FALSE(DecodeMdiFile(mdi.data(), 3, name, back, why));
+}
+
+// The program and the settings file hold the start-up text in the 8-bit
+// set: each names the letters it writes as '?', and is written whole.
+TEST_F(DistributableTest, ProgramAndSettingsNameTheLettersTheyCannotHold) {
+  DistributableSettings s;
+  const std::string calc = BuildFixture(s);
+  s.StartupText = "Welcome \xE6\xB8\xA9 \xCE\x94p caf\xC3\xA9";
+  const std::string said = " cannot store these characters, written as ?: \xE6\xB8\xA9 \xCE\x94";
+  struct Case {
+    const char* name;
+    std::function<bool(const std::string&, std::string&)> write;
+  };
+  const Case cases[] = {
+      {"calc2",
+       [&](const std::string& path, std::string& why) {
+         DistributableBuild b;
+         b.ProgramFile = FakeProgram();
+         b.Target = path;
+         return BuildDistributableProgram(b, s, why);
+       }},
+      {"calc.mdi", [&](const std::string& path, std::string& why) { return WriteMdiFile(path, calc, s, why); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    warnings.items.clear();
+    std::string why;
+    ASSERT_TRUE(c.write(Path(c.name), why)) << why;
+    EXPECT_EQ(warnings.items, std::vector<std::string>{c.name + std::string(said)});
+  }
+  // Letters the set holds are no loss.
+  warnings.items.clear();
+  s.StartupText = "caf\xC3\xA9";
+  std::string why;
+  ASSERT_TRUE(WriteMdiFile(Path("calc.mdi"), calc, s, why)) << why;
+  EXPECT_TRUE(warnings.items.empty());
 }
 
 TEST_F(DistributableTest, HelpFileFormRoundTrips) {

@@ -10,6 +10,7 @@
 #include "core/binio.h"
 #include "core/charsets.h"
 #include "core/handles.h"
+#include "core/numformat.h"
 #include "core/textutil.h"
 #include "documents/doc_binary.h"
 #include "documents/doc_io.h"
@@ -358,13 +359,16 @@ bool DecodeExportDocument(const uint8_t* p, size_t n, DocumentData& d, std::stri
     var.Units = TextFromFile(units).substr(0, 30);
     long long style = 0, digits = 0;
     if (!nextInt(style, -32768, 32767) || !nextInt(digits, -32768, 32767)) return bad("display format");
-    if (style >= 0 && style <= 3) var.DisplayF.Style = static_cast<uint8_t>(style);
+    if (style >= 0 && style <= DecStyle::TimeForm) var.DisplayF.Style = static_cast<uint8_t>(style);
     var.DisplayF.Digits = static_cast<int16_t>(digits);
     var.UCName = UpperName(var.Name);
     var.ArrayNo = -32766;
     var.Show = 1;
     var.HoldValue = 0;
     var.isStringVar = var.Name.back() == '$' || var.Name.find("$[") != std::string::npos;
+    // A string variable's value is the index of its text: it is shown as
+    // that text whatever format the file gave it.
+    if (var.isStringVar) var.DisplayF = {DecStyle::StrVar, 0};
     d.MainVariables.push_back(std::move(var));
   }
   // The Parametric and Lookup tables: "0 0" when there is none.

@@ -380,5 +380,24 @@ TEST_F(MacroDocumentTest, AnAssignmentToAnEquationsVariableEndsTheSolution) {
   }
 }
 
+
+// A string variable's text comes back from every form a macro opens and
+// solves (the export form stores its display format as a number too).
+TEST_F(MacroDocumentTest, OpenedStringsSolveToTheirTextInEveryForm) {
+  Commands().Add({"Solve", "Solve", "F2", nullptr, [] { CompileEquations(false, true); }});
+  for (const char* name : {"doc.zor", "doc.XPT", "doc.txt"}) {
+    SCOPED_TRACE(name);
+    editor.SetText("s$ = 'abc'\nx = 1\n");
+    CompileEquations(false, true);
+    ASSERT_TRUE(SaveDocument(Path(name), false, true));
+    RunMacroText("m", "OPEN '" + Path(name) + "'\nSOLVE\nSAVESOL 'out.sol'\n", dir_);
+    ASSERT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+    std::ifstream in(Path("out.sol"));
+    const std::string sol((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(sol.find("s$=abc"), std::string::npos) << sol;
+    fs::remove(Path("out.sol"));
+  }
+}
+
 }  // namespace
 }  // namespace zor

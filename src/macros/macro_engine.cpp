@@ -893,11 +893,48 @@ void ExecuteMacroCommand(std::string statement, MacroCommandContext& ctx) {
 
 namespace {
 
+// While a statement of a run is carried out, every warning it gives goes to
+// the warnings host it would have reached and, as its alerts do, to the
+// macro log. One scope at a time (a statement inside a statement is logged
+// by the outer one); warnings held back from every host are not logged.
+class LoggedWarningsScope : public WarningHost {
+ public:
+  LoggedWarningsScope() : outer_(&Warnings()) {
+    if (t_open) {
+      outer_ = nullptr;
+      return;
+    }
+    t_open = true;
+    InstallWarningHost(this);
+  }
+  ~LoggedWarningsScope() override {
+    if (outer_ == nullptr) return;
+    InstallWarningHost(outer_);
+    t_open = false;
+  }
+  LoggedWarningsScope(const LoggedWarningsScope&) = delete;
+  LoggedWarningsScope& operator=(const LoggedWarningsScope&) = delete;
+  void AddWarning(const std::string& text) override {
+    // (The user's own turn inside a statement, PAUSE, is not the macro's.)
+    if (MacroStatementRunning()) MacroLogLine("Warning: " + text);
+    outer_->AddWarning(text);
+  }
+
+ private:
+  static inline thread_local bool t_open = false;
+  WarningHost* outer_;
+};
+
 // Offers the statement to the routines in order until one takes it.
 void DispatchStatement(std::string& written, MacroCommandContext& ctx) {
-  // Questions a statement of a run raises are answered without a dialog.
+  // Questions a statement of a run raises are answered without a dialog;
+  // its warnings are written to the log too.
   std::optional<MacroStatementScope> unattended;
-  if (ctx.inRun && Run().active) unattended.emplace();
+  std::optional<LoggedWarningsScope> logged;
+  if (ctx.inRun && Run().active) {
+    unattended.emplace();
+    logged.emplace();
+  }
   for (const MacroDispatchEntry& e : MacroDispatchTable()) {
     if (!e.handler) continue;
     // Whole statements: a long file name is the name, not its first part.

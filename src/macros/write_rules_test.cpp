@@ -293,6 +293,15 @@ TEST_F(WriteRulesTest, LettersOutsideTheEightBitSetAreKeptOrNamed) {
   ASSERT_TRUE(SaveDocument((dir / "S.zor").string()));
   EXPECT_TRUE(HasWarning("cannot store these characters, written as ?: \xE6\xB8\xA9 \xE5\xBA\xA6"));
   EXPECT_TRUE(IsRegularFile((dir / "S.zor").string()));
+  // Saved by a macro: the warning is in the run's log as well.
+  warnings.items.clear();
+  const std::string told = RunText("SAVE 'M.zor'");
+  EXPECT_NE(told.find("Saving M.zor"), std::string::npos) << told;
+  EXPECT_NE(told.find("Warning: M.zor cannot store these characters, written as ?: \xE6\xB8\xA9 \xE5\xBA\xA6"),
+            std::string::npos)
+      << told;
+  EXPECT_TRUE(HasWarning("M.zor cannot store these characters"));
+  EXPECT_TRUE(IsRegularFile((dir / "M.zor").string()));
 }
 
 // A Lookup table's round trip through the export form keeps its name, its

@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "app/edit_menu_rules.h"
 #include "app/child_windows.h"
@@ -27,6 +28,7 @@
 #include "core/message_ids.h"
 #include "core/paths.h"
 #include "core/prefs.h"
+#include "core/unattended.h"
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
 #include "equations/solution_state.h"
@@ -393,6 +395,62 @@ TEST_F(MenusTest, StoredTableReadsBackByteForByte) {
     EXPECT_EQ(names, a.names) << a.answer;
     EXPECT_EQ(TableList(kTableParametric).front()->Cell(1, 1), a.first) << a.answer;
   }
+  alerts.answer = 0;
+}
+
+// A table whose texts the 8-bit file cannot hold: the window asks before
+// writing (No keeps the old file), a macro run writes it with a warning;
+// a document whose name the 8-bit set lacks reads its own table back
+// without asking whether it comes from another file.
+TEST_F(MenusTest, StoredTableNamesTheLettersItCannotHold) {
+  OpenDocument().FileName = dir + "/\xE6\xB8\xA9.zor";
+  TableRec* t = NewTable(kTableParametric, 2, 2, "Table 1");
+  ASSERT_NE(t, nullptr);
+  t->Col(1)->Title = "P\r[\xE6\xB8\xA9]";
+  t->SetCell(1, 1, 2.5);
+  CollectingWarningHost warnings;
+  InstallWarningHost(&warnings);
+  struct Uninstall {
+    ~Uninstall() { InstallWarningHost(nullptr); }
+  } uninstall;
+  const std::string path = dir + "/T1.par";
+  struct Case {
+    bool macro;
+    int answer;
+    bool written;
+  };
+  for (const Case c : {Case{false, kModalNo, false}, Case{false, kModalYes, true}, Case{true, 0, true}}) {
+    SCOPED_TRACE(std::to_string(c.macro) + "/" + std::to_string(c.answer));
+    fs::remove(path);
+    warnings.items.clear();
+    alerts.count = 0;
+    alerts.answer = c.answer;
+    {
+      std::optional<MacroStatementScope> statement;
+      if (c.macro) statement.emplace();
+      EXPECT_EQ(StoreParametricTable(path, *t, 0, 0, 300, 200), c.written);
+    }
+    EXPECT_EQ(fs::exists(path), c.written);
+    if (c.macro) {
+      EXPECT_EQ(alerts.count, 0);
+      EXPECT_EQ(warnings.items, std::vector<std::string>{"T1.par cannot store these characters, written as ?: \xE6\xB8\xA9"});
+    } else {
+      EXPECT_EQ(alerts.count, 1);
+      EXPECT_NE(alerts.last_text.find("which would be written as ?: \xE6\xB8\xA9"), std::string::npos) << alerts.last_text;
+      EXPECT_TRUE(warnings.items.empty());
+    }
+  }
+  alerts.answer = 0;
+  alerts.count = 0;
+  DeleteAllTables(kTableParametric);
+  ASSERT_TRUE(RetrieveParametricTable(path).has_value());
+  EXPECT_EQ(alerts.count, 0) << alerts.last_text;
+  // Another document's table is still asked about.
+  OpenDocument().FileName = dir + "/\xE6\xB8\xA9\xE5\xBA\xA6.zor";
+  EXPECT_EQ(StoredParDocumentName(OpenDocument().FileName), "??.ZOR");
+  alerts.answer = kModalNo;
+  EXPECT_FALSE(RetrieveParametricTable(path).has_value());
+  EXPECT_EQ(alerts.count, 1);
   alerts.answer = 0;
 }
 

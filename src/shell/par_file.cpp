@@ -5,10 +5,12 @@
 
 #include "core/document_state.h"
 #include "core/errors.h"
+#include "core/host.h"
 #include "core/message_ids.h"
 #include "core/paths.h"
 #include "core/write_access.h"
 #include "core/textutil.h"
+#include "core/unattended.h"
 #include "documents/doc_model.h"
 #include "equations/vartable.h"
 #include "tables/table_body.h"
@@ -62,7 +64,12 @@ bool TieColumnsByName(TableRec& t) {
 std::vector<uint8_t> EncodeParFile(const ParHeader& header, const TableRec& table) {
   ByteWriter w;
   w.ShortString(header.versionText, 15);
-  w.ShortString(header.documentName, 255);
+  {
+    // The document's name only identifies the document a retrieve compares
+    // it with (after the same conversion): its letters are no data lost.
+    Cp1252Losses nameOnly;
+    w.ShortString(header.documentName, 255);
+  }
   w.I32(header.top);
   w.I32(header.left);
   w.I32(header.width);
@@ -120,10 +127,29 @@ std::string TableNameFromParFile(std::string_view path) {
 
 std::string ParDocumentName(std::string_view documentPath) { return UpperCase(FileNamePart(documentPath)); }
 
+std::string StoredParDocumentName(std::string_view documentPath) {
+  std::string held = Utf8ToCp1252Trial(ParDocumentName(documentPath));
+  if (held.size() > 255) held.resize(255);
+  return Cp1252ToUtf8(held);
+}
+
 bool StoreParametricTable(const std::string& path, const TableRec& table, int top, int left, int width, int height,
                           const AtomicWriteOptions& options) {
   ParHeader h{kStoredTableVersionText, ParDocumentName(OpenDocument().FileName), top, left, width, height};
+  // The file holds titles, units and text cells in the 8-bit set: the
+  // letters it cannot hold are named before it is written; the window's
+  // user may keep the file as it is, a macro run is told by a warning.
+  Cp1252Losses losses;
   const std::vector<uint8_t> bytes = EncodeParFile(h, table);
+  if (!losses.Letters().empty()) {
+    if (QuestionsAnsweredUnseen()) {
+      Warnings().AddWarning(FileNamePart(path) + " cannot store these characters, written as ?: " + losses.Letters());
+    } else if (Alert(FileNamePart(path) + " cannot store these characters, which would be written as ?: " +
+                         losses.Letters() + "\r\nStore anyway?",
+                     kAlertWarningYesNo, true) != kModalYes) {
+      return false;
+    }
+  }
   std::string why;
   if (!WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &why,
                        options)) {
@@ -154,7 +180,7 @@ std::optional<RetrievedTable> RetrieveParametricTable(const std::string& path) {
     return std::nullopt;
   }
   MarkDocumentChanged();
-  if (UpperCase(h.documentName) != ParDocumentName(OpenDocument().FileName)) {
+  if (UpperCase(h.documentName) != StoredParDocumentName(OpenDocument().FileName)) {
     if (Alert(LoadMessage(kMsgTableFromOtherFile), kAlertWarningYesNo, false) == kModalNo) return std::nullopt;
   }
   auto table = std::make_unique<TableRec>();

@@ -50,6 +50,8 @@ std::string ProposedParFileName(std::string_view tabName);
 std::string TableNameFromParFile(std::string_view path);
 // The open document's name as the header stores it: file part, upper case.
 std::string ParDocumentName(std::string_view documentPath);
+// That name as a retrieve reads it back: through the 8-bit set, cut to 255.
+std::string StoredParDocumentName(std::string_view documentPath);
 
 // Store Parametric Table: writes the current Parametric table under path.
 // False (after telling the user) when the file could not be written.

@@ -118,6 +118,35 @@ TEST_F(LatexReportTest, SettingsWrittenByCreateReadBackUnchanged) {
   EXPECT_EQ(other.title, "") << "the title belongs to the file it was written for";
 }
 
+// The title and the report's path come back letter for letter: as 8-bit
+// text where the set holds them, else as UTF-8.
+TEST_F(LatexReportTest, SettingsKeepEveryLetterOfTitleAndPath) {
+  struct Case {
+    const char* fileName;
+    const char* title;
+    bool eightBit;
+  };
+  const Case cases[] = {
+      {"/a/\xE6\xB8\xA9/report.tex", "\xCE\x94p \xE6\xB8\xA9\xE5\xBA\xA6", false},
+      {"/a/caf\xC3\xA9/report.tex", "Pr\xC3\xBC" "fung \xE2\x82\xAC", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    LatexSettings s;
+    s.fileName = c.fileName;
+    s.title = c.title;
+    ASSERT_TRUE(SaveLatexSettings(s, 1));
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(LatexSettingsPath(), bytes));
+    EXPECT_EQ(bytes.find(c.title) == std::string::npos, c.eightBit);
+    LatexSettings back;
+    back.fileName = c.fileName;
+    ASSERT_TRUE(LoadLatexSettings(back));
+    EXPECT_EQ(back.title, c.title);
+    EXPECT_EQ(LatexSettingsLines(back, 1), LatexSettingsLines(s, 1));
+  }
+}
+
 TEST_F(LatexReportTest, SettingsLandscapeAndShortFile) {
   LatexSettings s;
   std::vector<std::string> lines = LatexSettingsLines(s, 1);

@@ -207,7 +207,8 @@ bool LoadLatexSettings(LatexSettings& s, std::string* message) {
   if (path.empty()) return false;
   std::string bytes;
   if (!ReadWholeFile(path, bytes, 1 << 20)) return false;
-  const std::vector<std::string> lines = SplitLines(Cp1252ToUtf8(bytes));
+  // 8-bit text, or UTF-8 when the settings hold a letter the 8-bit set lacks.
+  const std::vector<std::string> lines = SplitLines(IsValidUtf8(bytes) ? bytes : Cp1252ToUtf8(bytes));
   const LatexSettingsRead r = ReadLatexSettingsLines(lines, s);
   if (message != nullptr) {
     *message = r.complete ? std::string() : r.message;
@@ -220,8 +221,10 @@ bool SaveLatexSettings(const LatexSettings& s, int solutionTabs) {
   const std::string path = LatexSettingsPath();
   if (path.empty()) return false;
   std::string text;
-  for (const std::string& l : LatexSettingsLines(s, solutionTabs)) text += Utf8ToCp1252(l) + "\r\n";
-  return WriteFileAtomic(path, text);
+  for (const std::string& l : LatexSettingsLines(s, solutionTabs)) text += l + "\r\n";
+  // 8-bit text as ever, unless that would turn a letter of the title or of
+  // the report's path into '?': then UTF-8, which the reader takes too.
+  return WriteFileAtomic(path, CharactersOutsideCp1252(text).empty() ? Utf8ToCp1252(text) : text);
 }
 
 }  // namespace zor

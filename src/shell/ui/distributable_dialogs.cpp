@@ -576,9 +576,8 @@ void TStandAloneDlg::ShowRecordHead() {
 
 bool TStandAloneDlg::SaveMdi(const std::string& path) {
   FillRecordHead();
-  const std::vector<uint8_t> bytes = EncodeMdiFile(Trim(S(exeName_->text())), rec_);
   std::string error;
-  if (!WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error)) {
+  if (!WriteMdiFile(path, Trim(S(exeName_->text())), rec_, error)) {
     Alert(WriteFailureText(path, error), kAlertError, true);
     return false;
   }
