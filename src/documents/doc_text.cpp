@@ -368,7 +368,11 @@ bool DecodeExportDocument(const uint8_t* p, size_t n, DocumentData& d, std::stri
     var.isStringVar = var.Name.back() == '$' || var.Name.find("$[") != std::string::npos;
     // A string variable's value is the index of its text: it is shown as
     // that text whatever format the file gave it.
-    if (var.isStringVar) var.DisplayF = {DecStyle::StrVar, 0};
+    // A number is never shown as a string's text (as the binary form reads it).
+    if (var.isStringVar)
+      var.DisplayF = {DecStyle::StrVar, 0};
+    else if (var.DisplayF.Style == DecStyle::StrVar)
+      var.DisplayF.Style = 3;
     d.MainVariables.push_back(std::move(var));
   }
   // The Parametric and Lookup tables: "0 0" when there is none.

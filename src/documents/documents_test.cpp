@@ -14,6 +14,7 @@
 #include "core/document_state.h"
 #include "core/handles.h"
 #include "core/macro_recorder.h"
+#include "core/numformat.h"
 #include "documents/doc_test_support.h"
 #include "documents/zip.h"
 #include "equations/routines.h"
@@ -406,10 +407,13 @@ TEST_F(DocumentTest, ATextThatStatesItsConventionIsWrittenAndReadInIt) {
 TEST_F(DocumentTest, ExportFormLimitsAndOldIndependentCount) {
   DocumentData d = RichDocument();
   d.MainVariables[0].Upper = 1e99;
+  d.MainVariables[0].DisplayF = {DecStyle::StrVar, 0};  // a string's format on a number: never shown as text
   auto x = EncodeExportDocument(d);
   DocumentData r;
   std::string reason;
   ASSERT_TRUE(DecodeExportDocument(x.data(), x.size(), r, reason)) << reason;
+  ASSERT_FALSE(r.MainVariables[0].isStringVar);
+  EXPECT_EQ(r.MainVariables[0].DisplayF.Style, 3);
   EXPECT_EQ(r.MainVariables[0].Upper, kOpenUpper);
   EXPECT_EQ(r.MainVariables[0].Lower, 0);
   EXPECT_EQ(r.Equations, d.Equations);
