@@ -8,6 +8,7 @@
 
 #include "core/binio.h"
 #include "core/errors.h"
+#include "core/host.h"
 #include "core/paths.h"
 #include "core/textutil.h"
 
@@ -745,6 +746,8 @@ void ReadDefaultVarInfoFile() {
 }
 
 bool WriteDefaultVarInfoFile(const std::string& path) {
+  // Units are 8-bit text here: a letter they cannot hold is named.
+  Cp1252Losses losses;
   ByteWriter w;
   w.ShortString("DVI_1", 10);
   WriteDefaultVarArray(w, DefaultVarInfo());
@@ -756,6 +759,8 @@ bool WriteDefaultVarInfoFile(const std::string& path) {
     return false;
   }
   DefaultVarInfoFileName = target;
+  if (!losses.Letters().empty())
+    Warnings().AddWarning(FileNamePart(target) + " cannot store these characters, written as ?: " + losses.Letters());
   return true;
 }
 

@@ -701,6 +701,19 @@ TEST_F(PrefsTest, DefaultVariableInformationFile) {
   ReadDefaultVarInfoFile();
   EXPECT_EQ(DefaultVarInfo()[2], (DefaultVarInfoRec{0.5, -1, 1, {2, 3}, "m/s"}));
   EXPECT_EQ(DefaultVarInfoFileName, dvi);
+  // Units are 8-bit text: a letter they cannot hold is named, the rest kept.
+  {
+    CollectingWarningHost warnings;
+    InstallWarningHost(&warnings);
+    DefaultVarInfo()[2].Units = "\xCE\xA9/s";  // Ω/s
+    ASSERT_TRUE(WriteDefaultVarInfoFile(dvi));
+    InstallWarningHost(nullptr);
+    EXPECT_EQ(warnings.items, std::vector<std::string>{"ZOR_DFLT.DVI cannot store these characters, written as ?: \xCE\xA9"});
+    ReadDefaultVarInfoFile();
+    EXPECT_EQ(DefaultVarInfo()[2].Units, "?/s");
+    DefaultVarInfo()[2].Units = "m/s";
+    ASSERT_TRUE(WriteDefaultVarInfoFile(dvi));
+  }
   // Read at start-up after the preferences file: where the session starts,
   // not a change of it that Exit would write.
   LoadStartupPreferences();
