@@ -163,6 +163,9 @@ void ResetEngineState() {
   ResetAbortPolling();
   ResetRunContext();
   ResetCompileState();
+  // A fresh program names its files from the process's own folder: no
+  // macro's folder or SETDIRECTORY of an earlier run is left in effect.
+  SetWorkingFolder("");
   // The unit the options choose; the status bar's complex-mode cycle and
   // $COMPLEX change it.
   SyncImaginaryUnit();

@@ -458,6 +458,8 @@ bool OpenDecoded(const uint8_t* p, size_t n, const std::string& e, bool merge, c
       if (d.TakesDefaultSettings) TakeDefaultSettings(d);
       // Files the document names are looked for beside it too.
       AddSearchDirectory(FolderPart(path));
+      // Its sections are read under its own name.
+      OpenDocument().FileName = path;
     }
     CommitDocument(std::move(d));
   }

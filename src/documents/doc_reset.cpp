@@ -82,6 +82,10 @@ void ResetDocument() {
   Editor().Select(0, 0);
   Editor().SetReadOnly(false);
   OpenDocumentState& o = OpenDocument();
+  // The document's name goes with it: ZORFILEDIR$, the folder a calculation
+  // runs in and the messages of the next document's reading never name the
+  // previous one.
+  o.FileName.clear();
   o.Password.clear();
   o.WorkingFolder.clear();
   o.TextFormAgreed.clear();

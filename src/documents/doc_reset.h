@@ -20,7 +20,7 @@ extern bool ExitPending;
 // Resets of later subsystems (tables, plots, the Diagram, the Report window)
 // are added through core/document_resets.h; ResetDocument runs them.
 
-// Empties the document: Equations text and password, Main variables and
+// Empties the document: its name, Equations text and password, Main variables and
 // equations, the document's routines and subprogram blocks (those of library
 // files stay unless ExitPending), the kept sections and records, every option
 // record in effect (the default variable information and the integration

@@ -41,6 +41,7 @@
 #include "equations/compiler.h"
 #include "equations/directives.h"
 #include "equations/routines.h"
+#include "equations/special_names.h"
 #include "macros/macro_engine.h"
 #include "shell/file_commands.h"
 #include "shell/program.h"
@@ -512,6 +513,28 @@ TEST_F(DocumentResetTest, TheUsersStateIsWhatIsLeft) {
     const int f = FindRoutineNumber("f_loss");
     ASSERT_GT(f, 0);
     EXPECT_EQ(Routine(f)->LibraryFile.empty(), false) << "the user's own f_loss is back";
+  }
+}
+
+// The document's name ends with it, however it ends: ZORFILEDIR$ names no
+// folder and a calculation runs where it would with no document open.
+TEST_F(DocumentResetTest, TheDocumentsNameEndsWithIt) {
+  const std::pair<const char*, std::function<void()>> ends[] = {
+      {"New", [] { EXPECT_TRUE(New1Click()); }},
+      {"a fresh program", [] { ResetProgramState(); }},
+      {"the reset before a document is read", [] { ResetDocument(); }},
+  };
+  for (const auto& [how, end] : ends) {
+    SCOPED_TRACE(how);
+    Fresh();
+    answer = Path("a/a.txt");
+    ASSERT_TRUE(Open1Click());
+    EXPECT_EQ(SpecialNames().Text("ZORFILEDIR$"), Path("a"));
+    end();
+    EXPECT_EQ(OpenDocumentPathOfNames(), "");
+    const std::string before = WorkingFolder();
+    DocumentFolderScope beside;
+    EXPECT_EQ(WorkingFolder(), before);
   }
 }
 

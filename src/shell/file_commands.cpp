@@ -234,7 +234,6 @@ bool New1Click() {
   if (!CanClear()) return false;
   ResetDocument();
   DeleteAutoSaveBackup();
-  OpenDocument().FileName.clear();
   ChildWindows().ShowChild(kSlotEquations);
   Editor().SetText("");
   ChildWindows().RestartEquationsUndo();

@@ -598,8 +598,11 @@ TEST_F(FileCommandsTest, AutoSaveBacksUpChangedNamedDocumentsOnly) {
   EXPECT_FALSE(fs::exists(Path("~a.zor")));
   EXPECT_TRUE(Exit1Click());
   EXPECT_FALSE(fs::exists(Path("~a.zor")));
+  EXPECT_TRUE(OpenDocument().FileName.empty()) << "Exit empties the document, its name too";
 
   // Opening another document (No at the question) removes the backup.
+  DialogsAnswer({a});
+  ASSERT_TRUE(Open1Click());
   editor.SetText("x = 4\n");
   MarkDocumentChanged();
   ASSERT_EQ(WriteAutoSaveBackup(), Path("~a.zor"));

@@ -13,6 +13,10 @@
 
 namespace zor {
 
+TCompiling::~TCompiling() {
+  if (&CompilingViewHost() == this) InstallCompilingView(nullptr);
+}
+
 TCompiling::TCompiling(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Compiling");
   label1 = new TextLabel("Compiling line ", this);

@@ -14,6 +14,8 @@ class TCompiling : public QDialog, public CompilingView {
   Q_OBJECT
  public:
   explicit TCompiling(QWidget* parent = nullptr);
+  // A view that goes is no longer the one the compiler shows.
+  ~TCompiling() override;
   void ShowCompiling() override;
   void HideCompiling() override;
   void ShowLine(int line) override;

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSocketNotifier>
 
@@ -181,7 +182,10 @@ std::vector<uint8_t> QtClipboardHost::GetPicture() {
 }
 
 TCompiling& CompilingWindowView() {
-  static TCompiling* w = new TCompiling(MainWindow());
+  // The view goes with the main window it belongs to; the next use makes it
+  // again over the main window of then.
+  static QPointer<TCompiling> w;
+  if (w.isNull()) w = new TCompiling(MainWindow());
   return *w;
 }
 

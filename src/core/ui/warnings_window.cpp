@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -28,7 +29,10 @@
 namespace zor {
 
 TAddHelpDlg& WarningsWindow() {
-  static TAddHelpDlg* w = new TAddHelpDlg();
+  // The window goes with the main window it was put over; the next use makes
+  // it again.
+  static QPointer<TAddHelpDlg> w;
+  if (w.isNull()) w = new TAddHelpDlg();
   return *w;
 }
 

@@ -3,6 +3,8 @@
 // test saves a screenshot under the build folder.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -554,6 +556,25 @@ TEST(ProgressWindow, ARunWithinItsDelayShowsNoWindow) {
   EXPECT_FALSE(d->isVisible());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   InstallProgressHost(nullptr);
+}
+
+// The Warnings and Compiling windows stand over the main window and go with
+// it; a main window made later gets them again, and the compiler no longer
+// shows a view that has gone.
+TEST(WindowsOverTheMainWindow, ComeAgainAfterTheMainWindowHasGone) {
+  for (int time = 0; time < 2; ++time) {
+    SCOPED_TRACE(time);
+    auto main = std::make_unique<ZorMainWindow>();
+    main->show();
+    ShowWarningsWindow();
+    EXPECT_EQ(WarningsWindow().parentWidget(), main.get());
+    EXPECT_TRUE(WarningsWindow().isVisible());
+    auto* view = new TCompiling(main.get());
+    InstallCompilingView(view);
+    WarningsWindow().hide();
+    main.reset();
+    EXPECT_NE(&CompilingViewHost(), static_cast<CompilingView*>(view));
+  }
 }
 
 // The progress window (and its "Calculations Completed" summary) stands

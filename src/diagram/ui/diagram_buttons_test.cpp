@@ -184,6 +184,7 @@ TEST_F(DiagramButtonsGuiTest, RunModeClicksReachTheHostAndFacesDraw) {
   EXPECT_GT(red, 3);
   QTest::mousePress(calc, Qt::RightButton);
   QApplication::processEvents();
+  QTest::mouseRelease(calc, Qt::RightButton);
   EXPECT_EQ(dialogs.opened, 1);
   EXPECT_EQ(TheDiagram().ButtonList[0].HoldLeft, 25);
   Settle();

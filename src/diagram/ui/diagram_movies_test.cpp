@@ -442,6 +442,8 @@ TEST_F(DiagramMoviesTest, AnimationBarCharacteristicsAndDragging) {
   });
   QTest::mousePress(bar, Qt::RightButton, {}, QPoint(2, 2));
   ASSERT_TRUE(WaitFor([&] { return bar->pos() == QPoint(120, 30); }));
+  // The button comes up again: a press left down would hold the next drag.
+  QTest::mouseRelease(bar, Qt::RightButton, {}, QPoint(2, 2));
   EXPECT_EQ(TheDiagram().Settings.AnimationBarLeft, 120);
   EXPECT_FALSE(DocumentSaved());
   // Delete hides the bar and releases the loop toggle.

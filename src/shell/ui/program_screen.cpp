@@ -58,11 +58,15 @@ WindowedScreen::~WindowedScreen() {
   UninstallProgramDiagramButtons();
   InstallPasteFormatChooser(nullptr);
   MacroStoredDocumentOpener() = nullptr;
+  InstallRichTextTabsDialog(nullptr);
+  // The commands the screen registered call into its frame.
+  if (commandsBefore_) Commands() = std::move(*commandsBefore_);
 }
 
 void WindowedScreen::AddHosts(EngineHosts& hosts) { hosts.Windows = &windowRequests_; }
 
 void WindowedScreen::Start() {
+  commandsBefore_ = Commands();
   InstallQtHosts();
   InstallDialogTitleWidths();
   RegisterVariableInfoCommands();

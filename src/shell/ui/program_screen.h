@@ -9,10 +9,12 @@
 //   screen.Frame().show();
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "analyses/ui/analysis_dialogs.h"
 #include "app/child_windows.h"
+#include "app/commands.h"
 #include "core/ui/qt_file_dialogs.h"
 #include "shell/program.h"
 
@@ -25,7 +27,9 @@ class TEquationForm;
 // layers, makes the main frame with the Equations window and attaches the
 // other windows (Solution, Residuals, Computational Flow, Debug, Formatted
 // Equations, Plot, the tables), in that order. The frame stays hidden for
-// the caller to place and show.
+// the caller to place and show. The screen's end takes back what Start()
+// gave the process: the commands are those registered before it again (its
+// own held the frame), and the hooks it installed are gone.
 class WindowedScreen : public ProgramScreen {
  public:
   explicit WindowedScreen(std::string title);
@@ -45,6 +49,8 @@ class WindowedScreen : public ProgramScreen {
   QtAnalysesDialogs analysesDialogs_;
   std::unique_ptr<MainFrame> frame_;
   TEquationForm* equations_ = nullptr;
+  // The command registry as it was before Start().
+  std::optional<CommandRegistry> commandsBefore_;
 };
 
 // The Qt hosts alone (alerts, progress, warnings, keys, clipboard, the

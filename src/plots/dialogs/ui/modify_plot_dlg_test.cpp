@@ -14,11 +14,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <memory>
 
 #include "app/child_windows.h"
 #include "core/errors.h"
 #include "core/host.h"
+#include "core/ui/dialog_titles.h"
 #include "core/ui/screenshot.h"
 #include "core/ui/when_modal.h"
 #include "equations/compile_state.h"
@@ -160,9 +162,12 @@ TEST_F(ModifyPlotGui, AutomaticDataAndErrorBarDialogs) {
   e.Curve = &Plots().Tab(1)->Curves[0];
   e.Axis = 2;
   e.Activate();
+  // The dialog is as wide as the program shows it: its own width, or its
+  // title's where that is wider.
+  InstallDialogTitleWidths();
   TErrorBarDlg bars(e);
   bars.show();
-  EXPECT_EQ(bars.width(), 274);
+  EXPECT_EQ(bars.width(), std::max(274, TitleBarWidth(bars.windowTitle())));
   EXPECT_EQ(bars.windowTitle(), "Specify Error Bar Information for P");
   ShowAndSaveScreenshot(&bars, "modify_plot_error_bars");
   QTest::mouseClick(bars.IdenticalCB, Qt::LeftButton);
