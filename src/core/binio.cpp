@@ -267,6 +267,29 @@ std::string Utf8ToCp1252(std::string_view s) { return ToCp1252(s, t_losses); }
 
 std::string Utf8ToCp1252Trial(std::string_view s) { return ToCp1252(s, nullptr); }
 
+uint32_t Utf8LetterCodePoint(std::string_view letter) {
+  if (letter.empty()) return 0;
+  const unsigned char b = static_cast<unsigned char>(letter[0]);
+  if (b < 0x80) return b;
+  const size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+  uint32_t v = b & (len == 4 ? 0x07 : len == 3 ? 0x0F : 0x1F);
+  for (size_t k = 1; k < len && k < letter.size(); ++k) v = (v << 6) | (static_cast<unsigned char>(letter[k]) & 0x3F);
+  return v;
+}
+
+void AppendRtfUnicodeEscape(std::string& out, uint32_t codePoint) {
+  auto unit = [&](uint32_t u) {
+    out += "\\u" + std::to_string(u > 0x7FFF ? static_cast<int>(u) - 65536 : static_cast<int>(u)) + "?";
+  };
+  if (codePoint > 0xFFFF) {
+    codePoint -= 0x10000;
+    unit(0xD800 + (codePoint >> 10));
+    unit(0xDC00 + (codePoint & 0x3FF));
+  } else {
+    unit(codePoint);
+  }
+}
+
 std::string CharactersOutsideCp1252(std::string_view s) {
   Cp1252Losses losses;
   ToCp1252(s, &losses);

@@ -43,6 +43,13 @@ std::string Utf8ToCp1252(std::string_view s);
 // Utf8ToCp1252 noting nothing: for a writer that tries a letter and keeps
 // it another way when the code page lacks it.
 std::string Utf8ToCp1252Trial(std::string_view s);
+// The code point of one UTF-8 letter: its lead byte's bits, then those of
+// the continuation bytes it has (an ASCII byte is its own code point).
+uint32_t Utf8LetterCodePoint(std::string_view letter);
+// Appends rich text's escape of a code point: \uN (N signed 16-bit; a
+// surrogate pair beyond the 16-bit plane), each with "?" for readers that
+// cannot show it.
+void AppendRtfUnicodeEscape(std::string& out, uint32_t codePoint);
 // The letters of UTF-8 text that code page 1252 lacks (those Utf8ToCp1252
 // writes as '?'), each once, in order, separated by blanks; "" when none.
 std::string CharactersOutsideCp1252(std::string_view s);

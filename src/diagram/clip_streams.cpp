@@ -485,18 +485,7 @@ int AddPastedText(DiagramWindowRef w, const std::string& text, int clientWidth, 
     i += len;
     const std::string one = Utf8ToCp1252Trial(letter);
     if (len > 1 && one == "?") {
-      uint32_t v = b & (len == 4 ? 0x07 : len == 3 ? 0x0F : 0x1F);
-      for (size_t k = 1; k < len; ++k) v = (v << 6) | (static_cast<unsigned char>(letter[k]) & 0x3F);
-      auto unit = [&](uint32_t u) {
-        rtf += "\\u" + std::to_string(u > 0x7FFF ? static_cast<int>(u) - 65536 : static_cast<int>(u)) + "?";
-      };
-      if (v > 0xFFFF) {
-        v -= 0x10000;
-        unit(0xD800 + (v >> 10));
-        unit(0xDC00 + (v & 0x3FF));
-      } else {
-        unit(v);
-      }
+      AppendRtfUnicodeEscape(rtf, Utf8LetterCodePoint(letter));
       continue;
     }
     for (char c : one) {

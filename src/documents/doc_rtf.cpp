@@ -214,22 +214,7 @@ std::string WriteRtfText(std::string_view text, const std::vector<TextHighlight>
       return;
     }
     // Not in code page 1252: \uN with "?" for readers that cannot show it.
-    uint32_t v = 0;
-    const int len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-    v = b & (len == 4 ? 0x07 : len == 3 ? 0x0F : 0x1F);
-    for (int k = 1; k < len && k < static_cast<int>(cp.size()); ++k)
-      v = (v << 6) | (static_cast<unsigned char>(cp[static_cast<size_t>(k)]) & 0x3F);
-    auto unit = [&](uint32_t u) {
-      const int s = u > 0x7FFF ? static_cast<int>(u) - 65536 : static_cast<int>(u);
-      out += "\\u" + std::to_string(s) + "?";
-    };
-    if (v > 0xFFFF) {
-      v -= 0x10000;
-      unit(0xD800 + (v >> 10));
-      unit(0xDC00 + (v & 0x3FF));
-    } else {
-      unit(v);
-    }
+    AppendRtfUnicodeEscape(out, Utf8LetterCodePoint(cp));
   };
   size_t i = 0;
   while (i < text.size()) {

@@ -482,22 +482,7 @@ void WriteRunText(std::string& out, std::string_view text, bool symbolFont, bool
     }
     // Beyond code page 1252 (and every letter of a Symbol font, which the
     // reader would take as Greek): \uN with "?" for readers that cannot show it.
-    uint32_t v = b;
-    if (b >= 0x80) {
-      v = b & (len == 4 ? 0x07 : len == 3 ? 0x0F : 0x1F);
-      for (size_t k = 1; k < len; ++k) v = (v << 6) | (static_cast<unsigned char>(cp[k]) & 0x3F);
-    }
-    auto unit = [&](uint32_t u) {
-      const int s = u > 0x7FFF ? static_cast<int>(u) - 65536 : static_cast<int>(u);
-      out += "\\u" + std::to_string(s) + "?";
-    };
-    if (v > 0xFFFF) {
-      v -= 0x10000;
-      unit(0xD800 + (v >> 10));
-      unit(0xDC00 + (v & 0x3FF));
-    } else {
-      unit(v);
-    }
+    AppendRtfUnicodeEscape(out, Utf8LetterCodePoint(cp));
   }
 }
 
