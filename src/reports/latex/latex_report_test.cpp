@@ -144,6 +144,14 @@ TEST_F(LatexReportTest, SettingsKeepEveryLetterOfTitleAndPath) {
     ASSERT_TRUE(LoadLatexSettings(back));
     EXPECT_EQ(back.title, c.title);
     EXPECT_EQ(LatexSettingsLines(back, 1), LatexSettingsLines(s, 1));
+    // Saved again by an editor that marks UTF-8: read the same.
+    if (!c.eightBit) {
+      std::ofstream(LatexSettingsPath(), std::ios::binary) << "\xEF\xBB\xBF" << bytes;
+      LatexSettings marked;
+      marked.fileName = c.fileName;
+      ASSERT_TRUE(LoadLatexSettings(marked));
+      EXPECT_EQ(marked.title, c.title);
+    }
   }
 }
 

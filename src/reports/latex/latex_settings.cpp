@@ -207,8 +207,9 @@ bool LoadLatexSettings(LatexSettings& s, std::string* message) {
   if (path.empty()) return false;
   std::string bytes;
   if (!ReadWholeFile(path, bytes, 1 << 20)) return false;
-  // 8-bit text, or UTF-8 when the settings hold a letter the 8-bit set lacks.
-  const std::vector<std::string> lines = SplitLines(IsValidUtf8(bytes) ? bytes : Cp1252ToUtf8(bytes));
+  // 8-bit text, or UTF-8 (with or without its mark, as an editor may save
+  // it) when the settings hold a letter the 8-bit set lacks.
+  const std::vector<std::string> lines = SplitLines(TextFromFile(bytes));
   const LatexSettingsRead r = ReadLatexSettingsLines(lines, s);
   if (message != nullptr) {
     *message = r.complete ? std::string() : r.message;
