@@ -417,16 +417,94 @@ void ConvertDecimalNotation(std::string& s, char textDecimalSeparator, char deci
 std::string CutToChars(std::string_view s, std::size_t maxChars) {
   // No more bytes than the limit: no more characters either.
   if (s.size() <= maxChars) return std::string(s);
-  size_t chars = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    // Count lead bytes only, so a multi-byte character is never split.
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (chars == maxChars) return std::string(s.substr(0, i));
-      ++chars;
-    }
-  }
-  return std::string(s);
+  return std::string(s.substr(0, LetterOffset(s, maxChars)));
 }
+
+std::size_t LetterBytes(std::string_view s, std::size_t at) {
+  if (at >= s.size()) return 0;
+  const auto c = static_cast<unsigned char>(s[at]);
+  const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+  if (at + len > s.size()) return 1;
+  for (std::size_t k = 1; k < len; ++k)
+    if ((static_cast<unsigned char>(s[at + k]) & 0xC0) != 0x80) return 1;
+  return len;
+}
+
+std::size_t LetterCount(std::string_view s) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; at < s.size(); at += LetterBytes(s, at)) ++n;
+  return n;
+}
+
+std::size_t LetterOffset(std::string_view s, std::size_t n) {
+  std::size_t at = 0;
+  for (; n > 0 && at < s.size(); --n) at += LetterBytes(s, at);
+  return at;
+}
+
+std::string_view LetterSpan(std::string_view s, std::size_t first, std::size_t count) {
+  const std::size_t from = LetterOffset(s, first);
+  const std::string_view rest = s.substr(from);
+  return rest.substr(0, LetterOffset(rest, count));
+}
+
+std::size_t FindLetters(std::string_view s, std::string_view sub) {
+  std::size_t at = 0, n = 0;
+  for (;;) {
+    if (s.substr(at, sub.size()) == sub) return n;
+    if (at >= s.size()) return std::string_view::npos;
+    at += LetterBytes(s, at);
+    ++n;
+  }
+}
+
+namespace {
+
+// The upper-case partner of an 8-bit set's lower-case letter, 0 for none.
+uint32_t UpperPartner(uint32_t cp) {
+  if (cp < 0x80) return cp >= 'a' && cp <= 'z' ? cp - 32 : 0;
+  if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) return cp - 0x20;
+  switch (cp) {
+    case 0xFF: return 0x178;
+    case 0x153: return 0x152;
+    case 0x161: return 0x160;
+    case 0x17E: return 0x17D;
+    default: return 0;
+  }
+}
+
+uint32_t LowerPartner(uint32_t cp) {
+  if (cp < 0x80) return cp >= 'A' && cp <= 'Z' ? cp + 32 : 0;
+  if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 0x20;
+  switch (cp) {
+    case 0x178: return 0xFF;
+    case 0x152: return 0x153;
+    case 0x160: return 0x161;
+    case 0x17D: return 0x17E;
+    default: return 0;
+  }
+}
+
+std::string MapLetters(std::string_view s, uint32_t (*partner)(uint32_t)) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t at = 0; at < s.size();) {
+    const std::size_t len = LetterBytes(s, at);
+    const std::string_view letter = s.substr(at, len);
+    at += len;
+    // A stray byte is no letter of any case.
+    const bool whole = len > 1 || static_cast<unsigned char>(letter[0]) < 0x80;
+    const uint32_t to = whole ? partner(Utf8LetterCodePoint(letter)) : 0;
+    if (to != 0) AppendUtf8(out, to);
+    else out += letter;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string UpperCaseLetters(std::string_view s) { return MapLetters(s, UpperPartner); }
+std::string LowerCaseLetters(std::string_view s) { return MapLetters(s, LowerPartner); }
 
 std::string DisplayVariableName(std::string_view name) {
   constexpr size_t kMax = 30;

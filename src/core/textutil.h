@@ -175,6 +175,31 @@ void ConvertDecimalNotation(std::string& s, char textDecimalSeparator = TextDeci
 std::string DisplayVariableName(std::string_view name);
 // The first maxChars characters (code points) of s.
 std::string CutToChars(std::string_view s, std::size_t maxChars);
+// ---- Letters of UTF-8 text ----
+// The string functions of the equations count positions and lengths in
+// letters (code points), so that they never cut a letter in half. A byte that
+// begins no well-formed letter (a stray continuation byte, a lead byte
+// without all its continuation bytes) is one letter by itself.
+
+// Bytes of the letter that begins at byte at of s; 0 at or beyond the end.
+std::size_t LetterBytes(std::string_view s, std::size_t at);
+std::size_t LetterCount(std::string_view s);
+// Byte at which letter n (from 0) of s begins; s.size() when s has no more
+// than n letters.
+std::size_t LetterOffset(std::string_view s, std::size_t n);
+// count letters of s from letter first (from 0); fewer at the end, none when
+// first lies beyond it.
+std::string_view LetterSpan(std::string_view s, std::size_t first, std::size_t count);
+// Letter (from 0) at which the first occurrence of sub in s begins, looked
+// for at letter boundaries only; npos when there is none. An empty sub is
+// found at 0.
+std::size_t FindLetters(std::string_view s, std::string_view sub);
+// s in upper (lower) case: ASCII letters and the accented letters of the
+// 8-bit character set (e with acute, y with diaeresis, s and z with caron,
+// the oe ligature) are mapped; every other letter is kept whole.
+std::string UpperCaseLetters(std::string_view s);
+std::string LowerCaseLetters(std::string_view s);
+
 // Each byte c replaced by 255 - c; applying it twice gives s back.
 std::string InvertChars(std::string_view s);
 

@@ -227,6 +227,32 @@ TEST(Names, DisplayFormsAndInversion) {
   EXPECT_EQ(InvertChars(inv), all);
 }
 
+// Broken UTF-8 never makes a letter span past a byte that does not belong
+// to it: each stray byte is a letter of its own, kept as it is.
+TEST(Letters, StrayBytesAreLettersOfTheirOwn) {
+  struct Case {
+    const char* text;
+    size_t count;
+    const char* secondLetter;
+  } cases[] = {
+      {"a\x80" "b", 3, "\x80"},              // lone continuation byte
+      {"\xE6\xB8" "x", 3, "\xB8"},           // lead byte cut short
+      {"\xC3\x89\xFF" "z", 3, "\xFF"},       // a byte no letter begins with
+      {"\xF0\x9F\x98\x80" "!", 2, "!"},      // a whole 4-byte letter
+      {"\xF0\x9F\x98", 3, "\x9F"},           // a 4-byte letter at the end, cut
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(LetterCount(c.text), c.count);
+    EXPECT_EQ(LetterSpan(c.text, 1, 1), c.secondLetter);
+    EXPECT_EQ(LetterSpan(c.text, 0, 99), c.text);
+    EXPECT_EQ(UpperCaseLetters(c.text), UpperCase(c.text));
+  }
+  EXPECT_EQ(FindLetters("\xE6\xB8" "ax", "x"), 3u);
+  EXPECT_EQ(FindLetters("ab", ""), 0u);
+  EXPECT_EQ(FindLetters("", "a"), std::string_view::npos);
+}
+
 TEST(Names, SortOrderOfVariableNames) {
   std::vector<std::string> names = {"T[10]", "Y", "T[2]", "x", "T[i,3]", "T[1,2]", "T[k]", "t[1]"};
   EXPECT_EQ(CompareVariableNames(names, 2, 0, ','), -1);  // T[2] before T[10]

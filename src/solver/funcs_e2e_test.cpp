@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 
+#include "core/binio.h"
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/handles.h"
@@ -230,6 +234,80 @@ TEST_F(FuncsSolve, UnitAndStringFunctions) {
   EXPECT_EQ(StringByIndex(static_cast<int>(Value("w$"))), "abcd");
   EXPECT_GE(Value("r"), 0);
   EXPECT_LE(Value("r"), 5);
+}
+
+// Empties the string table for the life of a test's scope and again after it.
+struct FreshStringTable {
+  FreshStringTable() { ResetStringTable(); }
+  ~FreshStringTable() { ResetStringTable(); }
+};
+
+// The string functions count letters: positions and lengths never cut a
+// letter of two, three or four bytes, and ASCII text is unchanged.
+TEST_F(FuncsSolve, StringFunctionsCountLetters) {
+  struct Case {
+    const char* expression;
+    const char* text;  // expected string, or nullptr when number is expected
+    double number;
+  } cases[] = {
+      {"COPY$('abcdef', 2, 3)", "bcd", 0},
+      {"COPY$('温度Δ', 1, 1)", "温", 0},
+      {"COPY$('Δx', 2, 1)", "x", 0},
+      {"COPY$('a😀b', 2, 1)", "😀", 0},
+      {"COPY$('温度Δ', 2, 9)", "度Δ", 0},
+      {"COPY$('温度Δ', 4, 1)", "", 0},  // beyond the letters, within the bytes
+      {"COPY$('温度Δ', 0, 2)", "", 0},
+      {"COPY$('温度Δ', 2, 0)", "", 0},
+      {"UPPERCASE$('café Δx ÿ')", "CAFÉ ΔX Ÿ", 0},
+      {"LOWERCASE$('ÉCOLE Œ Š 温')", "école œ š 温", 0},
+      {"TRIM$('  温 度  ')", "温 度", 0},
+      {"CHR$(65)", "A", 0},
+      {"CHR$(200)", "È", 0},
+      {"CHR$(128)", "€", 0},
+      {"STRINGLEN('xyz')", nullptr, 3},
+      {"STRINGLEN('温度Δ')", nullptr, 3},
+      {"STRINGLEN('a😀b')", nullptr, 3},
+      {"STRINGLEN('')", nullptr, 0},
+      {"STRINGPOS('B', 'ABC')", nullptr, 2},
+      {"STRINGPOS('Δ', '温度Δ')", nullptr, 3},
+      {"STRINGPOS('q', 'a😀q')", nullptr, 3},
+      {"STRINGPOS('z', '温度')", nullptr, 0},
+  };
+  // The string table outlives a solve and takes texts that differ only in the
+  // case of ASCII letters for one: each case starts it afresh, and no text
+  // of these cases stays for the tests that follow.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    FreshStringTable fresh;
+    const bool text = c.text != nullptr;
+    ASSERT_EQ(Solve(std::string(text ? "r$ = " : "r = ") + c.expression + "\n"), 0) << alerts.last_text;
+    if (text)
+      EXPECT_EQ(StringByIndex(static_cast<int>(Value("r$"))), c.text);
+    else
+      EXPECT_EQ(Value("r"), c.number);
+  }
+}
+
+// Strings the functions make are written out whole: the exported file is
+// UTF-8 and holds each letter.
+TEST_F(FuncsSolve, ExportedResultsOfStringFunctionsAreUtf8) {
+  FreshStringTable fresh;
+  const std::string file = ::testing::TempDir() + "zor_string_letters.txt";
+  std::remove(file.c_str());
+  ASSERT_EQ(Solve("$EXPORT '" + file + "' a$, b$, e$, u$, n\n"
+                  "a$ = COPY$('温度Δ', 1, 1)\n"
+                  "b$ = CHR$(200)\n"
+                  "e$ = COPY$('Δx', 2, 1)\n"
+                  "u$ = UPPERCASE$('é温')\n"
+                  "n = STRINGLEN('温度Δ')\n"),
+            0)
+      << alerts.last_text;
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(IsValidUtf8(bytes)) << bytes;
+  for (const char* part : {"'温'", "'È'", "'x'", "'É温'", "3.00000000E+00"})
+    EXPECT_NE(bytes.find(part), std::string::npos) << part << " in " << bytes;
+  std::remove(file.c_str());
 }
 
 // A bracket inside a string constant is text: the blanks after it stay

@@ -11,6 +11,7 @@
 
 #include "core/angles.h"
 #include "core/arith.h"
+#include "core/binio.h"
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/model.h"
@@ -170,11 +171,12 @@ FuncEnd EvalOneArgFunction(int sel, double a, int routineNo, double& r, bool& ha
       r = v;
       return FuncEnd::Ok;
     }
-    case 11: r = Interned(LowerCase(StringOperandText(a))); return FuncEnd::Ok;
-    case 12: r = Interned(UpperCase(StringOperandText(a))); return FuncEnd::Ok;
+    // The string functions count letters, not the bytes of their UTF-8 form.
+    case 11: r = Interned(LowerCaseLetters(StringOperandText(a))); return FuncEnd::Ok;
+    case 12: r = Interned(UpperCaseLetters(StringOperandText(a))); return FuncEnd::Ok;
     case 13: {
       const int n = StringOperandIndex(a);
-      r = ValidIndex(n) ? static_cast<double>(StringByIndex(n).size()) : 0.0;
+      r = ValidIndex(n) ? static_cast<double>(LetterCount(StringByIndex(n))) : 0.0;
       return FuncEnd::Ok;
     }
     case 22: {
@@ -208,7 +210,8 @@ FuncEnd EvalOneArgFunction(int sel, double a, int routineNo, double& r, bool& ha
         SetError(kMsgChrRange);
         return FuncEnd::AtOnce;
       }
-      r = Interned(std::string(1, static_cast<char>(static_cast<unsigned char>(n))));
+      // Codes above 127 are the letters of the 8-bit character set.
+      r = Interned(Cp1252ToUtf8(std::string(1, static_cast<char>(static_cast<unsigned char>(n)))));
       return FuncEnd::Ok;
     }
     case 27: case 28: r = ArraysTabCount(StringOperandText(a), sel == 28); return FuncEnd::Ok;
@@ -248,8 +251,8 @@ FuncEnd EvalTwoArgFunction(int sel, double a, double b, double& r, bool& handled
       }
       const int nsub = StringOperandIndex(a);
       const std::string sub = ValidIndex(nsub) ? StringByIndex(nsub) : std::string("??");
-      size_t p = StringByIndex(ns).find(sub);
-      r = p == std::string::npos ? 0.0 : static_cast<double>(p + 1);
+      const size_t p = FindLetters(StringByIndex(ns), sub);
+      r = p == std::string_view::npos ? 0.0 : static_cast<double>(p + 1);
       return FuncEnd::Ok;
     }
     case 5: {  // UncertaintyOf(X): no propagation has run in this evaluation
@@ -291,7 +294,7 @@ FuncEnd EvalThreeArgFunction(int sel, double a, double b, double c, const Equati
       const double st = std::round(b), n = std::round(c);
       std::string out;
       if (st >= 1 && n >= 1 && st <= static_cast<double>(s.size()))
-        out = s.substr(static_cast<size_t>(st) - 1, static_cast<size_t>(std::min(n, 1e9)));
+        out = LetterSpan(s, static_cast<size_t>(st) - 1, static_cast<size_t>(std::min(n, 1e9)));
       r = Interned(out);
       return FuncEnd::Ok;
     }
