@@ -27,17 +27,17 @@ elif ! grep -qF '\x1b]0;renamed\x07' "$tmp/tty.out" || ! grep -qF '\x1b]52;c;' "
 else
   echo "ok terminal shows escapes"
 fi
-printf '%s\n' "r\$ = CONCAT\$(CHR\$(155), '2J')" "b\$ = 'abc"$'\xe2\x80\xae'"fdp.exe'" 'x = 1' > "$tmp/c1.txt"
+printf '%s\n' "r\$ = CONCAT\$('"$'\xc2\x9b'"', '2J')" "b\$ = 'abc"$'\xe2\x80\xae'"fdp.exe'" 'x = 1' > "$tmp/c1.txt"
 script -qec "'$cli' solve '$tmp/c1.txt'" /dev/null > "$tmp/c1tty.out" 2>&1
-if LC_ALL=C grep -q $'\x9b' "$tmp/c1tty.out" || LC_ALL=C grep -q $'\xe2\x80\xae' "$tmp/c1tty.out"; then
+if LC_ALL=C grep -q $'\xc2\x9b' "$tmp/c1tty.out" || LC_ALL=C grep -q $'\xe2\x80\xae' "$tmp/c1tty.out"; then
   fail=1; echo "FAIL a C1 byte or an override reached the terminal: $(cat -v "$tmp/c1tty.out")"
-elif ! grep -qF '\x9b2J' "$tmp/c1tty.out" || ! grep -qF 'abc\u202efdp.exe' "$tmp/c1tty.out"; then
+elif ! grep -qF '\u009b2J' "$tmp/c1tty.out" || ! grep -qF 'abc\u202efdp.exe' "$tmp/c1tty.out"; then
   fail=1; echo "FAIL C1 byte or override not shown: $(cat -v "$tmp/c1tty.out")"
 else
   echo "ok terminal shows a C1 byte and an override"
 fi
 "$cli" solve "$tmp/c1.txt" > "$tmp/c1pipe.out" 2>&1
-if LC_ALL=C grep -q $'\x9b2J' "$tmp/c1pipe.out" && LC_ALL=C grep -q $'abc\xe2\x80\xaefdp' "$tmp/c1pipe.out"; then
+if LC_ALL=C grep -q $'\xc2\x9b2J' "$tmp/c1pipe.out" && LC_ALL=C grep -q $'abc\xe2\x80\xaefdp' "$tmp/c1pipe.out"; then
   echo "ok pipe keeps the C1 byte and the override"
 else fail=1; echo "FAIL pipe output changed: $(cat -v "$tmp/c1pipe.out")"; fi
 "$cli" solve "$tmp/esc.txt" > "$tmp/pipe.out" 2>&1
