@@ -33,7 +33,14 @@ struct StringTableData {
   static int HomeSlot(std::string_view s);
 };
 
-int StringTableData::HomeSlot(std::string_view s) {
+// The table's case-blind identity: a string in upper case, ASCII letters and
+// the accented letters of the 8-bit set alike, so that 'é' and 'É' share an
+// entry as 'e' and 'E' do.
+std::string TableKey(std::string_view s) { return UpperCaseLetters(s); }
+
+int StringTableData::HomeSlot(std::string_view text) {
+  const std::string key = TableKey(text);
+  const std::string_view s = key;
   // Weighted sum of up to eleven characters and the length, in wrapping 32-bit
   // arithmetic: characters m..1 (m = min(n, 6)), the length, then for longer
   // strings the last five characters.
@@ -44,10 +51,10 @@ int StringTableData::HomeSlot(std::string_view s) {
     sum += w * code;
     w = 17u * w - 1u;
   };
-  for (size_t i = m; i >= 1; --i) add(static_cast<unsigned char>(UpperAscii(s[i - 1])));
+  for (size_t i = m; i >= 1; --i) add(static_cast<unsigned char>(s[i - 1]));
   add(static_cast<uint32_t>(n));
   if (n > 6) {
-    for (size_t i = n - 4; i <= n; ++i) add(static_cast<unsigned char>(UpperAscii(s[i - 1])));
+    for (size_t i = n - 4; i <= n; ++i) add(static_cast<unsigned char>(s[i - 1]));
   }
   int32_t signedSum = static_cast<int32_t>(sum);
   int32_t r = signedSum % kStringTableSlots;
@@ -80,11 +87,12 @@ int StringTableHomeSlot(std::string_view s) { return StringTableData::HomeSlot(s
 int StringTableSlot(std::string_view s) {
   StringTableData& t = Table();
   int slot = StringTableData::HomeSlot(s);
+  const std::string key = TableKey(s);
   // The table never holds more than half the slots, so an empty slot ends
   // every probe.
   for (;;) {
     int32_t idx = t.slots[slot];
-    if (idx == 0 || EqualNoCase(t.entries[idx - 1], s)) return slot;
+    if (idx == 0 || TableKey(t.entries[idx - 1]) == key) return slot;
     slot = slot == kStringTableSlots ? 1 : slot + 1;
   }
 }

@@ -85,6 +85,14 @@ TEST_F(StringTableTest, CaseInsensitiveEntriesKeepFirstSpelling) {
   int q = InternString("'");
   EXPECT_EQ(StringByIndex(q), "'");
   EXPECT_EQ(InternString("''"), InternString(""));
+  // Accented letters of the 8-bit set are letters with a case too; other
+  // letters are their own.
+  const int cafe = InternString("caf\xC3\xA9");                          // café
+  EXPECT_EQ(InternString("CAF\xC3\x89"), cafe);                           // CAFÉ
+  EXPECT_EQ(StringByIndex(cafe), "caf\xC3\xA9");
+  EXPECT_EQ(InternString("\xC5\xB8"), InternString("\xC3\xBF"));         // Ÿ ÿ
+  EXPECT_NE(InternString("\xCE\x94"), InternString("\xCE\xB4"));         // Δ δ
+  EXPECT_EQ(InternStringExact("CAF\xC3\x89") == cafe, false);
 }
 
 TEST_F(StringTableTest, BadIndexesGiveQuestionMarks) {
