@@ -427,6 +427,12 @@ std::size_t LetterBytes(std::string_view s, std::size_t at) {
   if (at + len > s.size()) return 1;
   for (std::size_t k = 1; k < len; ++k)
     if ((static_cast<unsigned char>(s[at + k]) & 0xC0) != 0x80) return 1;
+  // Only the shortest form of a letter is one: an overlong form, a surrogate
+  // or a code point beyond U+10FFFF is bytes of their own.
+  const auto c1 = static_cast<unsigned char>(s[at + (len > 1 ? 1 : 0)]);
+  if ((len == 2 && c < 0xC2) || (len == 3 && c == 0xE0 && c1 < 0xA0) || (len == 3 && c == 0xED && c1 > 0x9F) ||
+      (len == 4 && c == 0xF0 && c1 < 0x90) || (len == 4 && (c > 0xF4 || (c == 0xF4 && c1 > 0x8F))))
+    return 1;
   return len;
 }
 
@@ -451,7 +457,12 @@ std::string_view LetterSpan(std::string_view s, std::size_t first, std::size_t c
 std::size_t FindLetters(std::string_view s, std::string_view sub) {
   std::size_t at = 0, n = 0;
   for (;;) {
-    if (s.substr(at, sub.size()) == sub) return n;
+    if (s.substr(at, sub.size()) == sub) {
+      // A match ends where a letter of s ends, not inside one.
+      std::size_t end = at;
+      while (end < at + sub.size()) end += LetterBytes(s, end);
+      if (end == at + sub.size()) return n;
+    }
     if (at >= s.size()) return std::string_view::npos;
     at += LetterBytes(s, at);
     ++n;

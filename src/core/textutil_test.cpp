@@ -240,6 +240,9 @@ TEST(Letters, StrayBytesAreLettersOfTheirOwn) {
       {"\xC3\x89\xFF" "z", 3, "\xFF"},       // a byte no letter begins with
       {"\xF0\x9F\x98\x80" "!", 2, "!"},      // a whole 4-byte letter
       {"\xF0\x9F\x98", 3, "\x9F"},           // a 4-byte letter at the end, cut
+      {"x\xC1\x81y", 4, "\xC1"},             // an overlong 'A'
+      {"\xE0\x83\xA9", 3, "\x83"},           // an overlong letter of three bytes
+      {"\xED\xA0\x80", 3, "\xA0"},           // a surrogate
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -250,6 +253,10 @@ TEST(Letters, StrayBytesAreLettersOfTheirOwn) {
   }
   EXPECT_EQ(FindLetters("\xE6\xB8" "ax", "x"), 3u);
   EXPECT_EQ(FindLetters("ab", ""), 0u);
+  // A stray byte is not found inside a whole letter.
+  EXPECT_EQ(FindLetters("\xC3\x89" "a", "\xC3"), std::string_view::npos);
+  EXPECT_EQ(FindLetters("x\xE6\xB8\xA9", "x\xE6"), std::string_view::npos);
+  EXPECT_EQ(FindLetters("a\xC3", "\xC3"), 1u);
   EXPECT_EQ(FindLetters("", "a"), std::string_view::npos);
 }
 
