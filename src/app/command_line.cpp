@@ -37,6 +37,16 @@ bool IsSwitch(const std::string& upper) {
          IsDocumentNumberToken(upper);
 }
 
+// "/" and a word of letters (an underscore too), with no other "/" or ".":
+// typed as a switch. It names no file a user would give, and one that is no
+// switch of the program is refused rather than looked for as a document.
+bool LooksLikeSwitch(const std::string& upper) {
+  if (upper.size() < 2 || upper[0] != '/') return false;
+  for (size_t i = 1; i < upper.size(); ++i)
+    if (!((upper[i] >= 'A' && upper[i] <= 'Z') || upper[i] == '_')) return false;
+  return true;
+}
+
 // At most three characters whose second is a digit or the decimal separator.
 bool IsShortNumberToken(const std::string& t) {
   return t.size() >= 2 && t.size() <= 3 && (IsDigit(t[1]) || t[1] == DecimalSeparator);
@@ -47,10 +57,18 @@ bool IsShortNumberToken(const std::string& t) {
 StartupSwitches ParseCommandLine(const std::vector<std::string>& args) {
   StartupSwitches sw;
   bool anySwitch = false;
+  std::string batchSwitch;  // the first batch switch, as typed
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string typed = Trim(args[i]);
     const std::string t = UpperCase(typed);
     if (t.empty()) continue;
+    // One batch run at a time: a second, different batch switch is refused,
+    // never decided by its place on the line.
+    if (t == "/SOLVEIW_ZOR" || t == "/SOLVE" || t == "/SOLVETABLE") {
+      if (batchSwitch.empty()) batchSwitch = typed;
+      else if (UpperCase(batchSwitch) != t && sw.Problem.empty())
+        sw.Problem = batchSwitch + " and " + typed + " cannot be given together: a batch run makes one of them.";
+    }
     if (t == "/SOLVEIW_ZOR") {
       sw.Batch = BatchState::SolveEquationsFile;
       sw.Hide = true;
@@ -100,6 +118,9 @@ StartupSwitches ParseCommandLine(const std::vector<std::string>& args) {
       }
     } else if (IsShortNumberToken(t) || IsDocumentNumberToken(t)) {
       // Read by DocumentNumberFromCommandLine.
+    } else if (LooksLikeSwitch(t)) {
+      anySwitch = true;
+      if (sw.Problem.empty()) sw.Problem = typed + " is not a switch of the program.";
     } else {
       sw.DocumentFileName = typed;
     }

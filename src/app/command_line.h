@@ -41,6 +41,9 @@ struct StartupSwitches {
   // $EXPORT, $SAVELOOKUP, $EXPORTPLOT and PRINT may write into besides its
   // own folder (and, in a batch run, the current folder).
   std::vector<std::string> AllowWriteFolders;
+  // What makes the command line unusable, said as the program says it (an
+  // unknown switch, two batch switches); empty when it can be run.
+  std::string Problem;
 };
 
 // The switches of a command line (arguments without the program name).

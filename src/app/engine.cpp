@@ -1,4 +1,5 @@
 #include "app/engine.h"
+#include "core/shipped_data.h"
 
 #include <algorithm>
 #include <functional>
@@ -141,6 +142,7 @@ void StartEngine(const EngineSetup& setup) {
   const bool first = StepsRun().empty();
   if (first) {
     SetProgramFolder(setup.ProgramFolder.empty() ? std::string(ZOR_SOURCE_DATA_DIR) : setup.ProgramFolder);
+    SetShippedDataFolder(ProgramFolder());
     if (setup.ReadPreferences) LoadStartupPreferences();
     SyncImaginaryUnit();
   }

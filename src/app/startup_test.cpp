@@ -85,6 +85,22 @@ TEST(CommandLine, SwitchesDocumentsAndMacros) {
   }
 }
 
+// A command line that cannot be run says why, naming what was typed; the
+// lines that can be run have no problem.
+TEST(CommandLine, UnknownSwitchesAndTwoBatchRunsAreRefused) {
+  const std::pair<Args, std::string> cases[] = {
+      {{"doc.zor", "/BOGUS"}, "/BOGUS is not a switch of the program."},
+      {{"doc.zor", "/SOLVE", "/SOLVETABLE"}, "/SOLVE and /SOLVETABLE cannot be given together: a batch run makes one of them."},
+      {{"/solvetable", "doc.zor", "/SOLVEIW_ZOR"},
+       "/solvetable and /SOLVEIW_ZOR cannot be given together: a batch run makes one of them."},
+      {{"doc.zor", "/SOLVE", "/solve"}, ""},
+      {{"/home/u/BOGUS/a.zor", "/SOLVE"}, ""},
+      {{"/tmp/doc.zor", "/HIDE", "/NOSPLASH", "/MULT"}, ""},
+      {{"/2"}, ""},
+  };
+  for (const auto& [args, problem] : cases) EXPECT_EQ(ParseCommandLine(args).Problem, problem) << args[0];
+}
+
 TEST(CommandLine, DiagramInputAndMultSkipTheInstanceCheckAndAreNeverTheDocument) {
   StartupSwitches sw = ParseCommandLine({"doc.zor", "/DIAGRAMINPUT", "in.txt"});
   EXPECT_TRUE(sw.SkipInstanceCheck);

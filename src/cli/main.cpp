@@ -76,8 +76,14 @@
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
+// The extensions convert writes: the document's forms and its text.
+bool KnownDocumentExtension(const std::string& path) {
+  const std::string e = zor::UpperCase(zor::FileExtension(path));
+  return e == ".ZOR" || e == ".ZOZ" || e == ".XPT" || e == ".LIB" || e == ".TXT";
+}
+
+void PrintUsage(std::FILE* to) {
+  std::fprintf(to,
                "usage: zor-cli solve [--csv] FILE    (equations text or document)\n"
                "       zor-cli convert FILE OUT      (save FILE in the form OUT's extension names)\n"
                "       zor-cli compile [--tokens] FILE\n"
@@ -109,7 +115,25 @@ int Usage() {
                "Commands that solve take --allow-write DIR (repeatable): the document's directives\n"
                "write only in its own folder (names without a folder are beside it) unless DIR allows\n"
                "more; --allow-write . allows the current folder.\n");
+}
+
+int Usage() {
+  PrintUsage(stderr);
   return 2;
+}
+
+// A command line that cannot be run names what is wrong with it before the
+// usage: "zor-cli: WHY: 'ARG'." (status 2).
+int BadArgument(const std::string& why, const std::string& arg) {
+  std::fprintf(stderr, "zor-cli: %s: '%s'.\n", why.c_str(), arg.c_str());
+  return Usage();
+}
+
+// An argument that is not one the command takes: an unknown option, an
+// option without its value, or one name too many.
+int UnknownArgument(const std::string& cmd, const std::string& a) {
+  if (!a.empty() && a[0] == '-') return BadArgument(cmd + " does not take this option, or it lacks its value", a);
+  return BadArgument(cmd + " takes no further name", a);
 }
 
 // Takes every "--allow-write DIR" out of the arguments into the run's write
@@ -167,6 +191,10 @@ constexpr std::size_t kMaxEquationsFileBytes = std::size_t{16} << 20;
 
 bool ReadInputFile(const std::string& path, std::string& text) {
   text.clear();
+  if (zor::IsDirectory(path)) {
+    std::fprintf(stderr, "%s is a folder, not a file.\n", path.c_str());
+    return false;
+  }
   if (!zor::IsRegularFile(path)) {
     std::fprintf(stderr, "%s was not found.\n", path.c_str());
     return false;
@@ -330,7 +358,7 @@ int RunAnalysis(const std::string& cmd, int argc, char** argv, zor::ProgramScree
     const bool more = i + 1 < argc;
     if (cmd == "solvetable" && a == "--table" && more) table = argv[++i];
     else if (cmd == "solvetable" && a == "--runs" && more) {
-      if (!ParseRuns(argv[++i], rq.FirstRun, rq.LastRun)) return Usage();
+      if (!ParseRuns(argv[++i], rq.FirstRun, rq.LastRun)) return BadArgument("--runs takes a..b", argv[i]);
       runsGiven = true;
     } else if (cmd == "solvetable" && a == "--backwards") rq.SolveBackwards = true;
     else if (cmd == "solvetable" && a == "--stop-on-error") rq.StopOnError = true;
@@ -339,13 +367,15 @@ int RunAnalysis(const std::string& cmd, int argc, char** argv, zor::ProgramScree
       for (const std::string& n : SplitNames(argv[++i])) calc.push_back(n);
     } else if (cmd == "uncertainty" && a == "--meas" && more) {
       zor::MeasuredSpec m;
-      if (!ParseMeasured(argv[++i], m)) return Usage();
+      if (!ParseMeasured(argv[++i], m)) return BadArgument("--meas takes NAME=U or NAME=Ur", argv[i]);
       meas.push_back(m);
-    } else if (!a.empty() && a[0] == '-') return Usage();
+    } else if (!a.empty() && a[0] == '-') return UnknownArgument(cmd, a);
     else if (file.empty()) file = a;
-    else return Usage();
+    else return UnknownArgument(cmd, a);
   }
-  if (file.empty() || (cmd == "uncertainty" && (calc.empty() || meas.empty()))) return Usage();
+  if (file.empty()) return BadArgument(cmd + " needs a document or equations file", "");
+  if (cmd == "uncertainty" && calc.empty()) return BadArgument("uncertainty needs the calculated variables", "--calc");
+  if (cmd == "uncertainty" && meas.empty()) return BadArgument("uncertainty needs at least one measured variable", "--meas");
   std::string text;
   if (!ReadInputFile(file, text)) return 1;
   zor::ConsoleScreen screen;
@@ -362,6 +392,7 @@ int RunAnalysis(const std::string& cmd, int argc, char** argv, zor::ProgramScree
       const int id = zor::ExistingName(zor::kTableParametric, table);
       if (id == 0) {
         std::fprintf(stderr, "There is no Parametric table named %s.\n", table.c_str());
+        noRuns = true;  // nothing ran: no table is printed
         return;
       }
       zor::SelectTable(zor::kTableParametric, id);
@@ -431,15 +462,15 @@ int Minimize(int argc, char** argv, zor::ProgramScreen* pictures) {
     else if (a == "--csv") csv = true;
     else if (a == "--method" && more) {
       q.method = zor::MinMaxMethodByName(argv[++i]);
-      if (q.method == 0) return Usage();
+      if (q.method == 0) return BadArgument("--method: no such method", argv[i]);
     } else if (a == "--calls" && more) {
       long long n = 0;
       if (!WholeOption("--calls", argv[++i], 1, 2000000000, n)) return 2;
       q.callLimit = static_cast<int32_t>(n);
-    } else if (a == "--tol" && more && ParseNumber(argv[i + 1], v) && v >= 0) {
+    } else if (a == "--tol" && more) {
       // 0 (or any tolerance below the finest) is taken as the finest.
+      if (!ParseNumber(argv[++i], v) || !(v >= 0)) return BadArgument("--tol takes a number of 0 or more", argv[i]);
       q.tolerance = v;
-      ++i;
     } else if (a == "--seed" && more) {
       long long n = 0;
       if (!WholeOption("--seed", argv[++i], 0, 4294967295LL, n)) return 2;
@@ -449,13 +480,15 @@ int Minimize(int argc, char** argv, zor::ProgramScreen* pictures) {
       table = argv[++i];
       q.table = true;
     } else if (a == "--runs" && more) {
-      if (!ParseRuns(argv[++i], q.firstRun, q.lastRun)) return Usage();
+      if (!ParseRuns(argv[++i], q.firstRun, q.lastRun)) return BadArgument("--runs takes a..b", argv[i]);
       q.table = runsGiven = true;
-    } else if (!a.empty() && a[0] == '-') return Usage();
+    } else if (!a.empty() && a[0] == '-') return UnknownArgument("minimize", a);
     else if (file.empty()) file = a;
     else names.push_back(a);
   }
-  if (file.empty() || names.size() < 2) return Usage();
+  if (file.empty()) return BadArgument("minimize needs a document or equations file", "");
+  if (names.size() < 2) return BadArgument("minimize needs the objective and at least one free variable",
+                                           names.empty() ? "" : names[0]);
   q.objective = names[0];
   q.freeVariables.assign(names.begin() + 1, names.end());
   std::string text;
@@ -469,6 +502,7 @@ int Minimize(int argc, char** argv, zor::ProgramScreen* pictures) {
       const int id = zor::ExistingName(zor::kTableParametric, table);
       if (id == 0) {
         std::fprintf(stderr, "There is no Parametric table named %s.\n", table.c_str());
+        noRuns = true;  // nothing ran: no table is printed
         return;
       }
       zor::SelectTable(zor::kTableParametric, id);
@@ -527,11 +561,14 @@ int PlotPicture(int argc, char** argv, zor::ProgramScreen* pictures) {
       if (!WholeOption("--res", v.c_str(), 1, 4, n)) return 2;
       res = static_cast<int>(n), resGiven = true;
     } else if (!a.empty() && a[0] != '-' && doc.empty()) doc = a;
-    else return Usage();
+    else return UnknownArgument("plot", a);
   }
   // A resolution given is one of the four choices; without one the document's
   // own choice (Preferences) is used.
-  if (doc.empty() || out.empty() || tab < 1 || (resGiven && (res < 1 || res > 4))) return Usage();
+  if (doc.empty()) return BadArgument("plot needs a document", "");
+  if (out.empty()) return BadArgument("plot needs the picture file", "--out");
+  if (tab < 1) return BadArgument("plot needs the plot's number", "--tab");
+  if (resGiven && (res < 1 || res > 4)) return Usage();
   zor::ConsoleScreen screen;
   screen.Start(argv[0], pictures);
   int status = 1;
@@ -559,16 +596,17 @@ int RunMacroFile(int& argc, char** argv, zor::ProgramScreen* pictures) {
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--print-pdf") {
-      if (i + 1 >= argc || argv[i + 1][0] == '\0' || !pdf.empty()) return Usage();
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') return BadArgument("--print-pdf needs a file name", a);
+      if (!pdf.empty()) return BadArgument("--print-pdf is given twice", argv[i + 1]);
       pdf = argv[++i];
       continue;
     }
-    if (!a.empty() && a[0] == '-') return Usage();
+    if (!a.empty() && a[0] == '-') return UnknownArgument("macro", a);
     if (file.empty()) file = a;
     else if (doc.empty()) doc = a;
-    else return Usage();
+    else return UnknownArgument("macro", a);
   }
-  if (file.empty()) return Usage();
+  if (file.empty()) return BadArgument("macro needs a macro file", "");
   zor::ConsoleScreen screen;
   screen.Start(argv[0], pictures);
   bool opened = true;
@@ -652,6 +690,10 @@ int main(int argc, char** argv) {
   // The command is one run: a Ctrl-C from the start on stops it.
   const zor::CancellableRun run;
   std::string cmd = argv[1];
+  if (cmd == "--help" || cmd == "-h" || cmd == "help") {
+    PrintUsage(stdout);
+    return 0;
+  }
   if (cmd == "--version" || cmd == "version") {
     std::printf("zor-cli %s\n", zor::kProgramVersion);
     return 0;
@@ -669,7 +711,7 @@ int main(int argc, char** argv) {
   if (cmd == "plot") return PlotPicture(argc, argv, pictures);
   if (cmd == "macro") return RunMacroFile(argc, argv, pictures);
   if (cmd == "send") return SendToProgram(argc, argv);
-  if (cmd != "solve" && cmd != "compile" && cmd != "convert") return Usage();
+  if (cmd != "solve" && cmd != "compile" && cmd != "convert") return BadArgument("no such command", cmd);
   std::string out;  // convert: the file to write
   bool csv = false, tokens = false;
   std::string file;
@@ -677,12 +719,17 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     if (a == "--csv" && cmd == "solve") csv = true;
     else if (a == "--tokens" && cmd == "compile") tokens = true;
-    else if (!a.empty() && a[0] == '-' && a != "-") return Usage();
+    else if (!a.empty() && a[0] == '-' && a != "-") return UnknownArgument(cmd, a);
     else if (file.empty()) file = a;
     else if (cmd == "convert" && out.empty()) out = a;
-    else return Usage();
+    else return UnknownArgument(cmd, a);
   }
-  if (file.empty()) return Usage();
+  if (file.empty()) return BadArgument(cmd + " needs a document or equations file", "");
+  if (cmd == "convert" && out.empty()) return BadArgument("convert needs the file to write", file);
+  // The form written is the one the extension names: a name of no form the
+  // program writes is refused rather than written as text.
+  if (cmd == "convert" && !KnownDocumentExtension(out))
+    return BadArgument("convert writes .ZOR, .ZOZ, .XPT, .LIB or .TXT, not", zor::FileExtension(out));
 
   std::string text;
   if (!ReadInputFile(file, text)) return 1;
@@ -692,7 +739,6 @@ int main(int argc, char** argv) {
 
   // Documents (binary, compressed, library, export forms) are read whole;
   // convert reads any form and saves it in the form of OUT's extension.
-  if (cmd == "convert" && out.empty()) return Usage();
   // The command itself: an exception escaping it is reported as an internal
   // error naming the command (exit status 1).
   int status = -1;  // set when the command ends before the compile

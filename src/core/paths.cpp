@@ -1,4 +1,5 @@
 #include "core/paths.h"
+#include "core/shipped_data.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -697,6 +698,13 @@ void SetProgramFolder(std::string folder) {
   g_programFolder = std::move(folder);
   g_programFolderSet = true;
 }
+
+namespace {
+std::string g_shippedFolder;
+}  // namespace
+
+const std::string& ShippedDataFolder() { return g_shippedFolder.empty() ? ProgramFolder() : g_shippedFolder; }
+void SetShippedDataFolder(std::string folder) { g_shippedFolder = std::move(folder); }
 
 std::string UserFolder() {
   std::string base;

@@ -9,6 +9,7 @@
 #include "core/host.h"
 #include "core/model.h"
 #include "core/numformat.h"
+#include "core/prefs.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
 #include "diagram/controls.h"
@@ -50,6 +51,9 @@ std::string StoredEntry(const VariableRec& v) {
 }  // namespace
 
 bool DiagramWindowEditMode(const DiagramModel& m, int windowNo) {
+  // A distributable program runs the Diagram its author designed: no window
+  // of it is ever in edit mode, whatever the document stored.
+  if (DistributableMode) return false;
   if (windowNo == 0) return m.Settings.ToolBarVisible;
   for (const HotAreaWindow& w : m.HotAreaWindows)
     if (w.DiagramWindowNo == windowNo) return w.ToolBarVisible;

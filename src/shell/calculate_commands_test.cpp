@@ -245,6 +245,30 @@ TEST_F(CalculateTest, UnitSystemKeepsTheValuesOfEveryBlockAcrossItsCheckCompile)
   EXPECT_EQ(Value("z"), heldZ);
 }
 
+// After a switch to English units the values of the last solution stand in
+// the units they were computed in: a result whose units the unit check gave
+// keeps them (a Parametric column and the Solution window label it so)
+// until the next calculation gives the new system's.
+TEST_F(CalculateTest, UnitSystemSwitchKeepsTheUnitsTheValuesAreIn) {
+  UnitInfo().Units = UnitType::SI;
+  Solve("h = Enthalpy(Water, T=100, P=500)\nq = h + 0\n");
+  const int h = Var("h"), q = Var("q");
+  const std::string hUnits = MainBlock().Var(h).Units;
+  ASSERT_EQ(hUnits, "kJ/kg");
+  ASSERT_TRUE(MainBlock().Var(q).AutoSetUnits);
+  const std::string qUnits = MainBlock().Var(q).Units;
+  const double heldQ = Value("q");
+  prefs.edit = [](PreferencesModel& m) {
+    m.SetUnitSystem(UnitType::Eng);
+    return true;
+  };
+  UnitSystem1Click();
+  EXPECT_TRUE(SolutionAvailable());
+  EXPECT_EQ(Value("q"), heldQ);
+  EXPECT_EQ(MainBlock().Var(q).Units, qUnits);
+  UnitInfo().Units = UnitType::SI;
+}
+
 TEST_F(CalculateTest, GuessCommandsAskUnlessAMacroPlays) {
   Solve("x = 5\ny = x*2\n");
   const int y = Var("y");

@@ -12,6 +12,7 @@
 #include "core/model_events.h"
 #include "core/prefs.h"
 #include "core/solution_values.h"
+#include "core/textutil.h"
 #include "equations/compile_only_scope.h"
 #include "equations/compile_state.h"
 #include "equations/solution_state.h"
@@ -79,7 +80,7 @@ ValueHold::ValueHold() {
   for (const auto& b : Blocks().blocks) {
     if (!b) continue;
     auto& held = values_[b->UCName];
-    for (const VariableRec& v : b->Variable) held[v.UCName] = v.Value;
+    for (const VariableRec& v : b->Variable) held[v.UCName] = {v.Value, v.AutoSetUnits ? v.Units : std::string()};
   }
 }
 
@@ -88,8 +89,15 @@ void ValueHold::Restore() const {
     if (!b) continue;
     const auto block = values_.find(b->UCName);
     if (block == values_.end()) continue;
-    for (VariableRec& v : b->Variable)
-      if (const auto it = block->second.find(v.UCName); it != block->second.end()) v.Value = it->second;
+    for (VariableRec& v : b->Variable) {
+      const auto it = block->second.find(v.UCName);
+      if (it == block->second.end()) continue;
+      v.Value = it->second.value;
+      if (!it->second.autoUnits.empty() && TrimBlanks(v.Units).empty()) {
+        v.Units = it->second.autoUnits;
+        v.AutoSetUnits = true;
+      }
+    }
   }
 }
 

@@ -33,15 +33,22 @@ std::string FixedExponentText(double x);
 std::string StopCritMacroLine(const StopCriteriaRec& s);
 
 // The values of every variable of every block, kept across a compile that
-// only applies settings (the compile clears them).
+// only applies settings (the compile clears them), with the units the
+// values are in where the last unit check gave them (the compile clears
+// those too): a value put back is shown in its own units, whatever unit
+// system the settings now name, until the next calculation.
 class ValueHold {
  public:
   ValueHold();
   void Restore() const;
 
  private:
-  // Block upper-case name -> variable upper-case name -> value.
-  std::unordered_map<std::string, std::unordered_map<std::string, double>> values_;
+  struct Held {
+    double value;
+    std::string autoUnits;  // "" when the variable's units were not set automatically
+  };
+  // Block upper-case name -> variable upper-case name -> what it held.
+  std::unordered_map<std::string, std::unordered_map<std::string, Held>> values_;
 };
 
 // Compiles the equations in check mode after a settings change: the values

@@ -50,5 +50,29 @@ printf '%s\n' 'r = Random(0, 1)' 'q = Random(0, 2)' 's = Random(0, 1, 7)' > "$tm
 if [ "$(grep -i '^[rq]\b' "$tmp/r1")" != "$(grep -i '^[rq]\b' "$tmp/r2")" ] && [ "$(grep -i '^s\b' "$tmp/r1")" = "$(grep -i '^s\b' "$tmp/r2")" ] && grep -qi '^s\b' "$tmp/r1"
 then pass=$((pass+1)); echo "ok random_seeded_at_start"
 else fail=$((fail+1)); echo "FAIL random_seeded_at_start: $(cat "$tmp/r1" "$tmp/r2")"; fi
+# A command line that cannot be run names what is wrong in it (status 2);
+# --help is the usage on standard output (status 0).
+printf '%s\n' 'x = 1' > "$tmp/in.txt"
+printf '%s\n' 'f = (x-2)^2' > "$tmp/min.txt"
+argument() {  # name, expected status, text expected on stderr, then the arguments
+  local name="$1" want="$2" text="$3"; shift 3
+  "$cli" "$@" > "$tmp/out" 2> "$tmp/err"; rc=$?
+  if [ "$rc" -eq "$want" ] && grep -qF -- "$text" "$tmp/err"; then pass=$((pass+1)); echo "ok $name"
+  else fail=$((fail+1)); echo "FAIL $name: status $rc, stderr: $(head -c 300 "$tmp/err")"; fi
+}
+argument bad_method 2 "no such method: 'bogus'" minimize "$tmp/min.txt" f x --method bogus
+argument negative_tol 2 "--tol takes a number of 0 or more: '-1'" minimize "$tmp/min.txt" f x --tol -1
+argument no_meas 2 "uncertainty needs at least one measured variable: '--meas'" uncertainty "$tmp/in.txt" --calc x
+argument bad_meas 2 "--meas takes NAME=U or NAME=Ur: 'x'" uncertainty "$tmp/in.txt" --calc x --meas x
+argument unknown_option 2 "solve does not take this option, or it lacks its value: '--bogus'" solve --bogus "$tmp/in.txt"
+argument unknown_command 2 "no such command: 'solv'" solv "$tmp/in.txt"
+argument convert_extension 2 "convert writes .ZOR, .ZOZ, .XPT, .LIB or .TXT, not: '.pdf'" convert "$tmp/in.txt" "$tmp/out.pdf"
+argument folder_as_file 1 "is a folder, not a file." solve "$tmp"
+argument missing_table 1 "There is no Parametric table named nosuch." solvetable "$tmp/in.txt" --table nosuch
+if [ -s "$tmp/out" ]; then fail=$((fail+1)); echo "FAIL missing_table printed a table: $(cat "$tmp/out")"; fi
+if [ -e "$tmp/out.pdf" ]; then fail=$((fail+1)); echo "FAIL convert_extension wrote a file"; fi
+"$cli" --help > "$tmp/out" 2> "$tmp/err"; rc=$?
+if [ "$rc" -eq 0 ] && grep -q "usage: zor-cli solve" "$tmp/out"; then pass=$((pass+1)); echo "ok help"
+else fail=$((fail+1)); echo "FAIL help: status $rc"; fi
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

@@ -217,6 +217,15 @@ ZorMainWindow::ZorMainWindow(QWidget* parent) : QMainWindow(parent), area_(new Q
   setCentralWidget(area_);
   setWindowTitle("ZOR");
   g_main = this;
+  // A child window that becomes the active one inside the frame (a click on
+  // its title bar, its key, the Windows menu) is told so as a window of its
+  // own is told by the system, however it was activated: what it shows from
+  // the models is brought up to date there (a plot's curves bound to tables).
+  connect(area_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* w) {
+    if (w == nullptr || w->widget() == nullptr) return;
+    QEvent activated(QEvent::WindowActivate);
+    QApplication::sendEvent(w->widget(), &activated);
+  });
 }
 
 ZorMainWindow::~ZorMainWindow() {

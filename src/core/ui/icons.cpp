@@ -1,4 +1,5 @@
 #include "core/ui/icons.h"
+#include "core/shipped_data.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -150,7 +151,7 @@ QIcon SvgIcon(const QString& file) {
 QString CommandIconFile(const std::string& commandId) {
   if (commandId.empty()) return {};
   const QString file =
-      QString::fromStdString(JoinPath(JoinPath(ProgramFolder(), kIconFolderName), commandId + ".svg"));
+      QString::fromStdString(JoinPath(JoinPath(ShippedDataFolder(), kIconFolderName), commandId + ".svg"));
   return QFileInfo(file).isFile() ? file : QString();
 }
 

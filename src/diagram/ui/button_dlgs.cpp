@@ -1,4 +1,5 @@
 #include "diagram/ui/button_dlgs.h"
+#include "core/shipped_data.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -53,7 +54,7 @@ QIcon DiagramButtonPicture(int n) {
   char name[24];
   std::snprintf(name, sizeof name, "button_%02d.svg", n);
   const QString file =
-      QString::fromStdString(JoinPath(JoinPath(JoinPath(ProgramFolder(), kIconFolderName), "buttons"), name));
+      QString::fromStdString(JoinPath(JoinPath(JoinPath(ShippedDataFolder(), kIconFolderName), "buttons"), name));
   return QFileInfo(file).isFile() ? SvgIcon(file) : QIcon();
 }
 

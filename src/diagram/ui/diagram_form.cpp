@@ -254,7 +254,7 @@ void RedrawDiagramWindows() {
   SyncRunViews();
 }
 
-bool DiagramToolBarsShown() { return g_main != nullptr && TheDiagram().Settings.ToolBarVisible; }
+bool DiagramToolBarsShown() { return g_main != nullptr && DiagramWindowEditMode(TheDiagram(), 0); }
 
 void ShowDiagramToolBars(bool on) {
   DiagramModel& m = TheDiagram();

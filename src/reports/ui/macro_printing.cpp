@@ -270,6 +270,8 @@ ConsoleMacroPrinting g_console;
 void InstallProgramMacroPrinting() { InstallMacroPrintService(&g_program); }
 
 void InstallConsoleMacroPrinting(const std::string& pdfPath, int& argc, char** argv) {
+  // The pages' headers carry the date and time, as the window's do.
+  InstallQtHeaderClock();
   g_console.path = pdfPath;
   g_console.argc = &argc;
   g_console.argv = argv;

@@ -230,6 +230,7 @@ TPrintDlg::TPrintDlg(QWidget* parent) : TDlgForm(parent), activeChild_(ChildWind
     reject();
   });
   connect(printerButton_, &QPushButton::clicked, this, [this] {
+    PrepareSharedPrinterDialog();
     QPrintDialog dlg(&SharedPrinter(), this);
     dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
     dlg.exec();

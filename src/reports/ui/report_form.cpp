@@ -990,11 +990,6 @@ TReportForm* AttachReportWindow(ZorMainWindow* main) {
     if (main != nullptr) {
       QMdiSubWindow* sub = main->AddChild(g_form, kSlotReport - 1);
       sub->setGeometry(20, 40, 800, 600);
-      QObject::connect(main->Area(), &QMdiArea::subWindowActivated, g_form, [sub](QMdiSubWindow* w) {
-        if (w != sub || g_form == nullptr) return;
-        QEvent activated(QEvent::WindowActivate);
-        QApplication::sendEvent(g_form, &activated);
-      });
     }
   }
   return g_form;

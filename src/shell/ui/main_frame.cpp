@@ -5,7 +5,11 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QAbstractSpinBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -363,17 +367,51 @@ class ShortcutStateRefresh : public QObject {
   explicit ShortcutStateRefresh(MainFrame* frame) : QObject(frame), frame_(frame) {}
 
  protected:
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() != QEvent::ShortcutOverride) return false;
-    if (Shell().CalculationsRunning || Shell().SolveInProgress) return false;
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress) return false;
     const auto* k = static_cast<QKeyEvent*>(e);
     const bool command = (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0 ||
                          (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F35);
-    if (command) frame_->UpdateNow();
-    return false;
+    if (!command) return false;
+    if (e->type() == QEvent::ShortcutOverride && !Shell().CalculationsRunning && !Shell().SolveInProgress)
+      frame_->UpdateNow();
+    // A key that a menu command carries is the command's, never an editing
+    // key of a text control in the main window: the text controls take some
+    // of them for their own (Ctrl+D deletes, Ctrl+K cuts the line end), and
+    // would edit the text when the command cannot run. The control's own
+    // clipboard, undo and select-all keys stay its own.
+    if (!IsMainWindowTextControl(watched) || !IsCommandKey(*k) || IsOwnEditingKey(*k)) return false;
+    // Not overridden: the shortcut runs; the key press that follows when the
+    // command is disabled is dropped.
+    e->ignore();
+    return true;
   }
 
  private:
+  bool IsMainWindowTextControl(QObject* o) const {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (w == nullptr || w->window() != frame_) return false;
+    return qobject_cast<QPlainTextEdit*>(w) != nullptr || qobject_cast<QTextEdit*>(w) != nullptr ||
+           qobject_cast<QLineEdit*>(w) != nullptr || qobject_cast<QAbstractSpinBox*>(w) != nullptr;
+  }
+  static QKeySequence Combination(const QKeyEvent& k) {
+    return QKeySequence(QKeyCombination(k.modifiers() & ~Qt::KeypadModifier, static_cast<Qt::Key>(k.key())));
+  }
+  bool IsCommandKey(const QKeyEvent& k) const {
+    const QKeySequence typed = Combination(k);
+    for (const CommandSpec& c : Commands().All())
+      if (QAction* a = frame_->Action(c.Id); a != nullptr)
+        for (const QKeySequence& s : a->shortcuts())
+          if (s == typed) return true;
+    return false;
+  }
+  static bool IsOwnEditingKey(const QKeyEvent& k) {
+    for (const QKeySequence::StandardKey key : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
+                                                QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll})
+      if (k.matches(key)) return true;
+    return false;
+  }
+
   MainFrame* frame_;
 };
 

@@ -435,6 +435,34 @@ TEST_F(MainFrameTest, CommandKeysWaitForTheCompileOrRunGoingOn) {
   }
 }
 
+// A key that a menu command carries never edits the text, whether the
+// command can run or not: Ctrl+D (Diagram Window, disabled without a
+// Diagram) is no Delete in the Equations window, and the editor's own
+// clipboard keys stay its own.
+TEST_F(MainFrameTest, MenuKeysNeverEditTheEquations) {
+  auto frame = MakeFrame();
+  frame->show();
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  ChildWindows().ShowChild(kSlotEquations);
+  ChildWindows().BringToFront(kSlotEquations);
+  QPlainTextEdit* edit = equations->EditorWidget();
+  edit->setPlainText("$IFNOT x\ny = 2\n");
+  edit->setFocus();
+  edit->moveCursor(QTextCursor::Start);
+  QApplication::processEvents();
+  ASSERT_NE(frame->Action("ShowDiagram"), nullptr);
+  ASSERT_EQ(frame->Action("ShowDiagram")->shortcut(), QKeySequence("Ctrl+D"));
+  for (int i = 0; i < 3; ++i) QTest::keyClick(edit, Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(edit->toPlainText().toStdString(), "$IFNOT x\ny = 2\n");
+  // An editing key no command carries still edits: Delete.
+  QTest::keyClick(edit, Qt::Key_Delete);
+  EXPECT_EQ(edit->toPlainText().toStdString(), "IFNOT x\ny = 2\n");
+  // Select All and Copy are the editor's own.
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(edit->textCursor().selectedText().size(), edit->toPlainText().size());
+}
+
 TEST(WarnMultCopy, ShowsTheQuestionAndAnswersWithTheCheckBox) {
   {
     TWarnMultCopy dlg(kMsgAlreadyRunningQuestion);

@@ -75,6 +75,11 @@ int RunBatchProgram(int& argc, char** argv, const zor::StartupSwitches& sw) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const zor::StartupSwitches sw = zor::ParseCommandLine(args);
+  // A command line that cannot be run is said, and nothing starts.
+  if (!sw.Problem.empty()) {
+    std::fprintf(stderr, "%s\n", sw.Problem.c_str());
+    return 2;
+  }
   zor::Routes().DiagramInputFileName = sw.DiagramInputFileName;
   for (const std::string& folder : sw.AllowWriteFolders) zor::WriteAccess().AllowedFolders.push_back(folder);
   if (sw.Batch != zor::BatchState::None) return RunBatchProgram(argc, argv, sw);

@@ -20,6 +20,8 @@
 #include "core/paths.h"
 #include "core/textutil.h"
 #include "core/write_access.h"
+#include "documents/doc_model.h"
+#include "reports/print/print_plan.h"
 #include "core/host.h"
 #include "equations/save_dialogs.h"
 #include "core/ui/fonts.h"
@@ -254,7 +256,11 @@ PrinterJobFile::PrinterJobFile(QPrinter& printer) : printer_(printer) {
   r.Title = "Print to PDF file";
   r.Filter = "PDF files (*.pdf)|*.pdf";
   r.DefaultExt = "pdf";
-  const QString suggested = printer_.outputFileName().isEmpty() ? LastJobFile() : printer_.outputFileName();
+  QString suggested = printer_.outputFileName().isEmpty() ? LastJobFile() : printer_.outputFileName();
+  // A name in no folder that exists is no proposal: the document's own name
+  // beside it is.
+  if (suggested.isEmpty() || !IsDirectory(FolderPart(suggested.toStdString())))
+    suggested = QString::fromStdString(DocumentPdfFileName());
   if (!suggested.isEmpty()) {
     r.InitialFolder = FolderPart(suggested.toStdString());
     r.InitialFile = FileNamePart(suggested.toStdString());
@@ -299,11 +305,30 @@ void QtPrinterSurface::Close() {
 }
 
 bool QtPrinterSurface::Prepare(const std::string& title, int copies) {
-  printer_.setDocName(QString::fromStdString(title));
+  // The job's name is the document's file name: the system's print dialog
+  // builds its PDF file's name from it, which a folder would spoil.
+  printer_.setDocName(QString::fromStdString(FileNamePart(title)));
   if (heldCopies_ == 0) heldCopies_ = std::max(1, printer_.copyCount());
   printer_.setCopyCount(std::max(1, copies));
   printer_.setColorMode(FormatInfo().PrintColor ? QPrinter::Color : QPrinter::GrayScale);
   return printer_.isValid();
+}
+
+std::string DocumentPdfFileName() {
+  const std::string& doc = OpenDocument().FileName;
+  if (doc.empty()) return {};
+  return StripExtension(doc) + ".pdf";
+}
+
+void PrepareSharedPrinterDialog() {
+  QPrinter& p = SharedPrinter();
+  p.setDocName(QString::fromStdString(FileNamePart(PrintJobTitle())));
+  // A printer that writes a PDF file proposes the document's name beside it.
+  if (p.outputFormat() == QPrinter::PdfFormat) {
+    const QString file = p.outputFileName();
+    if (file.isEmpty() || !IsDirectory(FolderPart(file.toStdString())))
+      p.setOutputFileName(QString::fromStdString(DocumentPdfFileName()));
+  }
 }
 
 QPrinter& SharedPrinter() {

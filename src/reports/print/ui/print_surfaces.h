@@ -191,6 +191,12 @@ class QtPrinterSurface : public QtPrintSurface {
 // The program's printer, chosen by Print Setup (the system's default printer
 // until then; a PDF file when the system has no printer).
 QPrinter& SharedPrinter();
+// The open document's name with ".pdf", beside it; "" for an untitled one.
+std::string DocumentPdfFileName();
+// Readies the shared printer for the system's print dialog: the job named
+// by the document's file name, and a PDF printer's file proposed beside the
+// document.
+void PrepareSharedPrinterDialog();
 // Selects the printer of that name; false when there is none.
 bool SelectPrinterByName(const QString& name);
 // The name shown for the shared printer ("PDF file" when it writes a file).

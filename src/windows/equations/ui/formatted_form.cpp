@@ -632,11 +632,6 @@ TFormattedForm* AttachFormattedWindow(ZorMainWindow* main) {
     if (main != nullptr) {
       QMdiSubWindow* sub = main->AddChild(g_form, kSlotFormatted - 1);
       sub->setGeometry(30, 45, 600, 400);
-      QObject::connect(main->Area(), &QMdiArea::subWindowActivated, g_form, [sub](QMdiSubWindow* w) {
-        if (w != sub || g_form == nullptr) return;
-        QEvent activated(QEvent::WindowActivate);
-        QApplication::sendEvent(g_form, &activated);
-      });
     }
   }
   return g_form;

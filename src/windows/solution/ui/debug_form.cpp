@@ -367,11 +367,6 @@ class QtDebugWindows : public DebugWindowHost {
       if (main != nullptr) {
         QMdiSubWindow* sub = main->AddChild(g_form, kSlotDebug - 1);
         sub->setGeometry(TDebugForm::Placement());
-        QObject::connect(main->Area(), &QMdiArea::subWindowActivated, g_form, [sub](QMdiSubWindow* w) {
-          if (w != sub || g_form == nullptr) return;
-          QEvent activated(QEvent::WindowActivate);
-          QApplication::sendEvent(g_form, &activated);
-        });
       } else {
         g_form->setGeometry(TDebugForm::Placement());
       }
