@@ -449,13 +449,22 @@ double IntegralTableValue(double t, int V) {
     return IsNotSet(first) ? 0.0 : first;
   }
   const double s = Sign(e->Upper - e->Lower);
-  if (s * (t - e->Lower) < 0) t = e->Lower;
-  if (s * (t - e->X) > 0) {
+  // A t outside the range the table holds, before its first row or beyond
+  // the point the integration has reached, is read at that end, with a
+  // warning on either side.
+  auto warnOutside = [&]() {
     const VariableRec& iv = m.Var(e->Columns[0]);
     SetPlaceholder(1, m.Var(V).Name);
     SetPlaceholder(2, iv.Name);
     SetPlaceholder(3, FormatNumber(t, iv.DisplayF));
     Warnings().AddWarning(LoadMessage(kMsgValueNotDetermined));
+  };
+  if (s * (t - e->Lower) < 0) {
+    warnOutside();
+    t = e->Lower;
+  }
+  if (s * (t - e->X) > 0) {
+    warnOutside();
     t = e->X;
   }
   // The last row whose point is not beyond t along the integration (the

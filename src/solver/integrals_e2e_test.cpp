@@ -379,6 +379,15 @@ TEST_F(IntegralSolve, IntegralValueReadsTheTable) {
   // Between the rows at 0.75 and 1: the rows hold t^2 interpolated between steps.
   const double y075 = 0.49 + (0.64 - 0.49) * 0.5;
   EXPECT_NEAR(Value("ye"), y075 + (1 - y075) * 0.5, 1e-12);
+  // Before the first row, on either side of the limits, the first row is
+  // read with a warning, as beyond the last one.
+  for (const char* text : {"$IntegralTable t:0.25, y\ny = Integral(2*t, t, 0, 1, 0.1)\nyb = IntegralValue(-0.5, y)\n",
+                           "$IntegralTable t:0.25, y\ny = Integral(2*t, t, 1, 0, 0.1)\nyb = IntegralValue(1.5, y)\n"}) {
+    warnings.items.clear();
+    ASSERT_EQ(Solve(text), 0) << text << alerts.last_text;
+    EXPECT_NEAR(Value("yb"), 0.0, 1e-12) << text;
+    EXPECT_TRUE(HasWarning("The value of variable y is not determined")) << text;
+  }
   // A variable that is not a column of the table.
   EXPECT_NE(Solve("$IntegralTable t:0.25, y\n"
                   "y = Integral(2*t, t, 0, 1, 0.1)\nz = 2*y\n"
