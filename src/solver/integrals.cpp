@@ -33,9 +33,8 @@ constexpr int kNoBlock = 32766;
 constexpr int kTableGrowth = 1000;
 // Rows an Integral table is first sized for at most (growth adds more).
 constexpr int kMaxPreparedRows = 1'000'000;
-
-// The first block of the integration being stepped (-1: from the first).
-int g_firstBlock = -1;
+// Integrals over one variable whose step areas are kept without allocating.
+constexpr size_t kMaxIntegralsJudged = 16;
 
 double Sign(double v) { return v < 0 ? -1.0 : 1.0; }
 
@@ -64,10 +63,12 @@ void ResetIntegralRecords(BlockRec& set, int varNo) {
   });
 }
 
-void AdvanceIntegralTerms(BlockRec& set, IntegralInfoRec& e) {
+void AdvanceIntegralTerms(BlockRec& set, IntegralInfoRec& e, StepControlNotes& notes) {
+  std::vector<IntegralRec*> terms;
   ForEachRecord(set, [&](IntegralRec& r, EquationRec&) {
-    if (!r.TableBased && r.VarNo == e.VarNo) IntegralStep(r, e);
+    if (!r.TableBased && r.VarNo == e.VarNo) terms.push_back(&r);
   });
+  IntegralStep(terms, e, notes);
 }
 
 // Entries with the same first block: the one that spans more blocks first.
@@ -448,13 +449,22 @@ double IntegralTableValue(double t, int V) {
     return IsNotSet(first) ? 0.0 : first;
   }
   const double s = Sign(e->Upper - e->Lower);
-  if (s * (t - e->Lower) < 0) t = e->Lower;
-  if (s * (t - e->X) > 0) {
+  // A t outside the range the table holds, before its first row or beyond
+  // the point the integration has reached, is read at that end, with a
+  // warning on either side.
+  auto warnOutside = [&]() {
     const VariableRec& iv = m.Var(e->Columns[0]);
     SetPlaceholder(1, m.Var(V).Name);
     SetPlaceholder(2, iv.Name);
     SetPlaceholder(3, FormatNumber(t, iv.DisplayF));
     Warnings().AddWarning(LoadMessage(kMsgValueNotDetermined));
+  };
+  if (s * (t - e->Lower) < 0) {
+    warnOutside();
+    t = e->Lower;
+  }
+  if (s * (t - e->X) > 0) {
+    warnOutside();
     t = e->X;
   }
   // The last row whose point is not beyond t along the integration (the
@@ -528,7 +538,54 @@ void CheckIntegralVariables(BlockRec& set) {
   }
 }
 
-void SolveBlocksWithIntegrals() {
+namespace {
+
+// What the steps kept at the smallest step may miss in all, as a fraction of
+// the tolerance of a step, before the result is said to miss it.
+constexpr double kFloorMissMargin = 0.01;
+
+// One stepping of a set's integration variables: how the set's blocks are
+// solved, and the first block of the outermost integration being stepped
+// (-1: from the first).
+struct Stepping {
+  BlockRec& set;
+  const BlockRangeSolve& solve;
+  int firstBlock = -1;
+  StepControlNotes notes[kMaxIntegrationVariables];  // per entry
+};
+
+void IntegrateVariable(Stepping& run, int d);
+
+// Steps at the smallest step whose error stayed above the tolerance: one
+// warning per integration variable and solution, naming the range of the
+// variable where they were kept.
+void WarnOfStepsAtFloor(BlockRec& set, const IntegralInfoRec& e, StepControlNotes& notes) {
+  if (!notes.floorMissed || notes.floorWarned || JacobianDepth != 0) return;
+  // The changes of the steps kept at the floor, added up, against each
+  // integral's value: well below the tolerance, the result still meets it.
+  // The margin is for the growth of errors along a differential equation,
+  // which carries an error of one step into every later one.
+  const double tolerance = kFloorMissMargin * IntegralStepSettings().IntegralHalve;
+  bool beyond = false;
+  size_t i = 0;
+  ForEachRecord(set, [&](IntegralRec& r, EquationRec&) {
+    if (r.TableBased || r.VarNo != e.VarNo) return;
+    if (i < notes.missed.size() && notes.missed[i] > tolerance * std::fabs(r.Sum)) beyond = true;
+    ++i;
+  });
+  if (!beyond) return;
+  notes.floorWarned = true;
+  const VariableRec& v = set.Var(e.VarNo);
+  Warnings().AddWarning("Steps of " + v.Name + " were kept at the smallest step with their error above the " +
+                        "tolerance, from " + v.Name + "=" + FormatNumber(notes.floorMissFrom, v.DisplayF) +
+                        " to " + FormatNumber(notes.floorMissTo, v.DisplayF) + ": the integrals over " + v.Name +
+                        " may be less accurate than the tolerance.  Raise Max of $IntegralAutoStep (the " +
+                        "maximum number of steps) for smaller steps.");
+}
+
+}  // namespace
+
+void SolveBlocksWithIntegrals(const BlockRangeSolve& solve) {
   BlockRec& set = CurrentBlock();
   const int n = set.NEqnIntegralVars;
   const IntegralStepSettingsRec& steps = IntegralStepSettings();
@@ -597,36 +654,40 @@ void SolveBlocksWithIntegrals() {
   // 5. Order of stepping.
   SortIntegralEntries(set);
   // 6. Each outermost integration in turn, then the blocks after them.
+  Stepping run{set, solve, -1, {}};
   int next = -1;
   for (int k = 1; k <= n && ErrorState <= 0 && !AbortFlag; ++k) {
     IntegralInfoRec& e = Entry(set, k);
     if (e.FirstBlock == kNoBlock) continue;  // no equation of the set depends on it
     if (e.FirstBlock < next) continue;        // stepped inside an outer integration
-    g_firstBlock = next;
-    IntegrateVariable(k);
+    run.firstBlock = next;
+    IntegrateVariable(run, k);
     next = e.LastBlock + 1;
   }
-  g_firstBlock = -1;
-  if (ErrorState <= 0 && !AbortFlag && next <= set.Blocks) SolveBlockRange(next < 1 ? -1 : next, kNoBlock);
+  if (ErrorState <= 0 && !AbortFlag && next <= set.Blocks) solve(next < 1 ? -1 : next, kNoBlock);
 }
 
-void IntegrateVariable(int d) {
-  BlockRec& set = CurrentBlock();
+namespace {
+
+void IntegrateVariable(Stepping& run, int d) {
+  BlockRec& set = run.set;
   const int n = set.NEqnIntegralVars;
   if (d < 1 || d > n) return;
   const IntegralStepSettingsRec& steps = IntegralStepSettings();
-  const int first = g_firstBlock;
+  const int first = run.firstBlock;
   // The entry by position each time: nothing moves entries while stepping.
   auto E = [&]() -> IntegralInfoRec& { return Entry(set, d); };
   const int varNo = E().VarNo;
   if (varNo < 1 || varNo > set.NVars()) return;
   ResetIntegralRecords(set, varNo);
+  StepControlNotes& notes = run.notes[d - 1];
+  notes = StepControlNotes{};
   E().Repeat = false;
   E().Halved = false;
   E().X = E().Lower;
   E().PrevX = E().X - Sign(E().Upper - E().Lower) * std::fabs(E().H) / 10;
   set.Var(varNo).Value = E().X;
-  SolveBlockRange(first, E().LastBlock);
+  run.solve(first, E().LastBlock);
   if (ErrorState > 0 || AbortFlag) return;
 
   double lastIncrement = 0.0;
@@ -637,14 +698,14 @@ void IntegrateVariable(int d) {
     IntegralInfoRec& e = E();
     set.Var(varNo).Value = e.X;
     if (d < n && Entry(set, d + 1).FirstBlock <= e.LastBlock) {
-      IntegrateVariable(d + 1);
+      IntegrateVariable(run, d + 1);
       if (ErrorState > 0 || AbortFlag) break;
       set.Var(varNo).Value = E().X;
     }
-    SolveBlockRange(first, E().LastBlock);
+    run.solve(first, E().LastBlock);
     if (ErrorState > 0 || AbortFlag) break;
     WriteIntegralTableRow(d, E().X);
-    AdvanceIntegralTerms(set, E());
+    AdvanceIntegralTerms(set, E(), notes);
     if (ErrorState > 0) break;
 
     IntegralInfoRec& f = E();
@@ -682,66 +743,107 @@ void IntegrateVariable(int d) {
     WriteIntegralTableRow(d, E().PrevX);
     TrimIntegralTable(set, E());
   }
+  if (ErrorState <= 0) WarnOfStepsAtFloor(set, E(), notes);
 }
 
-void IntegralStep(IntegralRec& r, IntegralInfoRec& e) {
+}  // namespace
+
+void IntegralStep(const std::vector<IntegralRec*>& terms, IntegralInfoRec& e, StepControlNotes& notes) {
+  if (terms.empty()) return;
   const IntegralStepSettingsRec& s = IntegralStepSettings();
   const bool rich = s.IntegralRichardson;
   const double fixed = s.IntegralFixedStep;
-  ++r.Steps;
-  r.SavedX = e.X;
-  const double a = (r.PrevIntegrand + r.Integrand) * r.Step / 2;
-  r.Sum += a;
+  // Every integral over the variable takes the same steps: the last one
+  // keeps the phase and counter of the step control for all of them, and
+  // the control judges the error of each.
+  IntegralRec& lead = *terms.back();
+  const size_t n = terms.size();
+  double areas[kMaxIntegralsJudged];
+  std::vector<double> moreAreas;
+  double* area = areas;
+  if (n > kMaxIntegralsJudged) {
+    moreAreas.resize(n);
+    area = moreAreas.data();
+  }
+  const double stepBegin = e.X - lead.Step;
+  for (size_t i = 0; i < n; ++i) {
+    IntegralRec& r = *terms[i];
+    ++r.Steps;
+    r.SavedX = e.X;
+    area[i] = (r.PrevIntegrand + r.Integrand) * r.Step / 2;
+    r.Sum += area[i];
+  }
   e.Halved = false;
   bool decide;
-  if (r.Phase != 0 || fixed >= 0) {
+  if (lead.Phase != 0 || fixed >= 0) {
     decide = true;
   } else {
-    ++r.VaryCounter;
-    decide = r.VaryCounter >= std::max(1, s.IntegralCutEveryNSteps) || rich;
-    if (decide) r.VaryCounter = 0;
+    ++lead.VaryCounter;
+    decide = lead.VaryCounter >= std::max(1, s.IntegralCutEveryNSteps) || rich;
+    if (decide) lead.VaryCounter = 0;
   }
   if (!e.Auto || (fixed > 0 && !rich)) decide = false;
-  auto undo = [&](double area) {
-    r.SumBefore = r.Sum - area;
-    r.FullArea = area;
+  // The step just taken is taken back, for every integral.
+  auto undoAll = [&]() {
+    for (size_t i = 0; i < n; ++i) {
+      IntegralRec& r = *terms[i];
+      r.SumBefore = r.Sum - area[i];
+      r.FullArea = area[i];
+      r.SavedX -= r.Step;
+      r.Integrand = r.PrevIntegrand;
+      --r.Steps;
+      r.Sum -= area[i];
+    }
     e.Halved = true;
-    r.SavedX -= r.Step;
-    r.Integrand = r.PrevIntegrand;
-    --r.Steps;
-    r.Sum -= area;
   };
-  if (!r.TableBased && (r.AutoStep || rich) && (r.Step != 0 || e.Repeat) && decide &&
-      r.Order == e.NIntegrals) {
-    ++r.Phase;
-    switch (r.Phase) {
+  if ((lead.AutoStep || rich) && (lead.Step != 0 || e.Repeat) && decide) {
+    ++lead.Phase;
+    switch (lead.Phase) {
       case 1:
         e.Fraction /= 2;
         if (!e.Auto) e.H /= 2;
-        undo(a);
+        undoAll();
         e.Repeat = true;
         break;
       case 2:
         e.Halved = false;
-        r.HalfAreas = a;
+        for (size_t i = 0; i < n; ++i) terms[i]->HalfAreas = area[i];
         break;
       case 3: {
-        r.HalfAreas += a;
-        r.Phase = 4;
-        r.Change = r.HalfAreas - r.FullArea;
-        if (std::fabs(r.HalfAreas) > 1e-12 && e.Auto) {
-          const double ratio = std::fabs(r.Change / r.HalfAreas);
+        lead.Phase = 4;
+        // The largest change of a step's area between the full step and its
+        // halves, relative to the halves' area; and whether every change is
+        // also small against its integral so far.
+        double ratio = 0.0;
+        bool measured = false;
+        for (size_t i = 0; i < n; ++i) {
+          IntegralRec& r = *terms[i];
+          r.HalfAreas += area[i];
+          r.Change = r.HalfAreas - r.FullArea;
+          if (!(std::fabs(r.HalfAreas) > 1e-12)) continue;
+          measured = true;
+          ratio = std::max(ratio, std::fabs(r.Change / r.HalfAreas));
+        }
+        if (measured && e.Auto) {
           if (ratio < s.IntegralDouble) {
             e.Fraction = std::min(e.Fraction * 5, s.IntegralMaxStep);
           } else if (ratio <= s.IntegralHalve) {
             e.Fraction *= 2;  // the full step stands
           } else {
-            --r.VaryCounter;
+            --lead.VaryCounter;
             if (e.Fraction < s.IntegralMinStep) {
+              // Kept at the smallest step although its error is above the
+              // tolerance: what each integral misses is added up, to be
+              // judged against the integral at the end.
               e.Fraction = s.IntegralMinStep;
+              if (notes.missed.size() != n) notes.missed.assign(n, 0.0);
+              for (size_t i = 0; i < n; ++i) notes.missed[i] += std::fabs(terms[i]->Change);
+              if (!notes.floorMissed) notes.floorMissFrom = stepBegin;
+              notes.floorMissed = true;
+              notes.floorMissTo = e.X;
             } else {
-              undo(a);
-              r.Phase = 1;
+              undoAll();
+              lead.Phase = 1;
               e.Fraction /= 2;
             }
           }
@@ -754,14 +856,20 @@ void IntegralStep(IntegralRec& r, IntegralInfoRec& e) {
       default: break;
     }
   }
-  if (rich && !r.AutoStep && r.Phase == 4 && !r.TableBased)
-    r.Sum = 4.0 / 3.0 * r.HalfAreas + r.SumBefore - 1.0 / 3.0 * r.FullArea;
-  if (r.Phase > 3) {
-    r.Phase = 0;
+  for (size_t i = 0; i < n; ++i) {
+    IntegralRec& r = *terms[i];
+    r.Phase = lead.Phase;
+    r.VaryCounter = lead.VaryCounter;
+    if (rich && !r.AutoStep && r.Phase == 4) r.Sum = 4.0 / 3.0 * r.HalfAreas + r.SumBefore - 1.0 / 3.0 * r.FullArea;
+  }
+  if (lead.Phase > 3) {
+    for (size_t i = 0; i < n; ++i) terms[i]->Phase = 0;
     e.Repeat = false;
   }
-  r.PrevIntegrand = r.Integrand;
-  r.Evaluations = 0;
+  for (size_t i = 0; i < n; ++i) {
+    terms[i]->PrevIntegrand = terms[i]->Integrand;
+    terms[i]->Evaluations = 0;
+  }
 }
 
 double IntegralValue(IntegralRec& r, double x) {

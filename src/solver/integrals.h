@@ -8,6 +8,8 @@
 // every step or at a fixed output interval.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace zor {
 
@@ -28,18 +30,40 @@ extern bool RectangleRuleFlag;
 
 // Whether the current set has integration variables to step.
 bool SetHasIntegrationVariables(const BlockRec& set);
+// Solves the blocks of the current set from block `first` (-1: from the
+// first) to block `last` (32766: to the last).
+using BlockRangeSolve = std::function<void(int first, int last)>;
 // Solves every block of the current (blocked) set while stepping its
-// integration variables; SolveBlocks calls it in place of one pass over the
-// blocks. Errors of the blocks, 331, 332, 369, 484.
-void SolveBlocksWithIntegrals();
+// integration variables, each range of blocks by `solve`. Every solve of a
+// set with integrals comes here: the Main program's SolveBlocks passes its
+// block-range solve, a subprogram's own solve its solve of the whole set.
+// Errors of the blocks, 331, 332, 369, 484, and the one of an integral that
+// does not converge.
+void SolveBlocksWithIntegrals(const BlockRangeSolve& solve);
 
 // Registration with the block ranges of each variable and the overlap check
 // (error 369).
 void CheckIntegralVariables(BlockRec& set);
-// Steps integration variable d (1-based entry, recursively for nested ones).
-void IntegrateVariable(int d);
-// Accepts one step of an integral term and controls the step size.
-void IntegralStep(IntegralRec& r, IntegralInfoRec& e);
+// Accepts one step of the integrals over the variable of entry e (all of
+// them, in the set's order) and controls the step size: the step is judged
+// by the largest error of any of them, and a step taken back is taken back
+// for all.
+// `notes` carries what the control notes of the variable through one
+// solution (see StepControlNotes).
+struct StepControlNotes;
+void IntegralStep(const std::vector<IntegralRec*>& terms, IntegralInfoRec& e, StepControlNotes& notes);
+
+// What the step control notes of one integration variable during one
+// solution of its set: steps kept at the smallest step with their error
+// above the tolerance, the range of the variable where they were kept, and
+// what each integral over it (in the set's order) missed there, added up.
+struct StepControlNotes {
+  bool floorMissed = false;
+  bool floorWarned = false;
+  double floorMissFrom = 0.0, floorMissTo = 0.0;
+  std::vector<double> missed;
+};
+
 // The value of an integral term at the variable's current value x.
 double IntegralValue(IntegralRec& r, double x);
 // After a run of a table: the table-based integrals accept the run.

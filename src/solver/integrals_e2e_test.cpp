@@ -379,6 +379,15 @@ TEST_F(IntegralSolve, IntegralValueReadsTheTable) {
   // Between the rows at 0.75 and 1: the rows hold t^2 interpolated between steps.
   const double y075 = 0.49 + (0.64 - 0.49) * 0.5;
   EXPECT_NEAR(Value("ye"), y075 + (1 - y075) * 0.5, 1e-12);
+  // Before the first row, on either side of the limits, the first row is
+  // read with a warning, as beyond the last one.
+  for (const char* text : {"$IntegralTable t:0.25, y\ny = Integral(2*t, t, 0, 1, 0.1)\nyb = IntegralValue(-0.5, y)\n",
+                           "$IntegralTable t:0.25, y\ny = Integral(2*t, t, 1, 0, 0.1)\nyb = IntegralValue(1.5, y)\n"}) {
+    warnings.items.clear();
+    ASSERT_EQ(Solve(text), 0) << text << alerts.last_text;
+    EXPECT_NEAR(Value("yb"), 0.0, 1e-12) << text;
+    EXPECT_TRUE(HasWarning("The value of variable y is not determined")) << text;
+  }
   // A variable that is not a column of the table.
   EXPECT_NE(Solve("$IntegralTable t:0.25, y\n"
                   "y = Integral(2*t, t, 0, 1, 0.1)\nz = 2*y\n"
@@ -391,6 +400,91 @@ TEST_F(IntegralSolve, IntegralValueReadsTheTable) {
   EXPECT_NE(Solve("y = Integral(2*t, t, 0, 1, 0.1)\nyh = IntegralValue(0.5, y)\n"), 0);
   EXPECT_NE(alerts.last_text.find("can only be used with an Integral Table"), std::string::npos)
       << alerts.last_text;
+}
+
+// Initial-value problems and definite integrals against references (closed
+// forms, or a fourth-order Runge-Kutta run at 2E5 steps where there is
+// none). Each case ends as its reference asks: the value within the
+// automatic step's tolerance, or the value within the tolerance unless a
+// warning says it may not be. A divergent integral is never a silent value:
+// its steps stay at the smallest step with their error above the tolerance.
+TEST_F(IntegralSolve, ReferenceProblems) {
+  enum class Outcome { Value, ValueOrWarning, Warned };
+  struct Case {
+    const char* what;
+    const char* text;
+    const char* var;
+    double want;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"decay", "y = 1 + Integral(-y, t, 0, 5)", "y", std::exp(-5.0), Outcome::Value},
+      {"decay written twice: the second",
+       "y1 = 1 + Integral(-y1, t, 0, 5)\ny2 = 1 + Integral(-y2, t, 0, 5)", "y2", std::exp(-5.0), Outcome::Value},
+      {"oscillator", "x = 1 + Integral(v, t, 0, 10)\nv = 0 + Integral(-x, t, 0, 10)", "x", std::cos(10.0),
+       Outcome::Value},
+      {"sharp peak", "I = Integral(1/(1E-4 + (x-0.3)^2), x, 0, 1)", "I",
+       (std::atan(70.0) + std::atan(30.0)) / 0.01, Outcome::Value},
+      {"slow decay over a long range", "I = Integral(exp(-x), x, 0, 1000)", "I", 1.0, Outcome::ValueOrWarning},
+      {"predator-prey",
+       "dx = 1.5*x - x*y\ndy = -3*y + x*y\nx = 10 + Integral(dx, t, 0, 20)\ny = 5 + Integral(dy, t, 0, 20)", "x",
+       1.9913019250848758, Outcome::ValueOrWarning},
+      {"blow-up short of its pole", "y = 1 + Integral(y^2, t, 0, 0.99)", "y", 100.0, Outcome::ValueOrWarning},
+      {"subprogram",
+       "SUBPROGRAM Decay(tau, tf : yf)\ndydt = -y/tau\ny = 1 + Integral(dydt, t, 0, tf)\nyf = y\nEND\n"
+       "CALL Decay(2, 4 : y1)",
+       "y1", std::exp(-2.0), Outcome::Value},
+      {"module",
+       "MODULE Decay(tau, tf : yf)\ndydt = -y/tau\ny = 1 + Integral(dydt, t, 0, tf)\nyf = y\nEND\n"
+       "CALL Decay(2, 4 : y1)",
+       "y1", std::exp(-2.0), Outcome::Value},
+      {"square over 0..3", "I = Integral(x^2, x, 0, 3)", "I", 9.0, Outcome::Value},
+      {"definite integral in a subprogram", "SUBPROGRAM Sq(b : S)\nS = Integral(x^2, x, 0, b)\nEND\nCALL Sq(3 : s3)",
+       "s3", 9.0, Outcome::Value},
+      {"pole of second order", "I = Integral(1/(x-0.5)^2, x, 0, 1)", "I", 0, Outcome::Warned},
+      {"pole of first order", "I = Integral(1/(x-0.5), x, 0, 1)", "I", 0, Outcome::Warned},
+      {"logarithmic singularity", "I = Integral(1/abs(x-0.45), x, 0, 1)", "I", 0, Outcome::Warned},
+  };
+  // The help's promise for the automatic step at its defaults.
+  constexpr double kTolerance = 1e-3;
+  for (const Case& c : cases) {
+    SetUp();
+    IntegralStepSettings() = IntegralStepSettingsRec{};
+    warnings.items.clear();
+    const int error = Solve(c.text);
+    ASSERT_EQ(error, 0) << c.what << ": " << alerts.last_text;
+    const bool warned = HasWarning("were kept at the smallest step");
+    if (c.outcome == Outcome::Warned) {
+      EXPECT_TRUE(warned) << c.what;
+      continue;
+    }
+    if (c.outcome == Outcome::ValueOrWarning && warned) continue;
+    EXPECT_FALSE(warned) << c.what;
+    const double off = std::fabs(Value(c.var) - c.want) / std::fabs(c.want);
+    EXPECT_LT(off, kTolerance) << c.what << ": " << Value(c.var) << " for " << c.want;
+  }
+}
+
+// Identical equations over one variable give identical values: every
+// integral is judged by the step control and a step taken back is taken
+// back for all of them.
+TEST_F(IntegralSolve, IntegralsOverOneVariableAreSteppedAlike) {
+  ASSERT_EQ(Solve("y1 = 1 + Integral(-y1, t, 0, 5)\ny2 = 1 + Integral(-y2, t, 0, 5)"), 0) << alerts.last_text;
+  EXPECT_EQ(Value("y1"), Value("y2"));
+  ASSERT_EQ(Solve("x1 = 1 + Integral(v1, t, 0, 30)\nv1 = Integral(-x1, t, 0, 30)\n"
+                  "x2 = 1 + Integral(v2, t, 0, 30)\nv2 = Integral(-x2, t, 0, 30)"),
+            0)
+      << alerts.last_text;
+  EXPECT_EQ(Value("x1"), Value("x2"));
+  EXPECT_NEAR(Value("x1"), std::cos(30.0), 1e-2);
+  // The trapezoid rule keeps a linear invariant: y1 + y2 + y3 of the
+  // Robertson kinetics stays 1 whatever the steps.
+  ASSERT_EQ(Solve("y1 = 1 + Integral(-0.04*y1 + 1E4*y2*y3, t, 0, 0.1)\n"
+                  "y2 = Integral(0.04*y1 - 1E4*y2*y3 - 3E7*y2^2, t, 0, 0.1)\n"
+                  "y3 = Integral(3E7*y2^2, t, 0, 0.1)"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("y1") + Value("y2") + Value("y3"), 1.0, 1e-10);
 }
 
 // The shipped example solves to the values listed beside it.

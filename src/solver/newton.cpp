@@ -989,7 +989,7 @@ void SolveBlocks() {
   const bool heldPolish = g_polishBlocks;
   if (SetHasIntegrationVariables(set)) {
     g_polishBlocks = false;
-    SolveBlocksWithIntegrals();
+    SolveBlocksWithIntegrals([](int first, int last) { SolveBlockRange(first, last); });
   } else {
     SolveBlockRange(-1, 32766);
   }

@@ -23,6 +23,7 @@
 #include "equations/routines.h"
 #include "equations/special_names.h"
 #include "solver/evaluator.h"
+#include "solver/integrals.h"
 #include "core/options.h"
 #include "core/run_context.h"
 #include "solver/solver_state.h"
@@ -578,7 +579,14 @@ bool CallSubprogram(EquationRec& eqn, double* st, int& sp) {
     SetCurrentBlock(&sb);
     {
       const TrueWhileAlive running(work.running);
-      SolveSubprogramBlock(sb, work);
+      // A subprogram is solved as one whole set; with integrals, that set
+      // is solved at every step of its integration variables, as the Main
+      // program's blocks are.
+      if (SetHasIntegrationVariables(sb)) {
+        SolveBlocksWithIntegrals([&](int, int) { SolveSubprogramBlock(sb, work); });
+      } else {
+        SolveSubprogramBlock(sb, work);
+      }
     }
     if (ErrorState > 0) {
       SetCurrentBlock(saved);
