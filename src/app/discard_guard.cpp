@@ -1,6 +1,8 @@
 #include "app/discard_guard.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/commands.h"
 #include "core/document_state.h"
@@ -69,6 +71,33 @@ bool MayDiscardDocument() {
       RefuseForMacro("nobody is there to be asked whether to save them (save the document first)");
       return false;
   }
+}
+
+namespace {
+
+std::vector<SeparateFileEditor*>& SeparateEditors() {
+  static std::vector<SeparateFileEditor*> list;
+  return list;
+}
+
+}  // namespace
+
+void AddSeparateFileEditor(SeparateFileEditor* e) {
+  auto& list = SeparateEditors();
+  if (e != nullptr && std::find(list.begin(), list.end(), e) == list.end()) list.push_back(e);
+}
+
+void RemoveSeparateFileEditor(SeparateFileEditor* e) { std::erase(SeparateEditors(), e); }
+
+bool SeparateFileEditorsMayEndProgram() {
+  // A copy: an editor may close (and leave the list) while it is asked.
+  const std::vector<SeparateFileEditor*> list = SeparateEditors();
+  for (SeparateFileEditor* e : list) {
+    const auto& now = SeparateEditors();
+    if (std::find(now.begin(), now.end(), e) == now.end()) continue;
+    if (!e->MayEndProgram()) return false;
+  }
+  return true;
 }
 
 }  // namespace zor

@@ -29,4 +29,21 @@ namespace zor {
 // with its reason: the run stops there and the work stays.
 bool MayDiscardDocument();
 
+// An editor whose text is kept in a file of its own, not in the document
+// (the Macro window). Whatever ends the program asks every such editor
+// before it ends, as it asks about the document.
+class SeparateFileEditor {
+ public:
+  virtual ~SeparateFileEditor() = default;
+  // Asks about text not saved yet: Yes saves it, No lets it go, Cancel (or
+  // nobody to ask) keeps it. True when the program may end.
+  virtual bool MayEndProgram() = 0;
+};
+// An editor joins the list while it exists and leaves it when it goes.
+void AddSeparateFileEditor(SeparateFileEditor* e);
+void RemoveSeparateFileEditor(SeparateFileEditor* e);
+// Asks every editor of the list in turn; false at the first that keeps its
+// text (the program then stays).
+bool SeparateFileEditorsMayEndProgram();
+
 }  // namespace zor

@@ -350,7 +350,7 @@ void CompileRoutineVariable(std::string& w, int start, int& pos, const std::stri
 
 void LinkRecord(std::unique_ptr<EquationRec> rec) {
   if (DetachedCompile) {
-    if (!Routes().MacroRunning) DetachedEquations.clear();
+    // CompileApartAll takes every record its statement made from here.
     DetachedEquations.push_back(std::move(rec));
     return;
   }

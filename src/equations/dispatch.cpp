@@ -435,7 +435,7 @@ void CompileEquationLine(std::string& text, int start, int end, int line) {
   CompileOneEquation(text, start, end, line);
 }
 
-std::unique_ptr<EquationRec> CompileApart(std::string text, int line) {
+std::vector<std::unique_ptr<EquationRec>> CompileApartAll(std::string text, int line) {
   // A statement position far before the Equations text.
   constexpr int kOutsideEquationsText = -(1 << 24);
   BlockRec& block = CurrentBlock();
@@ -444,11 +444,12 @@ std::unique_ptr<EquationRec> CompileApart(std::string text, int line) {
   const int heldStart = StatementStart, heldEnd = StatementEnd, heldLine = CompileLineNo;
   EquationRec* const heldEquation = CurrentEquation;
   EquationRec* const heldLast = block.LastEqnHndl;
+  // The records this statement makes are those linked after this mark.
+  const size_t first = DetachedEquations.size();
   DetachedCompile = true;
   StatementStart = StatementEnd = kOutsideEquationsText;
   CurrentEquation = nullptr;
   CompileEquationLine(text, StatementStart, StatementEnd, line);
-  EquationRec* const made = CurrentEquation;
   DetachedCompile = heldDetached;
   StatementStart = heldStart;
   StatementEnd = heldEnd;
@@ -456,14 +457,19 @@ std::unique_ptr<EquationRec> CompileApart(std::string text, int line) {
   RestoreSolution(heldSolution);
   CurrentEquation = heldEquation;
   block.LastEqnHndl = heldLast;
-  std::unique_ptr<EquationRec> rec;
-  for (auto it = DetachedEquations.begin(); it != DetachedEquations.end(); ++it)
-    if (it->get() == made) {
-      rec = std::move(*it);
-      DetachedEquations.erase(it);
-      break;
-    }
-  return rec;
+  std::vector<std::unique_ptr<EquationRec>> made;
+  if (first < DetachedEquations.size()) {
+    const auto from = DetachedEquations.begin() + static_cast<std::ptrdiff_t>(first);
+    for (auto it = from; it != DetachedEquations.end(); ++it) made.push_back(std::move(*it));
+    DetachedEquations.erase(from, DetachedEquations.end());
+  }
+  return made;
+}
+
+std::unique_ptr<EquationRec> CompileApart(std::string text, int line) {
+  std::vector<std::unique_ptr<EquationRec>> made = CompileApartAll(std::move(text), line);
+  if (made.empty()) return nullptr;
+  return std::move(made.back());
 }
 
 void CompileStatement(std::string text) {

@@ -119,7 +119,12 @@ void CompileImaginaryPart(const std::string& copy);
 // is written back into it; the compile's positions, current equation, the
 // set's last equation and the solution flag are as before afterwards.
 // Nullptr when no record was made; the error state is left for the caller.
+// A statement that makes several records (a CALL of several outputs, an
+// equation of complex mode) hands over its last: take CompileApartAll there.
 std::unique_ptr<EquationRec> CompileApart(std::string text, int line);
+// The same, handing over every record the statement made, in order: a CALL
+// statement of n outputs makes n records, one assignment of each output.
+std::vector<std::unique_ptr<EquationRec>> CompileApartAll(std::string text, int line);
 // Whether statements reach the equation compiler (rather than the stand-in
 // that only records them).
 bool EquationCompilerAvailable();

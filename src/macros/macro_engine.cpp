@@ -64,6 +64,9 @@ struct RunState {
   bool active = false;
   std::vector<std::string> lines;
   size_t lineIndex = 0;
+  // The line read last (the one a failure or a cancel is told at): a jump
+  // moves lineIndex, not this; -1 before the first line.
+  int lastRead = -1;
   std::vector<std::string> queue;  // statements queued by IF, run before the next line
   std::vector<std::string> arguments;
   std::vector<std::pair<int, size_t>> labels;
@@ -72,8 +75,8 @@ struct RunState {
   bool stopRequested = false;
   // QUIT ended the run: the end the macro asked for, not a failure to report.
   bool quitting = false;
-  // The statement's error ends the run past ONERROR: a conversion failure,
-  // STOP and QUIT.
+  // The statement's error ends the run past ONERROR: a conversion failure
+  // and QUIT (STOP is an error ONERROR takes).
   bool endsPastOnError = false;
   std::vector<std::string> assigned;
   int lastEntry = 0;
@@ -130,13 +133,14 @@ std::string NowText() {
   return buf;
 }
 
-// Compiles one statement into a record of its own in the Main block.
-DetachedEquation CompileMacroLine(const std::string& text) {
+// Compiles one statement into records of its own in the Main block: one
+// for an assignment, one for each output of a CALL.
+std::vector<DetachedEquation> CompileMacroLine(const std::string& text) {
   const bool held = MacroCompile;
   MacroCompile = true;
-  DetachedEquation rec = CompileDetachedLine(text, true);
+  std::vector<DetachedEquation> made = CompileDetachedLines(text, true);
   MacroCompile = held;
-  return rec;
+  return made;
 }
 
 // Evaluates a compiled record with convergence enhancement off; answers the
@@ -184,15 +188,42 @@ void NoteAssigned(const std::string& name) {
   if (std::find(a.begin(), a.end(), name) == a.end()) a.push_back(name);
 }
 
+// Whether every variable equation e reads (its target aside) has a value the
+// statement may compute with; false with the statement's error set.
+bool MacroInputsStand(const std::vector<int>& refs, int target, const std::string& statement) {
+  BlockRec& main = MainBlock();
+  for (size_t i = target > 0 ? 1 : 0; i < refs.size(); ++i) {
+    const int k = refs[i];
+    if (k == target && std::count(refs.begin(), refs.end(), k) == 1) continue;
+    // A variable of the equations without a value that stands is refused
+    // for want of a solution; a name nothing gave a value is not defined.
+    const bool inUse = k >= 1 && k <= main.NVars() && main.Var(k).InUse != 0;
+    // A name only macros use is no part of a solution: without a value given
+    // it is not defined (an error an ONERROR handler takes as any other).
+    const bool macroOnly = inUse && !ValueStands(main.Var(k)) && !ReadByEquations(k);
+    if (inUse && !macroOnly && RefusedForUnsolved(main, k, statement)) return false;
+    if (macroOnly || !inUse || IsNotSet(main.Var(k).Value)) {
+      SetPlaceholder(1, k >= 1 && k <= main.NVars() ? main.Var(k).Name : std::string("?"));
+      SetError(kMsgRoutineUndefinedVar);
+      return false;
+    }
+  }
+  return true;
+}
+
 // Assignments (x = expression, ASSIGN, CALL): compiled in the Main block and
 // evaluated at once. A statement that does not compile is left unhandled.
+// A CALL of n outputs is n assignments, one record each: every record is
+// evaluated with the values from before the statement, and only when all of
+// them gave a value do the targets take theirs; otherwise the statement
+// fails and no target changes.
 void ExecuteMacroAssignment(const std::string& statement, MacroCommandContext& ctx) {
   std::string s = TrimLeft(statement);
   const bool written = HasHead(UpperCase(s), "ASSIGN ");
   if (written) s = s.substr(7);
   SetCurrentBlock(nullptr);
-  DetachedEquation e = CompileMacroLine(s);
-  if (e == nullptr) {
+  std::vector<DetachedEquation> made = CompileMacroLine(s);
+  if (made.empty()) {
     // An expression nested too deep, or a number out of the range of
     // numbers, is an assignment all the same, and so is whatever ASSIGN
     // heads: its error is told as it is, not passed on to end as an unknown
@@ -207,56 +238,54 @@ void ExecuteMacroAssignment(const std::string& statement, MacroCommandContext& c
   }
   ctx.handled = true;
   BlockRec& main = MainBlock();
-  const std::vector<int> refs = VariableReferences(*e);
-  const bool assigns = !e->PolArray.empty() && e->PolArray[0] == tok::Var && !refs.empty();
-  const int target = assigns ? refs[0] : 0;
-  for (size_t i = assigns ? 1 : 0; i < refs.size(); ++i) {
-    const int k = refs[i];
-    if (k == target && std::count(refs.begin(), refs.end(), k) == 1) continue;
-    // A variable of the equations without a value that stands is refused
-    // for want of a solution; a name nothing gave a value is not defined.
-    const bool inUse = k >= 1 && k <= main.NVars() && main.Var(k).InUse != 0;
-    // A name only macros use is no part of a solution: without a value given
-    // it is not defined (an error an ONERROR handler takes as any other).
-    const bool macroOnly = inUse && !ValueStands(main.Var(k)) && !ReadByEquations(k);
-    if (inUse && !macroOnly && RefusedForUnsolved(main, k, statement)) return;
-    if (macroOnly) {
-      SetPlaceholder(1, main.Var(k).Name);
-      SetError(kMsgRoutineUndefinedVar);
+  struct Assignment {
+    int target;
+    double value;
+  };
+  std::vector<Assignment> results;
+  for (DetachedEquation& e : made) {
+    const std::vector<int> refs = VariableReferences(*e);
+    const bool assigns = !e->PolArray.empty() && e->PolArray[0] == tok::Var && !refs.empty();
+    const int target = assigns ? refs[0] : 0;
+    if (!MacroInputsStand(refs, target, statement)) return;
+    double held = 0;
+    if (target > 0) {
+      held = main.Var(target).Value;
+      // The target's own value plays no part unless the right side reads it.
+      if (std::count(refs.begin(), refs.end(), target) == 1) main.Var(target).Value = 0.0;
+    }
+    EvaluateMacroEquation(*e);
+    if (target == 0) {
+      if (ErrorState > 0) return;
+      continue;
+    }
+    main.Var(target).Value = held;
+    if (ErrorState > 0) return;
+    double r = e->LHS;
+    if (std::fabs(r / 9.99e307) > 0.9999 || !std::isfinite(r)) {
+      if (made.size() > 1) {
+        // One output of a CALL that came back without a value: named.
+        StoredMessageText = Cut(Trim(statement), 120) + ": the output " + main.Var(target).Name + " was given no value.";
+        SetError(kMsgStoredText);
+      } else {
+        SetError(kMsgMacroEquationsAssign);
+      }
       return;
     }
-    if (!inUse || IsNotSet(main.Var(k).Value)) {
-      SetPlaceholder(1, k >= 1 && k <= main.NVars() ? main.Var(k).Name : std::string("?"));
-      SetError(kMsgRoutineUndefinedVar);
-      return;
-    }
+    if (r == kNoScaleSentinel) r = 0;
+    results.push_back({target, r});
   }
-  double held = 0;
-  if (target > 0) {
-    held = main.Var(target).Value;
-    // The target's own value plays no part unless the right side reads it.
-    if (std::count(refs.begin(), refs.end(), target) == 1) main.Var(target).Value = 0.0;
-  }
-  EvaluateMacroEquation(*e);
-  if (target == 0) return;
-  if (ErrorState > 0) {
-    main.Var(target).Value = held;
-    return;
-  }
-  double r = e->LHS;
-  if (std::fabs(r / 9.99e307) > 0.9999 || !std::isfinite(r)) {
-    main.Var(target).Value = held;
-    SetError(kMsgMacroEquationsAssign);
-    return;
-  }
-  if (r == kNoScaleSentinel) r = 0;
+  if (results.empty()) return;
   LogMacroStatement(statement, ctx);
-  VariableRec& v = main.Var(target);
-  v.Value = r;
-  v.InUse = -4;
-  RemoveVariableReference(target);
-  NoteAssigned(v.UCName);
-  NoteMacroWrite(target, held);
+  for (const Assignment& a : results) {
+    VariableRec& v = main.Var(a.target);
+    const double before = v.Value;
+    v.Value = a.value;
+    v.InUse = kInUseMacroValue;
+    RemoveVariableReference(a.target);
+    NoteAssigned(v.UCName);
+    NoteMacroWrite(a.target, before);
+  }
 }
 
 // A side of an "=" or "<>" comparison: string variables and quoted strings
@@ -306,16 +335,18 @@ bool EvaluateComparison(const std::string& text) {
   }
   // Each side in parentheses, so that "x > 1+2" compares x with 3.
   SetCurrentBlock(nullptr);
-  DetachedEquation e = CompileMacroLine("(" + left + ")-(" + right + ")=0");
-  if (e == nullptr) {
+  std::vector<DetachedEquation> made = CompileMacroLine("(" + left + ")-(" + right + ")=0");
+  if (made.empty()) {
     // A comparison that does not compile (IF X > THEN ...) fails its
     // statement: it is neither true nor false.
     if (ErrorState <= 0) SetError(kMsgSyntax);
     return false;
   }
-  for (const int k : VariableReferences(*e))
-    if (RefusedForUnsolved(MainBlock(), k, "IF " + t)) return false;
-  const double d = EvaluateMacroEquation(*e);
+  EquationRec& e = *made.back();
+  // The sides read values as an assignment's right side does: a name
+  // nothing gave a value is not defined.
+  if (!MacroInputsStand(VariableReferences(e), 0, "IF " + t)) return false;
+  const double d = EvaluateMacroEquation(e);
   if (ErrorState > 0) return false;
   if (op == "<") return d < 0;
   if (op == ">") return d > 0;
@@ -398,6 +429,9 @@ void QuitCommand(std::string& u, MacroCommandContext& ctx) {
   if (!BeginsWithWhole(u, "QUIT")) return;
   ctx.handled = true;
   LogMacroStatement("Quitting", ctx);
+  // Played from the Macro window, QUIT is logged and does nothing more: the
+  // program the user is editing the macro in stays, and the run goes on.
+  if (ctx.inRun && Run().active && UpperCase(Run().source) == "MACROWINDOW") return;
   if (Commands().Find("Exit") != nullptr) {
     // The user's own macro ends the program as it ends; a macro a document
     // brought asks Exit as the user would: after its run, with the save
@@ -463,17 +497,23 @@ void IfCommand(std::string& s, MacroCommandContext& ctx) {
   if (!HasHead(u, "IF") || (u[2] != ' ' && u[2] != '(')) return;
   ctx.handled = true;
   if (!Run().noLogStatement) LogMacroStatement(w, ctx);
-  const std::string rest = TrimLeft(u.substr(2));
-  const size_t then = rest.find("THEN ");
+  // The keywords are found in the upper-case copy; the branch runs with the
+  // letters it was written with, as a statement on a label line does (a
+  // quoted file name is the name).
+  const size_t from = u.size() - TrimLeft(u.substr(2)).size();
+  const size_t then = u.find("THEN ", from);
   if (then == std::string::npos) {
     SetError(kMsgMissingThen);
     return;
   }
-  const bool c = EvaluateMacroCondition(rest.substr(0, then));
+  const bool c = EvaluateMacroCondition(u.substr(from, then - from));
   if (ErrorState > 0) return;
-  const std::string branches = rest.substr(then + 5);
-  const size_t els = branches.find("ELSE ");
-  std::string chosen = c ? branches.substr(0, els) : els == std::string::npos ? "" : branches.substr(els + 5);
+  const size_t branches = then + 5;
+  const size_t els = u.find("ELSE ", branches);
+  // (A text whose upper case is longer or shorter runs in upper case.)
+  const std::string& text = u.size() == w.size() ? w : u;
+  std::string chosen = c ? text.substr(branches, els == std::string::npos ? std::string::npos : els - branches)
+                         : els == std::string::npos ? "" : text.substr(els + 5);
   Run().queue.assign(1, Trim(chosen));
 }
 
@@ -526,8 +566,8 @@ void StopCommand(std::string& s, MacroCommandContext& ctx) {
   ctx.handled = true;
   LogMacroStatement("STOP", ctx);
   AbortFlag = true;
+  // An error as any other: ONERROR takes it (the Stop button it does not).
   SetError(kMsgCancelled);
-  if (ctx.inRun) Run().endsPastOnError = true;
 }
 
 std::vector<MacroDispatchEntry> MakeTable() {
@@ -616,6 +656,7 @@ std::string ReadMacroStatement() {
     st.queue.erase(st.queue.begin());
     return s;
   }
+  st.lastRead = static_cast<int>(st.lineIndex);
   std::string line = CutMacroComment(st.lines[st.lineIndex++], st.noLogStatement);
   if (!st.arguments.empty()) line = SubstituteMacroArguments(line, st.arguments);
   return line;
@@ -778,11 +819,55 @@ bool RefusedTableWithoutSolution(const std::string& command, int kind, const std
   return true;
 }
 
+namespace {
+
+// The values macro statements gave (in-use mark -4) are inputs of every
+// calculation a later statement starts, until the run ends or OPEN, LOAD or
+// RESET let them go. A calculation may take one over while it works: a table
+// run whose input column names it gives it each run's value, the $DOLAST
+// section fixes what it reads. Whichever way the calculation ends, every one
+// of them has the macro's value and mark again, so that a later SOLVE takes
+// it as the input the macro gave.
+class HeldMacroValues {
+ public:
+  HeldMacroValues() {
+    for (const VariableRec& v : MainBlock().Variable)
+      if (v.InUse == kInUseMacroValue) held_.push_back({v.UCName, v.Value});
+  }
+  ~HeldMacroValues() {
+    if (held_.empty()) return;
+    SetCurrentBlock(nullptr);
+    BlockRec& main = MainBlock();
+    for (const Held& h : held_) {
+      const int k = VariableIndexByName(main, h.name);
+      if (k < 1) continue;
+      VariableRec& v = main.Var(k);
+      if (v.InUse == kInUseMacroValue && v.Value == h.value) continue;
+      v.Value = h.value;
+      v.HoldValue = h.value;
+      v.InUse = kInUseMacroValue;
+      RemoveVariableReference(k);
+    }
+  }
+  HeldMacroValues(const HeldMacroValues&) = delete;
+  HeldMacroValues& operator=(const HeldMacroValues&) = delete;
+
+ private:
+  struct Held {
+    std::string name;
+    double value;
+  };
+  std::vector<Held> held_;
+};
+
+}  // namespace
+
 void RunMacroCalculation(const std::function<void()>& calculate) {
   // The document's names without a folder ($Import, $Export, lookup files)
   // are beside the document, wherever the macro works. A menu command the
   // calculation runs stays in this folder.
   DocumentFolderScope beside;
+  const HeldMacroValues macroValues;
   // The report of an earlier calculation must not speak for this one: the
   // solution it left stands, its outcome does not.
   SolveReport before = LastSolveReport();
@@ -858,7 +943,7 @@ void RunQueuedMacroStatements(MacroCommandContext& ctx) {
   }
 }
 
-int LastMacroLineRead() { return static_cast<int>(Run().lineIndex) - 1; }
+int LastMacroLineRead() { return Run().lastRead; }
 
 void ExecuteMacroCommand(std::string statement, MacroCommandContext& ctx) {
   std::string written = TrimLeft(statement);
@@ -998,6 +1083,8 @@ bool ExpandRepeatUntil(std::vector<std::string>& lines, std::vector<int>* origin
     }
     if (j == lines.size()) {
       // A loop without its end would run its body once as if it were none.
+      // The run names the REPEAT line.
+      Run().lastRead = static_cast<int>(i);
       StoredMessageText = "A REPEAT statement has no matching UNTIL statement.";
       SetError(kMsgStoredText);
       return false;
@@ -1025,9 +1112,13 @@ bool CollectMacroLabels(std::vector<std::string>& lines) {
     const std::string label = u.substr(0, c);
     if (!IsAsciiDigit(label[0]) && label[0] != DecimalSeparator) continue;
     lines[i] = w.substr(c + 1);
+    // A failure of the scan ends the run before its first statement; the
+    // run names the line it was found on.
+    Run().lastRead = static_cast<int>(i);
     // Only digits make a label (a decimal separator does not).
     if (!std::all_of(label.begin(), label.end(), IsAsciiDigit) || label.size() > 9) {
-      SetError(kMsgBadGoto);
+      StoredMessageText = "\"" + Trim(label) + ":\" is not a label: a label is a whole number from 1 to 30000 before the \":\".";
+      SetError(kMsgStoredText);
       return false;
     }
     const int n = std::stoi(label);
@@ -1044,6 +1135,7 @@ bool CollectMacroLabels(std::vector<std::string>& lines) {
     }
     labels.emplace_back(n, i);
   }
+  Run().lastRead = -1;
   return true;
 }
 
@@ -1162,6 +1254,7 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
   }
   const bool logRefused = ErrorState > 0;
   st.lineIndex = 0;
+  st.lastRead = -1;
   MacroCommandContext ctx;
   if (!logRefused && ExpandRepeatUntil(st.lines, &st.origin) && CollectMacroLabels(st.lines)) {
     while (st.lineIndex < st.lines.size() && ErrorState == 0 && !st.stopRequested) {

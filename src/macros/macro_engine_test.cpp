@@ -260,11 +260,12 @@ TEST_F(MacroTest, TableOfSmallMacros) {
       {"GOTO x", kMsgLabelNotFound, "", 0, ""},
       {"x=1\nGOTO 20\nx=2\n20: y=x", 0, "Y", 1},
       {"10: x=1\n10: y=2", kMsgDuplicateLabel, "", 0, "10"},
-      {"x=1\n1,5: y=2", kMsgBadGoto, "", 0},
+      {"x=1\n1,5: y=2", kMsgStoredText, "", 0},
       {"x=1\nONERROR GOTO 99\nFOO\nx=5\n99: y=x", 0, "Y", 1},
-      // STOP and QUIT end the run whatever ONERROR says.
-      {"x=1\nONERROR GOTO 99\nSTOP\nx=5\n99: y=x", kMsgCancelled, "X", 1},
-      {"x=1\nONERROR GOTO 99\nIF x=1 THEN STOP\nx=5\n99: y=x", kMsgCancelled, "X", 1},
+      // ONERROR takes a STOP statement as any error; QUIT ends the run
+      // whatever ONERROR says.
+      {"x=1\nONERROR GOTO 99\nSTOP\nx=5\n99: y=x+1", 0, "Y", 2},
+      {"x=1\nONERROR GOTO 99\nIF x=1 THEN STOP\nx=5\n99: y=x+1", 0, "Y", 2},
       // QUIT ends it as asked: no error is left to report.
       {"x=1\nONERROR GOTO 99\nQUIT\nx=5\n99: y=x", 0, "X", 1},
       {"x=1\nSTOP\nx=5", kMsgCancelled, "X", 1},
@@ -284,6 +285,93 @@ TEST_F(MacroTest, TableOfSmallMacros) {
     }
     TearDown();
   }
+}
+
+// A CALL statement of n outputs is n assignments: every output takes its
+// value, whatever value it held before, as the same CALL among the equations
+// gives it.
+TEST_F(MacroTest, CallGivesEveryOutputItsValue) {
+  ASSERT_EQ(Compile("PROCEDURE One(a : b)\n b = 2*a\nEND\n"
+                    "PROCEDURE Two(a : b, c)\n b = 2*a\n c = 3*a\nEND\n"
+                    "PROCEDURE Three(a : b, c, d)\n b = 2*a\n c = 3*a\n d = 4*a\nEND\n"
+                    "q = 1"),
+            0);
+  const struct {
+    const char* call;
+    std::vector<double> outputs;  // B, C, D
+  } cases[] = {
+      {"CALL One(2 : B)", {4}},
+      {"CALL Two(2 : B, C)", {4, 6}},
+      {"CALL Three(2 : B, C, D)", {4, 6, 8}},
+      {"CALL Three(A : B, C, D)", {4, 6, 8}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    // Each output holds a stale value before the call.
+    ASSERT_EQ(RunText(std::string("A = 2; B = 1; C = 1; D = 1\n") + c.call + "\nEXPORT 'r.csv' B, C, D\n"), 0)
+        << LoadMessage(ErrorState);
+    const char* names[] = {"B", "C", "D"};
+    for (size_t i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(Value(names[i]), i < c.outputs.size() ? c.outputs[i] : 1.0) << names[i];
+  }
+  std::ifstream in(dir / "r.csv");
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line.substr(0, 15), "4.00000000E+00,") << line;
+  // Outputs that had no value before get theirs too.
+  ASSERT_EQ(RunText("CALL Three(1 : E, F, G)\nH = E + F + G\n"), 0) << LoadMessage(ErrorState);
+  EXPECT_DOUBLE_EQ(Value("H"), 9);
+  // An input that has no value fails the statement, naming it, and no
+  // output changes.
+  EXPECT_EQ(RunText("B = 1; C = 1; D = 1\nCALL Three(nothing : B, C, D)\n"), kMsgRoutineUndefinedVar);
+  EXPECT_EQ(Placeholder[1], "nothing");
+  EXPECT_DOUBLE_EQ(Value("B"), 1);
+  EXPECT_DOUBLE_EQ(Value("D"), 1);
+}
+
+// What the label scan finds wrong stops the run before its first statement
+// and names the line; an IF that reads a name nothing gave a value says it
+// is not defined, as an assignment does.
+TEST_F(MacroTest, ScanErrorsAndUndefinedConditionsNameTheirPlace) {
+  const struct {
+    const char* macro;
+    const char* where;
+    const char* words;  // in the message
+  } cases[] = {
+      {"x=1\n10: y=2\n10: z=3", "line 3: 10: z=3", "label 10"},
+      {"x=1\n5x: y=2", "line 2: 5x: y=2", "\"5X:\" is not a label"},
+      {"x=1\nREPEAT\nx=x+1", "line 2: REPEAT", "no matching UNTIL"},
+      {"x=1\nIF Z > 1 THEN x=2", "line 2: IF Z > 1 THEN x=2", "Z is not defined"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.macro);
+    EXPECT_GT(RunText(c.macro), 0);
+    const MacroStop& stop = LastMacroStop();
+    EXPECT_NE(stop.where.find(c.where), std::string::npos) << stop.where;
+    EXPECT_NE(stop.message.find(c.words), std::string::npos) << stop.message;
+  }
+  std::string labels;
+  for (int n = 1; n <= 101; ++n) labels += std::to_string(n) + ": x=" + std::to_string(n) + "\n";
+  EXPECT_EQ(RunText(labels), kMsgStoredText);
+  EXPECT_NE(LastMacroStop().where.find("line 101: 101: x=101"), std::string::npos) << LastMacroStop().where;
+}
+
+// DELETEPLOT of a plot no tab has deletes nothing, logs that it failed and
+// lets the macro go on.
+TEST_F(MacroTest, DeletePlotOfAMissingPlotOnlyLogs) {
+  ASSERT_EQ(RunText("DELETEPLOT 'nothere'\nx=1\n"), 0) << LoadMessage(ErrorState);
+  EXPECT_DOUBLE_EQ(Value("X"), 1);
+  EXPECT_NE(Log().find("DELETEPLOT 'NOTHERE' failed.  Plot not found\r\n"), std::string::npos) << Log();
+}
+
+// The branch of an IF keeps its letters as a label line's statement does: a
+// file name in it is the name as written.
+TEST_F(MacroTest, IfBranchesKeepTheirLetters) {
+  ASSERT_EQ(RunText("x=2\nIF x>1 THEN EXPORT 'Last.csv' x ELSE EXPORT 'Other.csv' x\n9: EXPORT 'Label.csv' x\n"), 0)
+      << LoadMessage(ErrorState);
+  EXPECT_TRUE(fs::exists(dir / "Last.csv"));
+  EXPECT_TRUE(fs::exists(dir / "Label.csv"));
+  EXPECT_FALSE(fs::exists(dir / "LAST.CSV"));
+  EXPECT_FALSE(fs::exists(dir / "Other.csv"));
 }
 
 // A labelled statement keeps its letters: a quoted file name after a label

@@ -387,6 +387,25 @@ TEST_F(MacroPlotCommandsTest, SolveTableRunsTheRangeGiven) {
   EXPECT_EQ(Run("SOLVETABLE 'Table 1'"), kMsgSolveTableNoTable);
 }
 
+// A table run whose input column names a variable the macro gave a value
+// takes it over while it runs; when it ends the macro's value is back, so a
+// later SOLVE takes it as the input the macro gave.
+TEST_F(MacroPlotCommandsTest, ATableRunPutsTheMacrosValueBack) {
+  Commands().Add({"Solve", "Solve", "F2", nullptr, [] { CompileEquations(false, true); }});
+  ASSERT_EQ(Compile("y = 2*x + b"), 0);
+  ASSERT_EQ(Run("x = 5"), 0) << LoadMessage(ErrorState);
+  ASSERT_EQ(Run("b = 100"), 0) << LoadMessage(ErrorState);
+  const BlockRec& m = MainBlock();
+  TableRec* t = NewParametricTable(3, {VariableIndexByName(m, "x"), VariableIndexByName(m, "y")}, "T");
+  for (int r = 1; r <= 3; ++r) t->SetCell(r, 1, r, true);
+  ASSERT_TRUE(SelectTable(kTableParametric, t->ID));
+  ASSERT_EQ(Run("SOLVETABLE 'T'"), 0) << LoadMessage(ErrorState);
+  for (int r = 1; r <= 3; ++r) EXPECT_DOUBLE_EQ(t->Cell(r, 2), 2 * r + 100) << "run " << r;
+  EXPECT_DOUBLE_EQ(Value("X"), 5);
+  ASSERT_EQ(Run("SOLVE"), 0) << LoadMessage(ErrorState);
+  EXPECT_DOUBLE_EQ(Value("Y"), 110);
+}
+
 // Remembers whether the end-of-run summary would wait for Continue.
 class SummaryWaits : public ProgressHost {
  public:

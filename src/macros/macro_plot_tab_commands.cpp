@@ -627,9 +627,8 @@ void MacroDeletePlotCommand(std::string& upper, MacroCommandContext& ctx) {
   reference = reference.substr(0, 30);
   const int number = PlotNumberByReference(reference);
   if (number < 1 || number > Plots().Count()) {
-    // A plot that is not there fails the statement, as in SAVEPLOT.
-    SetPlaceholder(1, "Plot " + reference);
-    SetError(kMsgNameNotFound);
+    // Nothing to delete is no error: the log says so and the macro goes on.
+    LogMacroStatement("DELETEPLOT " + reference + " failed.  Plot not found", ctx);
     return;
   }
   const int show = DeleteTab(Plots(), number);

@@ -298,8 +298,9 @@ TEST_F(MacroPlotTabTest, OverlayRenameDuplicateAndDelete) {
   EXPECT_EQ(Plots().Current, 2);
   EXPECT_EQ(Run("DUPLICATEPLOT 'Nope'"), kMsgNameNotFound);
 
-  // A plot not found fails the statement; 0 deletes the plot shown.
-  EXPECT_EQ(Run("DELETEPLOT 'nope'"), kMsgNameNotFound);
+  // A plot not found deletes nothing and is no error (the log says it
+  // failed); 0 deletes the plot shown.
+  EXPECT_EQ(Run("DELETEPLOT 'nope'"), 0);
   EXPECT_EQ(Plots().Count(), 3);
   Plots().Select(1);
   EXPECT_EQ(Run("DELETEPLOT 0"), 0);

@@ -515,8 +515,9 @@ void MacroSaveToFileCommand(std::string& statement, MacroCommandContext& ctx) {
     std::string file = keyword == "SAVETABLE" ? ResolveMacroString(a.file) : a.file;
     if (keyword == "SAVETABLE" || keyword == "SAVELOOK") {
       const std::string ext = UpperCase(FileExtension(Unquoted(file))).substr(0, 4);
-      // A comma-separated file takes the names line when /N asks for it.
-      if (ext == ".CSV") a.lookupFormat = false;
+      // A comma-separated file holds the values alone, as the table
+      // window's Save writes it: no names line, no column information.
+      if (ext == ".CSV") a.names = a.lookupFormat = false;
       if (ext == ".LKT") a.transpose = a.names = a.lookupFormat = a.append = false;
       if (a.lookupFormat) a.transpose = false;
     }

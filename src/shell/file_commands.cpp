@@ -477,7 +477,9 @@ bool Exit1Click() {
     fs.Exiting = false;
     return false;
   }
-  if (!DistributableMode && !CanClear()) {
+  // The document, then every editor whose text has a file of its own (the
+  // Macro window): nothing unsaved goes without the user's word.
+  if ((!DistributableMode && !CanClear()) || !SeparateFileEditorsMayEndProgram()) {
     fs.Exiting = false;
     return false;
   }

@@ -24,17 +24,26 @@ void DetachedEquationDeleter::operator()(EquationRec* e) const noexcept {
   delete e;
 }
 
-DetachedEquation CompileDetachedLine(std::string text, bool evaluating) {
+std::vector<DetachedEquation> CompileDetachedLines(std::string text, bool evaluating) {
   SetCurrentBlock(nullptr);
   const bool heldCalc = CalculatorCompiling, heldEvaluation = CalculatorEvaluation;
   ClearError();
   CalculatorCompiling = true;
   CalculatorEvaluation = evaluating;
-  DetachedEquation rec(CompileApart(std::move(text), 0).release());
+  std::vector<std::unique_ptr<EquationRec>> made = CompileApartAll(std::move(text), 0);
   CalculatorCompiling = heldCalc;
   CalculatorEvaluation = heldEvaluation;
-  if (ErrorState > 0 || rec == nullptr || rec->PolArray.empty()) return nullptr;
-  return rec;
+  std::vector<DetachedEquation> out;
+  for (std::unique_ptr<EquationRec>& e : made) out.emplace_back(e.release());
+  if (ErrorState > 0) return {};
+  std::erase_if(out, [](const DetachedEquation& e) { return e == nullptr || e->PolArray.empty(); });
+  return out;
+}
+
+DetachedEquation CompileDetachedLine(std::string text, bool evaluating) {
+  std::vector<DetachedEquation> made = CompileDetachedLines(std::move(text), evaluating);
+  if (made.empty()) return nullptr;
+  return std::move(made.back());
 }
 
 }  // namespace zor

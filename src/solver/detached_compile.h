@@ -12,6 +12,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zor {
 
@@ -28,7 +29,12 @@ using DetachedEquation = std::unique_ptr<EquationRec, DetachedEquationDeleter>;
 // Compiles text into a record of its own; evaluating tells the evaluator
 // that the calculator is evaluating (values of variables not yet solved are
 // taken as they are). Answers nullptr with the error state left set on a
-// compile error, or with no error when the text compiled to nothing.
+// compile error, or with no error when the text compiled to nothing. A
+// statement of several records (a CALL of several outputs) answers its last.
 DetachedEquation CompileDetachedLine(std::string text, bool evaluating);
+// The same, answering every record the statement made, in order (a CALL
+// statement of n outputs: n assignments). Empty on a compile error (the
+// error state left set) or when the text compiled to nothing.
+std::vector<DetachedEquation> CompileDetachedLines(std::string text, bool evaluating);
 
 }  // namespace zor

@@ -33,6 +33,7 @@
 #include "core/paths.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
+#include "core/work_clock.h"
 #include "core/ui/message_box.h"
 #include "core/ui/plain_text.h"
 #include "core/unattended.h"
@@ -244,6 +245,7 @@ TMacroWindow::TMacroWindow(QWidget* parent)
     : TGForm(parent), recorder_([this](const std::string& line) { MacroMemoAdd(line); }) {
   HelpContext = kMacroHelpContext;
   Tag = kMacroWindowTag;
+  AddSeparateFileEditor(this);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle("Macro Command List");
   panel_ = new QWidget(this);
@@ -316,6 +318,7 @@ void TMacroWindow::MarkBroughtBy(const std::string& documentPath) {
 }
 
 void TMacroWindow::Detach() {
+  RemoveSeparateFileEditor(this);
   if (&zor::Recorder() == &recorder_) InstallMacroRecorder(nullptr);
   recorder_.open = false;
   if (Window() == this) {
@@ -579,6 +582,36 @@ void TMacroWindow::ShowPopup(const QPoint& at) {
     else if (n == "UndoMacro") a->setEnabled(editable && MacroMemo->document()->isUndoAvailable());
   }
   MacroPopup->popup(at);
+}
+
+bool TMacroWindow::MayEndProgram() {
+  // A macro a document brought closes with that document, asking then.
+  if (asked_ || BroughtBy || !MacroMemo->document()->isModified()) return true;
+  const std::string question =
+      MacroFileName.empty() ? std::string("Save the macro?") : "Save macro in file " + MacroFileName + "?";
+  int answer = 0;
+  {
+    UserWait wait;
+    answer = Alerts().AskToSaveChanges(question);
+  }
+  if (Routes().MacroLogOn && MacroRunActive())
+    MacroLogLine("Question: " + question + " - answered " +
+                 (answer == kModalYes ? "Yes" : answer == kModalNo ? "No" : answer == kModalCancel ? "Cancel" : "nobody"));
+  switch (answer) {
+    case kModalYes: {
+      const bool saved = MacroFileName.empty() ? SaveBClick() : SaveIt(MacroFileName, true);
+      if (!saved) return false;
+      MacroMemo->document()->setModified(false);
+      return true;
+    }
+    case kModalNo:
+      // Closing the window as the program ends asks no second time.
+      asked_ = true;
+      return true;
+    default:
+      // Cancel, or nobody to ask: the macro and the program stay.
+      return false;
+  }
 }
 
 void TMacroWindow::closeEvent(QCloseEvent* e) {

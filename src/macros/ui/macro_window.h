@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "app/discard_guard.h"
 #include "core/ui/gform.h"
 #include "macros/macro_window_model.h"
 
@@ -40,7 +41,9 @@ class MacroHighlighter : public QSyntaxHighlighter {
   bool locked_ = false;
 };
 
-class TMacroWindow : public TGForm {
+// Its macro is the user's file, not the document's: whatever ends the
+// program asks about a changed macro first (SeparateFileEditor).
+class TMacroWindow : public TGForm, public SeparateFileEditor {
   Q_OBJECT
  public:
   explicit TMacroWindow(QWidget* parent = nullptr);
@@ -94,6 +97,9 @@ class TMacroWindow : public TGForm {
   void StopBClick();
   // Save button: asks for the name; true when saved.
   bool SaveBClick();
+  // The program is about to end: a changed macro is offered for saving
+  // (Yes, No, Cancel); false keeps the program.
+  bool MayEndProgram() override;
   void LockBClick();
   void doMacroCommentClick();
   // The window leaves the program: the recorder, the Edit and Search

@@ -28,6 +28,7 @@
 #include "app/child_commands.h"
 #include "app/child_windows.h"
 #include "app/commands.h"
+#include "app/shell_state.h"
 #include "core/document_state.h"
 #include "core/errors.h"
 #include "core/host.h"
@@ -297,6 +298,53 @@ TEST_F(MacroWindowTest, HeadLinesLockAndTheCloseQuestion) {
   EXPECT_EQ(alerts.last_text, "Save macro in file " + (dir / "sized.zmf").string() + "?");
   EXPECT_EQ(ReadAll(dir / "sized.zmf"), "//WINDOWSIZE 10 20 300 200\r\nSOLVE\r\nUpdateGuesses\r\n");
   EXPECT_EQ(MacroWindow(), nullptr);
+}
+
+// QUIT played in the Macro window is logged and does nothing more: the run
+// goes on and the program stays. Whatever ends the program asks about the
+// changed macro first: Cancel keeps the program and the macro, Yes saves the
+// macro and lets the program end.
+TEST_F(MacroWindowTest, QuitInPlayKeepsTheProgramAndExitAsksAboutTheMacro) {
+  Answer(dir / "quit");
+  ASSERT_TRUE(Commands().Run("MakeMacro"));
+  TMacroWindow* w = MacroWindow();
+  ASSERT_NE(w, nullptr);
+  QApplication::processEvents();
+  w->MacroMemo->insertPlainText("QUIT\nLOG after quit\nx = 4");
+  ASSERT_TRUE(w->MacroMemo->document()->isModified());
+  alerts.count = 0;
+  w->PlayBClick();
+  QApplication::processEvents();
+  EXPECT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_FALSE(FileShell().DidMenuExit);
+  EXPECT_EQ(MacroWindow(), w);
+  EXPECT_EQ(alerts.count, 0) << alerts.last_text;
+  EXPECT_DOUBLE_EQ(Value("X"), 4);
+  const std::string log = ReadAll(dir / "ZORMacro.log");
+  EXPECT_NE(log.find("Quitting\r\nafter quit\r\n"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(dir / "quit.zmf"));
+  SaveScreenshot(frame.get(), "macro_window_after_quit_in_play");
+
+  // Ending the program: Cancel at the macro's question keeps both. (The
+  // document's own question, about what the run changed, is not this test's.)
+  MarkDocumentSaved();
+  alerts.answer = kModalCancel;
+  frame->close();
+  QApplication::processEvents();
+  EXPECT_EQ(alerts.last_text, "Save macro in file " + (dir / "quit.zmf").string() + "?");
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_EQ(MacroWindow(), w);
+  EXPECT_FALSE(fs::exists(dir / "quit.zmf"));
+  // Yes saves the macro, and the program ends.
+  alerts.answer = kModalYes;
+  frame->close();
+  QApplication::processEvents();
+  EXPECT_FALSE(frame->isVisible());
+  EXPECT_EQ(ReadAll(dir / "quit.zmf").rfind("//WINDOWSIZE ", 0), 0u) << "saved with its head line";
+  EXPECT_NE(ReadAll(dir / "quit.zmf").find("QUIT\r\nLOG after quit\r\nx = 4\r\n"), std::string::npos)
+      << ReadAll(dir / "quit.zmf");
+  alerts.answer = 0;
 }
 
 // A macro file that a document's $INCLUDE opens in the Macro window opens
