@@ -1097,7 +1097,7 @@ double TermSizeOfEquation(EquationRec& e, BlockRec& b) {
 
 }  // namespace
 
-double RoundingFloorOfRelativeResidual(EquationRec& e, BlockRec& b) {
+double RoundingFloorOfRelativeResidual(EquationRec& e, BlockRec& b, bool* rootWithinReach) {
   const std::vector<int> vars = VariablesOfEquation(e, b);
   std::vector<double> held;
   for (int v : vars) held.push_back(b.Var(v).Value);
@@ -1105,6 +1105,18 @@ double RoundingFloorOfRelativeResidual(EquationRec& e, BlockRec& b) {
   // The equation whose warning the solution left pending stays so: each
   // probe below starts from a clear error state, which would forget it.
   const EquationProbeScope probing(e, b);
+  if (rootWithinReach != nullptr) *rootWithinReach = false;
+  ClearError();
+  const double heldResidual = SafeResidual(e);
+  const bool heldValid = ErrorState <= 0 && std::isfinite(heldResidual);
+  // Whether the residual r, met a few smallest steps away, lies on the other
+  // side of zero from the held one (or on it): the root is then between
+  // neighbouring values the arithmetic can hold, and rounding is why the
+  // residual stays where it is.
+  auto acrossZero = [&](double r) { return r == 0.0 || (r > 0.0) != (heldResidual > 0.0); };
+  // Steps of the first size that changed the residual, taken while it falls
+  // toward zero, looking for the root within the margin of the floor test.
+  constexpr int kStepsTowardRoot = 8;
   // For each variable, the first change of the relative residual that a
   // step of 1, 2, 4 ... units in its last place makes (each way): the step
   // the arithmetic lets the residual take there. The largest over the
@@ -1127,6 +1139,22 @@ double RoundingFloorOfRelativeResidual(EquationRec& e, BlockRec& b) {
         const double change = std::fabs(e.RelRes - heldRel);
         if (change > 0.0) {
           resolution = std::max(resolution, change);
+          if (rootWithinReach != nullptr && heldValid && !*rootWithinReach) {
+            const double step = (toward > 0 ? 1.0 : -1.0) * std::ldexp(ulp, d);
+            double last = std::fabs(heldResidual);
+            for (int m = 1; m <= kStepsTowardRoot; ++m) {
+              b.Var(vars[k]).Value = held[k] + m * step;
+              ClearError();
+              const double r = SafeResidual(e);
+              if (ErrorState > 0 || !std::isfinite(r)) break;
+              if (acrossZero(r)) {
+                *rootWithinReach = true;
+                break;
+              }
+              if (std::fabs(r) >= last) break;
+              last = std::fabs(r);
+            }
+          }
           break;
         }
       }
@@ -1178,8 +1206,13 @@ int ReportConstrainedVariables(bool quiet, std::string* textOut) {
         // relative to the terms: no variable is held away from its root.
         if (tol <= 0.0 && !UnmetAgainstItsTerms(*e, b, std::sqrt(DBL_EPSILON))) continue;
         const double rel = std::fabs(e->RelRes);
-        const double floor = RoundingFloorOfRelativeResidual(*e, b);
-        if (floor > 0.0 && rel <= kFloorMargin * floor) {
+        // Rounding explains the residual only where the root lies within the
+        // arithmetic's reach: a value the table or function never takes
+        // (a target above a table's largest value) is no matter of rounding,
+        // whatever the smallest step of its residual.
+        bool rootWithinReach = false;
+        const double floor = RoundingFloorOfRelativeResidual(*e, b, &rootWithinReach);
+        if (floor > 0.0 && rel <= kFloorMargin * floor && rootWithinReach) {
           // A tolerance of zero asks for no more than the arithmetic gives.
           if (tol <= 0.0) continue;
           if (firstAtFloor == nullptr || rel > floorRel) {

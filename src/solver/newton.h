@@ -27,8 +27,10 @@ int ReportConstrainedVariables(bool quiet, std::string* text = nullptr);
 // How closely double precision lets e be met near the present values: the
 // largest over its variables of the first change of its relative residual
 // that a step of some units in a variable's last place makes. 0 when e
-// cannot be evaluated there or no such step changes it.
-double RoundingFloorOfRelativeResidual(EquationRec& e, BlockRec& b);
+// cannot be evaluated there or no such step changes it. rootWithinReach, when
+// given, tells whether a few such steps of some variable take the residual
+// across zero: only then does rounding keep the equation from being met.
+double RoundingFloorOfRelativeResidual(EquationRec& e, BlockRec& b, bool* rootWithinReach = nullptr);
 // Res of largest magnitude over the current set's equations (signed).
 double MaxResidualOfSet();
 

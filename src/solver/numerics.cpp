@@ -180,32 +180,29 @@ double NevilleInterpolate(const double* x, const double* y, int n, double xq) {
 }
 
 double PolynomialDerivative(const double* x, const double* y, int n, double xq) {
-  // Coefficients a[0..n-1] of the polynomial through the points (master
-  // polynomial expansion), then the derivative at xq.
-  double s[5] = {0, 0, 0, 0, 0}, a[4] = {0, 0, 0, 0};
-  s[n - 1] = -x[0];
-  for (int i = 1; i < n; ++i) {
-    for (int j = n - 1 - i; j < n - 1; ++j) s[j] -= x[i] * s[j + 1];
-    s[n - 1] -= x[i];
-  }
-  for (int j = 0; j < n; ++j) {
-    double phi = n;
-    for (int k = n - 1; k >= 1; --k) phi = k * s[k] + x[j] * phi;
-    if (phi == 0.0) {
-      SetError(kMsgDivZero);
-      return kFailedValue;
+  // The Lagrange form differentiated at xq. Every factor is a difference of
+  // abscissae or of xq and an abscissa, so rows far from zero and closely
+  // spaced (a time series at t = 1E4 s every millisecond) lose nothing to the
+  // expansion of the polynomial in powers of x. The weights of the Lagrange
+  // derivative sum to zero, so the ordinates enter as differences from the
+  // first one, which keeps their common part out of the sum.
+  for (int j = 0; j < n; ++j)
+    for (int m = j + 1; m < n; ++m)
+      if (x[j] == x[m]) {
+        SetError(kMsgDivZero);
+        return kFailedValue;
+      }
+  double deriv = 0.0;
+  for (int j = 1; j < n; ++j) {
+    double weight = 0.0;
+    for (int m = 0; m < n; ++m) {
+      if (m == j) continue;
+      double term = 1.0 / (x[j] - x[m]);
+      for (int k = 0; k < n; ++k)
+        if (k != j && k != m) term *= (xq - x[k]) / (x[j] - x[k]);
+      weight += term;
     }
-    const double ff = y[j] / phi;
-    double b = 1.0;
-    for (int k = n - 1; k >= 0; --k) {
-      a[k] += b * ff;
-      b = s[k] + x[j] * b;
-    }
-  }
-  double deriv = 0.0, p = 1.0;
-  for (int i = 1; i < n; ++i) {
-    deriv += i * a[i] * p;
-    p *= xq;
+    deriv += (y[j] - y[0]) * weight;
   }
   return deriv;
 }

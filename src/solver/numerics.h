@@ -24,7 +24,7 @@ bool GaussJordan6(double a[6][6], double b[6]);
 // Neville's scheme; error 488 and -999 when two x are equal.
 double NevilleInterpolate(const double* x, const double* y, int n, double xq);
 // The derivative at xq of the polynomial through the n points x, y (n <= 4);
-// error 4 and -999 when the points give no polynomial.
+// error 4 and -999 when two abscissae are equal.
 double PolynomialDerivative(const double* x, const double* y, int n, double xq);
 
 }  // namespace zor

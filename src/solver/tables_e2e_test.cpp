@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -124,6 +125,116 @@ TEST_F(TablesSolve, InterpolateAndDifferentiateByMethod) {
   EXPECT_NEAR(Value("xs"), 4.5, 1e-6);  // solved through the table
 }
 
+TEST_F(TablesSolve, DerivativesOfFinelySpacedRowsFarFromZero) {
+  // Six rows a = a0 + k h, b = a^2 (k = 0..5), asked at A = a0 + 2.5 h, between
+  // rows 3 and 4. Every form is exact for these data: the chord of a^2 between
+  // rows 3 and 4 has the slope 2A, the quadratic and the cubic reproduce a^2.
+  // Forward db/da = 2A; the inverse form da/db (the named value is the answer
+  // column's) is 1/(2A).
+  struct Case {
+    double a0, h;
+  };
+  const Case cases[] = {{0, 1},     {0, 0.1},  {0, 0.001},  {60, 1},     {60, 0.1},
+                        {60, 0.001}, {1e4, 1}, {1e4, 0.1}, {1e4, 0.001}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string path = (tmp / ("fine" + std::to_string(++n) + ".txt")).string();
+    {
+      std::ofstream f(path, std::ios::trunc);
+      f.precision(17);
+      f << "-6 -2\nF3 a [-]\nF3 b [-]\n";
+      for (int k = 0; k <= 5; ++k) {
+        const double a = c.a0 + k * c.h;
+        f << a << '\t' << a * a << '\n';
+      }
+    }
+    const double A = c.a0 + 2.5 * c.h;
+    std::string text;
+    const char* forms[] = {"Differentiate", "Differentiate2", "Differentiate1"};
+    for (int i = 0; i < 3; ++i) {
+      text += "f" + std::to_string(i) + " = " + forms[i] + "('" + path + "', 'b', 'a', a=A)\n";
+      text += "r" + std::to_string(i) + " = " + forms[i] + "('" + path + "', 'a', 'b', a=A)\n";
+    }
+    char av[64];
+    std::snprintf(av, sizeof av, "%.17g", A);
+    SolveOk(text + "A = " + av);
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(std::string(forms[i]) + " a0=" + std::to_string(c.a0) + " h=" + std::to_string(c.h));
+      EXPECT_NEAR(Value(("f" + std::to_string(i)).c_str()), 2 * A, 1e-7 * 2 * A);
+      EXPECT_NEAR(Value(("r" + std::to_string(i)).c_str()), 1 / (2 * A), 1e-7 / (2 * A));
+    }
+  }
+}
+
+// A line end ends a row and an empty field is an empty cell; an editor's
+// final empty lines are no rows. A function that reads the file by name and
+// $OpenLookup read the same table.
+TEST_F(TablesSolve, EmptyCellsAndFinalEmptyLinesReadAsTheFileHoldsThem) {
+  struct Fixture {
+    const char* name;
+    const char* text;
+    const char* equation;  // F$ stands for the table
+    double value;
+    int rows;
+  };
+  const Fixture fixtures[] = {
+      {"tabbed.txt", "-4 -3\nF3 x [-]\nF3 y [-]\nF3 z [-]\n1\t10\t100\n2\t20\t\n3\t30\t300\n4\t40\t400\n\n",
+       "Interpolate1(F$, 'z', 'x', x=3.5)", 350, 4},
+      {"commas.txt", "-4 -3\nF3 x [-]\nF3 y [-]\nF3 z [-]\n1,10,100\n2,,200\n3,30,300\n4,40,400\n",
+       "Interpolate1(F$, 'z', 'x', x=2.5)", 250, 4},
+      {"ends.csv", "1,1\r\n2,4\r\n3,9\r\n4,16\r\n5,25\r\n6,36\r\n7,49\r\n\r\n",
+       "Interpolate(F$, 'Column2', 'Column1', Column1=6.5)", 42.25, 7},
+  };
+  for (const Fixture& f : fixtures) {
+    SCOPED_TRACE(f.name);
+    ResetAllTables();
+    ResetLookupFiles(false);
+    ClearTableEvaluationCaches();
+    const std::string path = (tmp / f.name).string();
+    std::ofstream(path, std::ios::binary) << f.text;
+    auto with = [&](const std::string& table) {
+      std::string e = f.equation;
+      e.replace(e.find("F$"), 2, table);
+      return e;
+    };
+    SolveOk("$OpenLookup '" + path + "' T$\nn = NLookupRows('" + path + "')\nm = NLookupRows(T$)\nv = " +
+            with("'" + path + "'") + "\nw = " + with("T$"));
+    EXPECT_DOUBLE_EQ(Value("n"), f.rows);
+    EXPECT_DOUBLE_EQ(Value("m"), f.rows);
+    EXPECT_NEAR(Value("v"), f.value, 1e-9);
+    EXPECT_NEAR(Value("w"), f.value, 1e-9);
+    TableView read, loaded;
+    read.table = TableByID(kTableLookup, 1);
+    for (const auto& file : LookupFileList())
+      if (file->theFileName.find(f.name) != std::string::npos) loaded.file = file.get();
+    ASSERT_TRUE(read && loaded);
+    ASSERT_EQ(read.Rows(), loaded.Rows());
+    ASSERT_EQ(read.Columns(), loaded.Columns());
+    for (int r = 1; r <= read.Rows(); ++r)
+      for (int c = 1; c <= read.Columns(); ++c) {
+        EXPECT_EQ(read.IsSet(r, c), loaded.IsSet(r, c)) << "row " << r << " column " << c;
+        if (read.IsSet(r, c)) EXPECT_EQ(read.Cell(r, c), loaded.Cell(r, c)) << "row " << r << " column " << c;
+      }
+  }
+}
+
+// A target that no value of the table reaches fails as unsolved; it is never
+// put down to rounding with advice to raise the tolerance, which would pass a
+// point that does not satisfy the equation.
+TEST_F(TablesSolve, ATargetNoValueOfTheTableReachesIsNotPutDownToRounding) {
+  const std::string kink = (tmp / "kink.txt").string(), mono = (tmp / "mono.txt").string();
+  std::ofstream(kink) << "-5 -2\nF3 x [-]\nF3 y [-]\n0 0\n1 5\n2 9\n3 5\n4 0\n";
+  std::ofstream(mono) << "-7 -2\nF3 x [-]\nF3 y [-]\n1 1\n2 2\n3 3\n4 4\n5 5\n6 6\n7 7\n";
+  const std::string texts[] = {"10 = Interpolate1('" + kink + "', 'y', 'x', x=xu)",
+                               "7.5 = Lookup('" + mono + "', r, 'y')"};
+  for (const std::string& text : texts) {
+    const int error = Solve(text);
+    EXPECT_NE(error, 0) << text;
+    EXPECT_NE(error, kMsgResidualBelowRounding) << text << ": " << alerts.last_text;
+    EXPECT_EQ(alerts.last_text.find("raise it"), std::string::npos) << text << ": " << alerts.last_text;
+  }
+}
+
 TEST_F(TablesSolve, Interpolate2DOnScatteredPlaneData) {
   // z = 2x + 3y + 1 on a 4 x 4 grid: the quadratic fit (default N = -16) is
   // exact for a plane; radial basis functions reproduce a data point.
@@ -239,11 +350,14 @@ TEST_F(TablesSolve, GapsAreNeverInterpolatedThrough) {
   // A fractional row next to the empty cell is an error naming the cell.
   EXPECT_NE(Solve("a = Lookup('G', 2.5, 'y')"), 0);
   EXPECT_NE(alerts.last_text.find("row 3, column 2"), std::string::npos) << alerts.last_text;
-  // Interpolation beside the gap uses the filled pair next to the bracketing
-  // row, with warning 163.
+  // Beside the gap a value is the bracketing row's own (never extrapolated
+  // from the pair on the far side), a slope that of the filled pair before
+  // it, with warning 163.
   warnings.items.clear();
-  SolveOk("b = Interpolate1('G', 'y', 'x', x=2.5)\nc = Lookup('G', 4.5, 'y')");
-  EXPECT_NEAR(Value("b"), 25.0, 1e-12);
+  SolveOk("b = Interpolate1('G', 'y', 'x', x=2.5)\nc = Lookup('G', 4.5, 'y')\n"
+          "d = Differentiate1('G', 'y', 'x', x=2.5)");
+  EXPECT_NEAR(Value("b"), 20.0, 1e-12);
+  EXPECT_NEAR(Value("d"), 10.0, 1e-12);
   EXPECT_NEAR(Value("c"), 45.0, 1e-12);
   bool warned = false;
   for (const std::string& w : warnings.items) warned = warned || w.find("are not provided") != std::string::npos;

@@ -162,66 +162,26 @@ void ClearLoaded(LookupFileRec& rec) {
   rec.NRows = rec.NColumns = 0;
 }
 
-// Reads one row of the lookup-file text form (loaded-file rules).
-bool ReadTextRow(std::string_view text, size_t& pos, LookupFileRec& rec, int row, std::string_view fileName) {
+// Reads one row of the lookup-file text form (loaded-file rules) from the
+// reader's current line, and moves to the next line. A field written in quotes
+// is a string, which turns its column to strings; an empty field, and every
+// field after the line's end, is not set.
+bool ReadTextRow(LookupFieldReader& fr, LookupFileRec& rec, int row, std::string_view fileName) {
+  fr.StartRow();
   for (int ci = 0; ci < rec.NColumns; ++ci) {
-    std::string tok;
-    bool q = false, dq = false;
-    while (pos < text.size()) {
-      char ch = text[pos];
-      if (ch == '\r' || ch == '\n') ch = ' ';
-      // A text in double quotes (comma-separated files), an inner quote
-      // doubled, is a string as one in single quotes is.
-      if (ch == '"' && !q) {
-        if (dq && pos + 1 < text.size() && text[pos + 1] == '"') {
-          tok += ch;
-          pos += 2;
-          continue;
-        }
-        dq = !dq;
-        tok += '\'';
-        ++pos;
-        continue;
-      }
-      if (dq) {
-        tok += text[pos];
-        ++pos;
-        continue;
-      }
-      if (ch == '\'') {
-        q = !q;
-        tok += ch;
-        ++pos;
-        continue;
-      }
-      if (!q && (ch == ' ' || ch == '\t' || ch == ListSeparator)) {
-        if (!tok.empty()) {
-          ++pos;
-          break;
-        }
-        ++pos;
-        if (ch == '\t') break;  // an empty value between two TABs
-        continue;
-      }
-      if (text[pos] == '\n' && !q && tok.empty()) {
-        ++pos;
-        continue;
-      }
-      tok += ch;
-      ++pos;
+    const std::string tok = fr.Field();
+    if (fr.quoteOpen) {
+      SetError(kMsgMissingQuoteMark);
+      return false;
     }
     ColumnDataRec& c = rec.Columns[ci];
-    if (!tok.empty() && tok[0] == '\'') {
-      if (tok.size() < 2 || tok.back() != '\'') {
-        SetError(kMsgMissingQuoteMark);
-        return false;
-      }
+    if (fr.wasQuoted) {
       // The column turns to strings here: the numbers above stay as their
       // text, never as indexes into the strings.
       if (!c.isStrVar) InternNumberCells(std::span<double>(c.theData).first(static_cast<size_t>(row - 1)));
       c.theDisplay.Style = DecStyle::StrVar;
       c.isStrVar = true;
-      int idx = InternString(tok.substr(1, tok.size() - 2));
+      int idx = InternString(tok);
       c.theData[row - 1] = idx > 0 ? idx : kNotSet;
     } else if (!tok.empty()) {
       bool ok = false;
@@ -243,10 +203,7 @@ bool ReadTextRow(std::string_view text, size_t& pos, LookupFileRec& rec, int row
       c.theData[row - 1] = kNotSet;
     }
   }
-  // The rest of the line.
-  if (pos > 0 && pos <= text.size() && text[pos - 1] == '\n') return true;
-  size_t e = text.find('\n', pos);
-  pos = e == std::string_view::npos ? text.size() : e + 1;
+  fr.SkipRestOfLine();
   return true;
 }
 
@@ -315,14 +272,19 @@ bool ParseLookupTextToLookupFile(std::string_view text, LookupFileRec& rec, std:
   }
   int64_t nc = C < 0 ? -C : C;
   // Lines after the header line; a row takes at least one line.
-  int64_t lines = 0;
+  // Rows that run to the end of the file end at its last filled line: an
+  // editor's final line ends are no rows.
+  int64_t lines = 0, filledLines = 0;
   {
     TextCursor c2 = cur;
     std::string l;
     while (c2.ReadLine(l)) ++lines;
+    TextCursor c3(WithoutTrailingEmptyLines(text));
+    c3.pos = cur.pos;
+    while (c3.ReadLine(l)) ++filledLines;
   }
   int64_t fmtLines = C < 0 ? nc : 0;
-  if (R < 0) R = lines - fmtLines;
+  if (R < 0) R = std::max<int64_t>(0, filledLines - fmtLines);
   if (nc > kMaxTableColumns || R < 0 || R > kMaxTableRows || R * nc > kMaxTableCells ||
       fmtLines + R > lines) {
     SetError(kMsgReadLookup);
@@ -336,9 +298,9 @@ bool ParseLookupTextToLookupFile(std::string_view text, LookupFileRec& rec, std:
       if (!ApplyFormatLineToLoaded(line, rec.Columns[i])) break;
     }
   }
-  size_t pos = cur.pos;
+  LookupFieldReader fr(text, cur.pos, kSepAny);
   for (int r = 1; r <= R; ++r)
-    if (!ReadTextRow(text, pos, rec, r, fileName)) {
+    if (!ReadTextRow(fr, rec, r, fileName)) {
       ClearLoaded(rec);
       return false;
     }
@@ -347,6 +309,7 @@ bool ParseLookupTextToLookupFile(std::string_view text, LookupFileRec& rec, std:
 
 bool ParseCsvToLookupFile(std::string_view text, LookupFileRec& rec, std::string_view fileName) {
   ClearLoaded(rec);
+  text = WithoutTrailingEmptyLines(text);
   std::vector<std::string> lines = SplitLines(text);
   if (lines.empty()) {
     SetError(kMsgReadLookup);
@@ -395,33 +358,23 @@ bool ParseCsvToLookupFile(std::string_view text, LookupFileRec& rec, std::string
   rec.LastReloadCheck = NowTicks();
   if (quotes) {
     // Rows read with the rules of the lookup-file text form.
-    size_t pos = 0;
+    LookupFieldReader fr(text, 0, static_cast<uint8_t>(sep));
     for (int r = 1; r <= rows; ++r)
-      if (!ReadTextRow(text, pos, rec, r, fileName)) {
+      if (!ReadTextRow(fr, rec, r, fileName)) {
         ClearLoaded(rec);
         return false;
       }
     return true;
   }
+  LookupFieldReader fr(text, 0, static_cast<uint8_t>(sep));
   for (int r = 1; r <= rows; ++r) {
-    std::string_view line = lines[r - 1];
-    size_t p = 0;
+    fr.StartRow();
     for (int ci = 0; ci < cols; ++ci) {
-      if (p > line.size()) break;
-      size_t e = ci + 1 < cols ? line.find(sep, p) : std::string_view::npos;
-      std::string v(line.substr(p, e == std::string_view::npos ? std::string_view::npos : e - p));
-      p = e == std::string_view::npos ? line.size() + 1 : e + 1;
-      v = ci + 1 < cols ? std::string(v.begin() + static_cast<std::ptrdiff_t>(std::min(v.find_first_not_of(' '), v.size())), v.end()) : TrimBlanksTabs(v);
-      if (ci + 1 == cols) v = TrimBlanksTabs(v);
-      if (ListSeparator != ',') {
-        size_t cm = v.find(',');
-        if (cm != std::string::npos) v[cm] = '.';
-      }
-      std::string t = TrimBlanksTabs(v);
-      if (t.empty()) continue;  // a gap: the cell stays not set
+      const std::string t = fr.Field();
+      if (t.empty() && !fr.wasQuoted) continue;  // a gap: the cell stays not set
       char* end = nullptr;
       double x = std::strtod(t.c_str(), &end);
-      if (end == t.c_str() || *end != '\0' || std::isinf(x) || std::isnan(x) ||
+      if (fr.wasQuoted || end == t.c_str() || *end != '\0' || std::isinf(x) || std::isnan(x) ||
           t.find_first_of("iInN") != std::string::npos || t.find_first_of("xX") != std::string::npos) {
         size_t bad = end ? static_cast<size_t>(end - t.c_str()) + 1 : 1;
         SetPlaceholder(1, std::to_string(bad));
@@ -433,6 +386,7 @@ bool ParseCsvToLookupFile(std::string_view text, LookupFileRec& rec, std::string
       }
       rec.Columns[ci].theData[r - 1] = x;
     }
+    fr.SkipRestOfLine();
   }
   return true;
 }
@@ -1283,7 +1237,7 @@ int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName,
       text = std::move(fixed);
     }
     if (!spec.Columns.empty()) {
-      auto t = ReadFixedColumns(text, spec);
+      auto t = ReadFixedColumns(WithoutTrailingEmptyLines(text), spec);
       if (!t) return ErrorState;
       InstallReadTable(std::move(t), fileName, *path, keepSolution);
       return 0;
@@ -1308,14 +1262,17 @@ int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName,
   if (headerForm) {
     cur.ReadLine(line1);
     cols = C < 0 ? -C : C;
-    int64_t lines = 0;
+    int64_t lines = 0, filledLines = 0;
     {
       TextCursor c2 = cur;
       std::string l;
       while (c2.ReadLine(l)) ++lines;
+      TextCursor c3(WithoutTrailingEmptyLines(text));
+      c3.pos = cur.pos;
+      while (c3.ReadLine(l)) ++filledLines;
     }
     int64_t nf = C < 0 ? cols : 0;
-    rows = R < 0 ? lines - nf : R;
+    rows = R < 0 ? std::max<int64_t>(0, filledLines - nf) : R;
     // A row takes at least one line: a header that claims more rows than the
     // file has lines is refused before anything is allocated.
     if (cols > kMaxLookupColumns || rows < 0 || rows > kMaxTableRows || rows * cols > kMaxTableCells ||
@@ -1332,7 +1289,7 @@ int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName,
     set.separator = 2;
     set.skipLines = 0;
   } else {
-    TextCursor c1(text);
+    TextCursor c1(WithoutTrailingEmptyLines(text));
     c1.SkipLines(set.skipLines);
     std::string tmp;
     if (set.readHeaders) c1.ReadLine(tmp);
@@ -1372,7 +1329,7 @@ int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName,
       cols = 1 + CountSeparatorsFollowedByText(first, sep, false, true);
     rows = 0;
     {
-      TextCursor c2(text);
+      TextCursor c2(WithoutTrailingEmptyLines(text));
       c2.pos = firstPos;
       std::string l;
       while (c2.ReadLine(l)) ++rows;
@@ -1400,7 +1357,9 @@ int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName,
     if (TrimBlanksTabs(fmtLines[i]).empty()) break;
     ApplyFormatLineToColumn(fmtLines[i], t->Columns[i]);
   }
-  std::string_view body = std::string_view(text).substr(headerForm ? cur.pos : 0);
+  // Delimited rows end at the last filled line; header-form rows are the
+  // rows the header line gives.
+  std::string_view body = headerForm ? std::string_view(text).substr(cur.pos) : WithoutTrailingEmptyLines(text);
   if (!ReadDelimitedCells(body, set, *t, fileName)) {
     int e = ErrorState;
     return e ? e : kMsgReadLookup;

@@ -339,16 +339,24 @@ TEST_F(LookupFilesTest, HeaderFormWithNegativeCounts) {
   EXPECT_DOUBLE_EQ(t->Cell(4, 1), 40);
 }
 
+// A line end ends a row: a row short of cells, or whose last cell is empty,
+// never takes cells from the next line. An empty field between two TABs or
+// list separators is an empty cell; blanks around a value are padding.
 TEST_F(LookupFilesTest, TextRowGapsAndSeparators) {
   struct Case { const char* row; double a, b, c; };
-  for (Case k : {Case{"1,,3", 1, 3, kNotSet}, Case{"1\t\t3", 1, kNotSet, 3}, Case{"1  2   3", 1, 2, 3}}) {
+  for (Case k : {Case{"1,,3", 1, kNotSet, 3}, Case{"1\t\t3", 1, kNotSet, 3}, Case{"1  2   3", 1, 2, 3},
+                 Case{"2\t20\t", 2, 20, kNotSet}, Case{"2,20,", 2, 20, kNotSet}, Case{"2 20", 2, 20, kNotSet},
+                 Case{"1 , 2 ,3", 1, 2, 3}, Case{"1, 2, 3", 1, 2, 3}, Case{" 1 \t2\t 3 ", 1, 2, 3},
+                 Case{"\t5\t6", kNotSet, 5, 6}}) {
     SCOPED_TRACE(k.row);
     ClearError();
     LookupFileRec rec;
-    ASSERT_TRUE(ParseLookupTextToLookupFile(std::string("1 3\r\n") + k.row + "\r\n", rec, "t.txt"));
+    ASSERT_TRUE(ParseLookupTextToLookupFile(std::string("2 3\r\n") + k.row + "\r\n7 8 9\r\n", rec, "t.txt"));
     EXPECT_EQ(rec.Cell(1, 1), k.a);
     EXPECT_EQ(rec.Cell(1, 2), k.b);
     EXPECT_EQ(rec.Cell(1, 3), k.c);
+    EXPECT_EQ(rec.Cell(2, 1), 7);
+    EXPECT_EQ(rec.Cell(2, 3), 9);
   }
 }
 

@@ -36,6 +36,112 @@ void TextCursor::SkipLines(int n) {
   }
 }
 
+// ---- Fields of lookup text -------------------------------------------------
+
+std::string LookupFieldReader::Field() {
+  std::string f;
+  bool dq = false, sq = false;
+  wasQuoted = false;
+  quoteOpen = false;
+  // Where the quoted text began and where the last quote closed it.
+  size_t quotedFrom = std::string::npos, quotedTo = 0;
+  if (lineEnded) return f;
+  while (pos < text.size()) {
+    char ch = text[pos];
+    if (ch == '\r') break;  // the line ends here; the rest is skipped after the row
+    ++pos;
+    if (ch == '\n') {
+      lineEnded = true;
+      break;
+    }
+    bool quoted = dq || sq;
+    if (!quoted && ch == ' ' && prev == ' ') {
+      while (pos < text.size() && text[pos] == ' ') ++pos;
+      continue;
+    }
+    prev = ch;
+    if (ch == '\t' && AnySep()) sep = kSepTab;
+    // A doubled double quote inside double quotes is one quote of the text.
+    if (dq && ch == '"' && pos < text.size() && text[pos] == '"') {
+      f += ch;
+      ++pos;
+      continue;
+    }
+    if ((ch == '"' && !sq) || (ch == '\'' && !dq)) {
+      bool& open = ch == '"' ? dq : sq;
+      open = !open;
+      if (quotedFrom == std::string::npos) quotedFrom = f.size();
+      quotedTo = f.size();
+      wasQuoted = true;
+      lastQuote = ch;
+      continue;
+    }
+    if (quoted) {
+      f += ch;
+      continue;
+    }
+    if (IsDecimalComma() && ch == ',') ch = '.';
+    if (AnySep() && ch == ListSeparator) sep = static_cast<uint8_t>(ListSeparator);
+    bool isSep = AnySep() ? ch == ' ' : ch == static_cast<char>(sep);
+    if (isSep) {
+      if (AnySep() && f.empty() && rowStart) continue;
+      // Blanks before a TAB or a list separator pad the field: that
+      // separator is the one that ends it, not a second, empty field.
+      if (AnySep()) {
+        size_t q = pos;
+        while (q < text.size() && text[q] == ' ') ++q;
+        if (q < text.size() && (text[q] == '\t' || text[q] == ListSeparator)) {
+          sep = text[q] == '\t' ? kSepTab : static_cast<uint8_t>(ListSeparator);
+          pos = q + 1;
+          prev = text[q];
+        }
+      }
+      break;
+    }
+    f += ch;
+    rowStart = false;
+  }
+  quoteOpen = dq || sq;
+  rowStart = false;
+  // Blanks around a value are padding; inside quotes they are text.
+  if (!wasQuoted) {
+    f = TrimBlanks(f);
+  } else if (!quoteOpen) {
+    if (f.find_first_not_of(' ', quotedTo) == std::string::npos) f.erase(quotedTo);
+    if (f.find_first_not_of(' ') >= quotedFrom) f.erase(0, quotedFrom);
+  }
+  if (f.size() > 255) f.resize(255);
+  return f;
+}
+
+void LookupFieldReader::StartRow() {
+  lineEnded = false;
+  rowStart = true;
+  prev = 0;
+  sep = rowSeparator;
+}
+
+void LookupFieldReader::SkipRestOfLine() {
+  if (lineEnded) return;
+  size_t e = text.find('\n', pos);
+  pos = e == std::string_view::npos ? text.size() : e + 1;
+  lineEnded = true;
+}
+
+std::string_view WithoutTrailingEmptyLines(std::string_view text) {
+  size_t end = text.size();
+  while (end > 0) {
+    const size_t lineStart = text.rfind('\n', end - 1);
+    const size_t from = lineStart == std::string_view::npos ? 0 : lineStart + 1;
+    if (text.substr(from, end - from).find_first_not_of(" \t\r") != std::string_view::npos) break;
+    if (lineStart == std::string_view::npos) return text.substr(0, 0);
+    end = lineStart;
+  }
+  // Keep the line end of the last filled line.
+  if (end < text.size()) ++end;
+  return text.substr(0, end);
+}
+
 namespace {
 
 int64_t CountLines(std::string_view text, size_t from) {
@@ -240,70 +346,6 @@ namespace {
 FileRepairDialog g_defaultRepair;
 FileRepairDialog* g_repair = &g_defaultRepair;
 
-struct FieldReader {
-  std::string_view text;
-  size_t pos = 0;
-  uint8_t sep = kSepAny;
-  bool lineEnded = false;
-  bool rowStart = true;
-  char prev = 0;  // the character read last in this row
-  bool wasQuoted = false;  // the last field read was written in quotes
-  char lastQuote = 0;      // and its quote mark
-
-  bool AtEof() const { return pos >= text.size(); }
-  bool AnySep() const { return sep == 1 || sep == 2; }
-
-  std::string Field() {
-    std::string f;
-    bool dq = false, sq = false;
-    wasQuoted = false;
-    if (lineEnded) return f;
-    while (pos < text.size()) {
-      char ch = text[pos];
-      if (ch == '\r') break;  // the line ends here; the rest is skipped after the row
-      ++pos;
-      if (ch == '\n') {
-        lineEnded = true;
-        break;
-      }
-      bool quoted = dq || sq;
-      if (!quoted && ch == ' ' && prev == ' ') {
-        while (pos < text.size() && text[pos] == ' ') ++pos;
-        continue;
-      }
-      prev = ch;
-      if (ch == '\t' && AnySep()) sep = kSepTab;
-      // A doubled double quote inside double quotes is one quote of the text.
-      if (dq && ch == '"' && pos < text.size() && text[pos] == '"') {
-        f += ch;
-        ++pos;
-        continue;
-      }
-      if (ch == '"' && !sq) { dq = !dq; wasQuoted = true; lastQuote = ch; continue; }
-      if (ch == '\'' && !dq) { sq = !sq; wasQuoted = true; lastQuote = ch; continue; }
-      if (quoted) { f += ch; continue; }
-      if (IsDecimalComma() && ch == ',') ch = '.';
-      if (AnySep() && ch == ListSeparator) sep = static_cast<uint8_t>(ListSeparator);
-      bool isSep = AnySep() ? ch == ' ' : ch == static_cast<char>(sep);
-      if (isSep) {
-        if (AnySep() && f.empty() && rowStart) continue;
-        break;
-      }
-      f += ch;
-      rowStart = false;
-    }
-    rowStart = false;
-    if (f.size() > 255) f.resize(255);
-    return f;
-  }
-
-  void SkipRestOfLine() {
-    if (lineEnded) return;
-    size_t e = text.find('\n', pos);
-    pos = e == std::string_view::npos ? text.size() : e + 1;
-  }
-};
-
 void MakeStringColumn(TDataLink& c) { ConvertColumnToStrings(c); }
 
 // Columns of a first data line: one more than its separator characters.
@@ -316,7 +358,7 @@ int CountFieldsInLine(std::string_view line, uint8_t sep) {
 
 std::vector<std::string> LineFields(std::string_view line, uint8_t sep, std::vector<bool>* quoted) {
   const size_t cut = line.find_first_of("\r\n");
-  FieldReader fr{line.substr(0, cut), 0, sep};
+  LookupFieldReader fr{line.substr(0, cut), 0, sep};
   std::vector<std::string> out;
   if (quoted) quoted->clear();
   while (!fr.AtEof() && !fr.lineEnded) {
@@ -356,12 +398,10 @@ bool ReadDelimitedCells(std::string_view text, DelimitedReadSettings& set, Table
     cur.SkipLines(set.skipLines);
     if (set.readHeaders) cur.ReadLine(set.headerLine);
     if (set.readUnits) cur.ReadLine(set.unitsLine);
-    FieldReader fr{text, cur.pos, set.separator};
+    LookupFieldReader fr{text, cur.pos, set.separator};
     bool restart = false;
     for (int r = 1; r <= t.NR && ErrorState == 0 && !restart; ++r) {
-      fr.lineEnded = false;
-      fr.rowStart = true;
-      fr.prev = 0;
+      fr.StartRow();
       for (int ci = 1; ci <= t.ColumnCount(); ++ci) {
         TDataLink& c = t.Columns[ci - 1];
         std::string f = fr.Field();

@@ -94,6 +94,46 @@ FileRepairDialog& FileRepair();
 // nullptr restores the headless default.
 void InstallFileRepairDialog(FileRepairDialog* d);
 
+// Reads delimited lookup text field by field, the one tokenizer of every
+// reader of lookup text rows. A line end ends the row: once it is met every
+// further field of the row is empty, and SkipRestOfLine moves to the next
+// line. Separators: sep as given, or with kSepAny (1 or 2) a blank until the
+// row shows a TAB or the list separator, which then is the row's separator.
+// A run of blanks is one separator, blanks around a value are padding, and
+// an empty field between two TABs or list separators is empty (not set).
+// Quotes (single, or double with a doubled double quote inside) enclose text
+// that may hold separators; they are removed from the field.
+class LookupFieldReader {
+ public:
+  LookupFieldReader(std::string_view t, size_t from, uint8_t separator)
+      : text(t), pos(from), sep(separator), rowSeparator(separator) {}
+  // The next field of the current row ("" after the line end).
+  std::string Field();
+  // Begins the next row.
+  void StartRow();
+  // Moves past the line end of the current row.
+  void SkipRestOfLine();
+  bool AtEof() const { return pos >= text.size(); }
+
+  std::string_view text;
+  size_t pos = 0;
+  uint8_t sep = kSepAny;        // the separator found in this row
+  bool lineEnded = false;       // the row's line end has been read
+  bool wasQuoted = false;       // the last field read was written in quotes
+  char lastQuote = 0;           // and its quote mark
+  bool quoteOpen = false;       // the last field's quote was never closed
+
+ private:
+  bool AnySep() const { return sep == 1 || sep == 2; }
+  uint8_t rowSeparator;
+  bool rowStart = true;
+  char prev = 0;  // the character read last in this row
+};
+
+// The text without the empty lines (nothing but blanks, TABs or a CR) that
+// end it: an editor's final line ends are no rows.
+std::string_view WithoutTrailingEmptyLines(std::string_view text);
+
 // The fields of one line separated by sep (a blank: runs of blanks; 1 or 2:
 // any), as the cells are read: quotes removed; `quoted` tells which were
 // written in quotes.

@@ -106,5 +106,47 @@ TEST_F(TableUnitsTest, EveryTableFunctionGivesItsColumnsUnits) {
   }
 }
 
+// The value a table function looks for in a column is in that column's
+// units: other dimensions, or the same ones by another factor, are reported
+// as the result's are; a value without units is taken as it stands.
+TEST_F(TableUnitsTest, TheValueLookedForHasTheSearchedColumnsUnits) {
+  MakeLookupTable();
+  FormatInfo().DoAutoSetUnits = false;
+  struct Case {
+    const char* eq;         // T is the value looked for; the last equation sets y
+    const char* tUnits;     // the units T is given
+    const char* yUnits;     // the result's units, which y is given
+    const char* says;       // "" consistent
+  } cases[] = {
+      {"y = Interpolate('L', 'eps', 'age', age=T)", "s", "mm", ""},
+      {"y = Interpolate('L', 'eps', 'age', age=T)", "", "mm", ""},
+      {"y = Interpolate1('L', 'eps', 'age', age=12)", "s", "mm", ""},
+      {"y = Interpolate1('L', 'eps', 'age', age=T)", "min", "mm", "differ by a factor of 60"},
+      {"y = Differentiate('L', 'eps', 'age', age=T)", "m", "mm/s",
+       "The argument of Differentiate should be [s] but its units are [m]"},
+      {"y = Interpolate('L', 'eps', 'age', eps=T)", "mm", "s", ""},
+      {"y = Interpolate('L', 'eps', 'age', eps=T)", "m", "s", "differ by a factor of 1000"},
+      {"y = LookupRow('L', 'eps', T)", "m", "", "differ by a factor of 1000"},
+      {"y = LookupRow('L', 'eps', T)", "mm", "", ""},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Compile(std::string("T = 0.2\n") + c.eq + "\n"), 0) << c.eq << ": " << alerts.last_text;
+    const int t = VariableIndexByName(MainBlock(), "T");
+    const int y = VariableIndexByName(MainBlock(), "y");
+    ASSERT_GT(t, 0);
+    ASSERT_GT(y, 0);
+    MainBlock().Var(t).Units = c.tUnits;
+    MainBlock().Var(y).Units = c.yUnits;
+    std::string message;
+    const int verdict = EquationUnitVerdict(*MainBlock().Equations.back(), 0, message);
+    if (*c.says == 0) {
+      EXPECT_EQ(verdict, 0) << c.eq << ": " << message;
+    } else {
+      EXPECT_NE(verdict, 0) << c.eq;
+      EXPECT_NE(message.find(c.says), std::string::npos) << c.eq << ": " << message;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zor

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -597,6 +598,20 @@ std::string TableWordAndName(const TableView& tv) {
   return std::string(tv.file != nullptr ? "file " : "table ") + tv.Name();
 }
 
+// x as a warning about a value outside the data shows it: in the document's
+// digits, or in full where those digits would make it read as one of the
+// column's end values (100.000000001 beyond an end of 100).
+std::string OutsideValueText(double x, double endA, double endB) {
+  const std::string text = FormatNumberText(x);
+  if (x != endA && x != endB && (text == FormatNumberText(endA) || text == FormatNumberText(endB))) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.15g", x);
+    if (std::strtod(buf, nullptr) != x) std::snprintf(buf, sizeof buf, "%.17g", x);
+    return buf;
+  }
+  return text;
+}
+
 // The row at which column c brackets x (Part of the 1-D interpolation).
 int FindBracketingRow(const TableView& tv, int c, double x, int N) {
   int lo = 1;
@@ -611,6 +626,7 @@ int FindBracketingRow(const TableView& tv, int c, double x, int N) {
   }
   int hi = N;
   while (hi > lo && !tv.IsSet(hi, c)) --hi;
+  const int firstSet = lo, lastSet = hi;
   double ylo = tv.Cell(lo, c), yhi = tv.Cell(hi, c);
   double dlo = ylo - x, dhi = yhi - x;
   if (std::fabs(dlo) < 1e-20) return lo;
@@ -689,7 +705,7 @@ int FindBracketingRow(const TableView& tv, int c, double x, int N) {
         yhi = tv.Cell(hi, c);
       }
     }
-    SetPlaceholder(1, FormatNumberText(x));
+    SetPlaceholder(1, OutsideValueText(x, tv.Cell(firstSet, c), tv.Cell(lastSet, c)));
     SetPlaceholder(2, "");
     SetPlaceholder(3, "Interpolate");
     Warn(kMsgOutsideData);
@@ -704,7 +720,8 @@ void DataMissing(const TableView& tv, int ycol, int xcol, int row, bool warning)
   SetPlaceholder(1, tv.ColumnName(ycol));
   SetPlaceholder(2, tv.ColumnName(xcol));
   const double xv = tv.Cell(row, xcol);
-  SetPlaceholder(3, IsNotSet(xv) ? std::string("?") : FormatNumberText(xv));
+  // A row whose x is missing too is named by its number.
+  SetPlaceholder(3, IsNotSet(xv) ? "? (row " + std::to_string(row) + ")" : FormatNumberText(xv));
   SetPlaceholder(4, TableWordAndName(tv));
   if (warning) Warn(kMsgDataMissing);
   else SetError(kMsgDataMissing);
@@ -754,14 +771,18 @@ double InterpolateInColumn(const TableView& tv, int r, int N, int ycol, bool rec
       return kFailedValue;
     }
     DataMissing(tv, ycol, xcol, emptyRow, true);
+    // Between the bracketing row and the next, both filled, the line through
+    // them. Otherwise a value is the bracketing row's own (never one
+    // extrapolated from the pair on the far side of it), and a slope that
+    // of the filled pair before it.
     if (rowSet(r + 1)) {
       s = r;
       n = 2;
+    } else if (!diff) {
+      return tv.Cell(r, ycol);
     } else if (rowSet(r - 1)) {
       s = r - 1;
       n = 2;
-    } else if (!diff) {
-      return tv.Cell(r, ycol);
     } else {
       DataMissing(tv, ycol, xcol, emptyRow, false);
       return kFailedValue;

@@ -1948,6 +1948,44 @@ struct Checker {
     ParseEntry(r);
   }
 
+  static std::string InterpolateName(int method) {
+    static const char* names[] = {"Interpolate1", "Interpolate2", "Interpolate",
+                                  "Differentiate1", "Differentiate2", "Differentiate"};
+    return method >= 1 && method <= 6 ? names[method - 1] : "Interpolate";
+  }
+
+  // Checks that the value arg, which a table function looks for in a column
+  // whose units are columnUnits, has those units: other dimensions, or the
+  // same dimensions by another factor (ft for a column in m), are reported.
+  // A value or a column without units is taken as it is. False when a
+  // message was reported.
+  bool ValueInColumnUnits(const std::string& fn, const UnitEntry& arg, const std::string& columnUnits,
+                          double column) {
+    if (TrimBlanks(arg.units).empty() || TrimBlanks(columnUnits).empty()) return true;
+    if (UpperCase(TrimBlanks(columnUnits)) == "ANY" || UpperCase(TrimBlanks(arg.units)) == "ANY") return true;
+    UnitDims dc;
+    ClearError();
+    const double fc = ParseUnitExpression(columnUnits, dc);
+    if (ErrorState > 0) {
+      ReportColumnParseError(column);
+      return false;
+    }
+    const double fa = arg.factor;
+    if (!SameDimensionsExceptAngle(arg.dims, dc)) {
+      named = true;
+      ArgumentError(fn, columnUnits, arg, "", kUnitsHelpContext);
+      return false;
+    }
+    if (fc != 0 && !FactorIsOne(fa / fc) && HasAnyDimension(dc)) {
+      FactorError(fn, arg, ScratchFormat(fa / fc), kUnitsHelpContext);
+      return false;
+    }
+    return true;
+  }
+  void ReportColumnParseError(double column) {
+    ReportParseError(" appearing in column " + std::to_string(std::llround(column)) + " of the table");
+  }
+
   void TableFunction(int32_t t) {
     named = true;  // its messages name tables, columns and the function's operands
     // The units of a column: 0, an error id (set here, with help context 8
@@ -1988,6 +2026,9 @@ struct Checker {
           TableResult(base, "Interpolate()", "", true);
           return;
         }
+        // The value is looked for in the searched column, in that column's
+        // units: a value in other units would be read as if it were in them.
+        if (!ValueInColumnUnits(InterpolateName(method), E(base + 5), us, searched)) return;
         if (method > 3) {
           // The reciprocal derivative is that of the searched column by the
           // answer column.
@@ -2058,6 +2099,21 @@ struct Checker {
         int count = t == tok::LookupCol ? 4 : 5;
         if (n < count) { SetError(kMsgSyntaxMissingOperator); return; }
         int base = n - count + 1;
+        if (t == tok::LookupRow) {
+          // The value is looked for in the column, in the column's units.
+          TableColumnQuery q;
+          q.token = tok::Lookup;
+          q.table = E(base + 1).value;
+          q.column = E(base + 2).value;
+          q.named = E(base + 3).value != 0;
+          std::string u;
+          const int rc = (q.named || q.column == std::round(q.column)) ? columnUnits(q, u) : -1;
+          if (rc > 0) {
+            ClearError();
+          } else if (rc == 0 && !ValueInColumnUnits("LookupRow", E(base + 4), u, q.column)) {
+            return;
+          }
+        }
         TableResult(base, t == tok::LookupCol ? "LookupCol()" : "LookupRow()", "", false);
         return;
       }
