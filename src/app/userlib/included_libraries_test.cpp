@@ -163,6 +163,21 @@ TEST_F(IncludedLibraryTest, EveryCompileStartsFromTheTextAndTheLibrariesItNames)
   }
 }
 
+TEST_F(IncludedLibraryTest, TextFilesIncludeTextFilesAndQuotedNamesMayHoldBlanks) {
+  AddSearchDirectory(root_.string());
+  Write("sp ace.lib", kRoutines);
+  Write("inner.txt", "u = q + 1\r\n");
+  Write("outer.txt", "$INCLUDE inner.txt\r\nq = 2\r\n");
+  Write("self.txt", "$INCLUDE self.txt\r\n");
+  ASSERT_EQ(Solve("$INCLUDE \"sp ace.lib\" {the routines}\r\n$INCLUDE outer.txt\r\nv = Sq(2)\r\n"), 0)
+      << recorded.All();
+  EXPECT_DOUBLE_EQ(Value("u"), 3.0);
+  EXPECT_DOUBLE_EQ(Value("v"), 4.1);
+  recorded.texts.clear();
+  EXPECT_NE(Solve("$INCLUDE self.txt\r\nx = 1\r\n"), 0);
+  EXPECT_TRUE(recorded.Saw("nested more than 15 deep with $INCLUDE (does a file include itself?)")) << recorded.All();
+}
+
 TEST_F(IncludedLibraryTest, TwoDefinitionsOfOneNameFollowOneRule) {
   AddSearchDirectory(root_.string());
   const std::string a = Write("a.lib", "FUNCTION F(x)\r\n  F := x + 1\r\nEND\r\n");
