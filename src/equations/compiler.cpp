@@ -879,13 +879,11 @@ void CompileEquation(std::string& text, int stmtStart, int lineOffset, bool cond
 
   // A GOTO of the text is checked before a jump of the same text that the
   // compiler wrote in an earlier compile could be taken over unchecked.
-  if (CurrentRoutineNo > 0 && !(RoutineHooks().OwnJump && RoutineHooks().OwnJump())) {
-    std::string check = text;
-    if (GotoNamesCompilerLabel(check)) {
-      MessageHelpContext = 324;
-      SetError(kMsgBadGoto);
-      return;
-    }
+  if (CurrentRoutineNo > 0 && !(RoutineHooks().OwnJump && RoutineHooks().OwnJump()) &&
+      GotoNamesCompilerLabel(text)) {
+    MessageHelpContext = 324;
+    SetError(kMsgBadGoto);
+    return;
   }
   const bool reused = NewEquationRecord(text, lineNo);
   EquationRec* const record = ErrorState == 0 ? CurrentEquation : nullptr;

@@ -689,6 +689,27 @@ TEST_F(Routines, TextEndingInsideARoutineIsRefused) {
   }
 }
 
+// An error found at the end of the text names a line that holds text, also
+// when the text ends with lines of blanks.
+TEST_F(Routines, ErrorAtTheEndOfTheTextNamesALineWithText) {
+  const char* const texts[] = {
+      "x = 1\nDUPLICATE i = 1, 3\n  y[i] = i\n",
+      "x = 1\n$IF UnitSystem(SI)\ny = 2\n",
+  };
+  for (const char* body : texts) {
+    for (const char* tail : {"", "   \n", "\n  \n\n"}) {
+      SetUp();
+      const std::string text = std::string(body) + tail;
+      EXPECT_NE(Solve(text), 0) << text;
+      const int from = editor.SelectionStart();
+      ASSERT_LT(from, static_cast<int>(text.size())) << text << alerts.last_text;
+      const size_t lineEnd = text.find('\n', static_cast<size_t>(from));
+      const std::string line = text.substr(static_cast<size_t>(from), lineEnd - static_cast<size_t>(from));
+      EXPECT_NE(line.find_first_not_of(' '), std::string::npos) << text << alerts.last_text;
+    }
+  }
+}
+
 // GOTO names the labels of the text, 1 to 30000; the labels above belong to
 // the jumps the compiler writes for IF blocks, REPEAT and RETURN.
 TEST_F(Routines, GotoLabelsAtAndAroundTheLimits) {
