@@ -650,6 +650,7 @@ NAMES = {
     1684: 'kMsgTextFileLeavesOut',
     1685: 'kMsgNumberTooNearZero',
     1686: 'kMsgNumberBeyondRange',
+    1731: 'kMsgRoutineWithoutEnd',
 }
 
 STOP = set('''

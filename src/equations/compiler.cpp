@@ -25,6 +25,7 @@
 #include "equations/prepare.h"
 #include "equations/reuse.h"
 #include "equations/special_names.h"
+#include "equations/string_names.h"
 #include "equations/tokencode.h"
 #include "equations/vartable.h"
 
@@ -46,6 +47,8 @@ int TextShift = 0;
 namespace {
 
 inline constexpr int kRoutineEndLabel = 32766;
+// Labels a routine's text may carry and a GOTO written in it may name.
+inline constexpr int kMaxUserLabel = 30000;
 inline constexpr int kEndLabel = 99999;
 
 // Set by a subscript that depends on a variable known only at run time.
@@ -540,7 +543,12 @@ void CompileNameOperand(std::string& w, int& pos) {
       if (symbolic) PrefixTildeToEquation();
       hadSubscript = true;
       afterBracket = i + 1;
-      if (CurrentRoutineNo > 0 && i + 1 < static_cast<int>(w.size()) && w[i + 1] == ListSeparator) {
+      // Inside a routine a subscript read only up to an argument separator
+      // (one known at run time) is passed over to its "]"; a subscript read
+      // whole ends on its "]", and a separator after it is the next
+      // argument's: X[j], X[2] as the arguments of a call are two names.
+      if (CurrentRoutineNo > 0 && w[i] != ']' && i + 1 < static_cast<int>(w.size()) &&
+          w[i + 1] == ListSeparator) {
         size_t next = w.find(']', static_cast<size_t>(i) + 1);
         if (next != std::string::npos) i = static_cast<int>(next);
       }
@@ -594,6 +602,12 @@ void CompileNameOperand(std::string& w, int& pos) {
       MessageHelpContext = 84;
       SetError(kMsgUndefinedName);
     }
+    pos = i - 1;
+    return;
+  }
+  // A string variable, or an element of a string array, is a string operand
+  // wherever it stands, as a string constant is.
+  if (IsStringVariableName(name) && !CheckStringOperandPlace(w, start, i - 1)) {
     pos = i - 1;
     return;
   }
@@ -707,7 +721,23 @@ void ConvertToPostfix(std::string& text) {
 
 // ---- routine statements ---------------------------------------------------------
 
-bool CompileGotoStatement(std::string& text) {
+namespace {
+
+// Whether text is a GOTO whose label lies above those the text may carry.
+bool GotoNamesCompilerLabel(const std::string& text) {
+  if (UpperCase(text.substr(0, 5)) != "GOTO ") return false;
+  std::string label;
+  for (size_t i = 5; i < text.size(); ++i)
+    if (text[i] != ' ') label += text[i];
+  if (label.empty() || label.size() > 9) return false;
+  for (char c : label)
+    if (!IsDigit(c)) return false;
+  return std::stol(label) > kMaxUserLabel;
+}
+
+}  // namespace
+
+bool CompileGotoStatement(std::string& text, bool ownJump) {
   if (UpperCase(text.substr(0, 5)) != "GOTO ") return false;
   FixVariableCase(text.substr(0, 4), "GOTO", StatementStart, NameKind::Keyword);
   std::string label;
@@ -717,7 +747,10 @@ bool CompileGotoStatement(std::string& text) {
   for (char c : label) digits = digits && IsDigit(c);
   if (digits && label.size() < 6) {
     int n = std::stoi(label);
-    if (n > 0 && n < 32767) {
+    // The labels above the user's range belong to the jumps the compiler
+    // writes for IF blocks, REPEAT and RETURN: a GOTO written in the text
+    // reaching one of them would run into the middle of a construct.
+    if (n > 0 && (n <= kMaxUserLabel || (ownJump && n <= kRoutineEndLabel))) {
       EmitToken(tok::Jump);
       EmitToken(n);
     } else {
@@ -751,7 +784,7 @@ void CompileStatementLabel(std::string& text, bool condition) {
       long n = std::stol(text.substr(0, colon));
       const bool flag = RoutineHooks().LabelFlag && RoutineHooks().LabelFlag();
       const int repeats = RoutineHooks().RepeatCount ? RoutineHooks().RepeatCount() : 0;
-      if (flag || n == kEndLabel || (n >= 1 && n <= 30000 + repeats)) {
+      if (flag || n == kEndLabel || (n >= 1 && n <= kMaxUserLabel + repeats)) {
         FixVariableCase(text.substr(0, colon), text.substr(0, colon), StatementStart,
                         NameKind::Keyword);
         if (CurrentEquation != nullptr) CurrentEquation->EqnLabel = static_cast<int32_t>(n);
@@ -844,6 +877,14 @@ void CompileEquation(std::string& text, int stmtStart, int lineOffset, bool cond
     }
   }
 
+  // A GOTO of the text is checked before a jump of the same text that the
+  // compiler wrote in an earlier compile could be taken over unchecked.
+  if (CurrentRoutineNo > 0 && !(RoutineHooks().OwnJump && RoutineHooks().OwnJump()) &&
+      GotoNamesCompilerLabel(text)) {
+    MessageHelpContext = 324;
+    SetError(kMsgBadGoto);
+    return;
+  }
   const bool reused = NewEquationRecord(text, lineNo);
   EquationRec* const record = ErrorState == 0 ? CurrentEquation : nullptr;
   if (ErrorState == 0 && !reused) {
@@ -852,8 +893,12 @@ void CompileEquation(std::string& text, int stmtStart, int lineOffset, bool cond
     CurrentEquation->PEqn = text;
     bool stop = false;
     if (CurrentRoutineNo > 0) {
-      if (UpperCase(text) == "RETURN") text = "GOTO " + std::to_string(kRoutineEndLabel);
-      if (CompileGotoStatement(text)) {
+      bool ownJump = RoutineHooks().OwnJump && RoutineHooks().OwnJump();
+      if (UpperCase(text) == "RETURN") {
+        text = "GOTO " + std::to_string(kRoutineEndLabel);
+        ownJump = true;
+      }
+      if (CompileGotoStatement(text, ownJump)) {
         stop = true;
       } else if (ErrorState == 0) {
         if (!condition) CheckRoutineAssignment(text);

@@ -57,7 +57,9 @@ void ConvertToPostfix(std::string& text);
 // Compiles the name that starts at pos; pos is left on its last character.
 void CompileNameOperand(std::string& text, int& pos);
 // Routine statement steps.
-bool CompileGotoStatement(std::string& text);
+// ownJump: a jump the compiler wrote, which may name its own labels above
+// those of the text.
+bool CompileGotoStatement(std::string& text, bool ownJump);
 void CheckRoutineAssignment(std::string& text);
 void CompileStatementLabel(std::string& text, bool condition);
 
@@ -143,6 +145,8 @@ struct RoutineCompileHooks {
   // Label flag of the IF rewriting and REPEAT compiler; REPEAT count.
   std::function<bool()> LabelFlag;
   std::function<int()> RepeatCount;
+  // Set while a jump the compiler wrote (IF blocks, UNTIL) is compiled.
+  std::function<bool()> OwnJump;
 };
 RoutineCompileHooks& RoutineHooks();
 

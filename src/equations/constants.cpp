@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "core/charsets.h"
 #include "core/errors.h"
@@ -21,6 +22,8 @@ namespace zor {
 
 namespace {
 inline constexpr int kHelpStringUse = 190;
+// Sub-code of PRINT among the list calls (40 more inside routines).
+inline constexpr int kPrintSubCode = 9;
 // A whole number of up to this many digits is exact as a double.
 inline constexpr int kExactDigits = 15;
 
@@ -187,27 +190,80 @@ void CompileNumberOperand(const std::string& text, int& pos) {
   if (ErrorState == 0 && suffixToken != 0) EmitToken(suffixToken);
 }
 
+namespace {
+
+// Code and sub-code (the number written first in its list, 0 when none) of
+// the call whose argument list directly holds position pos; code 0 when the
+// position stands in a plain group or in no group.
+std::pair<int, int> EnclosingCall(const std::string& text, int pos) {
+  int depth = 0;
+  bool quoted = false;
+  for (int i = pos - 1; i >= 0; --i) {
+    const char c = text[static_cast<size_t>(i)];
+    if (c == '\'') quoted = !quoted;
+    if (quoted) continue;
+    if (c == ')') {
+      ++depth;
+    } else if (c == '(') {
+      if (depth-- > 0) continue;
+      if (i == 0) return {0, 0};
+      const int code = static_cast<unsigned char>(text[static_cast<size_t>(i) - 1]);
+      if (code < 194) return {0, 0};
+      int sub = 0;
+      for (size_t k = static_cast<size_t>(i) + 1; k < text.size() && IsDigit(text[k]); ++k)
+        sub = sub * 10 + (text[k] - '0');
+      return {code, sub};
+    }
+  }
+  return {0, 0};
+}
+
+}  // namespace
+
+bool CallTakesNumbersOnly(int code, int sub) {
+  if ((code >= tok::Exp && code <= tok::Abs) || (code >= tok::ArcSin && code <= tok::Tanh)) return true;
+  return code == tok::NArgFunc && sub % 40 != kPrintSubCode;
+}
+
+bool CheckStringOperandPlace(const std::string& text, int first, int last) {
+  const int n = static_cast<int>(text.size());
+  auto isBoundary = [](char c, char group) {
+    return c == ListSeparator || c == group || c == '=' || c == '<' || c == '>' || c == kEndMarkChar;
+  };
+  auto code = [&](int k) { return k >= 0 && k < n ? static_cast<unsigned char>(text[static_cast<size_t>(k)]) : 0; };
+  // A string alone in a plain group is the group: (S$[1])+... (a copy of a
+  // SUM term) is as refused as S$[1]+... is. The parentheses of a call end
+  // the walk, a built-in's (a code before them) or a user function's (its
+  // code after them).
+  while (first > 0 && last + 1 < n && text[static_cast<size_t>(first) - 1] == '(' &&
+         text[static_cast<size_t>(last) + 1] == ')' && code(first - 2) < 194 &&
+         code(last + 2) != tok::UserFunction) {
+    --first;
+    ++last;
+  }
+  const bool alone = (first <= 0 || isBoundary(text[static_cast<size_t>(first) - 1], '(')) &&
+                     (last + 1 >= n || isBoundary(text[static_cast<size_t>(last) + 1], ')'));
+  if (alone) {
+    const auto [callCode, sub] = EnclosingCall(text, first);
+    if (!CallTakesNumbersOnly(callCode, sub)) return true;
+  }
+  MessageHelpContext = kHelpStringUse;
+  SetError(kMsgStringUse);
+  return false;
+}
+
 void CompileStringOperand(const std::string& text, int& pos) {
   const int n = static_cast<int>(text.size());
-  auto fail = [&] {
-    MessageHelpContext = kHelpStringUse;
-    SetError(kMsgStringUse);
-  };
-  if (pos > 0) {
-    char b = text[pos - 1];
-    if (b != ListSeparator && b != '(' && b != '=' && b != '<' && b != '>') return fail();
-  }
   size_t close = text.find('\'', static_cast<size_t>(pos) + 1);
   if (close == std::string::npos) {
     pos = n - 1;
-    return fail();
+    MessageHelpContext = kHelpStringUse;
+    SetError(kMsgStringUse);
+    return;
   }
-  if (static_cast<int>(close) + 1 < n) {
-    char a = text[close + 1];
-    if (a != ListSeparator && a != ')' && a != '=' && a != '<' && a != '>') {
-      pos = static_cast<int>(close);
-      return fail();
-    }
+  if (!CheckStringOperandPlace(text, pos, static_cast<int>(close))) {
+    pos = static_cast<int>(close);
+    return;
   }
   std::string content = text.substr(static_cast<size_t>(pos) + 1, close - pos - 1);
   pos = static_cast<int>(close);

@@ -24,4 +24,16 @@ void CompileNumberOperand(const std::string& text, int& pos);
 // a whole side.
 void CompileStringOperand(const std::string& text, int& pos);
 
+// The one rule for a string operand (a literal, a string variable or an
+// element of a string array) that spans first..last (0-based) of the working
+// text: it must be a whole argument of a call that takes strings or a whole
+// side of a comparison or an equation. Sets error 245 and answers false when
+// an operator stands beside it or the call around it takes only numbers.
+bool CheckStringOperandPlace(const std::string& text, int first, int last);
+// Whether a call (its code and sub-code) takes numbers only: the functions of
+// one number and MIN, MAX, AVERAGE and the list forms of SUM and PRODUCT
+// (PRINT, the one list call that takes strings, writes them to its file).
+// The sub-codes of list calls inside routines are 40 higher.
+bool CallTakesNumbersOnly(int code, int sub);
+
 }  // namespace zor

@@ -455,7 +455,8 @@ bool StringVariableCondition(const std::string& text, bool negate, bool& ok) {
   std::string have = v.isStringVar ? StringByIndex(static_cast<int>(std::lround(v.Value)))
                                    : FormatNumber(v.Value, v.DisplayF);
   ok = true;
-  return UpperCase(have) == UpperCase(want);
+  // Compared as the string table compares texts: letters of any case.
+  return UpperCaseLetters(have) == UpperCaseLetters(want);
 }
 
 }  // namespace

@@ -443,6 +443,23 @@ TEST_F(Directives, ConditionalRegionsFollowTheirConditions) {
   EXPECT_EQ(MainBlock().Equations.size(), 2u);
 }
 
+// $IF compares a string variable or an element of a string array, filled
+// one element at a time or by an array literal, as the string table compares
+// texts: letters of either case, accented ones too, are the same.
+TEST_F(Directives, IfOnStringElementsAndAccentedLetters) {
+  ASSERT_EQ(Solve("N$[1..3] = ['a', 'b', 'c']\nM$[2] = 'q'\nU$ = '\xC3\x96l\xC3\xA7\xC3\xBCm'\n"
+                  "$IF N$[2] = 'B'\na = 1\n$ELSE\na = 2\n$ENDIF\n"
+                  "$IF M$[2] = 'q'\nb = 1\n$ELSE\nb = 2\n$ENDIF\n"
+                  "$IF U$ = '\xC3\x96L\xC3\x87\xC3\x9CM'\nc = 1\n$ELSE\nc = 2\n$ENDIF\n"
+                  "$IF N$[3] = 'b'\nd = 1\n$ELSE\nd = 2\n$ENDIF\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_EQ(Value("a"), 1);
+  EXPECT_EQ(Value("b"), 1);
+  EXPECT_EQ(Value("c"), 1);
+  EXPECT_EQ(Value("d"), 2);
+}
+
 // Every condition word in every kind of run, through the directive parser and
 // through the compiler's own handling of the conditional directives: $IFNOT
 // is the exact negation of $IF and $ELSE takes the other branch, and a row of

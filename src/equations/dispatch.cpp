@@ -186,13 +186,33 @@ void AfterEquationCompiled(const std::string& copy, EquationRec* before) {
       e->isVarInfoEqn = true;
   }
   bool routineOrModule = RoutineIsOpen() || ModuleIsOpen();
-  if (ErrorState == 0 && !routineOrModule && made && !e->Skip && (!CompileOnly || !e->CallsFunction) &&
-      e->OneUnknown && !CtrlKeyDown() && !ActiveRun().KeepOneUnknownEquations && SolverServices() != nullptr &&
-      !HasVarInfoUnknown(*e)) {
-    SolverServices()->SolveWhileCompiling(*e);
-    ++EquationsSolvedWhileCompiling;
-    // The solver tries again later; a cancel or the time limit ends the run.
-    if (ErrorState != kMsgCancelled && ErrorState != kMsgTimeExceeded) ErrorState = 0;
+  auto solveNow = [&](EquationRec& eq) {
+    if (ErrorState == 0 && !routineOrModule && !eq.Skip && (!CompileOnly || !eq.CallsFunction) &&
+        eq.OneUnknown && !CtrlKeyDown() && !ActiveRun().KeepOneUnknownEquations && SolverServices() != nullptr &&
+        !HasVarInfoUnknown(eq)) {
+      SolverServices()->SolveWhileCompiling(eq);
+      ++EquationsSolvedWhileCompiling;
+      // The solver tries again later; a cancel or the time limit ends the run.
+      if (ErrorState != kMsgCancelled && ErrorState != kMsgTimeExceeded) ErrorState = 0;
+    }
+  };
+  if (made && e->isArrayAssignment != 0) {
+    // An array literal made one equation for each element: each is solved
+    // now, as the element would be when written alone ($IF reads them).
+    auto& eqs = CurrentBlock().Equations;
+    size_t first = 0;
+    if (before != nullptr) {
+      while (first < eqs.size() && eqs[first].get() != before) ++first;
+      ++first;  // past the equation before the statement (none found: past the end)
+    }
+    if (first > eqs.size()) {
+      solveNow(*e);
+    } else {
+      for (size_t k = first; k < eqs.size(); ++k)
+        if (eqs[k]) solveNow(*eqs[k]);
+    }
+  } else if (made) {
+    solveNow(*e);
   }
   // An array range assignment gave each element its imaginary part as it
   // compiled it.

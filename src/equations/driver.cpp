@@ -296,10 +296,61 @@ void FlushStatements() {
   FromVarInfoEquation = false;
 }
 
+// An error found at the end of the text names a statement: when its place
+// holds nothing but blanks and line ends (the text ends with a line of
+// blanks), the last line that holds text stands in its place.
+void PlaceOnWrittenText() {
+  const int size = static_cast<int>(CompileText.size());
+  auto blank = [&](int pos) {  // 1-based
+    const char c = CompileText[static_cast<size_t>(pos) - 1];
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+  };
+  const int from = std::max(StatementStart, 1);
+  for (int p = from; p <= std::min(StatementEnd, size); ++p)
+    if (!blank(p)) return;
+  int last = std::min(from, size);
+  while (last >= 1 && blank(last)) --last;
+  if (last < 1) return;
+  const int line = EditorLine(last);
+  StatementStart = g_lineFirst[static_cast<size_t>(line)];
+  StatementEnd = last;
+  CompileLineNo = line + 1;
+}
+
 void ReportAtEnd(int id, int help) {
+  PlaceOnWrittenText();
   ErrorState = id;
   MessageHelpContext = help;
   ReportCompileError();
+}
+
+// Reports a FUNCTION, PROCEDURE, MODULE or SUBPROGRAM whose END the text did
+// not reach, with its header selected; false when none is open.
+bool RefuseOpenRoutine() {
+  std::string kind, name, header;
+  int start = 0;
+  if (const FuncProcRec* r = RoutineIsOpenNow() ? Routine(CurrentRoutineNo) : nullptr) {
+    kind = r->IsFunction() ? "FUNCTION" : "PROCEDURE";
+    name = r->Name;
+    header = r->HeaderLine;
+    start = r->HeaderStart;
+  } else if (ModuleIsOpenNow()) {
+    const BlockRec& b = CurrentBlock();
+    kind = b.isSubProgram ? "SUBPROGRAM" : "MODULE";
+    name = b.Name;
+    header = b.HeaderLine;
+    start = b.StartPos;
+  } else {
+    return false;
+  }
+  const int line = EditorLine(start) + 1;
+  StatementStart = start;
+  StatementEnd = start + static_cast<int>(Trim(header).size()) - 1;
+  CompileLineNo = line;
+  SetPlaceholder(1, kind + " " + name);
+  SetPlaceholder(2, std::to_string(line));
+  ReportAtEnd(kMsgRoutineWithoutEnd, 0);
+  return true;
 }
 
 // The Solve command (again and again while the Diagram animates); the report
@@ -355,6 +406,11 @@ std::optional<SolveReport> EndOfText(bool showSummary, bool solve, bool nested, 
       ReportAtEnd(kMsgUnterminatedDuplicate, 102);
       refusedAtEnd = true;
     }
+    // A routine still open at the end would take every equation after its
+    // header as its own: refused, naming the routine and its header line.
+    if (ErrorState == 0 && !AbortFlag && !passTwoFollows && noErrorYet && !ActiveRun().LoadingLibrary &&
+        RefuseOpenRoutine())
+      refusedAtEnd = true;
     // Routines that call each other round a cycle: refused as a routine
     // that calls itself is, at a call on the cycle.
     if (ErrorState == 0 && !AbortFlag && !passTwoFollows && !nested && FindRoutineCallCycle()) {

@@ -80,6 +80,16 @@ int CompileNArgCall(std::string& w, int open, int sub, const std::string& uc) {
   CallRangeFlag = true;
   if (CurrentRoutineNo > 0) {
     std::string rest = w.substr(static_cast<size_t>(open));
+    // The range of a string array is strings: refused as its elements are
+    // where only numbers are taken (PRINT writes strings).
+    const size_t dots = rest.find("..");
+    const size_t lb = dots == std::string::npos ? std::string::npos : rest.rfind('[', dots);
+    if (lb != std::string::npos && lb > 0 && rest[lb - 1] == '$' &&
+        CallTakesNumbersOnly(tok::NArgFunc, sub)) {
+      MessageHelpContext = 190;
+      SetError(kMsgStringUse);
+      return sub;
+    }
     if (EncodeRoutineArrayRange(rest)) {
       w.replace(static_cast<size_t>(open), std::string::npos, rest);
       sub += 40;
@@ -534,7 +544,16 @@ bool CompileFunctionCall(std::string& w, int& pos, const std::string& uc) {
         if (ErrorState != 0) return true;
         const std::string inside =
             w.substr(static_cast<size_t>(open) + 1, static_cast<size_t>(st.ClosePos - open - 1));
-        if (inside.find_first_of("+-*/^") != std::string::npos) {
+        // An operator between the elements is refused; a sign inside a
+        // subscript, as in X[-2..1], belongs to the subscript.
+        bool operatorFound = false;
+        for (size_t k = 0, depth = 0; k < inside.size() && !operatorFound; ++k) {
+          if (inside[k] == '[') ++depth;
+          else if (inside[k] == ']' && depth > 0) --depth;
+          else if (depth == 0 && std::string_view("+-*/^").find(inside[k]) != std::string_view::npos)
+            operatorFound = true;
+        }
+        if (operatorFound) {
           SetPlaceholder(1, isSum ? "SUM" : "PRODUCT");
           MessageHelpContext = isSum ? 122 : 116;
           SetError(kMsgOperatorInSum);

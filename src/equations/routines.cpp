@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "core/catalogue.h"
 #include "core/charsets.h"
@@ -748,6 +749,23 @@ void CompileProcedureStatement(std::string& text, bool& handled, int stmtEnd, in
 
 // ---- statements of a routine body --------------------------------------------------
 
+namespace {
+
+// Compiles a line that holds a jump the compiler wrote (to a label of its
+// own), with the flag that admits such labels restored on every way out.
+class OwnJumpScope {
+ public:
+  OwnJumpScope() : hold_(RoutineState().OwnJump) { RoutineState().OwnJump = true; }
+  ~OwnJumpScope() { RoutineState().OwnJump = hold_; }
+  OwnJumpScope(const OwnJumpScope&) = delete;
+  OwnJumpScope& operator=(const OwnJumpScope&) = delete;
+
+ private:
+  bool hold_;
+};
+
+}  // namespace
+
 void CompileGeneratedLine(const std::string& text) {
   RoutineCompileState& s = RoutineState();
   const bool hold = s.LabelFlag;
@@ -1009,11 +1027,17 @@ void CompileRoutineStatement(std::string& text, int start, int end, int line) {
   RoutineCompileState& s = RoutineState();
   text = TrimLeft(text);
   const bool hold = s.LabelFlag;
+  const bool until = StartsWith(UpperCase(text), "UNTIL");
   if (RewriteRepeatUntil(text)) s.LabelFlag = true;
   if (ErrorState == 0) SplitStatementLabel(text, start, end, line);
   s.LabelFlag = hold;
   if (ErrorState == 0 && !text.empty()) RewritePrintStatement(text);
-  if (ErrorState == 0 && !text.empty()) CompileRoutineIfStatement(text, start, end, line);
+  if (ErrorState == 0 && !text.empty()) {
+    // UNTIL became a jump back to its REPEAT's label.
+    std::optional<OwnJumpScope> own;
+    if (until) own.emplace();
+    CompileRoutineIfStatement(text, start, end, line);
+  }
 }
 
 void RewriteIfStatement(std::string& text, bool& handled) {
@@ -1048,7 +1072,10 @@ void RewriteIfStatement(std::string& text, bool& handled) {
     head += " GOTO " + label(30001 + 2 * n);
     if (StartsWith(u, "IFNOT")) head.erase(2, 3);
     else head.insert(2, "NOT");
-    CompileGeneratedLine(head);
+    {
+      OwnJumpScope own;
+      CompileGeneratedLine(head);
+    }
     if (ErrorState != 0) {
       s.RewritingIf = false;
       return;
@@ -1074,7 +1101,10 @@ void RewriteIfStatement(std::string& text, bool& handled) {
       const int m = top.first;
       std::string before = Trim(rest.substr(0, e));
       if (!before.empty()) CompileGeneratedLine(before);
-      if (ErrorState == 0) CompileGeneratedLine("GOTO " + label(30002 + 2 * m));
+      if (ErrorState == 0) {
+        OwnJumpScope own;
+        CompileGeneratedLine("GOTO " + label(30002 + 2 * m));
+      }
       if (ErrorState == 0) CompileGeneratedLine(label(30001 + 2 * m) + ":");
       std::string after = Trim(e + 4 < rest.size() ? rest.substr(e + 4) : std::string());
       if (ErrorState == 0 && !after.empty()) {
@@ -1509,6 +1539,7 @@ void InstallUserRoutines() {
   };
   rh.LabelFlag = [] { return RoutineState().LabelFlag || RoutineState().RewritingIf; };
   rh.RepeatCount = [] { return RoutineState().RepeatCounter; };
+  rh.OwnJump = [] { return RoutineState().OwnJump; };
 }
 
 }  // namespace zor

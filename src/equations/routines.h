@@ -135,6 +135,7 @@ struct RoutineCompileState {
   std::vector<int> RepeatLabelStack;
   int RepeatCounter = 0;
   bool LabelFlag = false;              // labels above 30000 are accepted
+  bool OwnJump = false;                // a jump the compiler wrote is compiled
   std::vector<std::pair<int, bool>> IfStack;  // IF number, has ELSE
   int IfCount = 0;
   bool RewritingIf = false;

@@ -87,6 +87,12 @@ void CompileSumProductCall(std::string& w, int namePos, int openPos, char op,
   bool found = false;
   const int sep = NextListSeparator(w, termStart, found);
   if (!found) return ReportSumProductError(kMsgSumForm, fn);
+  // The separator must stand inside this call: in SUM(X[1..3])+SUM(x[i],i=1,3)
+  // the first call has none of its own.
+  for (int i = termStart, depth = 0; i < sep; ++i) {
+    if (w[i] == '(') ++depth;
+    else if (w[i] == ')' && --depth < 0) return ReportSumProductError(kMsgSumForm, fn);
+  }
   const std::string term = w.substr(static_cast<size_t>(termStart), static_cast<size_t>(sep - termStart));
   int depth = 0, close = -1;
   for (int i = sep + 1; i < static_cast<int>(w.size()); ++i) {

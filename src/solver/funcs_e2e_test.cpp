@@ -2,6 +2,7 @@
 // driver, solved, values checked against independent references.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -89,6 +90,35 @@ TEST_F(FuncsSolve, SumOverAnIndexRange) {
   EXPECT_DOUBLE_EQ(Value("mx"), 3);
   EXPECT_DOUBLE_EQ(Value("av"), 2.5);
 }
+
+// Both forms of SUM and PRODUCT in one equation, in either order, with
+// subscripts below 1 in the range form.
+TEST_F(FuncsSolve, SumAndProductFormsCombinedInOneEquation) {
+  struct Case {
+    const char* eq;
+    double value;
+  };
+  const Case cases[] = {
+      {"s = SUM(A[1..3]) + sum(A[i], i=1, 3)", 12},
+      {"s = sum(A[i], i=1, 3) + SUM(A[1..3])", 12},
+      {"s = SUM(A[1..3]) + SUM(A[2..3]) + sum(A[i], i=1, 2)", 14},
+      {"s = PRODUCT(A[1..3]) - product(A[i]+1, i=1, 2)", 0},
+      {"s = sum(A[i], i=1, 3)*PRODUCT(A[2..3]) + SUM(A[1..2])", 39},
+      {"s = MAX(A[1..3]) + sum(A[i]*A[i], i=1, 2) + AVERAGE(A[1..3])", 10},
+      {"s = SUM(B[-2..1])", 10},
+      {"s = PRODUCT(B[-2..0]) + MAX(B[-2..1])", 10},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ASSERT_EQ(Solve(std::string("A[1] = 1\nA[2] = 2\nA[3] = 3\n"
+                                "B[-2] = 1\nB[-1] = 2\nB[0] = 3\nB[1] = 4\n") +
+                    c.eq + "\n"),
+              0)
+        << c.eq << ": " << alerts.last_text;
+    EXPECT_DOUBLE_EQ(Value("s"), c.value) << c.eq;
+  }
+}
+
 
 // With FUNCTION, PROCEDURE and DUPLICATE compiled.
 class FuncsInRoutines : public FuncsSolve {
@@ -565,6 +595,45 @@ TEST_F(FuncsSolve, ArgumentsOutsideTheDomainAreRefused) {
       {"y = BesselI(2, 1500)", "overflow exception"},
   };
   ExpectSolveErrors(cases);
+}
+
+// A string operand (a literal, a string variable or an element of a string
+// array) beside an operator, or in a function that takes numbers, is
+// refused naming its line, in the main program and inside a function.
+TEST_F(FuncsInRoutines, StringOperandsInArithmeticAreRefused) {
+  const char* const exprs[] = {
+      "S$[1] + S$[2]", "2*S$[1]",         "S$[1]^2",           "1 - S$[2]",
+      "S$[1]/2",       "-S$[1]",          "SUM(S$[1..2])",     "PRODUCT(S$[1..2])",
+      "MAX(S$[1..3])", "MIN(S$[1], 1)",   "AVERAGE(S$[1..3])", "sum(S$[i], i=1, 3)",
+      "sin(S$[1])",    "sqrt(S$[2])",     "A$ + 1",            "1 + A$",
+      "2*A$",          "MAX(A$, 1)",      "'a' * 2",           "max('a', 'b')",
+  };
+  for (const char* e : exprs) {
+    SetUp();
+    EXPECT_NE(Solve(std::string("S$[1] = 'a'\nS$[2] = 'b'\nS$[3] = 'c'\nA$ = 'x'\nx = ") + e + "\n"), 0)
+        << e;
+    EXPECT_NE(alerts.last_text.find(MessageText(kMsgStringUse)), std::string::npos) << e << ": " << alerts.last_text;
+    const std::string text = editor.Text();
+    EXPECT_EQ(std::count(text.begin(), text.begin() + editor.SelectionStart(), '\n'), 4) << e;
+    SetUp();
+    EXPECT_NE(Solve(std::string("FUNCTION f(k)\n  S$[1] := 'a'\n  S$[2] := 'b'\n  S$[3] := 'c'\n  A$ := 'x'\n"
+                                "  f := ") + e + "\nEND\ny = f(1)\n"),
+              0)
+        << "in a function: " << e;
+    EXPECT_NE(alerts.last_text.find(MessageText(kMsgStringUse)), std::string::npos)
+        << "in a function: " << e << ": " << alerts.last_text;
+  }
+  // Strings where they belong still compile.
+  SetUp();
+  ASSERT_EQ(Solve("FUNCTION twice(s$)\n  IF (s$ = 'ab') THEN twice := 2*STRINGLEN(s$) ELSE twice := 0\nEND\n"
+                  "S$[1] = 'ab'\nS$[2] = 'b'\nT$ = S$[1]\nn = STRINGLEN(S$[1]) + 1\n"
+                  "m = IF(S$[2], 'b', 1, 2, 3)\nu$ = CONCAT$(S$[1], S$[2])\nw = twice(S$[1]) + twice((S$[2]))\n"
+                  ),
+            0)
+      << alerts.last_text;
+  EXPECT_DOUBLE_EQ(Value("n"), 3);
+  EXPECT_DOUBLE_EQ(Value("m"), 2);
+  EXPECT_DOUBLE_EQ(Value("w"), 4);
 }
 
 }  // namespace

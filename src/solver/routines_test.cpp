@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <iterator>
+#include <vector>
 
 #include "core/abort.h"
 #include "core/charsets.h"
@@ -654,6 +656,131 @@ TEST_F(Routines, TableHoldsAtMost750Routines) {
   text += "z = 1\n";
   EXPECT_EQ(Compile(text), 40);
   EXPECT_TRUE(Said("750")) << alerts.last_text;
+}
+
+// The text ending inside a routine is refused naming the routine and the
+// line of its header, with or without a last line of blanks; nothing after
+// the header is taken as its body silently.
+TEST_F(Routines, TextEndingInsideARoutineIsRefused) {
+  struct Case {
+    const char* text;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"FUNCTION f(a)\n  f := 2*a\nz = 3\n", "FUNCTION f"},
+      {"PROCEDURE p(a : b)\n  b := a\n", "PROCEDURE p"},
+      {"MODULE M(p : q)\n  q = 2*p\n  x = 3\n  y = x + 1\n", "MODULE M"},
+      {"SUBPROGRAM S(p : q)\n  q = 2*p\n", "SUBPROGRAM S"},
+      {"MODULE M(p : q)\n  q = 2*p\nEND\nMODULE N(p : q)\n  q = p\n", "MODULE N"},
+  };
+  for (const Case& c : cases) {
+    for (const char* tail : {"", "   \n", "\n  \n"}) {
+      SetUp();
+      const std::string text = std::string(c.text) + tail;
+      EXPECT_NE(Solve(text), 0) << text;
+      EXPECT_TRUE(Said(c.named)) << text << "\n" << alerts.last_text;
+      EXPECT_TRUE(Said("has no END statement")) << text << "\n" << alerts.last_text;
+      // The header's line is named and selected.
+      const size_t header = text.find(c.named);
+      const std::string line = std::to_string(std::count(text.begin(), text.begin() + static_cast<long>(header), '\n') + 1);
+      EXPECT_TRUE(Said("begins in line " + line)) << text << "\n" << alerts.last_text;
+      EXPECT_EQ(editor.SelectionStart(), static_cast<int>(header)) << text;
+    }
+  }
+}
+
+// An error found at the end of the text names a line that holds text, also
+// when the text ends with lines of blanks.
+TEST_F(Routines, ErrorAtTheEndOfTheTextNamesALineWithText) {
+  const char* const texts[] = {
+      "x = 1\nDUPLICATE i = 1, 3\n  y[i] = i\n",
+      "x = 1\n$IF UnitSystem(SI)\ny = 2\n",
+  };
+  for (const char* body : texts) {
+    for (const char* tail : {"", "   \n", "\n  \n\n"}) {
+      SetUp();
+      const std::string text = std::string(body) + tail;
+      EXPECT_NE(Solve(text), 0) << text;
+      const int from = editor.SelectionStart();
+      ASSERT_LT(from, static_cast<int>(text.size())) << text << alerts.last_text;
+      const size_t lineEnd = text.find('\n', static_cast<size_t>(from));
+      const std::string line = text.substr(static_cast<size_t>(from), lineEnd - static_cast<size_t>(from));
+      EXPECT_NE(line.find_first_not_of(' '), std::string::npos) << text << alerts.last_text;
+    }
+  }
+}
+
+// GOTO names the labels of the text, 1 to 30000; the labels above belong to
+// the jumps the compiler writes for IF blocks, REPEAT and RETURN.
+TEST_F(Routines, GotoLabelsAtAndAroundTheLimits) {
+  struct Case {
+    const char* label;
+    bool ok;
+  };
+  const Case cases[] = {{"1", true},      {"30000", true},  {"0", false},     {"30001", false},
+                        {"30003", false}, {"32001", false}, {"32765", false}, {"32766", false},
+                        {"32767", false}, {"99999", false}, {"100000", false}};
+  for (const Case& c : cases) {
+    for (bool inIf : {false, true}) {
+      SetUp();
+      const std::string label = c.label;
+      const std::string jump = inIf ? "  IF x > 0 THEN GOTO " + label + "\n" : "  GOTO " + label + "\n";
+      const std::string text = "FUNCTION f(x)\n  f := 1\n  IF x > 5 THEN\n    f := 2\n  ENDIF\n"
+                               "  REPEAT\n    f := f + 1\n  UNTIL f > 3\n" + jump +
+                               "  f := 10\n" + (c.ok ? label + ": f := f + 1\n" : std::string()) +
+                               "END\nz = f(1)\n";
+      const int id = Compile(text);
+      if (c.ok) {
+        EXPECT_EQ(id, 0) << text << alerts.last_text;
+      } else {
+        EXPECT_TRUE(Said("must follow the GOTO keyword")) << text << alerts.last_text;
+      }
+    }
+  }
+  // The compiler's own jumps still run: IF blocks, REPEAT and RETURN.
+  SetUp();
+  ASSERT_EQ(Solve("FUNCTION f(x)\n  f := 0\n  IF x > 5 THEN\n    f := 2\n  ELSE\n    f := 1\n  ENDIF\n"
+                  "  REPEAT\n    f := f + 1\n  UNTIL f > 3\n  IF x > 1 THEN RETURN\n  f := -f\nEND\n"
+                  "a = f(9)\nb = f(1)\nc = f(3)\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_EQ(Value("a"), 4.0);
+  EXPECT_EQ(Value("b"), -4.0);
+  EXPECT_EQ(Value("c"), 4.0);
+}
+
+// A bubble sort in a procedure: IF compares two elements whose subscripts
+// are known only at run time.
+TEST_F(Routines, BubbleSortInAProcedure) {
+  const double in[] = {7.5, -2, 3, 11, 0, 3, -8.25, 5};
+  std::string text = "FUNCTION lower(a, b)\n  V[1] := a\n  V[2] := b\n  j := 1\n  lower := 0\n"
+                     "  IF (V[j] < V[2]) THEN lower := 1\nEND\n"
+                     "PROCEDURE sort(A[1..8] : W[1..8])\n"
+                     "  DUPLICATE k = 1, 8\n    W[k] := A[k]\n  END\n"
+                     "  n := 8\n"
+                     "  REPEAT\n"
+                     "    swapped := 0\n"
+                     "    j := 1\n"
+                     "    REPEAT\n"
+                     "      IF (W[j] > W[j+1]) THEN\n"
+                     "        t := W[j]\n        W[j] := W[j+1]\n        W[j+1] := t\n        swapped := 1\n"
+                     "      ENDIF\n"
+                     "      j := j + 1\n"
+                     "    UNTIL j >= n\n"
+                     "    n := n - 1\n"
+                     "  UNTIL (swapped = 0) OR (n < 2)\n"
+                     "END\n";
+  for (int k = 0; k < 8; ++k) text += "X[" + std::to_string(k + 1) + "] = " + std::to_string(in[k]) + "\n";
+  text += "CALL sort(X[1..8] : Y[1..8])\nl1 = lower(1, 2)\nl2 = lower(2, 1)\n";
+  ASSERT_EQ(Solve(text), 0) << alerts.last_text;
+  std::vector<double> sorted(std::begin(in), std::end(in));
+  std::sort(sorted.begin(), sorted.end());
+  for (int k = 0; k < 8; ++k) {
+    const std::string name = "Y[" + std::to_string(k + 1) + "]";
+    EXPECT_DOUBLE_EQ(Value(name.c_str()), sorted[static_cast<size_t>(k)]) << name;
+  }
+  EXPECT_EQ(Value("l1"), 1.0);
+  EXPECT_EQ(Value("l2"), 0.0);
 }
 
 }  // namespace
