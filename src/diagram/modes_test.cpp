@@ -7,6 +7,7 @@
 #include "core/charsets.h"
 #include "core/handles.h"
 #include "core/numformat.h"
+#include "core/prefs.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
 #include "diagram/controls.h"
@@ -91,6 +92,21 @@ TEST_F(ModesTest, SwitchingKeepsTheToolBarInsideAndHidesTransparentButtons) {
 
   SetAllToolBars(m, true, /*distributable=*/true);
   EXPECT_FALSE(m.Settings.ToolBarVisible);
+
+  // A document stored in edit mode, main window and a child alike, opens in
+  // a distributable program with every window in run mode.
+  m.Settings.ToolBarVisible = true;
+  HotAreaWindow child;
+  child.DiagramWindowNo = 2;
+  child.ToolBarVisible = true;
+  m.HotAreaWindows.push_back(child);
+  EXPECT_TRUE(DiagramWindowEditMode(m, 0));
+  EXPECT_TRUE(DiagramWindowEditMode(m, 2));
+  DistributableMode = true;
+  EXPECT_FALSE(DiagramWindowEditMode(m, 0));
+  EXPECT_FALSE(DiagramWindowEditMode(m, 2));
+  DistributableMode = false;
+  m.HotAreaWindows.clear();
 }
 
 TEST_F(ModesTest, TypingPutsResultsOutOfDateOnce) {

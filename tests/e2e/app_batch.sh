@@ -32,6 +32,22 @@ if run "$tmp/work/rankine cycle.txt" /SOLVE > "$tmp/out" 2> "$tmp/err"; then
 else bad "/SOLVE exit status $? ($(cat "$tmp/err"))"; fi
 [ ! -e "$tmp/config/zor/ZOR.ini" ] && ok "/SOLVE writes no placement file" || bad "/SOLVE wrote ZOR.ini"
 
+# Arrays are listed as zor-cli lists them, whichever tab the window would
+# show them on.
+printf 'A[1..3] = [1, 2, 3]\ns = SUM(A[1..3])\n' > "$tmp/work/arrays.txt"
+if run "$tmp/work/arrays.txt" /SOLVE > "$tmp/out" 2> "$tmp/err"; then
+  tail -n +2 "$tmp/out" | sed 's/ *$//' | grep -v '^$' | sort > "$tmp/out.sorted"
+  HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" "$1" solve "$tmp/work/arrays.txt" 2>/dev/null | sort > "$tmp/cli.sorted"
+  if cmp -s "$tmp/out.sorted" "$tmp/cli.sorted" && grep -q '^A\[2\]=2' "$tmp/out"; then ok "/SOLVE lists arrays"
+  else bad "/SOLVE arrays differ from zor-cli"; diff "$tmp/out.sorted" "$tmp/cli.sorted" | head -5; fi
+else bad "/SOLVE arrays: exit status $? ($(cat "$tmp/err"))"; fi
+# A switch the program does not know, and two batch runs at once, are
+# refused by name before anything runs.
+run "$tmp/work/arrays.txt" /BOGUS > "$tmp/out" 2> "$tmp/err"; st=$?
+[ $st -eq 2 ] && grep -qF "/BOGUS is not a switch of the program." "$tmp/err" && ok "unknown switch" || bad "unknown switch: status $st $(cat "$tmp/err")"
+run "$tmp/work/arrays.txt" /SOLVE /SOLVETABLE > "$tmp/out" 2> "$tmp/err"; st=$?
+[ $st -eq 2 ] && grep -qF "cannot be given together" "$tmp/err" && ok "two batch switches" || bad "two batch switches: status $st $(cat "$tmp/err")"
+
 # A document that does not exist, and one that does not solve: status 1.
 run "$tmp/work/missing.txt" /SOLVE > "$tmp/out" 2> "$tmp/err"; st=$?
 [ $st -eq 1 ] && grep -q "was not found" "$tmp/err" && ok "missing document: status 1" || bad "missing document: status $st"

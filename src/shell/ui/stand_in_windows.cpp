@@ -64,7 +64,7 @@ std::string EngineSolutionListing::ListingText(const char* eol) {
   SolutionWindowModel& w = SolutionModel();
   w.Activate();
   w.SelectTab(0);
-  const std::string text = w.CopyText();
+  const std::string text = w.MainListingText();
   if (std::string_view(eol) == "\r\n") return text;
   std::string out;
   out.reserve(text.size());

@@ -48,7 +48,10 @@ std::string UncertaintyCopyText(const BlockRec& main, int v) {
   return "\u00B1" + FormatNumber(unc, var.DisplayF);
 }
 
-enum class CopyMode { Plain, Uncertainty, Keys };
+// Plain: a tab's lines as the window shows them (array elements on the
+// Arrays tab when it is used); Listing: the Main block's whole list, array
+// elements among the rest, as the console lists it.
+enum class CopyMode { Plain, Uncertainty, Keys, Listing };
 
 // The lines of one block (or one call of a module kept in Main); answers
 // whether any variable was written.
@@ -75,8 +78,7 @@ bool CopyBlockVariables(std::string& out, const BlockRec& b, int blockIndex, int
     } else if (callNo > 0) {
       continue;
     }
-    if (b.UseArrayTable && mode != CopyMode::Uncertainty && mode != CopyMode::Keys && IsArrayElementName(var.Name))
-      continue;
+    if (b.UseArrayTable && mode == CopyMode::Plain && IsArrayElementName(var.Name)) continue;
     if (var.Show < 0 && UnpackDisplayStyle(var.Show).hilite > 0) anySelected = true;
     chosen.push_back(v);
   }
@@ -164,6 +166,12 @@ std::string SolutionWindowModel::CopyText() {
     }
   }
   if (strip && selected_ > 0 && FormatInfo().ShowLocal && obj < 0) CopyRoutineLocals(out, caption);
+  return out;
+}
+
+std::string SolutionWindowModel::MainListingText() {
+  std::string out;
+  CopyBlockVariables(out, MainBlock(), 0, 0, CopyMode::Listing);
   return out;
 }
 

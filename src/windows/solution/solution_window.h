@@ -148,6 +148,10 @@ class SolutionWindowModel {
   // The text of the selected tab (or of the selected variables) as the copy
   // puts it on the clipboard: CR LF lines.
   std::string CopyText();
+  // The Main block's variables as a batch run prints them: the Main tab's
+  // heading and lines, with the array elements among them wherever the
+  // window shows those.
+  std::string MainListingText();
 
   // The window's state back to a fresh start (new document, tests).
   void Reset();
