@@ -1,5 +1,6 @@
 #include "analyses/run_solver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -8,6 +9,8 @@
 #include "core/model.h"
 #include "core/property_object.h"
 #include "core/run_context.h"
+#include "core/tokens.h"
+#include "core/varupkeep.h"
 #include "equations/compile_only_scope.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
@@ -151,6 +154,47 @@ void MainSetBase::Restore() {
   }
 }
 
+std::vector<int> MainSetBase::FixingEquations() const {
+  const BlockRec& m = MainBlock();
+  const int nvars = m.NVars();
+  std::vector<int> fixing(static_cast<size_t>(std::max(nvars, 0)), -1);
+  if (!saved_) return fixing;
+  // The pass over single-unknown equations, replayed on the structure: an
+  // equation skipped now but not then found the one variable of it that
+  // was still unknown when it was reached.
+  std::vector<char> known(fixing.size(), 0);
+  for (int k = 1; k <= nvars && k <= static_cast<int>(inUse_.size()); ++k) known[k - 1] = inUse_[k - 1] <= 0;
+  std::vector<int> pending;
+  for (size_t i = 0; i < m.Equations.size() && i < skip_.size(); ++i) {
+    const EquationRec* e = m.Equations[i].get();
+    if (e != nullptr && e->Skip && skip_[i] == 0 && e->Block != kDirectAssignmentBlock && e->CallBlockNo == 0)
+      pending.push_back(static_cast<int>(i));
+  }
+  for (bool progress = true; progress;) {
+    progress = false;
+    for (int& i : pending) {
+      if (i < 0) continue;
+      const auto& pol = m.Equations[static_cast<size_t>(i)]->PolArray;
+      int unknown = 0;
+      bool single = true;
+      for (size_t t = 0; t + 1 < pol.size() && single; ++t) {
+        if (pol[t] > 0 || !tok::HasArgWord(pol[t])) continue;
+        const int32_t kind = pol[t];
+        const int v = pol[++t];
+        if ((kind != tok::Var && kind != tok::ImagVar) || v < 1 || v > nvars || known[v - 1]) continue;
+        if (unknown != 0 && unknown != v) single = false;
+        unknown = v;
+      }
+      if (!single || unknown == 0) continue;
+      fixing[unknown - 1] = i;
+      known[unknown - 1] = 1;
+      i = -1;
+      progress = true;
+    }
+  }
+  return fixing;
+}
+
 void RunSolver::SaveGuesses() {
   guesses_.clear();
   for (const auto& b : Blocks().blocks) {
@@ -255,6 +299,15 @@ bool RunSolver::Solve(int run, int varNo, double value) {
   ActiveRun().TableRunNumber = run;
   IndexEnv().TableRunNo = run;
   if (table_ != nullptr && run > 0 && !TakeRunInputs(run)) return false;
+  for (const HeldInput& h : HeldInputs) {
+    if (h.VarNo < 1 || h.VarNo > m.NVars() || h.Equation < 0 || h.Equation >= static_cast<int>(m.Equations.size()))
+      continue;
+    if (EquationRec* e = m.Equations[static_cast<size_t>(h.Equation)].get()) e->Skip = true;
+    VariableRec& v = m.Var(h.VarNo);
+    if (v.InUse > 0) RemoveVariableReference(h.VarNo);
+    v.InUse = -1;
+    v.Value = h.Value;
+  }
   if (varNo >= 1 && varNo <= m.NVars()) m.Var(varNo).Value = value;
   // The unknowns start from their guesses. Limits that this run computes
   // (still unknowns here) hold what a restored guess or the run before left:

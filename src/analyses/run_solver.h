@@ -23,6 +23,10 @@ class MainSetBase {
   bool Saved() const { return saved_; }
   // The unknowns as kept.
   const std::vector<int16_t>& Unknowns() const { return refs_; }
+  // For each Main variable (index k - 1) that was an unknown in the kept
+  // structure and is fixed now, the index in the Main equations of the
+  // single-unknown equation that fixed it; -1 for every other variable.
+  std::vector<int> FixingEquations() const;
 
  private:
   bool saved_ = false;
@@ -55,6 +59,8 @@ class RunSolver {
   void SolveSingleUnknownsAndSaveBase();
   void SaveBase() { base_.Save(true); }
   void RestoreBase() { base_.Restore(); }
+  // MainSetBase::FixingEquations of the base state.
+  std::vector<int> FixingEquations() const { return base_.FixingEquations(); }
   // Every block's guesses, kept and put back.
   void SaveGuesses();
   void RestoreGuesses();
@@ -77,6 +83,16 @@ class RunSolver {
   // The runs of a min/max table: Solve() takes the inputs and the equations
   // with one unknown and stops there; the optimisation solves the rest.
   bool MinMaxRuns = false;
+  // Variables that an equation with one unknown finds in the base solution
+  // but that each Solve() holds at a value instead: that equation is left
+  // out and the variable stands as an input (a measured variable of an
+  // uncertainty propagation moved there from the calculated ones).
+  struct HeldInput {
+    int VarNo = 0;
+    int Equation = -1;  // index in the Main equations
+    double Value = 0;
+  };
+  std::vector<HeldInput> HeldInputs;
   // The runs of an uncertainty table: after a run took its inputs, measured
   // variables whose uncertainty is another variable's value take that value.
   bool UncertaintyRuns = false;

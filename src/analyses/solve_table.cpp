@@ -494,6 +494,9 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
 bool CompileForCommand(const CommandCompile& how) {
   ActiveRun().MinMaxMode = how.minMax;
   ActiveRun().UncertaintyMode = how.uncertainty;
+  // The propagation's runs keep the equations with one unknown: only a
+  // variable set by an assignment is fixed by the compile.
+  if (how.uncertainty) ActiveRun().KeepOneUnknownEquations = true;
   ActiveRun().TableRunNumber = how.tableRun;
   ClearError();
   {

@@ -26,6 +26,7 @@
 #include "core/run_context.h"
 #include "core/prefs.h"
 #include "equations/special_names.h"
+#include "core/uncertainty_amount.h"
 #include "core/write_access.h"
 #include "equations/solution_state.h"
 #include "shell/program.h"
@@ -1029,6 +1030,16 @@ TEST_F(UncertaintyTest, TooManyCalculatedVariablesIsRefused) {
   editor.SetText(text);
   EXPECT_FALSE(RunUncertaintyCommand(calc, {{"x", 0.1, false, ""}}));
   EXPECT_EQ(alerts.last_text, "Uncertainty analysis is limited to a maximum of 50 calculated variables.");
+  // 201 measured variables, as the console and a macro name them.
+  text = "y = 0\n";
+  std::vector<MeasuredSpec> meas;
+  for (int i = 1; i <= 201; ++i) {
+    text += "x" + std::to_string(i) + " = " + std::to_string(i) + "\ny = y + x" + std::to_string(i) + "\n";
+    meas.push_back({"x" + std::to_string(i), 0.1, false, ""});
+  }
+  editor.SetText(text);
+  EXPECT_FALSE(RunUncertaintyCommand({"y"}, meas));
+  EXPECT_EQ(alerts.last_text, "Uncertainty analysis is limited to a maximum of 200 measured variables.");
 }
 
 TEST_F(UncertaintyTest, TableRunsGetUncertaintyColumnsAndABandPastALimitFailsTheRun) {
@@ -1066,6 +1077,129 @@ TEST_F(UncertaintyTest, AModulesVariablesAreListedByTheirShownNames) {
     for (const UncertaintyItem& i : *list) names.push_back(i.Name);
   EXPECT_NE(std::find(names.begin(), names.end(), "CounterPass\\1: C_c"), names.end()) << ::testing::PrintToString(names);
   for (const std::string& n : names) EXPECT_EQ(n.find('@'), std::string::npos) << n;
+  // The console and the macro take that name too (with or without its blank).
+  for (const char* name : {"CounterPass\\1: C_c", "counterpass\\1:C_C"}) {
+    ASSERT_TRUE(RunUncertaintyCommand({name}, {{"C_1", 0.1, false, ""}})) << name << " " << alerts.last_text;
+    EXPECT_NEAR(MainBlock().Var(Uncertainties().CalcVars.at(0)).Uncertainty, 0.2, 1e-9);
+  }
+}
+
+// The propagation against closed forms: U, and each partial derivative as
+// the central difference of the formula over the same band (x +- u/2).
+TEST_F(UncertaintyTest, PropagationMatchesClosedFormCentralDifferences) {
+  struct Case {
+    const char* text;
+    std::vector<MeasuredSpec> meas;
+    std::vector<double> (*partials)(double, double, double, double);  // x1, u1, x2, u2
+  };
+  const Case cases[] = {
+      {"a = 3\nb = 4\ny = a + b", {{"a", 0.1, false, ""}, {"b", 0.2, false, ""}},
+       [](double, double, double, double) { return std::vector<double>{1, 1}; }},
+      {"a = 3\nb = 4\ny = a*b", {{"a", 0.1, false, ""}, {"b", 0.02, true, ""}},
+       [](double a, double, double b, double) { return std::vector<double>{b, a}; }},
+      {"a = 3\nb = 4\ny = a^3/b", {{"a", 0.3, false, ""}, {"b", 0.4, false, ""}},
+       [](double a, double ua, double b, double ub) {
+         auto f = [](double x, double y) { return x * x * x / y; };
+         return std::vector<double>{(f(a + ua / 2, b) - f(a - ua / 2, b)) / ua,
+                                    (f(a, b + ub / 2) - f(a, b - ub / 2)) / ub};
+       }},
+      {"a = 2\nb = 5\ny = ln(a)*b", {{"a", 0.2, false, ""}, {"b", 0.5, false, ""}},
+       [](double a, double ua, double b, double) {
+         return std::vector<double>{b * (std::log(a + ua / 2) - std::log(a - ua / 2)) / ua, std::log(a)};
+       }},
+      // A negative value with a relative uncertainty: the band is its magnitude.
+      {"a = -5\nb = 2\ny = a*b", {{"a", 0.01, true, ""}, {"b", 0.1, false, ""}},
+       [](double, double, double, double) { return std::vector<double>{2, -5}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    editor.SetText(c.text);
+    ASSERT_TRUE(RunUncertaintyCommand({"y"}, c.meas)) << alerts.last_text;
+    const double x1 = MainBlock().Var(Uncertainties().MeasVars[0]).Value;
+    const double x2 = MainBlock().Var(Uncertainties().MeasVars[1]).Value;
+    const double u1 = std::fabs(c.meas[0].Relative ? c.meas[0].Uncertainty * x1 : c.meas[0].Uncertainty);
+    const double u2 = std::fabs(c.meas[1].Relative ? c.meas[1].Uncertainty * x2 : c.meas[1].Uncertainty);
+    const std::vector<double> d = c.partials(x1, u1, x2, u2);
+    for (size_t j = 0; j < 2; ++j) EXPECT_NEAR(Uncertainties().Partials[0][j], d[j], 1e-7 * std::fabs(d[j]) + 1e-12);
+    EXPECT_NEAR(MainBlock().Var(Uncertainties().CalcVars[0]).Uncertainty, std::hypot(d[0] * u1, d[1] * u2), 1e-7);
+  }
+  // The measured variable's own band prints as a magnitude.
+  EXPECT_NEAR(UncertaintyAmount(0.01, true, -5), 0.05, 1e-15);
+}
+
+// The table form offers, after the table's input columns, the variables
+// the equations set to a value, and carries their uncertainty into each run.
+TEST_F(UncertaintyTest, TableFormOffersVariablesSetByTheEquations) {
+  TableRec* t = MakeTable("a = 2\ny = a*x", {"x", "y"}, 2, {{1, 3}});
+  UncertaintyDialogModel m;
+  m.Activate(true);
+  std::vector<std::string> measured;
+  for (const UncertaintyItem& i : m.Measured) measured.push_back(i.Name);
+  EXPECT_EQ(measured, (std::vector<std::string>{"x", "a"}));
+  for (UncertaintyItem& i : m.Measured) {
+    i.Chosen = true;
+    MainBlock().Var(i.VarNo).Uncertainty = 0.1;
+  }
+  m.Calculated.at(0).Chosen = true;
+  bool openGrid = false;
+  ASSERT_TRUE(m.Ok(openGrid));
+  SolveTableRequest rq;
+  rq.UncertaintyTableMode = true;
+  const SolveTableOutcome o = SolveTable(rq);
+  EXPECT_TRUE(o.FailedRuns.empty()) << o.Summary;
+  // U_y = sqrt((a*0.1)^2 + (x*0.1)^2)
+  EXPECT_NEAR(t->Col(2)->UncertData[1], std::hypot(0.2, 0.1), 1e-9);
+  EXPECT_NEAR(t->Col(2)->UncertData[2], std::hypot(0.2, 0.3), 1e-9);
+}
+
+// A calculated variable that an equation with one unknown finds may be
+// moved to the measured list (Include or a drag); one that a block of
+// equations finds is refused at the drag. Moved, it is held as an input.
+TEST_F(UncertaintyTest, MovableCalculatedVariablesMoveToTheMeasuredList) {
+  editor.SetText("y = a + b\nb = 2*a\na = 3\nx + z = y\nx - z = 1\n");
+  UncertaintyDialogModel m;
+  m.Activate(false);
+  auto index = [&m](const char* name) {
+    for (size_t i = 0; i < m.Calculated.size(); ++i)
+      if (m.Calculated[i].Name == name) return static_cast<int>(i);
+    return -1;
+  };
+  ASSERT_GE(index("b"), 0);
+  EXPECT_TRUE(m.AnyMovable());
+  EXPECT_TRUE(m.Calculated[index("b")].Movable);
+  EXPECT_TRUE(m.Calculated[index("y")].Movable);
+  EXPECT_FALSE(m.Calculated[index("x")].Movable);
+  EXPECT_FALSE(m.CanDrop(index("x")));
+  EXPECT_FALSE(m.Drop(index("x")));
+  EXPECT_GE(index("x"), 0);
+  // Include takes the chosen movable items and unchooses the others.
+  m.Calculated[index("b")].Chosen = true;
+  m.Calculated[index("z")].Chosen = true;
+  EXPECT_TRUE(m.IncludeEnabled());
+  m.Include();
+  EXPECT_EQ(index("b"), -1);
+  EXPECT_FALSE(m.Calculated[index("z")].Chosen);
+  ASSERT_EQ(m.Measured.size(), 2u);
+  EXPECT_EQ(m.Measured[1].Name, "b");
+  EXPECT_TRUE(m.Measured[1].Chosen);
+  ASSERT_TRUE(m.Drop(index("y")));
+  EXPECT_EQ(m.Measured.back().Name, "y");
+  m.Measured.back().Chosen = false;
+  m.Measured[0].Chosen = true;  // a
+  m.Calculated[index("x")].Chosen = true;
+  for (const UncertaintyItem& i : m.Measured) MainBlock().Var(i.VarNo).Uncertainty = 0.1;
+  bool openGrid = false;
+  ASSERT_TRUE(m.Ok(openGrid));
+  ASSERT_TRUE(PropagateUncertainty()) << alerts.last_text;
+  // b held: x = (y + 1)/2 with y = a + b, so dx/da = dx/db = 1/2.
+  EXPECT_NEAR(Uncertainties().Partials[0][0], 0.5, 1e-9);
+  EXPECT_NEAR(Uncertainties().Partials[0][1], 0.5, 1e-9);
+  EXPECT_NEAR(MainBlock().Var(VariableIndexByName(MainBlock(), "x")).Value, 5, 1e-9);
+  // The console and the macro take the same variable as measured.
+  ASSERT_TRUE(RunUncertaintyCommand({"x"}, {{"b", 0.1, false, ""}})) << alerts.last_text;
+  EXPECT_NEAR(MainBlock().Var(VariableIndexByName(MainBlock(), "x")).Uncertainty, 0.05, 1e-9);
+  EXPECT_FALSE(RunUncertaintyCommand({"y"}, {{"x", 0.1, false, ""}}));
+  EXPECT_EQ(alerts.last_text, "x must be set to a value in the equations to be a measured variable.");
 }
 
 TEST_F(UncertaintyTest, MeasuredVariableWithoutUncertaintyKeepsTheDialogOpen) {
@@ -1111,6 +1245,13 @@ TEST_F(UncertaintyTest, MeasuredGridChecksEachEntry) {
   ASSERT_TRUE(g.CheckEntry());
   EXPECT_EQ(g.CellText(1, 3), "sigma");
   EXPECT_DOUBLE_EQ(MainBlock().Var(kx).Uncertainty, 0.5);
+  // A rejected entry cleared away is gone, and the cell has what it had.
+  g.SetEditText(1, 3, "5%");
+  EXPECT_FALSE(g.CheckEntry());
+  g.SetEditText(1, 3, "");
+  EXPECT_TRUE(g.CheckEntry());
+  EXPECT_FALSE(g.EditError());
+  EXPECT_EQ(g.CellText(1, 3), "sigma");
   // Relative 0.01 on 200, then Absolute: 2.
   g.SetEditText(1, 3, "0.01");
   ASSERT_TRUE(g.CheckEntry());

@@ -19,6 +19,7 @@
 #include "core/options.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
+#include "core/uncertainty_amount.h"
 #include "equations/compile_state.h"
 #include "equations/report.h"
 #include "equations/summary.h"
@@ -260,15 +261,25 @@ bool PropagateUncertainty() {
     ShowError();
     return false;
   }
+  // A measured variable is fixed by the equations: by an assignment, or by
+  // an equation with one unknown, which is then left out (known only once
+  // the base point is solved).
+  auto notMeasurable = [](const VariableRec* v) {
+    StoredMessageText = (v != nullptr ? DisplayVariableName(v->Name) : std::string("?")) +
+                        " must be set to a value in the equations to be a measured variable.";
+    Refuse(StoredMessageText);
+    return false;
+  };
+  std::vector<int> foundByEquation;
   for (size_t j = 0; j < nm; ++j) {
-    const VariableRec* v = MainVar(u.MeasVars[j]);
-    if (v == nullptr || v->InUse >= 0) {
-      StoredMessageText = (v != nullptr ? v->Name : std::string("?")) +
-                          " must be set to a value in the equations to be a measured variable.";
-      Refuse(StoredMessageText);
-      return false;
-    }
+    VariableRec* v = MainVar(u.MeasVars[j]);
+    if (v == nullptr || v->InUse == 0) return notMeasurable(v);
+    if (v->InUse > 0) foundByEquation.push_back(u.MeasVars[j]);
   }
+  // The roles stand from the start: UncertaintyOf reads a measured
+  // variable's own uncertainty in every solution below.
+  for (VariableRec& v : MainBlock().Variable) v.UncertaintyPos = kNoUncertaintyRole;
+  for (size_t j = 0; j < nm; ++j) MainVar(u.MeasVars[j])->UncertaintyPos = static_cast<int16_t>(j + 1);
   rs.SaveBase();
   rs.SaveGuesses();
   struct Restore {
@@ -291,6 +302,17 @@ bool PropagateUncertainty() {
     if (ErrorState > 0) ShowError();
     else Refuse("The uncertainties were not propagated: the equations could not be solved.");
     return false;
+  }
+  if (!foundByEquation.empty()) {
+    const std::vector<int> fixing = rs.FixingEquations();
+    for (int k : foundByEquation) {
+      const int e = k - 1 < static_cast<int>(fixing.size()) ? fixing[k - 1] : -1;
+      if (e < 0) {
+        Progress().HideProgress();
+        return notMeasurable(MainVar(k));
+      }
+      rs.HeldInputs.push_back({k, e, MainVar(k)->Value});
+    }
   }
   // The perturbed solutions and the last one keep the base solution's blocks.
   rs.BlockingNeeded = false;
@@ -321,7 +343,14 @@ bool PropagateUncertainty() {
       failed = true;
       break;
     }
-    if (v.RelativeUC) uu *= x0;
+    if (!(uu > 0)) {
+      // As a typed 0 or negative uncertainty is refused, so is one that a
+      // variable gives.
+      Refuse(LoadMessage(kMsgUncertaintyNotPositive));
+      failed = true;
+      break;
+    }
+    uu = UncertaintyAmount(uu, v.RelativeUC, x0);
     uj[j] = uu;
     Progress().ShowProgress("Calculating Partial Derivatives", static_cast<double>(j) / nm);
     bool clamped = false;
@@ -378,12 +407,6 @@ bool PropagateUncertainty() {
     for (size_t i = 0; i < base.size(); ++i) m.Variable[i].Value = base[i];
     return false;
   }
-  // The base solution back in place (its states too, for the Solution window).
-  for (size_t i = 0; i < base.size(); ++i) m.Variable[i].Value = base[i];
-  SetGuessesToValues();
-  rs.Solve(0, 0, 0.0);
-  Progress().HideProgress();
-  ErrorState = 0;
   for (size_t i = 0; i < nc; ++i) {
     std::vector<double> terms(nm);
     for (size_t j = 0; j < nm; ++j) terms[j] = u.Partials[i][j] * uj[j];
@@ -391,14 +414,29 @@ bool PropagateUncertainty() {
     c.Uncertainty = RootSumSquare(terms);
     if (!std::isfinite(c.Uncertainty)) {
       StoredMessageText = "The uncertainty of " + c.Name + " is too large to be computed.";
+      Progress().HideProgress();
       Refuse(StoredMessageText);
       c.Uncertainty = kNotSet;
+      for (size_t k = 0; k < base.size(); ++k) m.Variable[k].Value = base[k];
       return false;
     }
     c.RelativeUC = false;
     c.UncertaintyPos = 0;
   }
-  for (size_t j = 0; j < nm; ++j) m.Var(u.MeasVars[j]).UncertaintyPos = static_cast<int16_t>(j + 1);
+  // The base solution back in place (its states too, for the Solution
+  // window), solved with the new uncertainties in place, so that equations
+  // reading them with UncertaintyOf hold the values just found.
+  for (size_t i = 0; i < base.size(); ++i) m.Variable[i].Value = base[i];
+  SetGuessesToValues();
+  const bool resolved = rs.Solve(0, 0, 0.0);
+  Progress().HideProgress();
+  if (!resolved) {
+    if (ErrorState > 0) ShowError();
+    else Refuse("The uncertainties were not propagated: the equations could not be solved.");
+    for (size_t i = 0; i < base.size(); ++i) m.Variable[i].Value = base[i];
+    return false;
+  }
+  ErrorState = 0;
   // The Solution window lists this solution with the uncertainties.
   UncertaintyResultsView& shown = g_shown;
   shown = UncertaintyResultsView{};
@@ -463,7 +501,12 @@ void PropagateRunUncertainty(RunSolver& runs, int run) {
       putBack();
       return;
     }
-    if (v->RelativeUC) uu *= x0;
+    if (!(uu > 0)) {
+      SetError(kMsgUncertaintyNotPositive);
+      putBack();
+      return;
+    }
+    uu = UncertaintyAmount(uu, v->RelativeUC, x0);
     const double h = uu / 2;
     double xs[2] = {x0 + h, x0 - h};
     if (BandTooNarrow(*v, x0, uu, xs[0], xs[1])) {

@@ -98,6 +98,9 @@ struct UncertaintyItem {
   int VarNo = 0;
   std::string Name;
   bool Chosen = false;
+  // A calculated variable that an equation with one unknown finds: it may
+  // be moved to the measured list (shown red).
+  bool Movable = false;
 };
 
 class UncertaintyDialogModel {
@@ -110,6 +113,18 @@ class UncertaintyDialogModel {
   int FirstRun = 1, LastRun = 1;  // table mode
   bool OkEnabled() const;
   bool SetUncertaintiesEnabled() const;
+  // "Red variables may be moved to the Measured variables list." shows
+  // while a calculated item is movable (one solution only).
+  bool AnyMovable() const;
+  // The Include button: enabled while a chosen calculated item is movable;
+  // moves every chosen movable item to the end of the measured list,
+  // chosen, and unchooses the chosen items that can not move.
+  bool IncludeEnabled() const;
+  void Include();
+  // Dragging calculated item `index` (0-based) onto the measured list: it
+  // is taken only when it is movable and the calculated list keeps an item.
+  bool CanDrop(int index) const;
+  bool Drop(int index);
   // Builds the lists from the chosen items. Answers false when the dialog
   // stays open: 711 shown (too many), or 712 asked for a measured variable
   // without an uncertainty (Yes: openGrid is set for the caller to open the
@@ -157,6 +172,9 @@ class MeasuredGridModel {
   int editRow_ = 0, editCol_ = 0;
   std::string editS_;
   bool editErr_ = false;
+  // The row's uncertainty and uncertainty variable before the entry in hand.
+  double beforeEditU_ = 0;
+  int beforeEditW_ = 0;
   int missingRow_ = 0;
   std::vector<double> heldU_;
   std::vector<bool> heldRel_;
@@ -172,6 +190,9 @@ struct MeasuredSpec {
   bool Relative = false;
   std::string ValueVar;  // uncertainty given by this variable
 };
+// A Main variable named as the program shows it (a module's variable as the
+// Solution window lists it, "Module\1: z") or by its own name; 0 none.
+int UncertaintyVariableByName(const std::string& name);
 bool RunUncertaintyCommand(const std::vector<std::string>& calc, const std::vector<MeasuredSpec>& meas);
 // The outcome of a propagation as the command's report, the same for every
 // caller: its failure (why, or the error state) stands as a failed Solve's.

@@ -15,8 +15,12 @@
 #include "core/numtext.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
+#include "core/options.h"
+#include "core/uncertainty_amount.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
+#include "solver/single_unknown.h"
+#include "solver/solution_scope.h"
 #include "solver/solve_driver.h"
 #include "tables/table_model.h"
 
@@ -64,6 +68,28 @@ void UncertaintyDialogModel::Activate(bool tableMode) {
     ActiveRun().QuietCompile = true;
     RunSolver rs;
     if (!rs.CompileForRun(0)) return;
+    // The pass over equations with one unknown tells which calculated
+    // variables such an equation finds (they may become measured); the
+    // compiled structure is put back after it.
+    std::vector<int> fixing;
+    {
+      rs.SaveBase();
+      struct Quiet {
+        FormatInfoRec& fi = FormatInfo();
+        const bool warn = fi.ShowWarnings;
+        Quiet() { fi.ShowWarnings = false; }
+        ~Quiet() { fi.ShowWarnings = warn; }
+      } quiet;
+      {
+        SolutionScope solution;
+        SetCurrentBlock(nullptr);
+        SolveSingleUnknownEquations(false);
+      }
+      if (ErrorState != kMsgCancelled) ErrorState = 0;
+      fixing = rs.FixingEquations();
+      rs.RestoreBase();
+    }
+    if (ErrorState > 0) return;
     BlockRec& m = MainBlock();
     for (int16_t k : m.AlphaVar) {
       if (k < 1 || k > m.NVars()) continue;
@@ -73,7 +99,8 @@ void UncertaintyDialogModel::Activate(bool tableMode) {
       // A module's variable by the name the other windows give it.
       const std::string name = DisplayVariableName(v.Name);
       if (v.InUse > 0) {
-        Calculated.push_back({k, name, Contains(u.CalcVars, k) || v.UncertaintyPos == 0});
+        const bool movable = k - 1 < static_cast<int>(fixing.size()) && fixing[k - 1] >= 0;
+        Calculated.push_back({k, name, Contains(u.CalcVars, k) || v.UncertaintyPos == 0, movable});
       } else if (v.InUse < 0) {
         Measured.push_back({k, name, Contains(u.MeasVars, k)});
       }
@@ -99,6 +126,18 @@ void UncertaintyDialogModel::Activate(bool tableMode) {
       Measured.push_back({k, name, k > 0 && v && v->UncertaintyPos > 0});
     }
   }
+  // Then the variables the equations set to a value (a calibration
+  // constant's uncertainty is carried through the table too).
+  for (int16_t k : m.AlphaVar) {
+    const VariableRec* v = MainVar(k);
+    if (v == nullptr || v->isStringVar || v->InUse != -1 || IsIntegrationVariable(m, k)) continue;
+    if (t->ColumnIndex(v->Name) > 0) continue;
+    Measured.push_back({k, DisplayVariableName(v->Name), v->UncertaintyPos > 0});
+  }
+  // Pre-chosen only while the list's limit allows.
+  int chosen = 0;
+  for (UncertaintyItem& i : Measured)
+    if (i.Chosen && ++chosen > kMaxUncertMeasVars) i.Chosen = false;
 }
 
 bool UncertaintyDialogModel::OkEnabled() const {
@@ -110,6 +149,45 @@ bool UncertaintyDialogModel::OkEnabled() const {
 
 bool UncertaintyDialogModel::SetUncertaintiesEnabled() const {
   return std::any_of(Measured.begin(), Measured.end(), [](const UncertaintyItem& i) { return i.Chosen; });
+}
+
+bool UncertaintyDialogModel::AnyMovable() const {
+  return !tableMode_ &&
+         std::any_of(Calculated.begin(), Calculated.end(), [](const UncertaintyItem& i) { return i.Movable; });
+}
+
+bool UncertaintyDialogModel::IncludeEnabled() const {
+  return !tableMode_ && std::any_of(Calculated.begin(), Calculated.end(),
+                                    [](const UncertaintyItem& i) { return i.Chosen && i.Movable; });
+}
+
+void UncertaintyDialogModel::Include() {
+  if (!IncludeEnabled()) return;
+  for (UncertaintyItem& i : Calculated)
+    if (!i.Movable) i.Chosen = false;
+  // Taken from the end of the list upwards.
+  for (size_t n = Calculated.size(); n-- > 0;) {
+    if (!Calculated[n].Chosen) continue;
+    UncertaintyItem moved = Calculated[n];
+    moved.Movable = false;
+    Measured.push_back(moved);
+    Calculated.erase(Calculated.begin() + static_cast<std::ptrdiff_t>(n));
+  }
+}
+
+bool UncertaintyDialogModel::CanDrop(int index) const {
+  return !tableMode_ && index >= 0 && index < static_cast<int>(Calculated.size()) && Calculated.size() >= 2 &&
+         Calculated[static_cast<size_t>(index)].Movable;
+}
+
+bool UncertaintyDialogModel::Drop(int index) {
+  if (!CanDrop(index)) return false;
+  UncertaintyItem moved = Calculated[static_cast<size_t>(index)];
+  moved.Chosen = true;
+  moved.Movable = false;
+  Measured.push_back(moved);
+  Calculated.erase(Calculated.begin() + index);
+  return true;
 }
 
 bool UncertaintyDialogModel::Ok(bool& openGrid, bool ask) {
@@ -267,7 +345,22 @@ void MeasuredGridModel::SetEditText(int row, int col, const std::string& text) {
   std::string s;
   for (char ch : text)
     if (ch != ' ') s += ch;
-  if (s.empty()) return;
+  const bool sameEdit = !editS_.empty() && row == editRow_ && col == editCol_;
+  if (s.empty()) {
+    // A cleared cell keeps the uncertainty it had before this entry, and a
+    // rejected entry cleared away is no longer in error.
+    if (sameEdit) {
+      v->Uncertainty = beforeEditU_;
+      u.ValueVars[row - 1] = beforeEditW_;
+      editS_.clear();
+      editErr_ = false;
+    }
+    return;
+  }
+  if (!sameEdit) {
+    beforeEditU_ = v->Uncertainty;
+    beforeEditW_ = u.ValueVars[row - 1];
+  }
   editS_ = s;
   editRow_ = row;
   editCol_ = col;
@@ -334,10 +427,10 @@ void MeasuredGridModel::ClickColumn(int row, int col) {
   if (v == nullptr) return;
   if (col == 3 && v->RelativeUC) {
     v->RelativeUC = false;
-    if (Given(v->Uncertainty)) v->Uncertainty *= v->Value;
+    if (Given(v->Uncertainty)) v->Uncertainty = UncertaintyAmount(v->Uncertainty, true, v->Value);
   } else if (col == 4 && !v->RelativeUC) {
     v->RelativeUC = true;
-    if (Given(v->Uncertainty) && v->Value != 0) v->Uncertainty /= v->Value;
+    if (Given(v->Uncertainty) && v->Value != 0) v->Uncertainty = std::fabs(v->Uncertainty / v->Value);
   }
 }
 
@@ -368,6 +461,26 @@ void MeasuredGridModel::Cancel() {
 
 // ---- The console and macro command --------------------------------------------------
 
+int UncertaintyVariableByName(const std::string& name) {
+  const BlockRec& m = MainBlock();
+  const std::string n = Trim(name);
+  if (const int k = VariableIndexByName(m, n); k > 0) return k;
+  // The shown name, with or without the blank after its colon.
+  auto squeeze = [](const std::string& s) {
+    std::string out;
+    for (char c : s)
+      if (c != ' ') out += c;
+    return out;
+  };
+  const std::string want = squeeze(n);
+  if (want.empty()) return 0;
+  for (int k = 1; k <= m.NVars(); ++k)
+    if (!m.Var(k).Name.empty() && m.Var(k).Name.front() == '@' &&
+        EqualNoCase(squeeze(DisplayVariableName(m.Var(k).Name)), want))
+      return k;
+  return 0;
+}
+
 namespace {
 
 // The command without its report: false with the message shown, and its
@@ -395,9 +508,8 @@ bool ChooseAndPropagate(const std::vector<std::string>& calc, const std::vector<
     return false;
   }
   u.CalcVars.clear();
-  const BlockRec& m = MainBlock();
   auto find = [&](const std::string& name) {
-    const int k = VariableIndexByName(m, Trim(name));
+    const int k = UncertaintyVariableByName(name);
     if (k == 0) {
       SetPlaceholder(1, Trim(name));
       say(LoadMessage(kMsgUnrecognizedVariable), kAlertError);
@@ -408,9 +520,10 @@ bool ChooseAndPropagate(const std::vector<std::string>& calc, const std::vector<
   auto refused = [&](int k, const std::vector<int>& listed, const char* role) {
     const VariableRec& v = MainBlock().Var(k);
     std::string text;
-    if (v.isStringVar) text = v.Name + " is a string variable: it can not be a " + role + " variable.";
+    const std::string name = DisplayVariableName(v.Name);
+    if (v.isStringVar) text = name + " is a string variable: it can not be a " + role + " variable.";
     else if (std::find(listed.begin(), listed.end(), k) != listed.end())
-      text = v.Name + " is named twice as a " + role + " variable.";
+      text = name + " is named twice as a " + role + " variable.";
     if (text.empty()) return false;
     say(text, kAlertError);
     return true;
@@ -433,7 +546,7 @@ bool ChooseAndPropagate(const std::vector<std::string>& calc, const std::vector<
     if (!s.ValueVar.empty()) {
       // The uncertainty is a number or the name of a variable: a text that is
       // neither is named as the uncertainty it was meant to be.
-      w = VariableIndexByName(m, Trim(s.ValueVar));
+      w = UncertaintyVariableByName(s.ValueVar);
       if (w == 0) {
         SetPlaceholder(1, MainBlock().Var(k).Name);
         SetPlaceholder(2, Trim(s.ValueVar));
@@ -455,6 +568,12 @@ bool ChooseAndPropagate(const std::vector<std::string>& calc, const std::vector<
     v.RelativeUC = s.Relative;
     u.MeasVars.push_back(k);
     u.ValueVars.push_back(w);
+    if (static_cast<int>(u.MeasVars.size()) > kMaxUncertMeasVars) {
+      SetPlaceholder(1, std::to_string(kMaxUncertMeasVars));
+      SetPlaceholder(2, "measured");
+      say(LoadMessage(kMsgTooManyUncertaintyVars), kAlertInformation);
+      return false;
+    }
   }
   // Nothing to propagate from or to is said, not passed over.
   if (u.CalcVars.empty() || u.MeasVars.empty()) {

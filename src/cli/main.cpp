@@ -422,7 +422,8 @@ int RunAnalysis(const std::string& cmd, int argc, char** argv, zor::ProgramScree
   } else if (ok && EndOfCommand(screen, 0) == 0) {
     for (int k : zor::Uncertainties().CalcVars) {
       const zor::VariableRec& v = zor::MainBlock().Var(k);
-      std::printf("%s,%s,%s\n", CsvField(v.Name).c_str(), Num(v.Value).c_str(), Num(v.Uncertainty).c_str());
+      std::printf("%s,%s,%s\n", CsvField(zor::DisplayVariableName(v.Name)).c_str(), Num(v.Value).c_str(),
+                  Num(v.Uncertainty).c_str());
     }
   }
   return EndOfCommand(screen, ok ? 0 : 1);

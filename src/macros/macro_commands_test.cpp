@@ -247,7 +247,9 @@ TEST_F(MacroCommandsTest, LogCheckAndPaste) {
 
 // A statement that cannot be done fails saying what is wrong with it.
 TEST_F(MacroCommandsTest, FailingStatementsSayWhatIsWrong) {
-  ASSERT_EQ(Compile("V = I*R\nI = 2\nR = 3"), 0);
+  // V of a block of two equations: a calculated variable that can not be
+  // measured.
+  ASSERT_EQ(Compile("V + W = I*R\nV - W = I\nI = 2\nR = 3"), 0);
   const struct {
     const char* macro;
     int error;

@@ -457,6 +457,12 @@ void MacroUncertaintyCommand(std::string& upper, MacroCommandContext& ctx) {
   auto listed = [](const std::vector<UncertaintyItem>& items, int k) {
     return std::any_of(items.begin(), items.end(), [k](const UncertaintyItem& i) { return i.VarNo == k; });
   };
+  // A calculated variable that may be moved to the measured list is
+  // measured when it is given an uncertainty.
+  auto movable = [&lists](int k) {
+    return std::any_of(lists.Calculated.begin(), lists.Calculated.end(),
+                       [k](const UncertaintyItem& i) { return i.VarNo == k && i.Movable; });
+  };
   std::vector<std::string> calc;
   std::vector<MeasuredSpec> meas;
   while (!rest.empty() && ErrorState == 0) {
@@ -466,11 +472,11 @@ void MacroUncertaintyCommand(std::string& upper, MacroCommandContext& ctx) {
     // Whether "=" followed the name: NAME=value gives it an uncertainty.
     const std::string taken = before.substr(0, before.size() - rest.size());
     const bool valueGiven = taken.find('=', taken.find(word) + word.size()) != std::string::npos;
-    const int k = VariableIndexByName(MainBlock(), word);
+    const int k = UncertaintyVariableByName(word);
     if (k == 0) {
       SetPlaceholder(1, word);
       SetError(kMsgVariableMissing);
-    } else if (listed(lists.Calculated, k)) {
+    } else if (listed(lists.Calculated, k) && !(valueGiven && movable(k))) {
       if (valueGiven) {
         // A calculated variable gets its uncertainty from the propagation.
         StoredMessageText = "UNCERTAINTY: " + word +
@@ -478,7 +484,7 @@ void MacroUncertaintyCommand(std::string& upper, MacroCommandContext& ctx) {
         SetError(kMsgStoredText);
       }
       calc.push_back(word);
-    } else if (listed(lists.Measured, k)) {
+    } else if (listed(lists.Measured, k) || listed(lists.Calculated, k)) {
       std::string value;
       NextToken(rest, value);
       MeasuredSpec m;
@@ -495,7 +501,7 @@ void MacroUncertaintyCommand(std::string& upper, MacroCommandContext& ctx) {
         SetError(kMsgStoredText);
       } else if (!TryParseReal(value, m.Uncertainty)) {
         SetPlaceholder(1, word);
-        SetPlaceholder(2, written);
+        SetPlaceholder(2, value.empty() ? written : value);
         SetError(kMsgUncertaintySetFailed);
       }
       meas.push_back(m);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "analyses/solve_table.h"
+#include "analyses/uncertainty.h"
 #include "app/commands.h"
 #include "core/errors.h"
 #include "core/macro_recorder.h"
@@ -456,7 +457,47 @@ TEST_F(MacroPlotCommandsTest, UncertaintyPropagatesAbsoluteAndRelative) {
   // sqrt((0.5*5)^2 + (2*0.05)^2)
   EXPECT_NEAR(MainBlock().Var(VariableIndexByName(MainBlock(), "Y")).Uncertainty, 2.50200, 1e-4);
   EXPECT_EQ(Run("UNCERTAINTY Y, X1=Aabc"), kMsgUncertaintySetFailed);
+  // The text as given, without its A or R.
+  EXPECT_EQ(LoadMessage(kMsgUncertaintySetFailed), "Attempt to set X1 to abc in the Uncertainty Macro command failed.");
   EXPECT_EQ(Run("UNCERTAINTY Y, NOSUCH=A1"), kMsgVariableMissing);
+}
+
+// Equations that read UncertaintyOf hold the uncertainties a propagation has
+// just found, right after it, and the dialog's lists, the macro statement and
+// the console's command leave the same values: V = 20 +- sqrt(0.5^2 + 0.2^2).
+TEST_F(MacroPlotCommandsTest, UncertaintyOfReadsTheNewUncertaintiesOnEveryPath) {
+  const std::string text =
+      "V = I*R\nI = 2\nR = 10\nu = UncertaintyOf(V)\nuR = UncertaintyOf(R)\nV_hi = V + 2*UncertaintyOf(V)\n";
+  const double uV = std::hypot(10 * 0.05, 2 * 0.1);
+  auto var = [](const char* n) -> VariableRec& { return MainBlock().Var(VariableIndexByName(MainBlock(), n)); };
+  auto check = [&](const char* path) {
+    SCOPED_TRACE(path);
+    EXPECT_NEAR(var("V").Uncertainty, uV, 1e-9);
+    EXPECT_NEAR(var("u").Value, uV, 1e-9);
+    EXPECT_NEAR(var("uR").Value, 0.1, 1e-12);
+    EXPECT_NEAR(var("V_hi").Value, 20 + 2 * uV, 1e-9);
+  };
+  // The dialog: V calculated, I and R measured with their uncertainties.
+  editor.SetText(text);
+  UncertaintyDialogModel d;
+  d.Activate(false);
+  for (UncertaintyItem& i : d.Calculated) i.Chosen = i.Name == "V";
+  for (UncertaintyItem& i : d.Measured) {
+    i.Chosen = true;
+    VariableRec& v = MainBlock().Var(i.VarNo);
+    v.RelativeUC = i.Name == "R";
+    v.Uncertainty = v.RelativeUC ? 0.01 : 0.05;
+  }
+  bool openGrid = false;
+  ASSERT_TRUE(d.Ok(openGrid, false));
+  ASSERT_TRUE(PropagateUncertainty());
+  check("dialog");
+  ASSERT_EQ(Compile(text), 0);
+  ASSERT_EQ(Run("UNCERTAINTY V, I=A0.05, R=R0.01"), 0) << LoadMessage(ErrorState);
+  check("macro");
+  editor.SetText(text);
+  ASSERT_TRUE(RunUncertaintyCommand({"V"}, {{"I", 0.05, false, ""}, {"R", 0.01, true, ""}}));
+  check("console");
 }
 
 // A failed propagation ends the statement with its message, as a failed

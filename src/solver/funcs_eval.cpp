@@ -21,6 +21,7 @@
 #include "core/paths.h"
 #include "core/textutil.h"
 #include "core/tokens.h"
+#include "core/uncertainty_amount.h"
 #include "core/unitconv.h"
 #include "equations/driver.h"
 #include "equations/names.h"
@@ -262,7 +263,7 @@ FuncEnd EvalTwoArgFunction(int sel, double a, double b, double& r, bool& handled
       if (v >= 1 && v <= m.NVars()) {
         const VariableRec& var = m.Var(v);
         if (var.Uncertainty != kNotSet && var.UncertaintyPos != -32760)
-          r = var.RelativeUC ? var.Uncertainty * var.Value : var.Uncertainty;
+          r = UncertaintyAmount(var.Uncertainty, var.RelativeUC, var.Value);
       }
       return FuncEnd::Ok;
     }

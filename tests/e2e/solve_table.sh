@@ -51,6 +51,19 @@ printf 'V = 10\nR = 5\nW = V^2/R\n' > "$tmp/u.txt"
 "$cli" uncertainty "$tmp/u.txt" --calc W --meas V=0.1 --meas R=0.01r > "$tmp/u.csv" 2> "$tmp/err"
 awk -F, '$1 == "W" { d = $3 - 0.447214; if (d < 0) d = -d; exit !(d < 1e-5 && $2 == 20) }' "$tmp/u.csv" \
   && ok uncertainty || bad "uncertainty: $(cat "$tmp/u.csv" "$tmp/err")"
+# Equations that read UncertaintyOf print the uncertainties just found.
+printf 'V = I*R\nI = 2\nR = 10\nu = UncertaintyOf(V)\nuR = UncertaintyOf(R)\n' > "$tmp/ohm.txt"
+"$cli" uncertainty "$tmp/ohm.txt" --calc V,u,uR --meas I=0.05 --meas R=0.01r > "$tmp/u.csv" 2> "$tmp/err"
+awk -F, 'function near(a, b) { d = a - b; if (d < 0) d = -d; return d < 1e-9 }
+  $1 == "u" { n += near($2, 0.53851648071345) } $1 == "uR" { n += near($2, 0.1) } END { exit n != 2 }' "$tmp/u.csv" \
+  && ok uncertainty_read_by_equations || bad "uncertainty_read_by_equations: $(cat "$tmp/u.csv" "$tmp/err")"
+# An uncertainty that a variable gives must be above zero, as a typed one must.
+for sig in 0 -0.3; do
+  printf 'x = 10\ny = 2*x\nsig = %s\n' "$sig" > "$tmp/sig.txt"
+  "$cli" uncertainty "$tmp/sig.txt" --calc y --meas x=sig > /dev/null 2> "$tmp/err"; rc=$?
+  [ "$rc" -eq 1 ] && grep -qF "The uncertainty must be greater than zero." "$tmp/err" \
+    && ok "uncertainty_variable_$sig" || bad "uncertainty_variable_$sig: $rc $(cat "$tmp/err")"
+done
 # The pressure drop of a pipe with Colebrook's implicit friction factor:
 # the propagation agrees with central differences over the same narrow bands
 # of fully converged solutions (u = 172.466156 Pa; exact derivatives give

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -241,27 +242,22 @@ TUncert::TUncert(UncertaintyDialogModel& m, QWidget* parent) : TDlgForm(parent),
   HelpContext = m_.TableMode() ? 204 : 203;
   auto* grid = new QGridLayout(this);
   grid->addWidget(new TextLabel("Calculated variables"), 0, 0);
-  grid->addWidget(new TextLabel("Measured variables"), 0, 2);
+  grid->addWidget(new TextLabel("Measured variables"), 0, 3);
   ListBox1 = new QListWidget;
   ListBox2 = new QListWidget;
   for (auto* l : {ListBox1, ListBox2}) l->setSelectionMode(QAbstractItemView::MultiSelection);
-  auto fill = [](QListWidget* l, const std::vector<UncertaintyItem>& items) {
-    for (const UncertaintyItem& i : items) {
-      auto* it = new QListWidgetItem(QString::fromStdString(i.Name), l);
-      it->setData(Qt::UserRole, i.VarNo);
-      it->setSelected(i.Chosen);
-    }
-  };
-  fill(ListBox1, m_.Calculated);
-  fill(ListBox2, m_.Measured);
-  // Drag from the calculated list onto the measured list.
+  // Drag from the calculated list onto the measured list; the model says
+  // which items may move, and the drop is handled here, not by the lists.
   ListBox1->setDragEnabled(true);
   ListBox1->setDragDropMode(QAbstractItemView::DragOnly);
   ListBox2->setAcceptDrops(true);
-  ListBox2->setDragDropMode(QAbstractItemView::DropOnly);
-  ListBox2->setDefaultDropAction(Qt::MoveAction);
+  ListBox2->viewport()->setAcceptDrops(true);
+  ListBox2->viewport()->installEventFilter(this);
   grid->addWidget(ListBox1, 1, 0, 1, 2);
-  grid->addWidget(ListBox2, 1, 2, 1, 2);
+  IncludeBtn = new QPushButton("Include");
+  SetTextToolTip(IncludeBtn, "Include variable in table");
+  grid->addWidget(IncludeBtn, 1, 2, Qt::AlignVCenter);
+  grid->addWidget(ListBox2, 1, 3, 1, 2);
   SpinFirst = new QSpinBox;
   SpinLast = new QSpinBox;
   if (m_.TableMode()) {
@@ -271,23 +267,34 @@ TUncert::TUncert(UncertaintyDialogModel& m, QWidget* parent) : TDlgForm(parent),
     SpinLast->setValue(m_.LastRun);
     grid->addWidget(new TextLabel("First Run"), 2, 0);
     grid->addWidget(SpinFirst, 2, 1);
-    grid->addWidget(new TextLabel("Last Run"), 2, 2);
-    grid->addWidget(SpinLast, 2, 3);
+    grid->addWidget(new TextLabel("Last Run"), 2, 3);
+    grid->addWidget(SpinLast, 2, 4);
+    IncludeBtn->hide();
   } else {
     SpinFirst->hide();
     SpinLast->hide();
   }
+  MoveLabel1 = new TextLabel("Red variables may be moved");
+  MoveLabel2 = new TextLabel("to the Measured variables list.");
+  for (QLabel* l : {MoveLabel1, MoveLabel2}) l->setStyleSheet("color: red");
+  auto* move = new QVBoxLayout;
+  move->setSpacing(2);
+  move->addWidget(MoveLabel1);
+  move->addWidget(MoveLabel2);
+  grid->addLayout(move, 3, 0, 1, 2);
   SetUncertB = new QPushButton("Set uncertainties");
   OKBtn = new QPushButton("OK");
   auto* cancel = new QPushButton("Cancel");
-  grid->addWidget(SetUncertB, 3, 2);
+  grid->addWidget(SetUncertB, 3, 3);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(OKBtn);
   buttons->addWidget(cancel);
-  grid->addLayout(buttons, 4, 0, 1, 4);
+  grid->addLayout(buttons, 4, 0, 1, 5);
+  Fill();
   connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TUncert::SetOKEnabled);
   connect(ListBox2, &QListWidget::itemSelectionChanged, this, &TUncert::SetOKEnabled);
+  connect(IncludeBtn, &QPushButton::clicked, this, &TUncert::IncludeBtnClick);
   connect(SetUncertB, &QPushButton::clicked, this, &TUncert::SetUncertBClick);
   connect(OKBtn, &QPushButton::clicked, this, &TUncert::OKClick);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -295,13 +302,30 @@ TUncert::TUncert(UncertaintyDialogModel& m, QWidget* parent) : TDlgForm(parent),
   SetOKEnabled();
 }
 
+void TUncert::Fill() {
+  filling_ = true;
+  auto fill = [](QListWidget* l, const std::vector<UncertaintyItem>& items) {
+    l->clear();
+    for (const UncertaintyItem& i : items) {
+      auto* it = new QListWidgetItem(QString::fromStdString(i.Name), l);
+      if (i.Movable) it->setForeground(Qt::red);
+      it->setSelected(i.Chosen);
+    }
+  };
+  fill(ListBox1, m_.Calculated);
+  fill(ListBox2, m_.Measured);
+  if (ListBox1->count() > 0 && ListBox1->currentRow() < 0)
+    ListBox1->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+  const bool movable = m_.AnyMovable();
+  MoveLabel1->setVisible(movable);
+  MoveLabel2->setVisible(movable);
+  filling_ = false;
+}
+
 void TUncert::TakeChoices() {
   auto take = [](QListWidget* l, std::vector<UncertaintyItem>& items) {
-    items.clear();
-    for (int i = 0; i < l->count(); ++i) {
-      QListWidgetItem* it = l->item(i);
-      items.push_back({it->data(Qt::UserRole).toInt(), it->text().toStdString(), it->isSelected()});
-    }
+    for (int i = 0; i < l->count() && i < static_cast<int>(items.size()); ++i)
+      items[static_cast<size_t>(i)].Chosen = l->item(i)->isSelected();
   };
   take(ListBox1, m_.Calculated);
   take(ListBox2, m_.Measured);
@@ -310,9 +334,50 @@ void TUncert::TakeChoices() {
 }
 
 void TUncert::SetOKEnabled() {
+  if (filling_) return;
   TakeChoices();
   OKBtn->setEnabled(m_.OkEnabled());
   SetUncertB->setEnabled(m_.SetUncertaintiesEnabled());
+  IncludeBtn->setEnabled(m_.IncludeEnabled());
+}
+
+void TUncert::IncludeBtnClick() {
+  TakeChoices();
+  m_.Include();
+  Fill();
+  SetOKEnabled();
+}
+
+bool TUncert::DropFromCalculated() {
+  TakeChoices();
+  if (!m_.Drop(ListBox1->currentRow())) return false;
+  Fill();
+  ListBox1->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+  SetOKEnabled();
+  return true;
+}
+
+bool TUncert::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != ListBox2->viewport()) return TDlgForm::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* e = static_cast<QDropEvent*>(event);
+      // Only a movable item of the calculated list is taken: the others are
+      // refused while they are dragged, not after OK.
+      if (e->source() == ListBox1 && m_.CanDrop(ListBox1->currentRow())) e->acceptProposedAction();
+      else e->ignore();
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* e = static_cast<QDropEvent*>(event);
+      if (e->source() == ListBox1 && DropFromCalculated()) e->acceptProposedAction();
+      else e->ignore();
+      SetOKEnabled();
+      return true;
+    }
+    default: return TDlgForm::eventFilter(watched, event);
+  }
 }
 
 void TUncert::SetUncertBClick() {

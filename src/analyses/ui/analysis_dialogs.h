@@ -74,14 +74,25 @@ class TUncert : public TDlgForm {
   TUncert(UncertaintyDialogModel& m, QWidget* parent = nullptr);
   QListWidget *ListBox1 = nullptr, *ListBox2 = nullptr;
   QSpinBox *SpinFirst = nullptr, *SpinLast = nullptr;
-  QPushButton *SetUncertB = nullptr, *OKBtn = nullptr;
+  QPushButton *SetUncertB = nullptr, *OKBtn = nullptr, *IncludeBtn = nullptr;
+  QLabel *MoveLabel1 = nullptr, *MoveLabel2 = nullptr;
   void OKClick();
   void SetUncertBClick();
+  void IncludeBtnClick();
+  // A drop of the calculated list's current item on the measured list:
+  // false (nothing moves) when that item can not be moved.
+  bool DropFromCalculated();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The lists from the model.
+  void Fill();
   void TakeChoices();
   void SetOKEnabled();
   UncertaintyDialogModel& m_;
+  bool filling_ = false;
 };
 
 // The Qt dialogs for the analyses' commands.

@@ -208,12 +208,41 @@ TEST_F(AnalysisDialogsTest, UncertaintyDialogsListTheVariablesAndKeepARejectedEn
   EXPECT_GE(lastBottom, grid3.Grid->rowHeight(2) * 3 - 1);
   EXPECT_LE(lastBottom, grid3.Grid->viewport()->height());
 
+  // Calculated variables that an equation with one unknown finds are red and
+  // move with Include or a drag; one of a block of equations does not move.
+  editor.SetText("y = a + b\nb = 2*a\na = 3\nx + z = y\nx - z = 1");
+  UncertaintyDialogModel mm;
+  mm.Activate(false);
+  TUncert mdlg(mm);
+  auto row = [](QListWidget* l, const char* name) {
+    const auto found = l->findItems(name, Qt::MatchExactly);
+    return found.size() == 1 ? l->row(found.front()) : -1;
+  };
+  EXPECT_TRUE(mdlg.MoveLabel1->isVisibleTo(&mdlg));
+  EXPECT_EQ(mdlg.ListBox1->item(row(mdlg.ListBox1, "b"))->foreground().color(), QColor(Qt::red));
+  EXPECT_NE(mdlg.ListBox1->item(row(mdlg.ListBox1, "x"))->foreground().color(), QColor(Qt::red));
+  EXPECT_FALSE(mdlg.IncludeBtn->isEnabled());
+  mdlg.ListBox1->item(row(mdlg.ListBox1, "b"))->setSelected(true);
+  EXPECT_TRUE(mdlg.IncludeBtn->isEnabled());
+  ShowAndSaveScreenshot(&mdlg, "uncertainty_movable");
+  mdlg.IncludeBtn->click();
+  EXPECT_EQ(row(mdlg.ListBox1, "b"), -1);
+  ASSERT_GE(row(mdlg.ListBox2, "b"), 0);
+  EXPECT_TRUE(mdlg.ListBox2->item(row(mdlg.ListBox2, "b"))->isSelected());
+  mdlg.ListBox1->setCurrentRow(row(mdlg.ListBox1, "x"), QItemSelectionModel::NoUpdate);
+  EXPECT_FALSE(mdlg.DropFromCalculated());
+  EXPECT_GE(row(mdlg.ListBox1, "x"), 0);
+  mdlg.ListBox1->setCurrentRow(row(mdlg.ListBox1, "y"), QItemSelectionModel::NoUpdate);
+  EXPECT_TRUE(mdlg.DropFromCalculated());
+  EXPECT_GE(row(mdlg.ListBox2, "y"), 0);
+
   ASSERT_EQ(Compile("y = 2*x"), 0);
   Table("Table 1", 5);
   UncertaintyDialogModel tm;
   tm.Activate(true);
   TUncert tdlg(tm);
   EXPECT_TRUE(tdlg.SpinFirst->isVisibleTo(&tdlg));
+  EXPECT_FALSE(tdlg.IncludeBtn->isVisibleTo(&tdlg));
   EXPECT_EQ(tdlg.ListBox2->count(), 1);
   ShowAndSaveScreenshot(&tdlg, "uncertainty_table");
 }

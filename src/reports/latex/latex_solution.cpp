@@ -9,6 +9,7 @@
 #include "core/numformat.h"
 #include "core/options.h"
 #include "core/textutil.h"
+#include "core/uncertainty_amount.h"
 #include "equations/routines.h"
 #include "equations/vartable.h"
 #include "windows/solution/solution_analyses.h"
@@ -210,7 +211,7 @@ void WriteUncertainty(LatexOut& out, const LatexSectionOptions& o, const LatexCo
                   VariableNameToLatex(Cp(CutToChars(mv.Name, 30)), cx) + " = " + Cp(FormatNumber(d, mv.DisplayF)) +
                   " \\rm}$ & ");
         out.WriteLine("\\hspace{0.5in}");
-        const double um = mv.Uncertainty * (mv.RelativeUC ? mv.Value : 1.0);
+        const double um = UncertaintyAmount(mv.Uncertainty, mv.RelativeUC, mv.Value);
         const double share = cv.Uncertainty == 0 ? 0.0 : std::pow(d * um, 2) / std::pow(cv.Uncertainty, 2) * 100.0;
         out.WriteLine(Cp(FormatNumber(share, DecForm{DecStyle::FixedDecimal, 2})) + " \\% \\\\");
       }
@@ -284,7 +285,7 @@ std::string UncertaintyLatexText(int varNo) {
   if (AnalysisResults().Uncertainty() == nullptr || varNo < 1 || varNo > main.NVars()) return {};
   const VariableRec& v = main.Var(varNo);
   if (v.isStringVar || v.Uncertainty == kNotSet) return {};
-  const double u = v.Uncertainty * (v.RelativeUC ? v.Value : 1.0);
+  const double u = UncertaintyAmount(v.Uncertainty, v.RelativeUC, v.Value);
   return "\\pm " + Cp(FormatNumber(u, v.DisplayF));
 }
 

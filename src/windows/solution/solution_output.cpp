@@ -14,6 +14,7 @@
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/textutil.h"
+#include "core/uncertainty_amount.h"
 #include "core/write_access.h"
 #include "equations/routines.h"
 #include "equations/vartable.h"
@@ -44,7 +45,7 @@ std::string UncertaintyCopyText(const BlockRec& main, int v) {
     if (u->measured[k] == v && k < u->uncertaintyVariable.size() && u->uncertaintyVariable[k] >= 1 &&
         u->uncertaintyVariable[k] <= main.NVars())
       unc = main.Var(u->uncertaintyVariable[k]).Value;
-  if (var.RelativeUC) unc *= var.Value;
+  unc = UncertaintyAmount(unc, var.RelativeUC, var.Value);
   return "\u00B1" + FormatNumber(unc, var.DisplayF);
 }
 

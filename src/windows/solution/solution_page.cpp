@@ -14,6 +14,7 @@
 #include "core/numformat.h"
 #include "core/options.h"
 #include "core/textutil.h"
+#include "core/uncertainty_amount.h"
 #include "core/warning_list.h"
 #include "equations/compile_state.h"
 #include "equations/solution_state.h"
@@ -359,7 +360,7 @@ std::string UncertaintyTextOf(const BlockRec& main, int v, bool shown) {
     if (u->measured[k] == v && k < u->uncertaintyVariable.size() && u->uncertaintyVariable[k] > 0 &&
         u->uncertaintyVariable[k] <= main.NVars())
       unc = main.Var(u->uncertaintyVariable[k]).Value;
-  if (var.RelativeUC) unc *= var.Value;
+  unc = UncertaintyAmount(unc, var.RelativeUC, var.Value);
   std::string text = "\u00B1" + FormatNumber(unc, var.DisplayF);
   const bool calculated = std::find(u->calculated.begin(), u->calculated.end(), v) != u->calculated.end();
   const TableRunView run = AnalysisResults().TableRun();
@@ -851,7 +852,7 @@ void SolutionWindowModel::ListUncertaintyTable(Page& pg) {
       double unc = var.Uncertainty;
       if (mi < u->uncertaintyVariable.size() && valid(u->uncertaintyVariable[mi]))
         unc = main.Var(u->uncertaintyVariable[mi]).Value;
-      if (var.RelativeUC) unc *= var.Value;
+      unc = UncertaintyAmount(unc, var.RelativeUC, var.Value);
       const double share = (U == 0 || !std::isfinite(U)) ? 0.0 : 100.0 * (d * unc) * (d * unc) / (U * U);
       const std::string ptext = FixedNotation(share, 2) + " %";
       const int pcol = ((pg.m.TextWidth(kFontBold, h3) - static_cast<int>(ptext.size() + 1) * pg.colUnit) / 2 +
