@@ -120,6 +120,54 @@ TEST(PlotAxes, LogarithmicTicksAndLabels) {
   EXPECT_EQ(LowerTickColumns(rc, one).size(), 11u);
 }
 
+// A log axis writes its decades as powers of ten however far they lie from
+// 1 (never "0"), and decades too close to tick each are ticked every few
+// decades, apart, never run together into a bar along the frame.
+TEST(PlotAxes, LogDecadesFarFromOneKeepTheirValues) {
+  struct Case {
+    double lo, hi;
+    int firstExponent, lastExponent;
+  } cases[] = {{1e-24, 1e3, -24, 3}, {1e-300, 1e270, -300, 270}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.lo);
+    PlotTab t = SampleTab();
+    PlotCurve& c = t.Curves[0];
+    c.LogLinear[0] = 1;
+    c.MinV[0] = k.lo, c.MaxV[0] = k.hi;
+    RecordingCanvas rc;
+    const Labels got = Draw(t, rc);
+    std::string all;
+    for (const std::string& s : got) all += s + " ";
+    EXPECT_EQ(std::count(got.begin(), got.end(), "0"), 0) << all;
+    // Every number is "10" and its exponent, rising from one end to the other.
+    std::vector<int> exponents;
+    for (size_t i = 0; i < got.size(); i += 2) {
+      ASSERT_EQ(got[i], "10") << all;
+      ASSERT_LT(i + 1, got.size()) << all;
+      exponents.push_back(std::stoi(got[i + 1]));
+    }
+    ASSERT_GE(exponents.size(), 3u) << all;
+    EXPECT_EQ(exponents.front(), k.firstExponent) << all;
+    EXPECT_EQ(exponents.back(), k.lastExponent) << all;
+    EXPECT_TRUE(std::is_sorted(exponents.begin(), exponents.end())) << all;
+    std::vector<int> ticks = LowerTickColumns(rc, t);
+    std::sort(ticks.begin(), ticks.end());
+    ASSERT_GE(ticks.size(), 3u);
+    for (size_t i = 1; i < ticks.size(); ++i) EXPECT_GE(ticks[i] - ticks[i - 1], 4) << ticks[i];
+  }
+  // The window's Y axis: 10^(3x) for x from -8 to 1.
+  PlotTab t = SampleTab();
+  PlotCurve& c = t.Curves[0];
+  c.Style = {2, 3};  // numbers on Y only
+  c.LogLinear[1] = 1;
+  c.MinV[1] = 1e-24, c.MaxV[1] = 1e3;
+  RecordingCanvas rc;
+  const Labels got = Draw(t, rc);
+  EXPECT_EQ(std::count(got.begin(), got.end(), "0"), 0);
+  EXPECT_NE(std::find(got.begin(), got.end(), "-24"), got.end());
+  EXPECT_NE(std::find(got.begin(), got.end(), "-18"), got.end());
+}
+
 // Decades too close for their numbers leave some out: no number on a Y axis
 // overlaps the one before it, and the ends of the axis keep theirs.
 TEST(PlotAxes, CrowdedLogYNumbersDoNotOverlap) {
