@@ -337,8 +337,8 @@ bool PlotDrawer::NextTick(int axis, int n, double& value, bool& done, bool& labe
     } else if (decadeStep_[a] > 1) {
       // Every m-th decade, on the powers of ten whose exponent m divides.
       const double m = decadeStep_[a];
-      const double e = std::floor(PlotLog10(prev) + 1e-9);
-      value = PlotPower(10, (std::floor(e / m) + 1) * m);
+      const double e = std::floor(std::log10(prev) + 1e-9);
+      value = std::pow(10.0, (std::floor(e / m) + 1) * m);
       k = 10;
     } else {
       double v = prev;
