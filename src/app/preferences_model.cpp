@@ -448,6 +448,42 @@ bool PreferencesModel::Check(PrefsFieldError* error, bool /*storing*/) {
   return true;
 }
 
+namespace {
+
+// The settings the open document keeps: Apply marks the document changed
+// only when one of them changed, so that storing the preferences, or OK with
+// nothing touched, leaves a document unchanged.
+struct StepSettings {
+  int32_t cutEvery;
+  double minStep, maxStep, halve, doubleAt, fixedStep;
+  bool richardson;
+  bool operator==(const StepSettings&) const = default;
+};
+
+StepSettings StepsOf(const IntegralStepSettingsRec& r) {
+  return {r.IntegralCutEveryNSteps, r.IntegralMinStep, r.IntegralMaxStep, r.IntegralHalve,
+          r.IntegralDouble,         r.IntegralFixedStep, r.IntegralRichardson};
+}
+
+struct DocumentSettings {
+  FormatInfoRec format;
+  UnitInfoRec units;
+  StopCriteriaRec stop;
+  StepSettings steps;
+  DefaultVarArray vars;
+  bool complex;
+  bool arrays;
+  char imaginaryUnit;
+  bool operator==(const DocumentSettings&) const = default;
+};
+
+DocumentSettings DocumentSettingsNow() {
+  return {FormatInfo(), UnitInfo(), StopCriteria(), StepsOf(IntegralStepSettings()), DefaultVarInfo(),
+          MainBlock().doComplex, MainBlock().UseArrayTable, ImaginaryUnitChar};
+}
+
+}  // namespace
+
 // Applies what the user changed in the dialog, field by field: a field left
 // as it was filled leaves its record alone, so that OK with nothing touched
 // changes nothing (the step counts and tab stops shown are rounded forms of
@@ -460,7 +496,6 @@ void PreferencesModel::Apply(bool storing) {
   // The unit system (its buttons acted at once). English units work in kJ:
   // the energy unit is set so when the user chose English or an energy
   // unit in the dialog, and a record filled as English keeps its own.
-  MarkDocumentChanged();
   if (u.Units == UnitType::Eng && (unitsShown_.Units != UnitType::Eng || u.EUnits != unitsShown_.EUnits))
     u.EUnits = EnergyType::kJoule;
   ForgetSolution();
@@ -626,6 +661,11 @@ void PreferencesModel::Apply(bool storing) {
   // OK (not Store): the first folder becomes the folder of the system files
   // (when it holds a units file).
   if (!storing && systemFolderChanged) AdoptSystemFolder(Preferences());
+  // The document changed when its settings differ from those the dialog
+  // opened with (the unit system's buttons act before this).
+  const DocumentSettings opened{format_, units_, stop_, StepsOf(integral_), vars_, mainComplex_, mainArrays_,
+                                imaginaryUnit_};
+  if (!(DocumentSettingsNow() == opened)) MarkDocumentChanged();
   // What is applied is what the fields now show: a second OK applies only
   // what changed after it.
   shown_ = f;

@@ -220,7 +220,7 @@ TEST(DiagramCodec, ReaderVersionGates) {
     PutItem(w, Settings(0, true));
     for (const char* name : {"Area", "AREA"}) {
       PutItem(w, Item(0, -1, name));
-      PutItem(w, Item(0, -3, "a\x01b"));
+      PutItem(w, Item(0, -3, "a\x01" "b"));
       PutItem(w, Settings(1, false));
     }
     DiagramModel m;

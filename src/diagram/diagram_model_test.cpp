@@ -222,7 +222,7 @@ TEST_F(DiagramModelTest, ABinarySaveNamesTheLettersItsTextsCannotHold) {
     TheDiagram().TextList = {t};
   };
   const auto diagramTextBack = [] { return TheDiagram().TextList.at(0).theText; };
-  const std::string title = "Druck \xCE\x94p \xC3\xBCber Zeit";  // Δ lacking, ü held
+  const std::string title = "Druck \xCE\x94p \xC3\xBC" "ber Zeit";  // Δ lacking, ü held
   const std::string heat = "\xE6\xB8\xA9\xE5\xBA\xA6 [C]";
   struct Case {
     const char* what;
@@ -230,9 +230,9 @@ TEST_F(DiagramModelTest, ABinarySaveNamesTheLettersItsTextsCannotHold) {
     std::function<std::string()> back;
     std::string lost, expected;
   } cases[] = {
-      {"plot title", [&] { plotText(title, 0, 0); }, plotTextBack, "\xCE\x94", "Druck ?p \xC3\xBCber Zeit"},
+      {"plot title", [&] { plotText(title, 0, 0); }, plotTextBack, "\xCE\x94", "Druck ?p \xC3\xBC" "ber Zeit"},
       {"axis title", [&] { plotText(heat, 2, 0); }, plotTextBack, "\xE6\xB8\xA9 \xE5\xBA\xA6", "?? [C]"},
-      {"legend text", [&] { plotText(title, 0, 1); }, plotTextBack, "\xCE\x94", "Druck ?p \xC3\xBCber Zeit"},
+      {"legend text", [&] { plotText(title, 0, 1); }, plotTextBack, "\xCE\x94", "Druck ?p \xC3\xBC" "ber Zeit"},
       {"Diagram text item", [&] { diagramText(heat); }, diagramTextBack, "\xE6\xB8\xA9 \xE5\xBA\xA6", "?? [C]"},
       {"rich-text item",
        [&] {

@@ -242,7 +242,7 @@ bool HasVarInfoUnknown(const EquationRec& e) {
 namespace {
 // Marks an entry that stands for a variable-information file, not a
 // directive's "block:arguments" (a block name never holds this character).
-constexpr char kVarInfoFileMark[] = "\x01file:";
+constexpr char kVarInfoFileMark[] = "\x01" "file:";
 
 // The statement of each entry of VarInfoEntries, by index.
 std::vector<TextPlace>& EntryPlaces() {

@@ -80,7 +80,6 @@ const std::string kAccessDenied = "File access denied.  Either the file is marke
 // run says why.
 TEST_F(WriteRulesTest, NoWriterChangesAFileTheUserDidNotChooseToReplace) {
   const std::string binary("PK\x03\x04\x00\x01\x02 binary", 15);
-  const std::string prose = "Notes on the plant\r\nnothing tabular here\r\n";
   const std::string eightBit = "Temp\xE9rature\r\n";  // code page 1252
   struct Case {
     const char* what;
@@ -110,11 +109,9 @@ TEST_F(WriteRulesTest, NoWriterChangesAFileTheUserDidNotChooseToReplace) {
       {"RENAME over", "T.txt", "keep", 0444, "RENAME 'src.txt' 'T.txt'", "Unable to rename file src.txt"},
       // An append adds to a file it can continue, or refuses naming it.
       {"SAVESOL /A binary", "T.txt", binary, 0644, "SAVESOL 'T.txt' /A", "T.txt: it holds binary"},
-      {"SAVESOL /A prose", "T.txt", prose, 0644, "SAVESOL 'T.txt' /A", "T.txt: it does not hold solutions"},
       {"EXPORT /A binary", "T.csv", binary, 0644, "EXPORT /A 'T.csv' x", "Cannot append to T.csv: it holds binary"},
       {"EXPORT /A 8-bit", "T.txt", eightBit, 0644, "S$='Δp'\nEXPORT /A 'T.txt' S$", "8-bit text, which cannot hold Δ"},
       {"SAVETABLE /A binary", "T.txt", binary, 0644, table + "SAVETABLE 'Runs' T.txt /A", "T.txt: it holds binary"},
-      {"SAVETABLE /A prose", "T.txt", prose, 0644, table + "SAVETABLE 'Runs' T.txt /A", "holds 1 values, a row of"},
       // The running macro's own file.
       {"SAVESOL own macro", "t.zmf", "", 0644, "SAVESOL 't.zmf'", "in use by the running macro"},
       {"SAVE own macro", "t.zmf", "", 0644, "SAVE 't.zmf'", "in use by the running macro"},
@@ -260,6 +257,25 @@ TEST_F(WriteRulesTest, AppendsContinueTheOldBytes) {
   EXPECT_EQ(RunText("SAVESOL 'sol.txt' /A").substr(0, 1), "|");
   const std::string sol = Read(dir / "sol.txt");
   EXPECT_EQ(sol.rfind("y=1  [-]\r\n\r\nx=2", 0), 0u) << sol;
+  // Rows go after a title line and after a table of another width; a
+  // solution after notes. The old bytes are kept whole.
+  const std::string table = "NEWTABLE 'Runs' Runs=2 X Y\nALTERVAL 'Runs' X ROWS=1..2 FIRST=1 LAST=2\n";
+  for (const std::string& old : {std::string("Test run of the pump"), std::string("Pump runs\r\n"),
+                                 std::string("a,b,c\r\n1,2,3\r\n")}) {
+    SCOPED_TRACE(old);
+    Put(dir / "log.csv", old);
+    EXPECT_EQ(RunText(table + "SAVETABLE 'Runs' log.csv /A").substr(0, 1), "|");
+    const std::string log = Read(dir / "log.csv");
+    EXPECT_EQ(log.rfind(old, 0), 0u) << log;
+    const std::string added = log.substr(old.size());
+    EXPECT_EQ(added.rfind(old.back() == '\n' ? "1," : "\r\n1,", 0), 0u) << log;
+    EXPECT_NE(added.find("\n2,"), std::string::npos) << log;
+    Put(dir / "notes.txt", old);
+    EXPECT_EQ(RunText("SAVESOL 'notes.txt' /A").substr(0, 1), "|");
+    const std::string notes = Read(dir / "notes.txt");
+    EXPECT_EQ(notes.rfind(old, 0), 0u) << notes;
+    EXPECT_NE(notes.find("x=2", old.size()), std::string::npos) << notes;
+  }
   // An 8-bit file takes 8-bit letters in its own set.
   Put(dir / "e.txt", "Temp\xE9rature\n");
   EXPECT_EQ(RunText("S$='caf\xC3\xA9'\nEXPORT /A 'e.txt' S$").substr(0, 1), "|");

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/engine.h"
@@ -123,9 +125,13 @@ std::string DebugWindowLine() {
   if (!m.unmatchedEquations.empty()) {
     if (!out.empty()) out += "; ";
     out += "no variable is left to be determined by ";
-    for (size_t i = 0; i < m.unmatchedEquations.size() && i < kMaxItems; ++i)
-      out += (i ? ", " : "") + StatementText(*m.unmatchedEquations[i]);
-    if (m.unmatchedEquations.size() > kMaxItems) out += ", ...";
+    std::vector<std::string> listed;
+    for (const EquationRec* e : m.unmatchedEquations) {
+      const std::string text = StatementText(*e);
+      if (std::find(listed.begin(), listed.end(), text) == listed.end()) listed.push_back(text);
+    }
+    for (size_t i = 0; i < listed.size() && i < kMaxItems; ++i) out += (i ? ", " : "") + listed[i];
+    if (listed.size() > kMaxItems) out += ", ...";
   }
   return out.empty() ? std::string() : "The Debug window would show: " + out + ".";
 }
@@ -138,13 +144,19 @@ std::string FlowWindowLine() {
   if (failed == nullptr || failed->Block <= 0) return {};
   std::string out;
   int n = 0;
+  // A copy of an equation (the one a single unknown is solved by) names the
+  // line of its original: each line is listed once.
+  std::vector<std::string> listed;
   for (const auto& e : main.Equations) {
     if (!e || e->Skip || e->Block != failed->Block) continue;
+    const std::string text = StatementText(*e);
+    if (std::find(listed.begin(), listed.end(), text) != listed.end()) continue;
+    listed.push_back(text);
     if (++n > 10) {
       out += ", ...";
       break;
     }
-    out += (n > 1 ? ", " : "") + StatementText(*e);
+    out += (n > 1 ? ", " : "") + text;
   }
   if (out.empty()) return {};
   return "The Computational Flow window would show Block " + std::to_string(failed->Block) +

@@ -180,10 +180,38 @@ double FactorialOf(double a) {
   return r;
 }
 
+namespace {
+
+// How far a number typed in decimals may lie from the double that holds it:
+// nothing for a whole number (every one below 2^53 is held exactly), one
+// unit in the last place otherwise (0.1 is not a binary fraction).
+double DecimalSlack(double x) {
+  x = std::fabs(x);
+  if (x == std::trunc(x)) return 0.0;
+  return std::nextafter(x, HUGE_VAL) - x;
+}
+
+}  // namespace
+
 double ModFunction(double a, double b) {
   // a - trunc(a / b) * b, the remainder with the sign of a, computed exactly:
   // the quotient rounds once a / b passes 2^53, and the product cancels.
-  return std::fmod(a, b);
+  const double r = std::fmod(a, b);
+  if (!std::isfinite(r) || r == 0) return r;
+  // The exact remainder of the doubles is not the remainder of the decimals
+  // the user typed: 10 is a whole multiple of 0.1, yet the double nearest 0.1
+  // is a little larger, and fmod gives 0.0999999999999995. The doubles can
+  // stray from the decimals by the slack of a plus the slack of b times the
+  // quotient; a remainder within that of 0 or of b is a whole multiple, 0.
+  // Whole numbers have no slack, so mod(1E17, 3) keeps its remainder 1.
+  // Where the slack is a good part of b (mod(1E20, 0.3)) no remainder of the
+  // decimals can be told, and the exact one of the doubles stands.
+  const double q = std::fabs(std::trunc(a / b)) + 1;
+  const double tolerance = 2 * (DecimalSlack(a) + q * DecimalSlack(b));
+  const double ar = std::fabs(r), ab = std::fabs(b);
+  if (!(tolerance < ab / 4)) return r;
+  if (ar <= tolerance || ab - ar <= tolerance) return 0.0;
+  return r;
 }
 
 FuncEnd OneArgFunction(int sel, double a, double& r, bool& handled) {

@@ -905,44 +905,6 @@ std::unique_ptr<TableRec> DecodeLktFile(const uint8_t* p, size_t n, std::string_
   return t;
 }
 
-namespace {
-
-// The fields of a line of a table's text file, separated by sep (a blank:
-// runs of blanks); a separator inside quotes is text.
-size_t FieldsOfLine(std::string_view line, char sep) {
-  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
-  if (line.empty()) return 0;
-  size_t n = 1;
-  bool quoted = false, blankRun = false;
-  for (char c : line) {
-    if (c == '"' || c == '\'') quoted = !quoted;
-    if (quoted || c != sep) {
-      blankRun = false;
-      continue;
-    }
-    if (sep == ' ' && blankRun) continue;
-    blankRun = true;
-    ++n;
-  }
-  return n;
-}
-
-// The last line of text with something on it.
-std::string_view LastFilledLine(std::string_view text) {
-  size_t end = text.size();
-  while (end > 0) {
-    const size_t start = text.rfind('\n', end - 1);
-    const size_t from = start == std::string_view::npos ? 0 : start + 1;
-    std::string_view line = text.substr(from, end - from);
-    if (line.find_first_not_of(" \t\r") != std::string_view::npos) return line;
-    if (from == 0) break;
-    end = from - 1;
-  }
-  return {};
-}
-
-}  // namespace
-
 bool WriteTableAsLookupFile(std::string_view fileNameIn, const TableRec& t, const LookupWriteOptions& o) {
   std::string fileName = Unquote(fileNameIn);
   std::string ext = UpperExt(fileName);
@@ -967,16 +929,11 @@ bool WriteTableAsLookupFile(std::string_view fileNameIn, const TableRec& t, cons
     data = LookupFileText(t, ext, o);
   }
   if (ext != ".LKT" && o.Append) {
-    // Rows are added to a table of as many columns, never to another file.
+    // The rows go after whatever text the file holds (a title line, a table
+    // of another width): the old bytes are kept, and only a file that is no
+    // text, or one the write gateway refuses, is not appended to.
     AppendOptions how;
     how.FollowLink = o.FollowLink;
-    const char sep = ext == ".CSV" ? ListSeparator : '\t';
-    const size_t columns = FieldsOfLine(LastFilledLine(data), sep);
-    how.Continues = [columns, sep](std::string_view old) -> std::string {
-      const size_t had = FieldsOfLine(LastFilledLine(old), sep);
-      if (had == 0 || had == columns) return {};
-      return "its last line holds " + std::to_string(had) + " values, a row of the table " + std::to_string(columns);
-    };
     written = AppendToFile(path, data, &err, how);
   } else {
     AtomicWriteOptions how;

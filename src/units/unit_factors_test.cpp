@@ -157,6 +157,42 @@ TEST_F(UnitFactorsTest, Identities) {
   EXPECT_NEAR(500 * 600 * Factor("rpm", "rad/s"), 500 * 600 * 2 * kPi / 60, 1e-9);
 }
 
+// A rotation rate (an angle per time) and a rate without an angle convert
+// with the angle counted in revolutions (n in rev/s, omega = 2*pi*n): one
+// revolution per second is one hertz. Between two rotation rates, and for a
+// pure angle, the radian measure stands. Each row is checked both ways.
+TEST_F(UnitFactorsTest, RotationRatesAgainstFrequencies) {
+  struct Rate {
+    const char* from;
+    const char* to;
+    double factor;
+  } cases[] = {
+      {"rpm", "Hz", 1.0 / 60},
+      {"rps", "Hz", 1},
+      {"rpm", "1/min", 1},
+      {"rps", "1/s", 1},
+      {"rad/s", "Hz", 1 / (2 * kPi)},
+      {"deg/s", "Hz", 1.0 / 360},
+      {"rpm", "kHz", 1.0 / 60000},
+      {"rev/min", "Hz", 1.0 / 60},
+      {"rpm/s", "Hz/s", 1.0 / 60},  // an angular acceleration against a rate of change of frequency
+      {"rpm", "rad/s", 2 * kPi / 60},
+      {"rps", "rpm", 60},
+      {"deg", "-", kPi / 180},
+      {"rev", "-", 2 * kPi},
+      {"N-m-rpm", "W", 2 * kPi / 60},  // shaft power: torque times speed, in radians
+  };
+  for (const Rate& c : cases) {
+    EXPECT_NEAR(Factor(c.from, c.to) / c.factor, 1.0, 1e-12) << c.from << " to " << c.to;
+    EXPECT_NEAR(Factor(c.to, c.from) * c.factor, 1.0, 1e-12) << c.to << " to " << c.from;
+  }
+  // 1800 rpm is 30 Hz, and a value converted there and back is unchanged.
+  ClearError();
+  EXPECT_NEAR(ConvertValue("rpm", "Hz", 1800), 30, 1e-12);
+  EXPECT_NEAR(ConvertValue("Hz", "rpm", ConvertValue("rpm", "Hz", 1800)), 1800, 1e-9);
+  EXPECT_EQ(ErrorState, 0);
+}
+
 // A prefixed name that the file has only in another case is read as its SI
 // prefix on the unit the rest names, never as the unit of the other prefix.
 // Names that show no prefix by their case keep the case-blind reading.

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <unordered_map>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "core/arith.h"
@@ -540,6 +541,18 @@ bool SameDimensionsExceptAngle(const UnitDims& a, const UnitDims& b) {
   return true;
 }
 
+double RevolutionsPerRadianFactor(const UnitDims& from, const UnitDims& to) {
+  const double angles = from[kDimA] - to[kDimA];
+  if (std::fabs(angles) <= 1e-9 || !SameDimensionsExceptAngle(from, to)) return 1.0;
+  // A rate: per time and nothing else but the angle.
+  for (int k = 0; k < kUnitDims; ++k) {
+    if (k == kDimA || k == kDimT) continue;
+    if (std::fabs(from[k]) > 1e-9) return 1.0;
+  }
+  if (!(from[kDimT] < -1e-9)) return 1.0;
+  return std::pow(2 * std::numbers::pi, -angles);
+}
+
 namespace {
 
 bool CheckSameDimensions(std::string_view a, const UnitDims& da, std::string_view b,
@@ -613,7 +626,7 @@ void ConversionFactor(std::string_view fromIn, std::string_view toIn, double& fa
     SetError(kMsgConversionFactorOutOfRange);
     return;
   }
-  factor = q;
+  factor = q * RevolutionsPerRadianFactor(da, db);
   factorText = RemoveDigitGrouping(FactorText(factor));
 }
 

@@ -77,5 +77,14 @@ std::string StarToHyphen(std::string_view s);
 void CheckOneSlashPerTerm(std::string_view s);
 // True when every slot except the angle holds equal exponents.
 bool SameDimensionsExceptAngle(const UnitDims& a, const UnitDims& b);
+// Units whose dimensions differ in the angle alone compare in radians (deg
+// to - is pi/180), except a rotation rate (an angle per time: rpm, rad/s)
+// against a rate without the angle (Hz, 1/min): there the angle counts in
+// revolutions, as n in rev/s and omega = 2*pi*n relate, so that 1 rps is
+// 1 Hz and 2*pi rad/s is 1 Hz. The answer multiplies the quotient of the SI
+// factors (from / to): (2*pi)^-(angle exponent of from - that of to) for such
+// a pair of rates, 1 for every other pair. Conversions and the unit check
+// both read it.
+double RevolutionsPerRadianFactor(const UnitDims& from, const UnitDims& to);
 
 }  // namespace zor

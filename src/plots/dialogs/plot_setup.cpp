@@ -121,17 +121,23 @@ std::string FixedVarName(std::string name) {
 }
 
 // "^" becomes "\u" and "_" "\d"; after such a code the first following blank
-// or one of */^-[] gets a "\" before it (the script ends there).
+// or one of */^-[] gets a "\" before it (the script ends there). Before '-'
+// and '^' that is "\n": "\-" would underline and "\^" put an accent, and
+// the hyphen of kg/m^3-s would be lost into the script.
 std::string ScriptMarkup(const std::string& units) {
   std::string out;
   bool open = false;
   for (char ch : units) {
+    if (open && (ch == '-' || ch == '^')) {
+      out += "\\n";
+      open = false;
+    }
     if (ch == '^' || ch == '_') {
       out += ch == '^' ? "\\u" : "\\d";
       open = true;
       continue;
     }
-    if (open && (ch == ' ' || std::string_view("*/^-[]").find(ch) != std::string_view::npos)) {
+    if (open && (ch == ' ' || std::string_view("*/[]").find(ch) != std::string_view::npos)) {
       out += '\\';
       open = false;
     }

@@ -179,6 +179,23 @@ TEST_F(PlotSetupTest, NewPlotRecordsItsLineAndBuildsTheCurveWithTitles) {
   EXPECT_EQ(tab.Texts[1].Orientation, 1);
 }
 
+// Units with powers become superscripts in the axis titles; a script ends
+// before the hyphen or power that follows it, which stays text of its own.
+TEST_F(PlotSetupTest, AxisTitleUnitsEndTheirScriptsBeforeAHyphen) {
+  MakeTable(3);
+  MainBlock().Var(Var("T")).Units = "kg/m^3-s";
+  MainBlock().Var(Var("P")).Units = "W/m^2-K";
+  PlotSetupModel m;
+  ASSERT_TRUE(m.Activate(PlotSetupModel::Mode::XY));
+  m.ChooseX(Item(m, "T"));
+  m.ChooseY({Item(m, "P")});
+  ASSERT_TRUE(m.Ok()) << static_cast<int>(m.RefusedField);
+  const PlotTab& tab = *Plots().Tab(1);
+  ASSERT_GE(tab.Texts.size(), 2u);
+  EXPECT_NE(tab.Texts[0].theText.find("[kg/m\\u3\\n-s]"), std::string::npos) << tab.Texts[0].theText;
+  EXPECT_NE(tab.Texts[1].theText.find("[W/m\\u2\\n-K]"), std::string::npos) << tab.Texts[1].theText;
+}
+
 TEST_F(PlotSetupTest, SeveralYColumnsAskTheLabelAndAutoColoursCount) {
   MakeTable(10);
   {

@@ -165,6 +165,10 @@ class PlotDrawer {
 
   bool processedX2_ = false, processedY2_ = false, hasYGrid_ = false;
   int nDecades_[2] = {0, 0};
+  // A log axis whose decades lie too close to tick each: ticks on every
+  // decadeStep_-th decade only, and no ticks at 2 to 9 where a decade is short.
+  int decadeStep_[2] = {1, 1};
+  bool decadeSubTicks_[2] = {true, true};
   int globalColor_ = 0;
   int barHalfWidth_ = 0;
   CanvasRect minMax_;
@@ -302,7 +306,10 @@ std::string PlotDrawer::TickLabel(int axis, double value) {
   f.Digits = c.PlotDigits[static_cast<size_t>(a)];
   const uint8_t style = c.Style[static_cast<size_t>(a)];
   f.Style = style == 1 ? DecStyle::FixedDecimal : style == 3 ? DecStyle::Auto : DecStyle::FloatDecimal;
-  if (std::fabs(value) < 1e-15 && f.Style == DecStyle::Auto) {
+  // A tick of a linear axis within 1E-15 of zero is the rounding left by
+  // adding up its interval: it reads 0. A log axis has no such ticks, and a
+  // decade of 1E-20 is written as itself.
+  if (std::fabs(value) < 1e-15 && f.Style == DecStyle::Auto && c.LogLinear[static_cast<size_t>(a)] != 1) {
     if (std::fabs(c.Interval[static_cast<size_t>(a)]) <= 1e-6)
       f.Style = DecStyle::FloatDecimal;
     else
@@ -327,6 +334,12 @@ bool PlotDrawer::NextTick(int axis, int n, double& value, bool& done, bool& labe
     int k = 0;
     if (n == 1) {
       value = c.MinV[a];
+    } else if (decadeStep_[a] > 1) {
+      // Every m-th decade, on the powers of ten whose exponent m divides.
+      const double m = decadeStep_[a];
+      const double e = std::floor(std::log10(prev) + 1e-9);
+      value = std::pow(10.0, (std::floor(e / m) + 1) * m);
+      k = 10;
     } else {
       double v = prev;
       double d = std::trunc(PlotLog10(v));
@@ -341,7 +354,7 @@ bool PlotDrawer::NextTick(int axis, int n, double& value, bool& done, bool& labe
         if (g > 1.001 * f) {
           found = true;
           f = g;
-          if (!c.Ticksat239[a]) found = false;
+          if (!c.Ticksat239[a] || !decadeSubTicks_[a]) found = false;
         }
       }
       value = PlotPower(10, d) * f;
@@ -675,9 +688,28 @@ void PlotDrawer::DrawCurveWithAxes(PlotCurve& c) {
     FitCurveSmoothing();
   }
   if (c.MinV[0] == 0 && c.MaxV[0] == 0) return;
-  for (int a = 0; a < 2; ++a)
-    if (c.LogLinear[static_cast<size_t>(a)] == 1)
-      nDecades_[a] = PixelRound(PlotLog10(c.MaxV[static_cast<size_t>(a)]) - PlotLog10(c.MinV[static_cast<size_t>(a)]));
+  for (int a = 0; a < 2; ++a) {
+    decadeStep_[a] = 1;
+    decadeSubTicks_[a] = true;
+    if (c.LogLinear[static_cast<size_t>(a)] != 1) continue;
+    const double lo = c.MinV[static_cast<size_t>(a)], hi = c.MaxV[static_cast<size_t>(a)];
+    const double span = PlotLog10(hi) - PlotLog10(lo);
+    nDecades_[a] = PixelRound(span);
+    // Ticks closer than a few pixels run together into a bar: 1E-300 to
+    // 1E270 on a frame of some hundred pixels. Every 1, 2, 5, 10, 20 ...
+    // decades then, the fewest that leave the ticks apart.
+    if (!(span > 0)) continue;
+    const double perDecade = std::abs(Map(a + 1, hi) - Map(a + 1, lo)) / span;
+    const double least = 6 * ctx_.PlotScale;
+    for (int m = 1; m <= 1000; m *= 10) {
+      for (int f : {1, 2, 5}) {
+        decadeStep_[a] = m * f;
+        if (decadeStep_[a] * perDecade >= least) break;
+      }
+      if (decadeStep_[a] * perDecade >= least) break;
+    }
+    decadeSubTicks_[a] = perDecade >= 10 * ctx_.PlotScale;
+  }
 
   const bool upperX = c.XScale == 2;
   if (plotNo_ == 1 || (upperX && !processedX2_)) {

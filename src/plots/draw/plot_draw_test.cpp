@@ -120,6 +120,46 @@ TEST(PlotAxes, LogarithmicTicksAndLabels) {
   EXPECT_EQ(LowerTickColumns(rc, one).size(), 11u);
 }
 
+// A log axis writes its decades as powers of ten however far they lie from
+// 1 (never "0"), and decades too close to tick each are ticked every few
+// decades, apart, never run together into a bar along the frame.
+TEST(PlotAxes, LogDecadesFarFromOneKeepTheirValues) {
+  struct Case {
+    double lo, hi;
+    int firstExponent;
+  } cases[] = {{1e-24, 1e3, -24}, {1e-300, 1e270, -300}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.lo);
+    PlotTab t = SampleTab();
+    PlotCurve& c = t.Curves[0];
+    c.LogLinear[0] = 1;
+    c.MinV[0] = k.lo, c.MaxV[0] = k.hi;
+    RecordingCanvas rc;
+    const Labels got = Draw(t, rc);
+    std::string all;
+    for (const std::string& s : got) all += s + " ";
+    EXPECT_EQ(std::count(got.begin(), got.end(), "0"), 0) << all;
+    // The first decade is written with its exponent, and so are decades
+    // beyond it (where no number before them is in the way).
+    EXPECT_NE(std::find(got.begin(), got.end(), std::to_string(k.firstExponent)), got.end()) << all;
+    EXPECT_GE(std::count(got.begin(), got.end(), "10"), 3) << all;
+    std::vector<int> ticks = LowerTickColumns(rc, t);
+    std::sort(ticks.begin(), ticks.end());
+    ASSERT_GE(ticks.size(), 3u);
+    for (size_t i = 1; i < ticks.size(); ++i) EXPECT_GE(ticks[i] - ticks[i - 1], 4) << ticks[i];
+  }
+  // The window's Y axis: 10^(3x) for x from -8 to 1.
+  PlotTab t = SampleTab();
+  PlotCurve& c = t.Curves[0];
+  c.Style = {2, 3};  // numbers on Y only
+  c.LogLinear[1] = 1;
+  c.MinV[1] = 1e-24, c.MaxV[1] = 1e3;
+  RecordingCanvas rc;
+  const Labels got = Draw(t, rc);
+  EXPECT_EQ(std::count(got.begin(), got.end(), "0"), 0);
+  EXPECT_NE(std::find(got.begin(), got.end(), "-24"), got.end());
+}
+
 // Decades too close for their numbers leave some out: no number on a Y axis
 // overlaps the one before it, and the ends of the axis keep theirs.
 TEST(PlotAxes, CrowdedLogYNumbersDoNotOverlap) {

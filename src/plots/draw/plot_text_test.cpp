@@ -65,6 +65,7 @@ TEST(PlotTextMarkup, Codes) {
       {"f_(a+b)", ',', true, {"f", "(a+b)_:8"}},
       {"T_a)", ',', true, {"T", "a_:8", ")"}},
       {"m\\u2\\n s", ',', true, {"m", "2^:8", " s"}},
+      {"kg/m\\u3\\n-s", ',', true, {"kg/m", "3^:8", "-s"}},
       {"m\\u2 s", ',', true, {"m", "2 s^:8"}},
       {"\\fs24Big\\n small", ',', true, {"Big:24", " small"}},
       {"\\fc02red", ',', true, {"red#ff0000"}},

@@ -208,6 +208,7 @@ void LatexEquationsSection::ReadLatexComment(const std::string& text, std::size_
     bold = true;
     t = "\\bf " + t.substr(1);
   }
+  ProtectCommentMarks(t, c_);
   ReplaceAll(t, "{", "\\{");
   ReplaceAll(t, "}", "\\}");
   // The escapes above hold braces that the next replacements must not touch.
@@ -226,6 +227,7 @@ void LatexEquationsSection::ReadLatexComment(const std::string& text, std::size_
   ReplaceChar(t, kLatexSubscriptSep, std::string(1, c_.listSeparator));
   ReplaceChar(t, kLatexOpenBrace, "\\{");
   ReplaceChar(t, kLatexCloseBrace, "\\}");
+  ResolveCommentMarks(t);
   if (o_.color)
     t = "{\\color{" + std::string(TextColorName(bold ? o_.boldCommentColor : o_.commentColor)) + "} " + t + "}";
   if (!attachedComment_.empty()) attachedComment_ += ' ';
@@ -275,6 +277,7 @@ void LatexEquationsSection::EquationToLatex(std::string line) {
   ExtractStringConstants(line, strings_);
   FactorialToLatex(line, c_);
   ProtectLatexSpecials(line, true);
+  if (commentMode) ProtectCommentMarks(line, c_);
   if (line.empty()) return;
   if (nesting_.spaceBeforeNext) {
     out_.WriteLine("\\vspace{0.1 in}");
@@ -354,6 +357,7 @@ void LatexEquationsSection::EquationToLatex(std::string line) {
     SubscriptsToLatex(line, c_, false);
     LatexAring(line, false);
     ReplaceChar(line, kLatexBackslash, "\\textbackslash{}");
+    ResolveCommentMarks(line);
   }
   StringConstantsToLatex(line, strings_);
   ReplaceChar(line, kLatexSubscriptSep, std::string(1, c_.listSeparator));

@@ -119,6 +119,25 @@ TEST_F(LatexEquations, CommentsAndUnits) {
   EXPECT_NE(both.find("T[1] = T_{1} + P_{hi}[2]"), std::string::npos) << both;
 }
 
+// A comment's "_" and "^" that start no script, its "&" and its "~" print as
+// themselves, as in strings; those that do start one still make it.
+TEST_F(LatexEquations, CommentCharactersPrintAsWritten) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"\"file_ name_\"", "\\rm file\\_ name\\_"},
+      {"\"x^ and y^\"", "\\rm x\\^{} and y\\^{}"},
+      {"\"R & D &\"", "\\rm R \\& D \\&"},
+      {"\"cost ~ 5\"", "\\rm cost \\~{} 5"},
+      {"\"T_1 and x^2\"", "\\rm T$_{1}$ and x$^{2}$"},
+  };
+  for (const auto& [text, want] : cases) {
+    const std::string got = Section(text);
+    EXPECT_NE(got.find(std::string(want) + "\n"), std::string::npos) << text << "\n" << got;
+  }
+  // The same inside the display of the equation it follows.
+  const std::string attached = Section("x = 1 \"a_ b ~ c & d^ &\"");
+  EXPECT_NE(attached.find("\\mbox{\\I a\\_ b \\~{} c \\& d\\^{} \\&}"), std::string::npos) << attached;
+}
+
 TEST_F(LatexEquations, RoutinesAreIndentedAndSpaced) {
   o.equationNumbers = false;
   std::string s = Section(

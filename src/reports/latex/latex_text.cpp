@@ -248,6 +248,34 @@ std::string DecorationToLatex(std::string_view textIn, std::string_view suffix,
   return text;
 }
 
+void ProtectCommentMarks(std::string& text, const LatexContext& c) {
+  // The characters that end a subscript (SubscriptsToLatex) or an operand
+  // (SuperscriptsToLatex): a mark right before one of them opens nothing.
+  const std::string subscriptStop = std::string(" =+-*/^(){},:;$") + kLatexUnaryMinus + "\r\"\\";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool last = i + 1 >= text.size();
+    const char next = last ? '\0' : text[i + 1];
+    if (text[i] == '_' && (last || (next != '_' && In(subscriptStop, next)) || IsControl(next)))
+      text[i] = kLatexNameUnderscore;
+    else if (text[i] == '^' && (last || In(c.operandDelimiters, next) || IsControl(next)))
+      text[i] = kLatexTextCaret;
+  }
+  if (!text.empty() && text.back() == '&') text.back() = kLatexAmpersand;
+}
+
+void ResolveCommentMarks(std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char ch : text) {
+    if (ch == kLatexNameUnderscore) out += "\\_";
+    else if (ch == kLatexTextCaret) out += "\\^{}";
+    else if (ch == kLatexAmpersand) out += "\\&";
+    else if (ch == '~') out += "\\~{}";
+    else out += ch;
+  }
+  text = std::move(out);
+}
+
 void ProtectLatexSpecials(std::string& text, bool protect) {
   static constexpr std::string_view kSpecials = "$%#&{}";
   if (protect) {

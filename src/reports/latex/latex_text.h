@@ -35,6 +35,7 @@ inline constexpr char kLatexAmpersand = '\x11';
 inline constexpr char kLatexOpenBrace = '\x12';
 inline constexpr char kLatexCloseBrace = '\x13';
 inline constexpr char kLatexNameUnderscore = '\x14';  // "_" of a routine's name, never a subscript
+inline constexpr char kLatexTextCaret = '\x15';      // "^" of a comment that raises nothing
 inline constexpr char kLatexFactorBar = '\x16';     // a "|" around a conversion factor
 inline constexpr char kLatexInfinity = '\x17';      // "infinity" after "_"
 inline constexpr char kLatexSubscriptSep = '\x18';  // a second subscript separator
@@ -90,6 +91,14 @@ void IndicesToLatex(std::string& text, const LatexContext& c);
 // search: x_dotted with "_dot" gives "\dot {x}ted").
 std::string DecorationToLatex(std::string_view text, std::string_view suffix,
                               std::string_view command, const LatexContext& c, bool math);
+// Comment text: a "_" or "^" that starts no sub- or superscript (at the end,
+// or before a blank or a delimiter) becomes its placeholder, which prints as
+// the character; a trailing "&" is text, not a continuation; "~" prints as
+// itself, not as a space. Run before the script rules; the placeholders are
+// resolved by ResolveCommentMarks (which also writes "~" and a protected
+// "&" as themselves).
+void ProtectCommentMarks(std::string& text, const LatexContext& c);
+void ResolveCommentMarks(std::string& text);
 // protect: $ % # & { } to the placeholders 0x0E..0x13 (a trailing "&" stays);
 // restore: the placeholders to \$ \% \# \& \{ \}.
 void ProtectLatexSpecials(std::string& text, bool protect);

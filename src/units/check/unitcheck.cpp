@@ -121,6 +121,16 @@ std::string Num4(double x) {
   return s;
 }
 
+// The quotient of the factors of two units whose dimensions agree but for
+// the angle: as it stands when it is 1 (radians: rad/s against 1/s), else
+// with a rotation rate's angle counted in revolutions against a plain rate
+// (rpm against Hz), as Convert counts it.
+double FactorQuotientOverAngle(double fa, const UnitDims& da, double fb, const UnitDims& db) {
+  const double q = fa / fb;
+  if (std::fabs(q - 1) <= kArgumentFactorTolerance) return q;
+  return q * RevolutionsPerRadianFactor(da, db);
+}
+
 // The unit stack of the check in progress, kept from one check to the next
 // (UnitStackEntry reads the last one): a check starts by putting back to
 // their defaults only the entries the one before touched, so that no check
@@ -507,7 +517,17 @@ struct Checker {
     }
     UnitEntry& l = E(n);
     UnitEntry& r = E(n + 1);
-    auto ratio = [&] { return r.factor != 0 ? l.factor / r.factor : (l.factor == 0 ? 1.0 : 1e300); };
+    // A rotation rate against a rate without the angle (N [rpm] and f [Hz])
+    // is one quantity with the angle counted in revolutions, as Convert
+    // counts it; a pair whose factors agree with the angle in radians
+    // (omega [rad/s] = 2*pi*f with f [Hz]) passes as before.
+    double revolutions = 1.0;
+    auto ratio = [&] {
+      return r.factor != 0 ? l.factor / r.factor * revolutions : (l.factor == 0 ? 1.0 : 1e300);
+    };
+    const double rotationRate = RevolutionsPerRadianFactor(l.dims, r.dims);
+    const bool radiansAgree = std::fabs(ratio() - 1) <= kArgumentFactorTolerance;
+    if (!radiansAgree) revolutions = rotationRate;
     // The notes of a mismatch are written once it stands: automatic units
     // given to one side end it without a message (and a check is as plain as
     // before it when they went to a variable of the equation).
@@ -518,10 +538,7 @@ struct Checker {
     bool sidesWhole = true;
     for (int k = 0; k < kUnitDims; ++k) {
       if (std::fabs(l.dims[k] - r.dims[k]) <= kSumDimensionTolerance) continue;
-      if (k == kDimA &&
-          (std::fabs(ratio() - 1) <= kArgumentFactorTolerance || (l.dims[k] != 0 && r.dims[k] != 0))) {
-        continue;
-      }
+      if (k == kDimA && (radiansAgree || rotationRate != 1.0 || (l.dims[k] != 0 && r.dims[k] != 0))) continue;
       plain = false;
       std::string p1 = SideText(l), p2 = SideText(r);
       sidesWhole = p1.size() < kMaxPlaceholder && p2.size() < kMaxPlaceholder;
@@ -1664,7 +1681,8 @@ struct Checker {
         bad = !au.empty();
       } else {
         if (kind == 1 && UpperCase(expected) != StripDimFactor(au)) bad = true;
-        if (f0 != 0 && std::fabs(arg.factor / f0 - 1) > kArgumentFactorTolerance) bad = true;
+        if (f0 != 0 && std::fabs(FactorQuotientOverAngle(arg.factor, arg.dims, f0, d0) - 1) > kArgumentFactorTolerance)
+          bad = true;
       }
       if (bad) {
         SetPlaceholder(1, name);
@@ -1775,10 +1793,11 @@ struct Checker {
         Report(pu.empty() ? kMsgUnitParameterNone : kMsgUnitParameter, help);
         break;
       }
-      if (fp != 0 && std::fabs(fu / fp - 1) > kSumFactorTolerance && HasAnyDimension(dp)) {
+      const double quotient = fp != 0 ? FactorQuotientOverAngle(fu, du, fp, dp) : 1.0;
+      if (fp != 0 && std::fabs(quotient - 1) > kSumFactorTolerance && HasAnyDimension(dp)) {
         SetPlaceholder(1, "parameter " + p.Name + " in " + kind + r.Name + " [" + UnitTextOrDim(pu) + "]");
         SetPlaceholder(2, "the units provided to this " + kind + "[" + UnitTextOrDim(arg.units) + "]");
-        SetPlaceholder(3, Num4(fu / fp));
+        SetPlaceholder(3, Num4(quotient));
         Report(kMsgUnitFactor, help);
         break;
       }
@@ -1849,10 +1868,11 @@ struct Checker {
         SetPlaceholder(3, v.Units);
         SetPlaceholder(4, arg.units);
         Report(TrimBlanks(v.Units).empty() ? kMsgUnitParameterNone : kMsgUnitParameter, help);
-      } else if (std::fabs(fv) > 1e-20 && std::fabs(arg.factor / fv - 1) > kSumFactorTolerance) {
+      } else if (std::fabs(fv) > 1e-20 &&
+                 std::fabs(FactorQuotientOverAngle(arg.factor, arg.dims, fv, dv) - 1) > kSumFactorTolerance) {
         SetPlaceholder(1, "parameter " + v.Name + " in SubProgram " + sub.Name + " [" + UnitTextOrDim(v.Units) + "]");
         SetPlaceholder(2, "the units provided to this SubProgram [" + UnitTextOrDim(arg.units) + "]");
-        SetPlaceholder(3, Num4(arg.factor / fv));
+        SetPlaceholder(3, Num4(FactorQuotientOverAngle(arg.factor, arg.dims, fv, dv)));
         Report(kMsgUnitFactor, help);
       } else {
         auto first = [](const std::string& s) {

@@ -862,6 +862,29 @@ TEST_F(CompiledUnitCheckTest, MetresAgainstFeet) {
   EXPECT_NE(StoredMessageText.find("differ by a factor of 3.281"), std::string::npos);
 }
 
+// A speed in rpm and a frequency in Hz are one quantity, 60 apart, as
+// Convert counts them; rps is a hertz. A pair whose factors agree with the
+// angle in radians (omega = 2*pi*f) passes as well.
+TEST_F(CompiledUnitCheckTest, RotationRatesAgainstFrequencies) {
+  EquationRec* e = Compile("f = N", {{"f", "Hz"}, {"N", "rpm"}});
+  EXPECT_EQ(Check(e), 100);
+  EXPECT_EQ(StoredMessageText, "The units of f [Hz] and N [rpm] differ by a factor of 60.");
+  e = Compile("f = N*Convert(rpm, Hz)", {{"f", "Hz"}, {"N", "rpm"}});
+  EXPECT_EQ(Check(e), 0) << StoredMessageText;
+  e = Compile("f = n_s", {{"f", "Hz"}, {"n_s", "rps"}});
+  EXPECT_EQ(Check(e), 0) << StoredMessageText;
+  e = Compile("N = f*Convert(Hz, rpm)", {{"f", "Hz"}, {"N", "rpm"}});
+  EXPECT_EQ(Check(e), 0) << StoredMessageText;
+  e = Compile("omega = 2*pi*f", {{"omega", "rad/s"}, {"f", "Hz"}});
+  EXPECT_EQ(Check(e), 0) << StoredMessageText;
+  e = Compile("omega = N*Convert(rpm, rad/s)", {{"omega", "rad/s"}, {"N", "rpm"}});
+  EXPECT_EQ(Check(e), 0) << StoredMessageText;
+  // Other quantities keep their dimensions: a speed is no length.
+  e = Compile("L = N", {{"L", "m"}, {"N", "rpm"}});
+  EXPECT_EQ(Check(e), 100);
+  EXPECT_NE(StoredMessageText.find("dimension"), std::string::npos) << StoredMessageText;
+}
+
 // A power raises the whole product a hyphen joins: the square of a torque in
 // N-m is in N^2-m^2, and the equivalent torque of two torques is in N-m.
 TEST_F(CompiledUnitCheckTest, PowersOfHyphenatedUnits) {

@@ -237,7 +237,8 @@ bool DefaultVarInfoSession::Apply() {
 bool DefaultVarInfoSession::Ok() {
   if (!Apply()) return false;
   SolutionEvents().Changed();
-  MarkDocumentChanged();
+  // The document keeps these records: it changed only when one of them did.
+  if (DefaultVarInfo() != backup_) MarkDocumentChanged();
   closed_ = true;
   return true;
 }
@@ -268,10 +269,12 @@ DefaultVarInfoSession::StoreResult DefaultVarInfoSession::StoreTo(const std::str
   LastFileName() = RememberName(path);
   AddSearchDirectory(FolderPart(path));
   if (!WriteDefaultVarInfoFile(path)) return StoreResult::Failed;
+  // Writing the file changes the document only when the records it keeps
+  // changed here.
+  if (DefaultVarInfo() != backup_) MarkDocumentChanged();
   // What was applied and stored is kept: Cancel no longer has a backup.
   backup_ = DefaultVarInfo();
   SolutionEvents().Changed();
-  MarkDocumentChanged();
   closed_ = true;
   return StoreResult::Stored;
 }

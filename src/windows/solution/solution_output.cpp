@@ -211,21 +211,8 @@ bool SaveSolution(const std::string& fileName, bool append) {
     AppendOptions how;
     how.FollowLink = false;
     how.OnNewLine = false;
-    // Solutions are lines "name=value [units]" and blank lines between them.
-    how.Continues = [](std::string_view old) -> std::string {
-      size_t at = 0;
-      while (at < old.size()) {
-        size_t end = old.find('\n', at);
-        if (end == std::string_view::npos) end = old.size();
-        std::string_view line = old.substr(at, end - at);
-        at = end + 1;
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-          line.remove_suffix(1);
-        if (!line.empty() && line.find('=') == std::string_view::npos)
-          return "it does not hold solutions (lines name=value)";
-      }
-      return {};
-    };
+    // The solution goes after whatever text the file holds (a title, notes):
+    // only a file that is no text, or one the gateway refuses, is refused.
     written = AppendToFile(path, lines, &error, how);
   } else {
     AtomicWriteOptions atName;
