@@ -62,6 +62,18 @@ TableRunChoices& TableRuns() { return g_choices; }
 bool TableRunsBusy() { return ActiveRun().TableRunsBusy || ActiveRun().DiagramAnimating; }
 AnimationHost& Animation() { return *g_animation; }
 void InstallAnimationHost(AnimationHost* h) { g_animation = h != nullptr ? h : &g_noAnimation; }
+
+AnimatedRunScope::AnimatedRunScope(bool animate) : animate_(animate), outerFlag_(ActiveRun().DiagramAnimating) {
+  if (!animate_) return;
+  ActiveRun().DiagramAnimating = true;
+  began_ = Animation().BeginAnimatedRun();
+}
+
+AnimatedRunScope::~AnimatedRunScope() {
+  if (!animate_) return;
+  if (began_) Animation().EndAnimatedRun();
+  ActiveRun().DiagramAnimating = outerFlag_;
+}
 PlotRefreshHost& PlotRefresh() { return *g_plots; }
 void InstallPlotRefreshHost(PlotRefreshHost* h) { g_plots = h != nullptr ? h : &g_noPlots; }
 TableRunOptimizer& RunOptimizer() { return *g_optimizer; }
@@ -152,8 +164,10 @@ void AnimateTableRun(const SolveTableRequest& rq, int run, const TableRec& t, bo
   if (!rq.DiagramAnimating || rq.MinMaxTableMode || rq.UncertaintyTableMode || AbortFlag) return;
   AnimationHost& a = Animation();
   if (a.StopDown() && !a.RecordingMovie()) {
+    // Stop pressed: the runs end as cancelled, never quietly.
     AbortFlag = true;
     stop = true;
+    if (ErrorState <= 0) SetError(kMsgCancelled);
   }
   const AnimationPacing pace = PaceOfInterval(a.Interval(), t.NR);
   PlotRefresh().UpdateAnimate(run);

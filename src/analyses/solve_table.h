@@ -130,9 +130,34 @@ class AnimationHost {
   // Waits up to ms milliseconds (the event loop kept alive), ending early
   // when StepDown() or an error is set. Timers, never a busy loop.
   virtual void Wait(int /*ms*/) {}
+  // An animated calculation begins: the controls show it running, so that
+  // an idle Stop no longer reads as the user's. Answers false when one was
+  // running already (then End is not called). End puts the controls back
+  // at rest (Stop down). AnimatedRunScope calls both.
+  virtual bool BeginAnimatedRun() { return false; }
+  virtual void EndAnimatedRun() {}
 };
 AnimationHost& Animation();
 void InstallAnimationHost(AnimationHost* h);  // nullptr: the default
+
+// The one owner of "the Diagram animates this calculation": for the scope's
+// life the run context's animation flag is set and the animation controls
+// show a running calculation; leaving the scope, on every way out, puts
+// both back as they were. A scope inside another animated run changes
+// nothing of the controls. `animate` false: the scope does nothing.
+//   { AnimatedRunScope animated(barVisible); SolveTable(rq); }
+class AnimatedRunScope {
+ public:
+  explicit AnimatedRunScope(bool animate = true);
+  ~AnimatedRunScope();
+  AnimatedRunScope(const AnimatedRunScope&) = delete;
+  AnimatedRunScope& operator=(const AnimatedRunScope&) = delete;
+
+ private:
+  bool animate_;
+  bool outerFlag_;
+  bool began_ = false;
+};
 
 // The plot window's refresh after runs. Default: no plot window.
 class PlotRefreshHost {

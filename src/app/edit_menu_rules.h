@@ -29,6 +29,9 @@ inline constexpr const char* kMimeDiagramItems = "application/x-zor-diagram-item
 inline constexpr const char* kMimeDiagramTexts = "application/x-zor-diagram-texts";      // Diagram texts, 769
 inline constexpr const char* kMimePlotTexts = "application/x-zor-plot-texts";            // plot texts, 770 of a plot
 inline constexpr const char* kMimeDiagramButtons = "application/x-zor-diagram-buttons";  // Diagram buttons, 770
+// The names of the variables copied Diagram items refer to, by the numbers
+// the items carry: a paste binds them by name.
+inline constexpr const char* kMimeDiagramVariables = "application/x-zor-diagram-variables";
 
 // What the clipboard holds.
 struct ClipboardFormats {

@@ -64,6 +64,7 @@ void DiagramAnimationState::BeginRun() {
   loopCount_ = 1;
   paused_ = false;
   running_ = true;
+  if (down_ == AnimationButton::Stop) down_ = AnimationButton::Play;
   ErrorState = 0;
 }
 
@@ -155,6 +156,18 @@ void DiagramAnimationHost::Redraw() {
   FrameSaving& f = state_.Frames();
   if (const auto file = f.NextFrame())
     if (!screen_.WriteFrame(*file, f.format)) f.Stop();
+}
+
+bool DiagramAnimationHost::BeginAnimatedRun() {
+  if (state_.Running()) return false;
+  state_.BeginRun();
+  screen_.ShowTexts();
+  return true;
+}
+
+void DiagramAnimationHost::EndAnimatedRun() {
+  state_.EndRun();
+  screen_.ShowTexts();
 }
 
 void DiagramAnimationHost::Wait(int ms) {

@@ -73,8 +73,10 @@ class DiagramAnimationState {
   const std::string& LoopText() const { return loopText_; }
   FrameSaving& Frames() { return frames_; }
 
-  // An animated calculation begins (loop count 1, not paused, no error) and
-  // ends (Stop pressed).
+  // An animated calculation begins (loop count 1, not paused, no error;
+  // a bar at rest shows Play down, as the calculation runs) and ends (Stop
+  // pressed). AnimatedRunScope (analyses/solve_table.h) calls them through
+  // the host; nothing else should.
   void BeginRun();
   void EndRun();
   // A looping Solve starts another pass: "#" and the pass number.
@@ -133,6 +135,8 @@ class DiagramAnimationHost : public AnimationHost {
   void ShowLoopText(const std::string& text) override;
   void Redraw() override;
   void Wait(int ms) override;
+  bool BeginAnimatedRun() override;
+  void EndAnimatedRun() override;
 
  private:
   DiagramAnimationState& state_;

@@ -6,11 +6,13 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <type_traits>
 
 #include "core/binio.h"
 #include "core/model.h"
 #include "core/textutil.h"
 #include "diagram/diagram_codec.h"
+#include "diagram/modes.h"
 #include "plots/tools/plot_clipboard.h"
 
 namespace zor {
@@ -326,13 +328,15 @@ DiagramClipStreams EncodeDiagramClipStreams(const DiagramClipItems& items) {
     if (!bytes.empty()) slot = std::move(bytes);
   };
   put(s.Items, EncodeDiagramItemStream(items));
+  put(s.Names, EncodeDiagramVariableNames(items));
   if (!items.Objects.empty()) put(s.Objects, EncodeDiagramObjectStream(items.Objects));
   if (!items.Texts.empty()) put(s.Texts, EncodeDiagramTextStream(items.Texts));
   if (!items.Buttons.empty()) put(s.Buttons, EncodeDiagramButtonStream(items.Buttons));
   return s;
 }
 
-bool DecodeDiagramClipStreams(const DiagramClipStreams& s, DiagramClipItems& items, std::string& error) {
+bool DecodeDiagramClipStreams(const DiagramClipStreams& s, DiagramClipItems& items, std::string& error,
+                               std::vector<std::string>* dropped) {
   DiagramClipItems got;
   std::string why;
   auto read = [&](const std::optional<std::vector<uint8_t>>& bytes, auto decode, auto& out, const char* what) {
@@ -348,58 +352,153 @@ bool DecodeDiagramClipStreams(const DiagramClipStreams& s, DiagramClipItems& ite
   } else {
     read(s.Objects, DecodeDiagramObjectStream, got.Objects, "the drawn objects");
   }
+  std::optional<DiagramVariableNames> names;
+  if (why.empty() && s.Names) {
+    names = DecodeDiagramVariableNames(s.Names->data(), s.Names->size());
+    if (!names) why = "the names of their variables are cut short or damaged";
+  }
   if (!why.empty()) {
     error = "The Diagram items on the clipboard could not be read (" + why + "); nothing was pasted.";
     return false;
   }
-  SettlePastedItems(got);
+  std::vector<std::string> lost = SettlePastedItems(got, names ? &*names : nullptr);
+  if (dropped != nullptr) *dropped = std::move(lost);
   items = std::move(got);
   return true;
 }
 
-// ---- Paste ----
+// ---- Variable names ----
 
-void SettlePastedItems(DiagramClipItems& items) {
-  const int nVars = MainBlock().NVars();
-  auto known = [&](int v) { return v >= 0 && v <= nVars ? v : 0; };
+namespace {
+
+// Calls fn on every variable number the items carry apart from a text
+// item's own variable (which its record names): positions, sizes, colours,
+// angles, line and fill styles, hide variables. A plain text's string
+// display flag is no variable and is left out.
+template <class Fn>
+void ForEachLinkedVariable(DiagramClipItems& items, Fn&& fn) {
   for (DiagramTextRec& t : items.Texts) {
-    if (!t.VarName.empty()) {
-      const int k = FindMainVariable(UpperCase(t.VarName));
-      if (k > 0) t.VarNo = static_cast<int16_t>(k);
-    }
-    t.VarNo = static_cast<int16_t>(known(t.VarNo));
-    t.VarNo_Left = static_cast<int16_t>(known(t.VarNo_Left));
-    t.VarNo_Top = static_cast<int16_t>(known(t.VarNo_Top));
-    t.ColorVarNo = static_cast<int16_t>(known(t.ColorVarNo));
-    t.HideVarNo = static_cast<int16_t>(known(t.HideVarNo));
-    if (t.TextType == static_cast<uint8_t>(DiagTextType::justtext)) t.VarNo_Left = 0;
+    if (t.TextType != static_cast<uint8_t>(DiagTextType::justtext)) fn(t.VarNo_Left);
+    fn(t.VarNo_Top);
+    fn(t.ColorVarNo);
+    fn(t.HideVarNo);
   }
   for (DiagramObject& o : items.Objects) {
     PlotObject& r = o.Rec;
-    r.LineColorVarNo = static_cast<int16_t>(known(r.LineColorVarNo));
-    r.FillColorVarNo = static_cast<int16_t>(known(r.FillColorVarNo));
-    r.AngleVarNo = static_cast<int16_t>(known(r.AngleVarNo));
-    r.HideVarNo = static_cast<int16_t>(known(r.HideVarNo));
-    r.LineVarNo = static_cast<int16_t>(known(r.LineVarNo));
-    r.TransparentVarNo = static_cast<int16_t>(known(r.TransparentVarNo));
-    r.FillStyleVarNo = static_cast<int16_t>(known(r.FillStyleVarNo));
-    for (int16_t& v : r.VarNo) v = static_cast<int16_t>(known(v));
+    fn(r.LineColorVarNo);
+    fn(r.FillColorVarNo);
+    fn(r.AngleVarNo);
+    fn(r.HideVarNo);
+    fn(r.LineVarNo);
+    fn(r.TransparentVarNo);
+    fn(r.FillStyleVarNo);
+    for (int16_t& v : r.VarNo) fn(v);
   }
   for (DiagramButtonRec& b : items.Buttons) {
-    for (int16_t& v : b.VarNo) v = static_cast<int16_t>(known(v));
-    b.HideVarNo = known(b.HideVarNo);
-    b.Locked = b.HoldLocked = b.HoldHidden = false;
+    for (int16_t& v : b.VarNo) fn(v);
+    fn(b.HideVarNo);
   }
   auto control = [&](DiagramControlRec& c) {
-    for (int16_t& v : c.VarNo) v = static_cast<int16_t>(known(v));
-    c.HideVarNo = static_cast<int16_t>(known(c.HideVarNo));
-    c.Locked = c.HoldLocked = c.HoldHidden = false;
+    for (int16_t& v : c.VarNo) fn(v);
+    fn(c.HideVarNo);
   };
   for (DiagramCheckBoxRec& c : items.CheckBoxes) control(c);
   for (DiagramRadioGroupRec& g : items.RadioGroups) {
     control(g);
-    g.FillColorVarNo = static_cast<int16_t>(known(g.FillColorVarNo));
+    fn(g.FillColorVarNo);
   }
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeDiagramVariableNames(const DiagramClipItems& items) {
+  std::map<int, std::string> names;
+  DiagramClipItems copy = items;
+  auto note = [&](auto& v) {
+    if (std::string name = UpperVarName(v); !name.empty()) names.emplace(static_cast<int>(v), std::move(name));
+  };
+  ForEachLinkedVariable(copy, note);
+  for (DiagramTextRec& t : copy.Texts)
+    if (t.TextType != static_cast<uint8_t>(DiagTextType::justtext)) note(t.VarNo);
+  if (names.empty()) return {};
+  ByteWriter w;
+  w.I32(static_cast<int32_t>(names.size()));
+  for (const auto& [number, name] : names) {
+    std::string s = Utf8ToCp1252(name);
+    if (s.size() > kClipShortMax) s.resize(kClipShortMax);
+    w.I32(number);
+    w.U8(static_cast<uint8_t>(s.size()));
+    w.Bytes(s);
+  }
+  return w.data();
+}
+
+std::optional<DiagramVariableNames> DecodeDiagramVariableNames(const uint8_t* p, size_t n) {
+  ByteReader r(p, n);
+  const int32_t count = r.I32();
+  // Each entry takes at least its number and its length byte.
+  if (!r.ok() || count < 0 || static_cast<size_t>(count) > r.remaining() / 5) return std::nullopt;
+  DiagramVariableNames names;
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t number = r.I32();
+    const uint8_t len = r.U8();
+    if (!r.ok() || len > r.remaining()) return std::nullopt;
+    std::string s = r.Text(len);
+    if (!r.ok() || number < 1) return std::nullopt;
+    names[number] = Cp1252ToUtf8(s);
+  }
+  return names;
+}
+
+// ---- Paste ----
+
+std::vector<std::string> SettlePastedItems(DiagramClipItems& items, const DiagramVariableNames* names) {
+  const int nVars = MainBlock().NVars();
+  std::vector<std::string> dropped;
+  auto drop = [&](const std::string& name) {
+    if (std::find(dropped.begin(), dropped.end(), name) == dropped.end()) dropped.push_back(name);
+  };
+  // A number the copy named follows its name here; a name this document
+  // lacks, and a number without a name, bind nothing.
+  auto follow = [&](auto& v) {
+    if (v == 0) return;
+    if (names == nullptr) {
+      if (v < 0 || v > nVars) v = 0;
+      return;
+    }
+    const auto it = names->find(static_cast<int>(v));
+    const int k = it == names->end() ? 0 : FindMainVariable(UpperCase(it->second));
+    if (k == 0 && it != names->end()) drop(it->second);
+    v = static_cast<std::remove_reference_t<decltype(v)>>(k);
+  };
+  for (DiagramTextRec& t : items.Texts) {
+    if (t.TextType == static_cast<uint8_t>(DiagTextType::justtext)) {
+      t.VarNo_Left = 0;
+      if (t.VarNo < 0 || t.VarNo > nVars) t.VarNo = 0;
+      continue;
+    }
+    // The item's own variable is the one its record names; an item that
+    // names one this document lacks keeps the name and shows itself unbound.
+    std::string name = t.VarName;
+    if (name.empty() && names != nullptr)
+      if (const auto it = names->find(t.VarNo); it != names->end()) name = it->second;
+    if (!name.empty()) {
+      const int k = FindMainVariable(UpperCase(name));
+      t.VarNo = static_cast<int16_t>(k);
+      if (k == 0) {
+        t.VarName = name;
+        drop(name);
+        if (t.TextType == static_cast<uint8_t>(DiagTextType::inputvar)) t.theText = kUnboundInputText;
+      }
+    } else {
+      follow(t.VarNo);
+    }
+  }
+  ForEachLinkedVariable(items, follow);
+  for (DiagramButtonRec& b : items.Buttons) b.Locked = b.HoldLocked = b.HoldHidden = false;
+  for (DiagramCheckBoxRec& c : items.CheckBoxes) c.Locked = c.HoldLocked = c.HoldHidden = false;
+  for (DiagramRadioGroupRec& g : items.RadioGroups) g.Locked = g.HoldLocked = g.HoldHidden = false;
+  return dropped;
 }
 
 // ---- Pictures and text from other programs ----

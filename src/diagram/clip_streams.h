@@ -27,6 +27,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,22 +61,36 @@ bool DecodeDiagramItemStream(const uint8_t* p, size_t n, DiagramClipItems& items
 
 // The private streams of one copy, each absent when the copy has nothing
 // for it.
+// Names stream: the names of the variables the copied items refer to, by
+// the numbers the items carry: a 32-bit count, then per variable its 32-bit
+// number and its name (a length byte and the characters). A paste binds each
+// number to the variable of that name in the document it lands in.
+using DiagramVariableNames = std::map<int, std::string>;
+std::vector<uint8_t> EncodeDiagramVariableNames(const DiagramClipItems& items);  // empty: no variable
+std::optional<DiagramVariableNames> DecodeDiagramVariableNames(const uint8_t* p, size_t n);
+
 struct DiagramClipStreams {
-  std::optional<std::vector<uint8_t>> Items, Objects, Texts, Buttons;
+  std::optional<std::vector<uint8_t>> Items, Objects, Texts, Buttons, Names;
   bool Any() const { return Items || Objects || Texts || Buttons; }
 };
 DiagramClipStreams EncodeDiagramClipStreams(const DiagramClipItems& items);
 // The items a paste brings from the streams present (the item stream before
 // the shared object stream), settled for this program's variables. A stream
 // that cannot be read refuses the whole paste: false, and error is the
-// sentence to show.
-bool DecodeDiagramClipStreams(const DiagramClipStreams& s, DiagramClipItems& items, std::string& error);
+// sentence to show. dropped (when given) receives the names of the
+// variables the items refer to that this document does not have.
+bool DecodeDiagramClipStreams(const DiagramClipStreams& s, DiagramClipItems& items, std::string& error,
+                              std::vector<std::string>* dropped = nullptr);
 
 // What a paste does to items read from the streams: a plain text loses its
-// string-variable display, variable numbers follow the names the items
-// carry (an unknown number is dropped). Group links stay as the streams
-// gave them.
-void SettlePastedItems(DiagramClipItems& items);
+// string-variable display; every variable number follows its name (a text
+// item's own from its record, the others from `names`) to the variable of
+// that name here. A name this document lacks binds nothing: the number
+// becomes 0, an input or output item keeps the name and shows itself
+// unbound, and the name is in the answer. Without names (a stream from
+// elsewhere) a number beyond this document's variables is dropped. Group
+// links stay as the streams gave them.
+std::vector<std::string> SettlePastedItems(DiagramClipItems& items, const DiagramVariableNames* names = nullptr);
 
 // ---- Pictures and text from other programs ----
 

@@ -11,6 +11,7 @@
 #include "diagram/edit_test_fixture.h"
 #include "diagram/editing.h"
 #include "diagram/grouping.h"
+#include "diagram/modes.h"
 #include "equations/vartable.h"
 #include "plots/tools/plot_clipboard.h"
 
@@ -58,6 +59,65 @@ TEST_F(ClipStreamsTest, TextImageHoldsTextAndUpperCaseName) {
   items.Texts = *back;
   SettlePastedItems(items);
   EXPECT_EQ(items.Texts[0].VarNo, k2);
+}
+
+// Items copied in one document and pasted into another whose variables have
+// other numbers: every variable an item carries follows its name; one the
+// document lacks is dropped and named, and the item of a missing variable
+// keeps its name and shows itself unbound, never another variable's value.
+TEST_F(ClipStreamsTest, PastedItemsBindTheirVariablesByNameAndDropUnknownOnes) {
+  for (const char* name : {"A", "S", "C", "X", "HIDE"}) FindOrAddVariable(name);
+  auto var = [](const char* name) { return static_cast<int16_t>(VariableIndexByName(MainBlock(), name)); };
+  DiagramClipItems copied;
+  DiagramTextRec out = Text(5, 6, 50, 20, "");
+  out.TextType = static_cast<uint8_t>(DiagTextType::outputvar);
+  out.VarNo = var("C");
+  out.VarNo_Left = var("X");
+  out.HideVarNo = var("HIDE");
+  DiagramTextRec in = Text(5, 40, 50, 60, "2");
+  in.TextType = static_cast<uint8_t>(DiagTextType::inputvar);
+  in.VarNo = var("A");
+  in.ColorVarNo = var("S");
+  copied.Texts = {out, in};
+  DiagramObject box = Box(10, 20, 110, 70);
+  box.Rec.AngleVarNo = var("X");
+  box.Rec.FillColorVarNo = var("C");
+  copied.Objects = {box};
+  DiagramButtonRec button;
+  button.VarNo = {var("S"), 0, 0, 0};
+  button.HideVarNo = var("HIDE");
+  copied.Buttons = {button};
+  const DiagramClipStreams streams = EncodeDiagramClipStreams(copied);
+  ASSERT_TRUE(streams.Names.has_value());
+
+  // The other document: Q1..Q10, then A, S and X under other numbers; no C, no HIDE.
+  MainBlock().Variable.clear();
+  for (int i = 1; i <= 10; ++i) FindOrAddVariable("Q" + std::to_string(i));
+  for (const char* name : {"X", "S", "A"}) FindOrAddVariable(name);
+  DiagramClipItems pasted;
+  std::string error;
+  std::vector<std::string> dropped;
+  ASSERT_TRUE(DecodeDiagramClipStreams(streams, pasted, error, &dropped)) << error;
+  EXPECT_EQ(dropped, (std::vector<std::string>{"C", "HIDE"}));
+  const DiagramTextRec& o = pasted.Texts[0];
+  EXPECT_EQ(o.VarNo, 0);  // not Q3, the number C had
+  EXPECT_EQ(o.VarName, "C");
+  EXPECT_TRUE(ItemUnbound(o));
+  EXPECT_EQ(o.VarNo_Left, var("X"));
+  EXPECT_EQ(o.HideVarNo, 0);
+  const DiagramTextRec& i = pasted.Texts[1];
+  EXPECT_EQ(i.VarNo, var("A"));
+  EXPECT_EQ(i.ColorVarNo, var("S"));
+  EXPECT_FALSE(ItemUnbound(i));
+  EXPECT_EQ(pasted.Objects[0].Rec.AngleVarNo, var("X"));
+  EXPECT_EQ(pasted.Objects[0].Rec.FillColorVarNo, 0);
+  EXPECT_EQ(pasted.Buttons[0].VarNo[0], var("S"));
+  EXPECT_EQ(pasted.Buttons[0].HideVarNo, 0);
+
+  // A names stream that lies refuses the paste.
+  DiagramClipStreams bad = streams;
+  bad.Names->resize(bad.Names->size() - 1);
+  EXPECT_FALSE(DecodeDiagramClipStreams(bad, pasted, error));
 }
 
 TEST_F(ClipStreamsTest, PlainTextLosesItsStringVariableDisplay) {

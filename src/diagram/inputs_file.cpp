@@ -20,6 +20,7 @@
 #include "core/textutil.h"
 #include "core/varupkeep.h"
 #include "core/write_access.h"
+#include "diagram/modes.h"
 #include "documents/distributable.h"
 #include "documents/doc_model.h"
 #include "equations/driver.h"
@@ -245,6 +246,16 @@ bool LoadDiagramInputs(DiagramModel& m, int index) {
   if (!ReadDiagramInputsFile(m, path)) return false;
   const int fileVar = m.ButtonList[static_cast<size_t>(index)].LinkButtonNo;
   if (fileVar > 0) SetFileNameVariable(fileVar, path);
+  // The loaded guesses are the inputs now: each input item's variable takes
+  // its guess over the value it held, the items show them, and the results
+  // drawn for the old inputs are out of date.
+  for (const DiagramTextRec& t : m.TextList) {
+    if (t.TextType != static_cast<uint8_t>(DiagTextType::inputvar)) continue;
+    if (t.VarNo < 1 || t.VarNo > MainBlock().NVars()) continue;
+    VariableRec& v = MainBlock().Var(t.VarNo);
+    if (!v.isStringVar) v.Value = v.Guess;
+  }
+  UpdateInputs(m);
   for (DiagramButtonRec& b : m.ButtonList)
     if (b.ButtonType == TButtonType::SaveBButton) b.LinkButtonFileName = path;
   return true;

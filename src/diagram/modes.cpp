@@ -170,6 +170,9 @@ int UpdateInputs(DiagramModel& m) {
 }
 
 bool InputUnbound(const DiagramTextRec& t) { return IsInput(t) && t.VarNo == 0 && !t.VarName.empty(); }
+bool ItemUnbound(const DiagramTextRec& t) {
+  return (IsInput(t) || IsOutput(t)) && t.VarNo == 0 && !t.VarName.empty();
+}
 
 ActivationReport ActivateDiagramWindow(DiagramModel& m, int windowNo) {
   ActivationReport rep;

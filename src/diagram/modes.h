@@ -68,5 +68,8 @@ ActivationReport ActivateDiagramWindow(DiagramModel& m, int windowNo);
 inline constexpr char kUnboundInputText[] = "????";
 // An input whose variable is gone (drawn greyed).
 bool InputUnbound(const DiagramTextRec& t);
+// An input or output item that names a variable the document does not have
+// (a paste from another document): drawn greyed, its name and "????".
+bool ItemUnbound(const DiagramTextRec& t);
 
 }  // namespace zor

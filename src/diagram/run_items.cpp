@@ -322,7 +322,6 @@ bool RunCalcButtonTable(bool minMaxTableMode, bool uncertaintyTableMode) {
   r.UncertaintyTableMode = uncertaintyTableMode;
   r.DiagramAnimating = ActiveRun().DiagramAnimating;
   const SolveTableOutcome o = host.RunSolveTable(r);
-  ActiveRun().DiagramAnimating = false;
   if (o.Error != 0 && ErrorState == 0) ErrorState = o.Error;
   if (ErrorState == 0) PlotRefresh().CheckHotWire();
   return true;
@@ -342,7 +341,9 @@ void DoCalcButtonSolve(int tag, int tableId, bool skipConfirms, bool editMode) {
   const int front = windows.ActiveChild();
   {
     ScopedRunContext run;
-    ActiveRun().DiagramAnimating = host.AnimationBarVisible();
+    // With the bar shown the runs animate the Diagram, the bar showing them
+    // as running until the button's work ends.
+    const AnimatedRunScope animated(host.AnimationBarVisible() && !editMode);
     if (!editMode) {
       ActiveRun().DiagramButtonSolving = true;
       const int tabs = TableCount(kTableParametric);
@@ -355,6 +356,10 @@ void DoCalcButtonSolve(int tag, int tableId, bool skipConfirms, bool editMode) {
           ScopedDiagramTableRun useDiagram;
           RunCalcButtonTable(minMax, uncertainty);
         }
+        // Runs left unsolved by the user's Stop or Escape are said to be
+        // cancelled, once (a macro that pressed the button says it itself).
+        if (ErrorState == kMsgCancelled && cancellable.Outermost())
+          Alert(LoadMessage(kMsgCancelled), kAlertInformation, false);
       };
       switch (tag) {
         case 0:

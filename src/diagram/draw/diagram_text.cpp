@@ -295,7 +295,7 @@ std::string DiagramItemText(const DiagramTextRec& t, const DiagramTextContext& c
   const bool run = !ctx.draw.editMode;
   if (type == DiagTextType::outputvar) {
     const DiagramVarView v = vars(t.VarNo);
-    if (!v.exists) return {};
+    if (!v.exists) return ItemUnbound(t) ? t.VarName + " = " + kUnboundInputText : std::string();
     OutputItemState s;
     // Before the first solve the values are the document's, which no
     // calculation of this session gave: the item shows none.
@@ -337,7 +337,7 @@ bool DrawDiagramTextItem(PlotCanvas& c, const DiagramModel& m, DiagramTextRec& t
   const bool run = !ctx.draw.editMode;
   if (run && TextItemHidden(m, t)) return false;
   const auto type = static_cast<DiagTextType>(t.TextType);
-  if (type == DiagTextType::outputvar && !vars(t.VarNo).exists) return false;
+  if (type == DiagTextType::outputvar && !vars(t.VarNo).exists && !ItemUnbound(t)) return false;
   const double scale = ctx.draw.outputScale;
 
   // The rectangle, moved by its position variables in run mode.
@@ -362,7 +362,7 @@ bool DrawDiagramTextItem(PlotCanvas& c, const DiagramModel& m, DiagramTextRec& t
   font.size = t.SizeNo > 0 ? t.SizeNo : 10;
   font.scale = scale;
   font.style = t.StyleNo;
-  font.rgb = InputUnbound(t) ? kGrey : colour;  // an input whose variable is gone
+  font.rgb = ItemUnbound(t) ? kGrey : colour;  // an item whose variable is gone
   const bool vertical = t.Orientation != static_cast<uint8_t>(OrientationType::Horizontal);
   if (t.Orientation == static_cast<uint8_t>(OrientationType::Vertical)) font.angle = 90;
   else if (t.Orientation == static_cast<uint8_t>(OrientationType::Inclined)) font.angle = t.Angle;

@@ -20,6 +20,7 @@
 #include "core/ui/plain_text.h"
 #include "diagram/control_dialogs.h"
 #include "diagram/diagram_model.h"
+#include "diagram/run_items.h"
 #include "diagram/draw/diagram_draw.h"
 #include "diagram/draw/diagram_text.h"
 #include "diagram/ui/diagram_control_dialogs.h"
@@ -85,7 +86,9 @@ DiagramAnimationBar::DiagramAnimationBar(TDiagramForm* form)
   // About 430 by 27 pixels; the buttons' own sizes decide the rest.
   resize(std::max(430, sizeHint().width()), std::max(27, sizeHint().height()));
 
-  const DiagramSettings& s = TheDiagram().Settings;
+  DiagramSettings& s = TheDiagram().Settings;
+  // A bar never shown before has no pace yet: it starts at the slowest.
+  if (s.AnimationInterval == 0) s.AnimationInterval = 1;
   state_.Interval() = s.AnimationInterval;
   NormalizedAnimationInterval(state_.Interval());
   state_.SetLoop(s.AnimationLoop);
@@ -298,13 +301,13 @@ bool DiagramAnimationBar::SaveMovie(const std::string& folder, int every, MovieF
 
 void DiagramAnimationBar::RunAnimation() {
   DiagramModel& m = TheDiagram();
-  state_.BeginRun();
   pace_->setValue(state_.Interval());
   {
-    ScopedRunContext animating;
-    ActiveRun().DiagramAnimating = true;
+    const AnimatedRunScope animating;
     if (m.Settings.AnimationAction == 1 && SelectTable(kTableParametric, m.Settings.AnimationTable) &&
         ParametricTable() != nullptr) {
+      // The runs take the Diagram's inputs, as a Calculate button's do.
+      const ScopedDiagramTableRun useDiagram;
       SolveTableRequest rq;
       rq.DiagramAnimating = true;
       SolveTable(rq);
@@ -315,7 +318,6 @@ void DiagramAnimationBar::RunAnimation() {
     }
   }
   state_.Frames().Stop();
-  state_.EndRun();
   SyncButtons();
 }
 

@@ -46,7 +46,7 @@ QFont ButtonFont() {
   return f;
 }
 
-bool EditMode() { return DiagramToolBarsShown(); }
+bool EditMode(const TDiagramForm* form) { return DiagramWindowInEditMode(form != nullptr ? form->DiagramWindowNo() : 0); }
 
 // A 16 by 16 face drawn for a kind of button.
 QIcon DrawnIcon(int kind, int variant) {
@@ -276,7 +276,7 @@ void DiagramPushButton::UpdateFromModel() {
 void DiagramPushButton::paintEvent(QPaintEvent* e) {
   const DiagramButtonRec* b = Rec();
   if (b == nullptr) return;
-  const bool edit = EditMode();
+  const bool edit = EditMode(form_);
   if (b->GlyphInd == kFaceTransparent) {
     // A transparent button is a hot area over the drawing: only edit mode
     // shows where it lies.
@@ -315,7 +315,7 @@ void DiagramPushButton::paintEvent(QPaintEvent* e) {
 void DiagramPushButton::mousePressEvent(QMouseEvent* e) {
   DiagramButtonRec* b = Rec();
   if (b == nullptr) return;
-  if (!EditMode()) {
+  if (!EditMode(form_)) {
     if (b->ButtonType != TButtonType::MovieBButton) {
       QPushButton::mousePressEvent(e);
     } else if (e->button() == Qt::LeftButton) {
@@ -345,7 +345,7 @@ void DiagramPushButton::ForwardToForm(QMouseEvent* e) {
 
 void DiagramPushButton::mouseMoveEvent(QMouseEvent* e) {
   if (Rec() == nullptr) return;
-  if (!EditMode()) {
+  if (!EditMode(form_)) {
     QPushButton::mouseMoveEvent(e);
     return;
   }
@@ -355,7 +355,7 @@ void DiagramPushButton::mouseMoveEvent(QMouseEvent* e) {
 void DiagramPushButton::mouseReleaseEvent(QMouseEvent* e) {
   DiagramButtonRec* b = Rec();
   if (b == nullptr) return;
-  if (EditMode()) {
+  if (EditMode(form_)) {
     if (e->button() == Qt::LeftButton) ForwardToForm(e);
     return;
   }
@@ -373,7 +373,7 @@ void DiagramPushButton::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void DiagramPushButton::mouseDoubleClickEvent(QMouseEvent* e) {
-  if (!EditMode()) {
+  if (!EditMode(form_)) {
     QPushButton::mouseDoubleClickEvent(e);
     return;
   }
@@ -403,7 +403,7 @@ DiagramPushButton* DiagramButtonWidget(TDiagramForm* form, int index) {
 void SyncDiagramButtons(TDiagramForm* form) {
   if (form == nullptr) return;
   DiagramModel& m = TheDiagram();
-  const bool edit = EditMode();
+  const bool edit = EditMode(form);
   std::map<int, DiagramPushButton*> existing;
   for (DiagramPushButton* w : form->findChildren<DiagramPushButton*>(Qt::FindDirectChildrenOnly)) {
     const int i = w->Index();

@@ -142,7 +142,7 @@ class DiagramCommands : public ChildWindowCommands {
     q.diagramRadioGroups = NRadioGroupsSelected(m, w);
     for (const DiagramCheckBoxRec& c : m.CheckButtonList) q.diagramHasItems |= c.WindowNo == w;
     for (const DiagramRadioGroupRec& r : m.RadioGroupList) q.diagramHasItems |= r.WindowNo == w;
-    q.diagramEditMode = DiagramToolBarsShown();
+    q.diagramEditMode = DiagramWindowInEditMode(w);
     q.canUndo = q.diagramEditMode && m.Backup.has_value();
     q.diagramFindCount = static_cast<int>(DiagramFindResults().Items().size());
     q.diagramFindIndex = DiagramFindResults().Index();
@@ -398,7 +398,7 @@ DiagramWindowRef DiagramEditController::Ref() { return {TheDiagram(), sel_, form
 
 CanvasPoint DiagramEditController::ToDiagram(QPoint c) const { return {c.x() + Scroll().x(), c.y() + Scroll().y()}; }
 
-bool DiagramEditController::EditMode() const { return DiagramToolBarsShown(); }
+bool DiagramEditController::EditMode() const { return DiagramWindowInEditMode(form_->DiagramWindowNo()); }
 
 QToolButton* DiagramEditController::ToolButton(DiagramToolButton b) const {
   return toolBar_->findChild<QToolButton*>(QString("tool%1").arg(static_cast<int>(b)));
@@ -1177,6 +1177,7 @@ QMimeData* DiagramEditController::SelectionMime(const DiagramClipItems& items) {
   put(kMimeObjects, streams.Objects);
   put(kMimeDiagramTexts, streams.Texts);
   put(kMimeDiagramButtons, streams.Buttons);
+  put(kMimeDiagramVariables, streams.Names);
   // Pictures for other programs: the selection's extent as drawn.
   CanvasRect e{32766, 32766, 0, 0};
   auto grow = [&](CanvasRect r) {
@@ -1257,16 +1258,26 @@ void DiagramEditController::Paste() {
   take(kMimeObjects, streams.Objects);
   take(kMimeDiagramTexts, streams.Texts);
   take(kMimeDiagramButtons, streams.Buttons);
+  take(kMimeDiagramVariables, streams.Names);
   if (streams.Any()) {
     DiagramClipItems items;
     std::string error;
-    if (!DecodeDiagramClipStreams(streams, items, error)) {
+    std::vector<std::string> dropped;
+    if (!DecodeDiagramClipStreams(streams, items, error, &dropped)) {
       Alert(error, kAlertError, true);
       return;
     }
     TakeUndoCopy(w.m, w.windowNo, form_->width(), form_->height());
     PasteItems(w, std::move(items));
     Changed();
+    if (!dropped.empty()) {
+      // The items are pasted; the user learns which links they lost.
+      std::string list;
+      for (const std::string& name : dropped) list += (list.empty() ? "" : ", ") + name;
+      Alert("The pasted items refer to " + list + ", which this document does not have.  Those links were dropped: "
+            "bind the items again in their dialogs.",
+            kAlertWarning, true);
+    }
     return;
   }
   // Another program's picture or text: the user chooses the format first,

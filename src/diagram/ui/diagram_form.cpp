@@ -81,7 +81,7 @@ void TDiagramForm::SetStatusText(int panel, const std::string& text) {
 
 void TDiagramForm::SyncStatusBar() {
   SetStatusText(1, windowNo_ == 0 ? " Main" : " Child " + std::to_string(windowNo_));
-  const bool edit = DiagramToolBarsShown();
+  const bool edit = DiagramWindowInEditMode(windowNo_);
   if (status_->isHidden() != edit) return;
   if (!edit)
     for (QLabel* l : panels_) l->clear();
@@ -114,7 +114,7 @@ void TDiagramForm::paintEvent(QPaintEvent*) {
     bp.setRenderHint(QPainter::Antialiasing, false);
     bp.translate(-ScrollOffset());
     DiagramPaintOptions o;
-    o.editMode = DiagramToolBarsShown();
+    o.editMode = DiagramWindowInEditMode(windowNo_);
     const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
     o.hotAreaFrames = (keys & Qt::ControlModifier) && (keys & Qt::ShiftModifier);
     o.grid = true;
@@ -255,6 +255,10 @@ void RedrawDiagramWindows() {
 }
 
 bool DiagramToolBarsShown() { return g_main != nullptr && DiagramWindowEditMode(TheDiagram(), 0); }
+
+bool DiagramWindowInEditMode(int windowNo) {
+  return g_main != nullptr && DiagramWindowEditMode(TheDiagram(), windowNo);
+}
 
 void ShowDiagramToolBars(bool on) {
   DiagramModel& m = TheDiagram();

@@ -84,6 +84,10 @@ void RedrawDiagramWindows();
 void FitDiagramToScreenOnce();
 // The tool bars of all Diagram windows.
 bool DiagramToolBarsShown();
+// Whether Diagram window `windowNo` (0 main) is in edit mode: its own tool
+// bar shown. Every part of a window (its drawing, editor, buttons, controls
+// and status bar) asks this, so that they never disagree on the mode.
+bool DiagramWindowInEditMode(int windowNo);
 void ShowDiagramToolBars(bool on);
 // Frees the child windows (a new document).
 void DisposeHotAreaForms();

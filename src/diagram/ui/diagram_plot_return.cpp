@@ -79,6 +79,8 @@ bool ShowPlotFromDiagram(int tab, int diagramWindowNo) {
   if (form == nullptr || tab < 1 || tab > Plots().Count()) return false;
   ChildWindows().SelectTab(kSlotPlot, tab - 1);
   ChildWindows().ShowChild(kSlotPlot);
+  // Shown and in front, also when it was open already behind the Diagram.
+  ChildWindows().BringToFront(kSlotPlot);
   ReturnButton* b = ButtonOf(form);
   b->callingWindow = diagramWindowNo;
   b->show();

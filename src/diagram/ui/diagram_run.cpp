@@ -42,6 +42,7 @@
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/diagram_rich_items.h"
 #include "diagram/ui/diagram_scroll.h"
+#include "equations/diagram_inputs.h"
 
 namespace zor {
 namespace {
@@ -207,7 +208,7 @@ DiagramRunView::DiagramRunView(TDiagramForm* form) : QObject(form), form_(form) 
 
 int DiagramRunView::WindowNo() const { return form_->DiagramWindowNo(); }
 
-bool DiagramRunView::RunMode() const { return !DiagramWindowEditMode(TheDiagram(), WindowNo()); }
+bool DiagramRunView::RunMode() const { return !DiagramWindowInEditMode(WindowNo()); }
 
 void DiagramRunView::Filter(QWidget* w) { w->installEventFilter(this); }
 
@@ -329,7 +330,9 @@ void DiagramRunView::Sync() {
       {
         const QSignalBlocker block(s);
         if (SliderLimits(m, i, lower, upper) && ValidMain(t.VarNo))
-          s->setValue(SliderPosition(MainBlock().Var(t.VarNo).Value, lower, upper));
+          // The value the next calculation takes, also while a compilation
+          // holds the variable cleared.
+          s->setValue(SliderPosition(DiagramInputValue(MainBlock().Var(t.VarNo)), lower, upper));
       }
       s->setGeometry(t.theRect.Left - scroll.x(), t.theRect.Top + fm.height() + 2 - scroll.y(),
                      t.Slider->Width > 0 ? t.Slider->Width : 100, 22);

@@ -17,6 +17,7 @@
 #include <QStyledItemDelegate>
 #include <QPainter>
 #include <QRadioButton>
+#include <QTimer>
 #include <QSlider>
 #include <QStyleOptionComboBox>
 #include <QStyle>
@@ -39,6 +40,14 @@
 #include "equations/solution_state.h"
 #include "documents/doc_io.h"
 #include "diagram/ui/diagram_edit.h"
+#include "analyses/solve_table.h"
+#include "core/message_ids.h"
+#include "diagram/buttons.h"
+#include "diagram/clip_streams.h"
+#include "diagram/ui/diagram_animation_bar.h"
+#include "diagram/ui/diagram_buttons.h"
+#include "shell/ui/diagram_button_host.h"
+#include "tables/table_model.h"
 #include "diagram/ui/diagram_window_test_fixture.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/diagram_run.h"
@@ -480,6 +489,203 @@ TEST_F(DiagramRunRestTest, AnInputBoxShowsTheValueTheNextCalculationTakes) {
   ChildWindows().ShowChild(kSlotDiagram);
   QApplication::processEvents();
   EXPECT_EQ(m.TextList[0].theText, "35");
+}
+
+// Save Inputs, change every kind of input, Load Inputs: each item shows the
+// loaded value again (the typed box, the slider, the check box, the radio
+// group), the results drawn for the changed inputs are out of date at once,
+// and the next Solve takes the loaded inputs.
+TEST_F(DiagramRunRestTest, LoadInputsRestoresEveryInputAndMarksTheResultsOutOfDate) {
+  DiagramModel& m = TheDiagram();
+  m.Settings.ToolBarVisible = false;  // run mode
+  m.MainVisible = true;
+  Editor().SetText("C = 10*A + 20*S + G + H\n");
+  const int a = Var("A", 2);
+  const int sv = Var("S", 5);
+  MainBlock().Var(sv).Lower = 0;
+  MainBlock().Var(sv).Upper = 10;
+  Input(a, {20, 20, 120, 40}, "2");
+  Input(sv, {20, 60, 120, 80}, "5").Slider = DiagramSlider{};
+  const int c = Var("C", 0);
+  DiagramTextRec out;
+  out.TextType = static_cast<uint8_t>(DiagTextType::outputvar);
+  out.VarNo = static_cast<int16_t>(c);
+  out.theRect = {20, 140, 200, 160};
+  m.TextList.push_back(out);
+  DiagramCheckBoxRec box;
+  box.Caption = "Fouled";
+  box.HoldLeft = 250, box.HoldTop = 20;
+  box.Checked = true;
+  box.DoWhenChecked = {"G = 3"};
+  box.DowhenNotChecked = {"G = 0"};
+  m.CheckButtonList.push_back(box);
+  DiagramRadioGroupRec radio;
+  radio.Caption = "Mode";
+  radio.HoldLeft = 250, radio.HoldTop = 60;
+  radio.Width = 120, radio.Height = 70;
+  radio.Items = {"low", "high"};
+  radio.DowhenChecked = {{"H = 0"}, {"H = 500"}};
+  radio.ItemIndex = radio.LastButtonChecked = 0;
+  m.RadioGroupList.push_back(radio);
+  DiagramButtonRec save = NewDiagramButton(TButtonType::SaveBButton, 0);
+  save.HoldLeft = 20, save.HoldTop = 200, save.Width = 70, save.Height = 25, save.Caption = "Save";
+  DiagramButtonRec load = save;
+  load.ButtonType = TButtonType::LoadBButton;
+  load.HoldLeft = 100, load.Caption = "Load";
+  m.ButtonList = {save, load};
+  InstallProgramDiagramButtons(frame.get());
+  Show();
+  DiagramRunView* v = AttachRunView(main);
+  const auto value = [](const char* name) { return MainBlock().Var(VariableIndexByName(MainBlock(), name)).Value; };
+
+  ASSERT_TRUE(Commands().Run("Solve"));
+  QApplication::processEvents();
+  EXPECT_DOUBLE_EQ(value("C"), 123);
+  const std::string path = ::testing::TempDir() + "/load_inputs_round_trip.var";
+  files.answer = [&](const FileDialogRequest&) { return path; };
+  ASSERT_TRUE(SaveDiagramInputs(m, 0));
+
+  // The user changes every input and calculates.
+  QTest::mouseClick(main, Qt::LeftButton, {}, QPoint(25, 28));
+  ASSERT_TRUE(v->Edit()->isVisible());
+  v->Edit()->setText("7");
+  QTest::keyClick(v->Edit(), Qt::Key_Return);
+  QSlider* slider = v->Slider(1);
+  ASSERT_NE(slider, nullptr);
+  const int fivePosition = slider->value();
+  slider->setValue(SliderPosition(5.5, 0, 10));
+  QApplication::processEvents();
+  QTest::mouseClick(v->CheckBox(0), Qt::LeftButton, {}, QPoint(8, v->CheckBox(0)->height() / 2));
+  QRadioButton* high = v->RadioGroup(0)->findChildren<QRadioButton*>().value(1);
+  ASSERT_NE(high, nullptr);
+  QTest::mouseClick(high, Qt::LeftButton, {}, QPoint(8, high->height() / 2));
+  QApplication::processEvents();
+  ASSERT_TRUE(Commands().Run("Solve"));
+  QApplication::processEvents();
+  ASSERT_DOUBLE_EQ(value("C"), 70 + 110 + 0 + 500);
+  ASSERT_TRUE(SolutionAvailable());
+
+  // Load: through the button, as the user presses it.
+  QTest::mouseClick(DiagramButtonWidget(main, 1), Qt::LeftButton, {}, QPoint(5, 5));
+  QApplication::processEvents();
+  EXPECT_FALSE(SolutionAvailable());  // the results shown are out of date
+  EXPECT_EQ(m.TextList[0].theText, "2");
+  EXPECT_EQ(v->Slider(1)->value(), fivePosition);
+  EXPECT_TRUE(m.CheckButtonList[0].Checked);
+  EXPECT_TRUE(v->CheckBox(0)->isChecked());
+  EXPECT_EQ(m.RadioGroupList[0].ItemIndex, 0);
+  EXPECT_TRUE(v->RadioGroup(0)->findChildren<QRadioButton*>().value(0)->isChecked());
+  EXPECT_TRUE(SaveScreenshot(main, "diagram_load_inputs_restored"));
+  ASSERT_TRUE(Commands().Run("Solve"));
+  QApplication::processEvents();
+  EXPECT_DOUBLE_EQ(value("A"), 2);
+  EXPECT_DOUBLE_EQ(value("S"), 5);
+  EXPECT_DOUBLE_EQ(value("C"), 123);
+  InstallDiagramButtonHost(nullptr);
+}
+
+// A Calculate button that runs Solve Table without questions, pressed while
+// the animation bar is shown: the runs animate the Diagram and every run is
+// solved (the bar at rest shows Stop, which must not end them), and the bar
+// is at rest again afterwards. Stop pressed during the runs ends them after
+// the run being solved, says so, and keeps the runs solved so far.
+TEST_F(DiagramRunRestTest, ACalculateButtonFillsEveryRunWithTheAnimationBarShown) {
+  DiagramModel& m = TheDiagram();
+  m.Settings.ToolBarVisible = false;
+  m.MainVisible = true;
+  Editor().SetText("y = 2*x\n");
+  const int x = Var("x", 1), y = Var("y", 0);
+  TableRec* t = NewParametricTable(5, {x, y}, "Table 1");
+  ASSERT_NE(t, nullptr);
+  for (int r = 1; r <= 5; ++r) t->SetCell(r, 1, r, true);
+  Show();
+  ShowAnimationBar(true);
+  DiagramAnimationBar* bar = MainAnimationBar(false);
+  ASSERT_NE(bar, nullptr);
+  bar->SetPace(12);  // no waiting between frames
+  QApplication::processEvents();
+  ASSERT_EQ(bar->State().Down(), AnimationButton::Stop);
+  const int shown = alerts.count;
+  DoCalcButtonSolve(1, 0, true, false);
+  QApplication::processEvents();
+  for (int r = 1; r <= 5; ++r) {
+    EXPECT_TRUE(t->IsSet(r, 2)) << "run " << r;
+    EXPECT_DOUBLE_EQ(t->Cell(r, 2), 2.0 * r) << "run " << r;
+  }
+  EXPECT_EQ(alerts.count, shown) << alerts.last_text;
+  EXPECT_TRUE(SolutionAvailable());
+  EXPECT_EQ(bar->State().Down(), AnimationButton::Stop);
+  EXPECT_FALSE(bar->State().Running());
+  EXPECT_FALSE(ActiveRun().DiagramAnimating);
+  EXPECT_TRUE(SaveScreenshot(main, "diagram_calc_button_table_with_bar"));
+
+  // Stop during the runs: a slow pace, and Stop pressed while run 2 waits.
+  for (int r = 1; r <= 5; ++r) t->SetCell(r, 2, 0, false);
+  bar->SetPace(6);
+  const int paceMs = PaceOfInterval(6, 0).PauseMs;
+  QTimer::singleShot(paceMs + paceMs / 2, bar, [bar] { bar->Stop(); });
+  DoCalcButtonSolve(1, 0, true, false);
+  QApplication::processEvents();
+  int solved = 0;
+  while (solved < 5 && t->IsSet(solved + 1, 2)) ++solved;
+  EXPECT_GE(solved, 1);
+  EXPECT_LT(solved, 5);
+  EXPECT_EQ(alerts.last_text, LoadMessage(kMsgCancelled));
+  EXPECT_EQ(bar->State().Down(), AnimationButton::Stop);
+  EXPECT_FALSE(bar->State().Running());
+}
+
+// A child Diagram window in edit mode: a left click on a check box selects
+// it (so that it can be moved and copied) and leaves it as it was, as in the
+// main window; the window's parts agree on its mode.
+TEST_F(DiagramRunRestTest, AClickInAChildWindowInEditModeSelectsACheckBox) {
+  DiagramModel& m = TheDiagram();
+  HotAreaWindow w;
+  w.DiagramWindowNo = 1;
+  w.Caption = "Pump";
+  m.HotAreaWindows.push_back(w);
+  HotAreaRec h;
+  h.Name = "Pump";
+  h.Form = 0;
+  m.HotAreaList.push_back(h);
+  DiagramCheckBoxRec box;
+  box.Caption = "Fouled";
+  box.WindowNo = 1;
+  box.HoldLeft = 40, box.HoldTop = 40;
+  m.CheckButtonList.push_back(box);
+  m.Settings.ToolBarVisible = false;  // the main window runs
+  Show();
+  TDiagramForm* child = ShowDiagramWindow(1);
+  ASSERT_NE(child, nullptr);
+  QApplication::processEvents();
+  DiagramRunView* v = AttachRunView(child);
+  v->ToggleMode();  // the child window to edit mode
+  QApplication::processEvents();
+  ASSERT_TRUE(m.HotAreaWindows[0].ToolBarVisible);
+  DiagramEditController* edit = DiagramEditing(child);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(edit->ToolBar()->isVisible());
+  QCheckBox* b = v->CheckBox(0);
+  ASSERT_NE(b, nullptr);
+  const QPoint at = b->geometry().topLeft() + QPoint(6, b->height() / 2);
+  QTest::mouseClick(child, Qt::LeftButton, {}, at);
+  QApplication::processEvents();
+  EXPECT_FALSE(m.CheckButtonList[0].Checked);
+  EXPECT_FALSE(b->isChecked());
+  EXPECT_TRUE(m.CheckButtonList[0].Selected);
+  EXPECT_TRUE(SaveScreenshot(child, "diagram_child_edit_checkbox_selected"));
+
+  // The main window in edit mode and the child still in run mode: the child
+  // shows no palette and a click ticks the box, as run mode does.
+  v->ToggleMode();
+  m.Settings.ToolBarVisible = true;
+  child->repaint();
+  QApplication::processEvents();
+  v->Sync();
+  EXPECT_FALSE(edit->ToolBar()->isVisible());
+  QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+  QApplication::processEvents();
+  EXPECT_TRUE(m.CheckButtonList[0].Checked);
 }
 
 }  // namespace
