@@ -475,6 +475,15 @@ TEST_F(IntegralSolve, ReferenceProblems) {
   }
 }
 
+// A step whose equations have no solution stops the integration with the
+// solver's error, and a warning names the variable's value reached.
+TEST_F(IntegralSolve, StepThatCannotBeSolvedNamesTheValueReached) {
+  IntegralStepSettings() = IntegralStepSettingsRec{};
+  warnings.items.clear();
+  EXPECT_NE(Solve("y = Integral(z, t, 0, 1)\nz^2 = 0.5 - t"), 0);
+  EXPECT_TRUE(HasWarning("could not be solved at t=0.5"));
+}
+
 // Identical equations over one variable give identical values: every
 // integral is judged by the step control and a step taken back is taken
 // back for all of them.
