@@ -583,6 +583,17 @@ void WarnOfStepsAtFloor(BlockRec& set, const IntegralInfoRec& e, StepControlNote
                         "maximum number of steps) for smaller steps.");
 }
 
+// The equations of a step that could not be solved: the error says why,
+// this says where the integration got to (the value of the variable at the
+// step and its limits).
+void WarnOfStepNotSolved(BlockRec& set, const IntegralInfoRec& e) {
+  if (JacobianDepth != 0 || e.VarNo < 1 || e.VarNo > set.NVars()) return;
+  const VariableRec& v = set.Var(e.VarNo);
+  Warnings().AddWarning("The equations could not be solved at " + v.Name + "=" + FormatNumber(e.X, v.DisplayF) +
+                        " while integrating over " + v.Name + " from " + FormatNumber(e.Lower, v.DisplayF) +
+                        " to " + FormatNumber(e.Upper, v.DisplayF) + ": the integration stopped there.");
+}
+
 }  // namespace
 
 void SolveBlocksWithIntegrals(const BlockRangeSolve& solve) {
@@ -703,6 +714,7 @@ void IntegrateVariable(Stepping& run, int d) {
       set.Var(varNo).Value = E().X;
     }
     run.solve(first, E().LastBlock);
+    if (ErrorState > 0 && !AbortFlag) WarnOfStepNotSolved(set, E());
     if (ErrorState > 0 || AbortFlag) break;
     WriteIntegralTableRow(d, E().X);
     AdvanceIntegralTerms(set, E(), notes);

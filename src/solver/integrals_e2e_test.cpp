@@ -441,6 +441,16 @@ TEST_F(IntegralSolve, ReferenceProblems) {
       {"square over 0..3", "I = Integral(x^2, x, 0, 3)", "I", 9.0, Outcome::Value},
       {"definite integral in a subprogram", "SUBPROGRAM Sq(b : S)\nS = Integral(x^2, x, 0, b)\nEND\nCALL Sq(3 : s3)",
        "s3", 9.0, Outcome::Value},
+      {"subprogram whose limit is solved by its own equations",
+       "SUBPROGRAM Sq(c : S)\nb^2 = c\nS = Integral(x^2, x, 0, b)\nEND\nCALL Sq(9 : s3)", "s3", 9.0, Outcome::Value},
+      {"subprogram called twice: the second",
+       "SUBPROGRAM Decay(tau, tf : yf)\ndydt = -y/tau\ny = 1 + Integral(dydt, t, 0, tf)\nyf = y\nEND\n"
+       "CALL Decay(2, 4 : y1)\nCALL Decay(1, 3 : y2)",
+       "y2", std::exp(-3.0), Outcome::Value},
+      {"two variables in a subprogram, reversed limits",
+       "SUBPROGRAM Two(a, b : p, q)\np = Integral(x^2, x, a, 0)\nq = 1 + Integral(-q, u, 0, b)\nEND\n"
+       "CALL Two(3, 2 : p1, q1)",
+       "q1", std::exp(-2.0), Outcome::Value},
       {"pole of second order", "I = Integral(1/(x-0.5)^2, x, 0, 1)", "I", 0, Outcome::Warned},
       {"pole of first order", "I = Integral(1/(x-0.5), x, 0, 1)", "I", 0, Outcome::Warned},
       {"logarithmic singularity", "I = Integral(1/abs(x-0.45), x, 0, 1)", "I", 0, Outcome::Warned},
@@ -463,6 +473,15 @@ TEST_F(IntegralSolve, ReferenceProblems) {
     const double off = std::fabs(Value(c.var) - c.want) / std::fabs(c.want);
     EXPECT_LT(off, kTolerance) << c.what << ": " << Value(c.var) << " for " << c.want;
   }
+}
+
+// A step whose equations have no solution stops the integration with the
+// solver's error, and a warning names the variable's value reached.
+TEST_F(IntegralSolve, StepThatCannotBeSolvedNamesTheValueReached) {
+  IntegralStepSettings() = IntegralStepSettingsRec{};
+  warnings.items.clear();
+  EXPECT_NE(Solve("y = Integral(z, t, 0, 1)\nz^2 = 0.5 - t"), 0);
+  EXPECT_TRUE(HasWarning("could not be solved at t=0.5"));
 }
 
 // Identical equations over one variable give identical values: every

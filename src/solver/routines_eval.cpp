@@ -192,26 +192,76 @@ double Residuals(SubprogramWork& w) {
 // unknowns by Newton iteration with a difference Jacobian. The solution of a
 // subprogram runs while the calling set is being solved, so it keeps its own
 // work arrays and leaves the state of the calling solution alone.
-void SolveSubprogramBlock(BlockRec& sb, SubprogramWork& w) {
-  w.unknowns.clear();
-  for (int16_t v : sb.VarRefNo)
-    if (v >= 1 && v <= sb.NVars() && sb.Var(v).InUse > 0 && !sb.Var(v).isStringVar) w.unknowns.push_back(v);
-  w.eqns.clear();
-  for (auto& e : sb.Equations)
-    if (e && !e->Skip && !e->PolArray.empty()) w.eqns.push_back(e.get());
-  const size_t n = w.unknowns.size();
-  // Equations solved while compiling or string assignments are evaluated once.
+void SolveSubprogramEquations(BlockRec& sb, SubprogramWork& w);
+
+bool IsSubprogramUnknown(const BlockRec& sb, int v) {
+  return v >= 1 && v <= sb.NVars() && sb.Var(v).InUse > 0 && !sb.Var(v).isStringVar;
+}
+
+// Equations solved while compiling or string assignments are evaluated once.
+bool EvaluateFixedEquations(BlockRec& sb) {
   for (auto& e : sb.Equations)
     if (e && e->Skip && e->Block != kDirectAssignmentBlock && !e->PolArray.empty()) {
       EvaluateEquation(*e, 0);
-      if (ErrorState > 0) return;
+      if (ErrorState > 0) return false;
     }
-  if (w.eqns.size() != n) {
+  return true;
+}
+
+void SolveSubprogramBlock(BlockRec& sb, SubprogramWork& w) {
+  w.unknowns.clear();
+  for (int16_t v : sb.VarRefNo)
+    if (IsSubprogramUnknown(sb, v)) w.unknowns.push_back(v);
+  w.eqns.clear();
+  for (auto& e : sb.Equations)
+    if (e && !e->Skip && !e->PolArray.empty()) w.eqns.push_back(e.get());
+  if (!EvaluateFixedEquations(sb)) return;
+  if (w.eqns.size() != w.unknowns.size()) {
     StoredMessageText = "Subprogram " + sb.Name + " has " + std::to_string(w.eqns.size()) +
-                        " equations and " + std::to_string(n) + " unknowns.";
+                        " equations and " + std::to_string(w.unknowns.size()) + " unknowns.";
     SetError(kMsgStoredText);
     return;
   }
+  SolveSubprogramEquations(sb, w);
+}
+
+// Solves blocks `first` (-1: from the first) to `last` of a subprogram one
+// block after the other, as the Main program's blocks are solved: a block's
+// unknowns are found from the blocks before it, so an integral's limits may
+// come from equations of the subprogram solved earlier. A set that is not
+// blocked (or whose blocks do not match its equations) is solved whole.
+void SolveSubprogramBlocks(BlockRec& sb, SubprogramWork& w, int first, int last) {
+  const int nb = sb.Blocks;
+  bool blocked = nb >= 1;
+  for (auto& e : sb.Equations)
+    if (blocked && e && !e->Skip && !e->PolArray.empty() && (e->Block < 1 || e->Block > nb)) blocked = false;
+  for (int16_t v : sb.VarRefNo)
+    if (blocked && IsSubprogramUnknown(sb, v) && (sb.Var(v).Extra < 1 || sb.Var(v).Extra > nb)) blocked = false;
+  if (!blocked) {
+    SolveSubprogramBlock(sb, w);
+    return;
+  }
+  if (!EvaluateFixedEquations(sb)) return;
+  const int from = std::max(first, 1), to = std::min(last, nb);
+  for (int b = from; b <= to && ErrorState <= 0 && !AbortFlag; ++b) {
+    w.unknowns.clear();
+    for (int16_t v : sb.VarRefNo)
+      if (IsSubprogramUnknown(sb, v) && sb.Var(v).Extra == b) w.unknowns.push_back(v);
+    w.eqns.clear();
+    for (auto& e : sb.Equations)
+      if (e && !e->Skip && !e->PolArray.empty() && e->Block == b) w.eqns.push_back(e.get());
+    if (w.eqns.size() != w.unknowns.size()) {  // not as blocked: the whole set at once
+      SolveSubprogramBlock(sb, w);
+      return;
+    }
+    sb.Block = b;
+    SolveSubprogramEquations(sb, w);
+  }
+}
+
+// Newton iteration over the equations and unknowns gathered in `w`.
+void SolveSubprogramEquations(BlockRec& sb, SubprogramWork& w) {
+  const size_t n = w.unknowns.size();
   if (n == 0) return;
   w.jac.resize(n * n);
   w.res.resize(n);
@@ -579,11 +629,11 @@ bool CallSubprogram(EquationRec& eqn, double* st, int& sp) {
     SetCurrentBlock(&sb);
     {
       const TrueWhileAlive running(work.running);
-      // A subprogram is solved as one whole set; with integrals, that set
-      // is solved at every step of its integration variables, as the Main
-      // program's blocks are.
+      // A subprogram is solved as one whole set; with integrals, its blocks
+      // are solved in turn at every step of its integration variables, as
+      // the Main program's blocks are.
       if (SetHasIntegrationVariables(sb)) {
-        SolveBlocksWithIntegrals([&](int, int) { SolveSubprogramBlock(sb, work); });
+        SolveBlocksWithIntegrals([&](int first, int last) { SolveSubprogramBlocks(sb, work, first, last); });
       } else {
         SolveSubprogramBlock(sb, work);
       }
