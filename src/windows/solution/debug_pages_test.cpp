@@ -642,6 +642,7 @@ TEST_F(DebugPages, FlowGroupsAreTheResidualBlocksAndAHeldVariableIsNamed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
+    warnings.items.clear();
     EXPECT_EQ(Solve(c.text) == 0, c.solves) << alerts.last_text;
     PrepareResidualsListing();
     const ResidualsListing l = BuildResidualsListing();
@@ -662,6 +663,8 @@ TEST_F(DebugPages, FlowGroupsAreTheResidualBlocksAndAHeldVariableIsNamed) {
     EXPECT_EQ(shown, c.blocks);
     if (!c.solves) {
       EXPECT_EQ(Page(kDebugModeConstrained).constrainedVariables, c.constrained);
+      // Stopped at a limit, the block is no ill-conditioned root.
+      EXPECT_FALSE(HasWarning("ill-conditioned"));
     }
   }
 }
