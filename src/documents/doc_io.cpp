@@ -438,6 +438,8 @@ bool OpenDecoded(const uint8_t* p, size_t n, const std::string& e, bool merge, c
   if (merge) {
     // The merged equations go in at the caret, in place of a selection.
     EditorHost& editor = Editor();
+    // Protected equations take no merged text.
+    if (editor.ReadOnly()) return false;
     const int at = editor.SelectionStart();
     const int kept = static_cast<int>(editor.Text().size()) - editor.SelectionLength();
     editor.ReplaceRanges({{at, editor.SelectionLength(), d.Equations}});

@@ -390,7 +390,8 @@ bool SaveAs1Click() {
 }
 
 bool Merge1Click() {
-  if (!FileCommandMayRun()) return false;
+  // Protected equations take no merged text.
+  if (!FileCommandMayRun() || Editor().ReadOnly()) return false;
   ForgetSolution();
   FileDialogRequest r;
   r.Title = kMergeDialogTitle;
@@ -553,7 +554,7 @@ void RegisterFileCommands(CommandRegistry& registry) {
   registry.Add({"Open", "&Open...", "Ctrl+O", [] { return !DistributableMode; }, [] { Open1Click(); }});
   registry.Add({"Save", "&Save", "Ctrl+S", [] { return !DistributableMode; }, [] { Save1Click(); }});
   registry.Add({"SaveAs", "Save &As...", "", [] { return !DistributableMode; }, [] { SaveAs1Click(); }});
-  registry.Add({"Merge", "&Merge...", "", [] { return !DistributableMode; }, [] { Merge1Click(); }});
+  registry.Add({"Merge", "&Merge...", "", [] { return !DistributableMode && !Editor().ReadOnly(); }, [] { Merge1Click(); }});
   registry.Add({"LoadLibrary", "&Load Library...", "", [] { return !DistributableMode; }, [] { LoadLibrary1Click(); }});
   // Making a distributable program needs its setup dialog: the windowed
   // program puts its own command in this one's place; without windows (the

@@ -2,6 +2,7 @@
 // given by other variables are resolved, guesses outside the limits are
 // reported (warning 52) and corrected, trial values are held inside limits.
 #pragma once
+#include <cmath>
 
 namespace zor {
 
@@ -27,5 +28,15 @@ void CheckAllGuessLimits();
 // Moves x into the limits of varNo (a margin of 1e-100 inside); clamped tells
 // whether it moved. Equal limits that x meets set error 225.
 void ClampToLimits(int varNo, double& x, bool& clamped);
+
+// The step of the solver's difference quotients at x (relative 1E-5, or
+// 1E-5 itself at zero).
+inline double SolverStepAt(double x) { return std::fabs(x) <= 1e-99 ? 1e-5 : std::fabs(x) * 1e-5; }
+// Whether x stands at the limit: a variable the limit held is left within
+// one solver step of it (the step halving stops short of the limit), not
+// exactly on it.
+inline bool HeldAtLimit(double x, double limit) {
+  return std::isfinite(x) && std::isfinite(limit) && std::fabs(x - limit) <= SolverStepAt(x);
+}
 
 }  // namespace zor

@@ -318,6 +318,20 @@ bool ResidualsAtRounding() {
 // Whether the block's residuals meet the residual tolerance. A tolerance
 // of zero asks for the residuals the arithmetic leaves: each within the
 // rounding of the sides it is the difference of.
+// Whether a variable of the block stands at one of its limits (within the
+// solver's step of it).
+bool BlockVariableHeldAtLimit() {
+  NewtonContext& c = g_ctx;
+  BlockRec& set = CurrentBlock();
+  for (int i = c.first; i < c.last; ++i) {
+    const int v = c.s->colVar[i];
+    if (v <= 0 || v > set.NVars()) continue;
+    const VariableRec& var = set.Var(v);
+    if (HeldAtLimit(var.Value, var.Lower) || HeldAtLimit(var.Value, var.Upper)) return true;
+  }
+  return false;
+}
+
 bool BlockResidualsMet(const StopCriteriaRec& stop) {
   const double largest = std::fabs(CurrentBlock().MaxRes);
   if (largest < stop.ResidTol) return true;
@@ -866,8 +880,11 @@ void SolveBlock(int b) {
   if (BlockConverged && ErrorState <= 0) {
     SolutionConverged = true;
     // Resolved less closely than the tolerances ask, or a multiple root
-    // (the single-unknown solver warns alike).
-    if ((resolvedLess || g_blockApproach.Multiple()) && FormatInfo().ShowWarnings) {
+    // (the single-unknown solver warns alike). A block that stopped with
+    // its residuals unmet and a variable held by its limit is at no root:
+    // its slow approach says nothing of the condition.
+    const bool heldShort = !BlockResidualsMet(stop) && BlockVariableHeldAtLimit();
+    if ((resolvedLess || g_blockApproach.Multiple()) && !heldShort && FormatInfo().ShowWarnings) {
       SetPlaceholder(1, BlockLabel(b));
       const double condition = c.lu.ConditionEstimate(*c.s);
       SetPlaceholder(2, condition > 0.0 && std::isfinite(condition) ? FormatNumberText(condition) : "");

@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +32,7 @@
 #include "core/textutil.h"
 #include "windows/equations/commands.h"
 #include "windows/equations/editing.h"
+#include "windows/equations/funcinfo/funcinfo.h"
 #include "windows/equations/links.h"
 #include "windows/equations/text_model.h"
 #include "windows/equations/undo_ring.h"
@@ -879,6 +882,59 @@ TEST_F(EquationsWindow, ReplacedRangesThroughTheEditorHostAreOneUndoStepAndKeepH
   ASSERT_TRUE(model.CanUndo());
   ASSERT_TRUE(model.Undo(0).has_value());
   EXPECT_EQ(model.Text().Str(), "T = 3\nY = T + 1 {T}\n");
+}
+
+}  // namespace
+}  // namespace zor
+
+namespace zor {
+namespace {
+
+// Every way text goes into the window from a command is an edit: the
+// document is changed and one Undo takes it back. On protected equations
+// each changes nothing at all.
+TEST_F(EquationsWindow, EveryInsertionPathIsAnEditAndEachRespectsProtection) {
+  const fs::path merged = fs::temp_directory_path() / ("zor_merge_" + std::to_string(getpid()) + ".txt");
+  { std::ofstream(merged) << "m = 2\n"; }
+  FuncInfoModel info;
+  struct Path {
+    const char* name;
+    std::function<void()> run;
+    bool undoStep = true;  // comments take no snapshot of their own
+  };
+  const std::vector<Path> paths = {
+      {"Ctrl+V", [&] { Clipboard().SetText("p = 1\n"); model.Paste(0, false); }},
+      {"popup Paste", [&] { Clipboard().SetText("p = 1\n"); model.Paste(0, true); }},
+      {"popup Comment", [&] { model.Text().Select(0, 5); model.CommentBraces(); }, false},
+      {"Function Information's Paste", [&] { info.Paste("x=abs(Value)"); }},
+      {"File > Merge", [&] { ReadDocumentFile(true, merged.string()); }},
+      {"a rename through the editor", [&] { Editor().ReplaceRanges({{0, 1, "b"}}); }},
+  };
+  const std::string before = "a = 1\n";
+  for (const bool protectedText : {false, true}) {
+    for (const Path& p : paths) {
+      SCOPED_TRACE(std::string(p.name) + (protectedText ? ", protected" : ", plain"));
+      SetText(before);
+      model.RestartUndo();
+      model.Text().SetReadOnly(protectedText);
+      MarkDocumentSaved();
+      p.run();
+      model.Text().SetReadOnly(false);
+      if (protectedText) {
+        EXPECT_EQ(model.Text().Str(), before);
+        EXPECT_TRUE(DocumentSaved());
+        EXPECT_FALSE(model.CanUndo());
+        continue;
+      }
+      EXPECT_NE(model.Text().Str(), before);
+      EXPECT_FALSE(DocumentSaved());
+      if (!p.undoStep) continue;
+      ASSERT_TRUE(model.CanUndo());
+      ASSERT_TRUE(model.Undo(0).has_value());
+      EXPECT_EQ(model.Text().Str(), before);
+    }
+  }
+  fs::remove(merged);
 }
 
 }  // namespace

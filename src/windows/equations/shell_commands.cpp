@@ -31,7 +31,14 @@ void ShellEquationsCommands::Run(std::string_view command) {
 void ShellEquationsCommands::HideSolution() {
   ChildWindowTable& w = ChildWindows();
   if (w.Exists(kSlotDebug)) w.ReleaseChild(kSlotDebug);
-  if (!FormatInfo().HideSolution || !w.Exists(kSlotSolution)) return;
+  if (!FormatInfo().HideSolution) return;
+  if (!w.Exists(kSlotSolution)) {
+    // A run that left no solution still shows its blocks and residuals: they
+    // describe equations that are no more.
+    for (int slot : {kSlotResiduals, kSlotCompFlow})
+      if (w.Exists(slot) && w.IsShown(slot)) w.CloseChild(slot);
+    return;
+  }
   for (int slot : kResultWindowSlots)
     if (w.Exists(slot) && w.IsShown(slot)) w.CloseChild(slot);
   if (w.IsShown(kSlotDiagram)) w.RedrawDiagram();

@@ -268,7 +268,9 @@ int EquationsText::Edit(int pos, int removed, std::string_view inserted) {
 }
 
 void EquationsText::ReplaceRanges(const std::vector<TextReplacement>& edits) {
-  if (edits.empty()) return;
+  // Protected equations are changed by no command: a paste of Function
+  // Information, a merged file or an inserted array leave them as they are.
+  if (edits.empty() || readOnly_) return;
   std::vector<TextReplacement> sorted = edits;
   std::sort(sorted.begin(), sorted.end(),
             [](const TextReplacement& a, const TextReplacement& b) { return a.start > b.start; });
@@ -277,6 +279,7 @@ void EquationsText::ReplaceRanges(const std::vector<TextReplacement>& edits) {
     if (r.start < 0 || r.length < 0 || r.start + r.length > Length()) continue;
     Edit(r.start, r.length, r.text);
   }
+  if (afterProgramEdit) afterProgramEdit();
 }
 
 int EquationsText::Paste(int pos, int removed, std::string_view inserted) {

@@ -61,7 +61,8 @@ class EquationsText : public EditorHost {
   int SelectionStart() const override { return SelMin(); }
   int SelectionLength() const override { return SelMax() - SelMin(); }
   // Program edits (Edit) from the last run to the first, after one call of
-  // beforeProgramEdit, so that one Undo takes them all back.
+  // beforeProgramEdit, so that one Undo takes them all back, and before one
+  // call of afterProgramEdit. Nothing changes while the text is read-only.
   void ReplaceRanges(const std::vector<TextReplacement>& edits) override;
   bool ReadOnly() const override { return readOnly_; }
   std::vector<TextHighlight> Highlights() const override { return highlights_; }
@@ -147,6 +148,9 @@ class EquationsText : public EditorHost {
   // Called once before ReplaceRanges changes the text (the window takes its
   // undo snapshot there).
   std::function<void()> beforeProgramEdit;
+  // Called once after ReplaceRanges changed the text: the change counts as
+  // an edit (the document changed, the solution is gone).
+  std::function<void()> afterProgramEdit;
 
  private:
   int ReplaceNormalised(int pos, int removed, std::string norm, bool capped, bool tell);

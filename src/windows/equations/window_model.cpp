@@ -56,6 +56,9 @@ void EquationsWindowModel::InstallAsEditor() {
   // Program edits made through the editor host (renames of variables) are
   // one undo step each.
   text_.beforeProgramEdit = [this] { TakeSnapshot(text_.LineFromChar(text_.SelMin())); };
+  // Text put in by other windows and commands (Function Information's Paste,
+  // File > Merge, the Array editor, renames) is an edit as typing is.
+  text_.afterProgramEdit = [this] { ProgramChangedText(); };
   installed_ = true;
   g_installed = this;
   static const bool registered = [] {

@@ -24,7 +24,9 @@ class EquationsWindowModel {
   ~EquationsWindowModel();
   EquationsText& Text() { return text_; }
   const EquationsText& Text() const { return text_; }
-  // Makes this model the editor the compiler and documents work on.
+  // Makes this model the editor the compiler and documents work on. Its
+  // program edits (ReplaceRanges) then take an undo step and count as the
+  // user's edits; while protected they change nothing.
   void InstallAsEditor();
 
   // ---- Undo ----

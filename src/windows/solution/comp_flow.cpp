@@ -190,6 +190,11 @@ struct TreeBuilder {
       }
     }
     for (int n = 1; n <= b.Blocks; ++n) {
+      // A block number that no equation holds is no block of this solve (a
+      // count left from an earlier blocking): it is not shown, as the
+      // Residuals window lists no such block.
+      if (std::none_of(b.Equations.begin(), b.Equations.end(), [n](const auto& e) { return e->Block == n; }))
+        continue;
       FlowGroup g{&b, n, 0, "", kFlowSolved, {}, {}};
       int most = 0;
       bool anyText = false;

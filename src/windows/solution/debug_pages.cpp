@@ -18,6 +18,7 @@
 #include "core/tokens.h"
 #include "equations/directives.h"
 #include "equations/routines.h"
+#include "solver/guesslimits.h"
 #include "solver/solver_state.h"
 #include "tables/table_model.h"
 #include "tables/table_view.h"
@@ -32,7 +33,6 @@ namespace {
 
 constexpr char kLinkText[] = "Computational Flow Window";
 constexpr int kUnitCheckHelp = 259;
-constexpr double kAtLimit = 1e-99;
 constexpr size_t kOnceSplit = 104;
 
 // Writes the texts and click targets of a page line by line.
@@ -431,7 +431,8 @@ void BuildConstrainedPage(DebugPage& p) {
       const double upper =
           v.UpperVarNo > 0 && v.UpperVarNo <= b.NVars() ? b.Var(v.UpperVarNo).Value : v.Upper;
       if (IsNotSet(v.Value) || v.isStringVar) continue;
-      if (!(lower >= v.Value - kAtLimit || upper <= v.Value + kAtLimit)) continue;
+      const bool atLower = lower >= v.Value || HeldAtLimit(v.Value, lower);
+      if (!atLower && !(upper <= v.Value || HeldAtLimit(v.Value, upper))) continue;
       if (!anyVar) {
         anyVar = true;
         ++w.line;
@@ -454,7 +455,7 @@ void BuildConstrainedPage(DebugPage& p) {
       t.kind = DebugTarget::ConstrainedVariable;
       t.block = &b;
       t.varNo = k;
-      t.atLower = lower >= v.Value - kAtLimit;
+      t.atLower = atLower;
       w.Target(w.line, t);
       p.constrainedVariables.push_back(name);
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <numeric>
+#include <set>
 
 #include "app/child_windows.h"
 #include "core/binio.h"
@@ -22,6 +23,8 @@
 #include "tables/table_view.h"
 #include "solver/text_test_fixture.h"
 #include "units/check/unitcheck.h"
+#include "windows/solution/comp_flow.h"
+#include "windows/solution/residuals_listing.h"
 #include "windows/solution/solution_window.h"
 #include "windows/solution/varinfo.h"
 
@@ -613,6 +616,57 @@ TEST_F(DebugPages, ExpandBlockReferences) {
   EXPECT_EQ(ExpandBlockReferences("@99\\X"), "99\\X");
   EXPECT_EQ(ExpandBlockReferences("@x\\X"), "@x\\X");
   EXPECT_EQ(ExpandBlockReferences("@" + n + "\\LONGNAME", 5), "SUB\\L");
+}
+
+}  // namespace
+}  // namespace zor
+
+namespace zor {
+namespace {
+
+// After each model the Computational Flow tree shows the blocks the
+// Residuals window lists, none of them failed when the model solved, and a
+// variable held by its limit inside a block is named on the constrained page.
+TEST_F(DebugPages, FlowGroupsAreTheResidualBlocksAndAHeldVariableIsNamed) {
+  struct Case {
+    const char* text;
+    bool solves;
+    std::set<int> blocks;
+    std::vector<std::string> constrained;
+  };
+  const std::vector<Case> cases = {
+      {"x + y = 10\ny = 2*z\nz = 1\n", true, {}, {}},
+      {"x^2 = 16\ny = ln(x)\n$VarInfo x GUESS=3\n", true, {}, {}},
+      {"a + b = 3\na - b = 1\nc = a*b\n", true, {1, 2}, {}},
+      {"$VarInfo x GUESS=1 LOWER=0 UPPER=3\nx*x + y = 30\ny - x = 1\n", false, {1}, {"x"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    warnings.items.clear();
+    EXPECT_EQ(Solve(c.text) == 0, c.solves) << alerts.last_text;
+    PrepareResidualsListing();
+    const ResidualsListing l = BuildResidualsListing();
+    std::set<int> listed;
+    for (const auto& line : l.lines)
+      if (line.eqn != nullptr && line.eqn->Block > 0) listed.insert(line.eqn->Block);
+    EXPECT_EQ(listed, c.blocks);
+    const FlowTree t = BuildFlowTree();
+    ASSERT_FALSE(t.empty());
+    std::set<int> shown;
+    for (const FlowGroup& g : t.roots.back().groups) {
+      if (g.kind != 0) continue;
+      shown.insert(g.id);
+      if (c.solves) {
+        EXPECT_EQ(g.state, kFlowSolved) << g.text;
+      }
+    }
+    EXPECT_EQ(shown, c.blocks);
+    if (!c.solves) {
+      EXPECT_EQ(Page(kDebugModeConstrained).constrainedVariables, c.constrained);
+      // Stopped at a limit, the block is no ill-conditioned root.
+      EXPECT_FALSE(HasWarning("ill-conditioned"));
+    }
+  }
 }
 
 }  // namespace

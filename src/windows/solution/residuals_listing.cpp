@@ -194,7 +194,9 @@ void Builder::EquationLine(EquationRec& e) {
     line = " " + b;
   }
   line += "\t" + RelResidualField(e.RelRes);
-  line += "\t" + AbsResidualField(e.Res);
+  // A residual that could not be computed (a division by zero) has no
+  // absolute value either: the 1 the evaluation leaves is no residual.
+  line += "\t" + AbsResidualField(NotSet(e.RelRes) ? kNotSet : e.Res);
   if (FormatInfo().AutoCheckUnits) {
     if (e.UnitsOK == -9) RecheckEquationUnits(e);
     std::string u = e.UnitsOK == 0 ? " OK " : " ? ";

@@ -324,6 +324,18 @@ TEST_F(ResidualsFixture, SolvedAloneInTheirOrderAndAGapEndsThePass) {
   EXPECT_EQ(EquationTexts(BuildResidualsListing()), (std::vector<std::string>{"a=1", "b=1", "c=1"}));
 }
 
+TEST_F(ResidualsFixture, AResidualNeverComputedShowsNeitherField) {
+  EquationRec& e = Eqn("y=1/x", -1, {1, 2});
+  e.Res = 1.0;  // what a failed evaluation leaves
+  e.RelRes = kNotSet;
+  PrepareResidualsListing();
+  const ResidualsListing l = BuildResidualsListing();
+  const int at = l.LineOf(&e);
+  ASSERT_GE(at, 0);
+  EXPECT_NE(l.lines[static_cast<size_t>(at)].text.find("    ******    \t    ******    "), std::string::npos)
+      << l.lines[static_cast<size_t>(at)].text;
+}
+
 TEST_F(ResidualsFixture, AnEquationOverToleranceGetsABoldBlockAndNote475) {
   MainBlock().Blocks = 1;
   Eqn("a+b=1", 1, {1, 2});

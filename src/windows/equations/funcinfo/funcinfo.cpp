@@ -1041,7 +1041,14 @@ void FuncInfoModel::SetExample() {
 
 void FuncInfoModel::Paste(const std::string& text) const {
   EditorHost& e = Editor();
-  e.ReplaceRanges({{e.SelectionStart(), e.SelectionLength(), text}});
+  // Protected equations take nothing (the editor refuses the edit too).
+  if (e.ReadOnly()) return;
+  const int at = e.SelectionStart();
+  const int kept = static_cast<int>(e.Text().size()) - e.SelectionLength();
+  e.ReplaceRanges({{at, e.SelectionLength(), text}});
+  // The caret stands after the pasted text, as after any paste.
+  const int end = at + static_cast<int>(e.Text().size()) - kept;
+  e.Select(end, end);
 }
 
 }  // namespace zor

@@ -32,9 +32,25 @@ QString PainterCanvas::TextFor(std::string_view text, int style) {
     }
     return QString::fromStdString(s);
   }
+  // The equations' own text is UTF-8; the signs the layout puts between its
+  // pieces are single bytes of the 8-bit set. A whole UTF-8 sequence is one
+  // letter, any other byte is a sign of the 8-bit set.
   QString out;
-  for (char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 1;
+    if (n > 1 && i + n <= text.size()) {
+      bool whole = true;
+      for (size_t k = 1; k < n; ++k) whole = whole && (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+      if (whole) {
+        const QString letter = QString::fromUtf8(text.data() + i, static_cast<qsizetype>(n));
+        if (!letter.contains(QChar::ReplacementCharacter)) {
+          out += letter;
+          i += n - 1;
+          continue;
+        }
+      }
+    }
     if (c == 150) out += QChar(0x2013);
     else if (c == 183) out += QChar(0x00B7);
     else if (c == 160) continue;

@@ -168,3 +168,19 @@ TEST_F(TypesetRender, RoutinesAndCallsToPng) {
 
 }  // namespace
 }  // namespace zor::typeset
+
+namespace zor::typeset {
+namespace {
+
+// The equations' UTF-8 letters show as themselves beside the layout's own
+// 8-bit signs (middle dot, en dash) and a stray byte of the 8-bit set.
+TEST(PainterCanvasText, Utf8LettersAndTheLayoutsSigns) {
+  EXPECT_EQ(PainterCanvas::TextFor("Temp\xC3\xA9rature du caf\xC3\xA9", kStylePlain),
+            QString::fromUtf8("Temp\xC3\xA9rature du caf\xC3\xA9"));
+  EXPECT_EQ(PainterCanvas::TextFor("\xC3\xA9\xB7x\x96\xCE\xB1", kStyleItalic),
+            QString::fromUtf8("\xC3\xA9\xC2\xB7x\xE2\x80\x93\xCE\xB1"));
+  EXPECT_EQ(PainterCanvas::TextFor("a\xE9z", kStylePlain), QString::fromUtf8("a\xC3\xA9z"));
+}
+
+}  // namespace
+}  // namespace zor::typeset
