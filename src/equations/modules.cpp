@@ -690,6 +690,16 @@ bool CompileModuleCall(const std::string& rest, const std::string& uc) {
   NoteRoutineCall(sb.UCName);
   if (sb.isSubProgram) return CompileSubprogramCall(rest, uc);
   if (!sb.isExternal && !sb.inEqnWindow) return false;
+  if (DetachedCompile) {
+    // A module's equations join the document's and are solved with them: a
+    // statement evaluated on its own (a macro line) cannot call one, and
+    // must not leave the module marked as called by the equations.
+    StoredMessageText = "CALL " + sb.Name + ": " + sb.Name +
+                        " is a module, solved with the equations; a statement evaluated on its own can call a"
+                        " procedure or a subprogram.";
+    SetError(kMsgStoredText);
+    return true;
+  }
   if (MainBlock().doComplex || MainBlock().holdDoComplex) {
     MessageHelpContext = 361;
     SetError(kMsgComplexNoFunctions);

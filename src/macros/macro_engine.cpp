@@ -227,8 +227,9 @@ void ExecuteMacroAssignment(const std::string& statement, MacroCommandContext& c
     // An expression nested too deep, or a number out of the range of
     // numbers, is an assignment all the same, and so is whatever ASSIGN
     // heads: its error is told as it is, not passed on to end as an unknown
-    // command.
-    if (written || ErrorState == kMsgNestedTooDeep || ErrorState == kMsgNumberTooNearZero ||
+    // command. A CALL is nothing else either: what is wrong with it (a
+    // routine not found, its arguments) is its error.
+    if (written || HasHead(UpperCase(s), "CALL ") || ErrorState == kMsgNestedTooDeep || ErrorState == kMsgNumberTooNearZero ||
         ErrorState == kMsgNumberBeyondRange) {
       ctx.handled = true;
       return;

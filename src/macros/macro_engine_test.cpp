@@ -328,6 +328,23 @@ TEST_F(MacroTest, CallGivesEveryOutputItsValue) {
   EXPECT_DOUBLE_EQ(Value("D"), 1);
 }
 
+// A module's equations are solved with the document's: a macro statement
+// cannot call one, and says so rather than leave its outputs as they were.
+// A subprogram it can call; a CALL that fits no routine tells its own error.
+TEST_F(MacroTest, CallOfAModuleIsRefusedByName) {
+  ASSERT_EQ(Compile("MODULE Mo(a : b, c)\n b = 2*a\n c = b + a\nEND\n"
+                    "SUBPROGRAM Sp(a : b, c)\n b = 2*a\n c = b + a\nEND\n"
+                    "q = 1"),
+            0);
+  EXPECT_EQ(RunText("M1 = 0; M2 = 0\nCALL Mo(2 : M1, M2)\n"), kMsgStoredText);
+  EXPECT_NE(LastMacroStop().message.find("Mo is a module"), std::string::npos) << LastMacroStop().message;
+  EXPECT_DOUBLE_EQ(Value("M1"), 0);
+  ASSERT_EQ(RunText("CALL Sp(2 : M1, M2)\n"), 0) << LoadMessage(ErrorState);
+  EXPECT_NEAR(Value("M1"), 4, 1e-6);
+  EXPECT_NEAR(Value("M2"), 6, 1e-6);
+  EXPECT_EQ(RunText("CALL Nope(1 : X)\n"), kMsgExternalFormat);
+}
+
 // What the label scan finds wrong stops the run before its first statement
 // and names the line; an IF that reads a name nothing gave a value says it
 // is not defined, as an assignment does.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# How a console macro ends: STOP and QUIT end it whatever ONERROR says; a
+# How a console macro ends: ONERROR takes a STOP once (a STOP in the handler
+# ends the run), QUIT ends it whatever ONERROR says; a
 # statement that fails (a program RUN cannot start, a SOLVE or UNCERTAINTY
 # that fails, a document whose $Export cannot write) ends it with its own
 # message, once, or is taken by ONERROR; the log says the same.
@@ -40,12 +41,16 @@ $err"; then bad "$name: [$absent] in: $log $err"; return; fi
 at() { echo "The macro stopped at line $1: ${*:2}"; }
 after='\nLOG after\n9: LOG at label 9\nEXPORT '"'"'after.csv'"'"' X\n'
 cancelled="Calculations cancelled by user."
-check stop '' "ONERROR GOTO 9\nX = 1\nSTOP$after" 1 "$cancelled
-$(at 3 STOP)" "*** Error *** $cancelled" "^at label 9$"
+check stop '' "ONERROR GOTO 9\nX = 1\nSTOP$after" 0 "" "at label 9" "^after$|Error"
+check stop_plain '' "X = 1\nSTOP$after" 1 "$cancelled
+$(at 2 STOP)" "*** Error *** $cancelled" "^at label 9$"
+check stop_in_handler '' "ONERROR GOTO 9\nX = 1\nSTOP\n9: LOG at label 9\nSTOP\nLOG after\n" 1 "$cancelled
+$(at 5 STOP)" "*** Error *** $cancelled" "^after$"
 # QUIT ends the run as the macro asked: no error in the log or on standard error.
 check quit '' "ONERROR GOTO 9\nX = 1\nQUIT$after" 0 "" "Quitting" "^at label 9$|Error"
-[ ! -e "$tmp/stop/after.csv" ] && [ ! -e "$tmp/quit/after.csv" ] && ok "nothing after STOP or QUIT" \
-  || bad "after.csv written after STOP or QUIT"
+[ -s "$tmp/stop/after.csv" ] && [ ! -e "$tmp/stop_plain/after.csv" ] && ok "ONERROR went on after STOP" \
+  || bad "after.csv after STOP: $(ls "$tmp/stop" "$tmp/stop_plain")"
+[ ! -e "$tmp/quit/after.csv" ] && ok "nothing after QUIT" || bad "after.csv written after QUIT"
 
 # RUN of a program that is not there fails the statement, naming the program;
 # no equation of the document is blamed.

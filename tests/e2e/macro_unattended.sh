@@ -16,6 +16,8 @@ export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config"
 mkdir -p "$tmp/home"
 
 # y = (x-3)^2 + 1: the table over x = 0..4 is 10 5 2 1 2, the minimum 1 at 3.
+# x = 1 stays an input the macro gave (a table run gives it back): RESET X
+# lets MINIMIZE vary it.
 calc() { printf 'y = (x-3)^2 + 1\n' > "$1"; }
 cat > "$tmp/whole.zmf.in" <<'ZMF'
 LOGFILENAME='whole.log'
@@ -27,6 +29,7 @@ SOLVETABLE 'T'
 NEWPLOT TABLE='T' X=X Y=Y
 SAVEPLOT 1 'DIR/plot.png'
 VARINFO X LOWER=-10 UPPER=10
+RESET X
 MINIMIZE Y X
 EXPORT 'result.csv' x y
 SAVE 'DIR/calc.zor'
