@@ -30,6 +30,7 @@
 #include "core/write_access.h"
 #include "equations/solution_state.h"
 #include "shell/program.h"
+#include "solver/funcs_eval.h"
 #include "solver/solver_state.h"
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
@@ -1084,6 +1085,40 @@ TEST_F(UncertaintyTest, AModulesVariablesAreListedByTheirShownNames) {
   }
 }
 
+// Right after a propagation, UncertaintyOf reads the uncertainty each
+// variable was just given: a measured one whose uncertainty a variable
+// gives, and any variable read inside a module (whose copy is renumbered).
+TEST_F(UncertaintyTest, UncertaintyOfReadsUncertaintyVariablesAndModuleVariables) {
+  auto value = [](const char* n) { return MainBlock().Var(VariableIndexByName(MainBlock(), n)).Value; };
+  const std::string ohm = "V = I*R\nI = 2\nR = 10\nsig = 0.3\nu = UncertaintyOf(V)\nuR = UncertaintyOf(R)\n";
+  EXPECT_NEAR(Propagate(ohm, {"V", "u", "uR"}, {{"I", 0.05, false, ""}, {"R", 0, false, "sig"}}),
+              std::hypot(0.5, 0.6), 1e-9);
+  EXPECT_NEAR(value("u"), std::hypot(0.5, 0.6), 1e-9);
+  EXPECT_NEAR(value("uR"), 0.3, 1e-12);
+  // A relative uncertainty through a variable: 3 % of R.
+  EXPECT_NEAR(Propagate(ohm + "rel = 0.03\n", {"V", "uR"}, {{"I", 0.05, false, ""}, {"R", 0, true, "rel"}}),
+              std::hypot(0.5, 0.6), 1e-9);
+  EXPECT_NEAR(value("uR"), 0.3, 1e-12);
+  // Inside a module, called twice: each copy reads its own variables.
+  const std::string mod =
+      "MODULE Sq(a : z)\n  z = a^2\n  uz = UncertaintyOf(z)\n  ua = UncertaintyOf(a)\nEND\n"
+      "x = 3\nw = 5\nCALL Sq(x : zz)\nCALL Sq(w : ww)\nt = UncertaintyOf(zz)\n";
+  editor.SetText(mod);
+  ASSERT_TRUE(RunUncertaintyCommand({"Sq\\1: z", "Sq\\2: z", "Sq\\1: a"}, {{"x", 0.1, false, ""}, {"w", 0.2, false, ""}}))
+      << alerts.last_text;
+  EXPECT_NEAR(value("@1\\1.uz"), 0.6, 1e-6);
+  EXPECT_NEAR(value("@1\\2.uz"), 2.0, 1e-6);
+  EXPECT_NEAR(value("@1\\1.ua"), 0.1, 1e-9);
+  EXPECT_NEAR(value("@1\\2.ua"), 0, 1e-12);  // w's copy a is not in the lists
+  EXPECT_NEAR(value("t"), 0, 1e-12);           // zz is not in the lists either
+  // UnitsOf$ inside a module names the units of the module's own variable.
+  editor.SetText("MODULE Un(a : z)\n  z = 2*a\n  b = 4 [kg]\n  s$ = UnitsOf$(b)\nEND\nq = 1 [m]\nx = 3\nCALL Un(x : zz)\n");
+  ASSERT_TRUE(RunUncertaintyCommand({"zz"}, {{"x", 0.1, false, ""}})) << alerts.last_text;
+  const int k = UncertaintyVariableByName("Un\\1: s$");
+  ASSERT_GT(k, 0);
+  EXPECT_EQ(StringOperandText(MainBlock().Var(k).Value), "kg");
+}
+
 // The propagation against closed forms: U, and each partial derivative as
 // the central difference of the formula over the same band (x +- u/2).
 TEST_F(UncertaintyTest, PropagationMatchesClosedFormCentralDifferences) {
@@ -1195,6 +1230,18 @@ TEST_F(UncertaintyTest, MovableCalculatedVariablesMoveToTheMeasuredList) {
   EXPECT_NEAR(Uncertainties().Partials[0][0], 0.5, 1e-9);
   EXPECT_NEAR(Uncertainties().Partials[0][1], 0.5, 1e-9);
   EXPECT_NEAR(MainBlock().Var(VariableIndexByName(MainBlock(), "x")).Value, 5, 1e-9);
+  // Opened again, the dialog keeps b in the measured list, chosen.
+  UncertaintyDialogModel again;
+  again.Activate(false);
+  for (const UncertaintyItem& i : again.Calculated) EXPECT_NE(i.Name, "b");
+  const auto b = std::find_if(again.Measured.begin(), again.Measured.end(),
+                              [](const UncertaintyItem& i) { return i.Name == "b"; });
+  ASSERT_NE(b, again.Measured.end());
+  EXPECT_TRUE(b->Chosen);
+  openGrid = false;
+  ASSERT_TRUE(again.Ok(openGrid));
+  ASSERT_TRUE(PropagateUncertainty()) << alerts.last_text;
+  EXPECT_NEAR(Uncertainties().Partials[0][1], 0.5, 1e-9);
   // The console and the macro take the same variable as measured.
   ASSERT_TRUE(RunUncertaintyCommand({"x"}, {{"b", 0.1, false, ""}})) << alerts.last_text;
   EXPECT_NEAR(MainBlock().Var(VariableIndexByName(MainBlock(), "x")).Uncertainty, 0.05, 1e-9);

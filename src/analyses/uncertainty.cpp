@@ -425,8 +425,11 @@ bool PropagateUncertainty() {
   }
   // The base solution back in place (its states too, for the Solution
   // window), solved with the new uncertainties in place, so that equations
-  // reading them with UncertaintyOf hold the values just found.
+  // reading them with UncertaintyOf hold the values just found: a measured
+  // variable whose uncertainty a variable gives takes that variable's value
+  // at the base point, as it does in each run of a table.
   for (size_t i = 0; i < base.size(); ++i) m.Variable[i].Value = base[i];
+  RefreshMeasuredUncertainties();
   SetGuessesToValues();
   const bool resolved = rs.Solve(0, 0, 0.0);
   Progress().HideProgress();

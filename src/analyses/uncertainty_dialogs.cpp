@@ -100,7 +100,10 @@ void UncertaintyDialogModel::Activate(bool tableMode) {
       const std::string name = DisplayVariableName(v.Name);
       if (v.InUse > 0) {
         const bool movable = k - 1 < static_cast<int>(fixing.size()) && fixing[k - 1] >= 0;
-        Calculated.push_back({k, name, Contains(u.CalcVars, k) || v.UncertaintyPos == 0, movable});
+        // A variable moved to the measured list before stays there when
+        // the dialog opens again.
+        if (movable && Contains(u.MeasVars, k)) Measured.push_back({k, name, true});
+        else Calculated.push_back({k, name, Contains(u.CalcVars, k) || v.UncertaintyPos == 0, movable});
       } else if (v.InUse < 0) {
         Measured.push_back({k, name, Contains(u.MeasVars, k)});
       }

@@ -454,10 +454,33 @@ bool ModuleIsOpenNow() { return CurrentModuleNo > 0; }
 void RenumberModuleCopy(EquationRec& copy, const BlockRec& sb) {
   auto mapped = [&](int v) { return v >= 1 && v <= sb.NVars() && sb.Var(v).Extra > 0 ? sb.Var(v).Extra : v; };
   auto& p = copy.PolArray;
-  for (size_t i = 0; i + 1 < p.size(); ++i) {
+  // UncertaintyOf(X) and UnitsOf$(X) carry X's number as a constant
+  // (Const 5, Var X, Const n, TwoArg and Const 23, Const n, OneArg, with
+  // argument separators between): the number names a variable of the
+  // module and is renumbered as a variable operand is.
+  int consts = 0;
+  std::vector<size_t> tokenAt;     // start of each token
+  std::vector<int> constAt;        // ConArray index of each Const token, else -1
+  for (size_t i = 0; i < p.size(); ++i) {
     const int32_t t = p[i];
     if (t == tok::EndOfCode) break;
-    if (t == tok::Var || t == tok::ImagVar) p[i + 1] = mapped(p[i + 1]);
+    if (t == tok::Const) ++consts;
+    if (t == tok::ArgSep) continue;  // between the arguments; no operand
+    tokenAt.push_back(i);
+    constAt.push_back(t == tok::Const ? consts - 1 : -1);
+    if (t == tok::Var || t == tok::ImagVar) {
+      if (i + 1 < p.size()) p[i + 1] = mapped(p[i + 1]);
+    }
+    const size_t n = tokenAt.size();
+    auto renumber = [&](int sel, int code, int num) {
+      if (sel < 0 || num < 0 || sel >= copy.NCons() || num >= copy.NCons() ||
+          std::lround(copy.ConArray[static_cast<size_t>(sel)]) != code)
+        return;
+      double& c = copy.ConArray[static_cast<size_t>(num)];
+      c = static_cast<double>(mapped(static_cast<int>(std::lround(c))));
+    };
+    if (t == tok::TwoArg && n >= 4 && p[tokenAt[n - 3]] == tok::Var) renumber(constAt[n - 4], 5, constAt[n - 2]);
+    if (t == tok::OneArg && n >= 3) renumber(constAt[n - 3], 23, constAt[n - 2]);
     if (tok::HasArgWord(t)) ++i;
   }
   // Only the constants recorded as string-variable operands when the module
