@@ -275,6 +275,9 @@ TEST_F(WriteRulesTest, AppendsContinueTheOldBytes) {
     const std::string notes = Read(dir / "notes.txt");
     EXPECT_EQ(notes.rfind(old, 0), 0u) << notes;
     EXPECT_NE(notes.find("x=2", old.size()), std::string::npos) << notes;
+    if (old.back() != '\n') {
+      EXPECT_EQ(notes.substr(old.size(), 2), "\r\n") << notes;
+    }
   }
   // An 8-bit file takes 8-bit letters in its own set.
   Put(dir / "e.txt", "Temp\xE9rature\n");

@@ -138,6 +138,8 @@ TEST_F(UnitFactorsTest, Identities) {
       {"rev/min", "rpm", 1},
       {"rps", "rev/s", 1},
       {"rps", "rpm", 60},
+      {"1/rpm", "s", 60},  // the time of one revolution
+      {"s/rev", "1/Hz", 1},
       {"lbf", "lbm-m/s^2", kGravity},
       {"slug", "lbf-s^2/ft", 1},
       {"psi", "lbf/in^2", 1},
@@ -178,6 +180,8 @@ TEST_F(UnitFactorsTest, RotationRatesAgainstFrequencies) {
       {"rpm/s", "Hz/s", 1.0 / 60},  // an angular acceleration against a rate of change of frequency
       {"rpm", "rad/s", 2 * kPi / 60},
       {"rps", "rpm", 60},
+      {"1/rpm", "s", 60},  // the time of one revolution
+      {"s/rev", "1/Hz", 1},
       {"deg", "-", kPi / 180},
       {"rev", "-", 2 * kPi},
       {"N-m-rpm", "W", 2 * kPi / 60},  // shaft power: torque times speed, in radians

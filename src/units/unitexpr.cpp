@@ -544,12 +544,13 @@ bool SameDimensionsExceptAngle(const UnitDims& a, const UnitDims& b) {
 double RevolutionsPerRadianFactor(const UnitDims& from, const UnitDims& to) {
   const double angles = from[kDimA] - to[kDimA];
   if (std::fabs(angles) <= 1e-9 || !SameDimensionsExceptAngle(from, to)) return 1.0;
-  // A rate: per time and nothing else but the angle.
+  // A rate or its inverse (rpm, or min per revolution against s): a time
+  // and nothing else but the angle.
   for (int k = 0; k < kUnitDims; ++k) {
     if (k == kDimA || k == kDimT) continue;
     if (std::fabs(from[k]) > 1e-9) return 1.0;
   }
-  if (!(from[kDimT] < -1e-9)) return 1.0;
+  if (std::fabs(from[kDimT]) <= 1e-9) return 1.0;
   return std::pow(2 * std::numbers::pi, -angles);
 }
 

@@ -79,7 +79,8 @@ void CheckOneSlashPerTerm(std::string_view s);
 bool SameDimensionsExceptAngle(const UnitDims& a, const UnitDims& b);
 // Units whose dimensions differ in the angle alone compare in radians (deg
 // to - is pi/180), except a rotation rate (an angle per time: rpm, rad/s)
-// against a rate without the angle (Hz, 1/min): there the angle counts in
+// against a rate without the angle (Hz, 1/min), or the inverse of one
+// against a time (1/rpm against s): there the angle counts in
 // revolutions, as n in rev/s and omega = 2*pi*n relate, so that 1 rps is
 // 1 Hz and 2*pi rad/s is 1 Hz. The answer multiplies the quotient of the SI
 // factors (from / to): (2*pi)^-(angle exponent of from - that of to) for such

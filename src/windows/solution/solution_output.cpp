@@ -210,9 +210,9 @@ bool SaveSolution(const std::string& fileName, bool append) {
   if (append) {
     AppendOptions how;
     how.FollowLink = false;
-    how.OnNewLine = false;
-    // The solution goes after whatever text the file holds (a title, notes):
-    // only a file that is no text, or one the gateway refuses, is refused.
+    // The solution goes after whatever text the file holds (a title, notes),
+    // on a line of its own: only a file that is no text, or one the gateway
+    // refuses, is refused.
     written = AppendToFile(path, lines, &error, how);
   } else {
     AtomicWriteOptions atName;
