@@ -738,6 +738,10 @@ TEST_F(Routines, GotoLabelsAtAndAroundTheLimits) {
       }
     }
   }
+  // The highest label of the text, missing, is named as missing.
+  SetUp();
+  EXPECT_NE(Compile("FUNCTION f(x)\n  IF x > 5 THEN\n    f := 2\n  ENDIF\n  GOTO 30000\n  f := 1\nEND\nz = f(1)\n"), 0);
+  EXPECT_TRUE(Said("label 30000 was not found")) << alerts.last_text;
   // The compiler's own jumps still run: IF blocks, REPEAT and RETURN.
   SetUp();
   ASSERT_EQ(Solve("FUNCTION f(x)\n  f := 0\n  IF x > 5 THEN\n    f := 2\n  ELSE\n    f := 1\n  ENDIF\n"
