@@ -608,6 +608,7 @@ TEST_F(FuncsInRoutines, StringOperandsInArithmeticAreRefused) {
       "sin(S$[1])",    "sqrt(S$[2])",     "A$ + 1",            "1 + A$",
       "2*A$",          "MAX(A$, 1)",      "'a' * 2",           "max('a', 'b')",
       "round(S$[1])",  "floor(A$)",       "B[S$[2]]",          "B[A$]",
+      "sum(S$[i], i=1, 1)", "product(A$, i=2, 2)", "sum('a', i=1, 1)",
   };
   for (const char* e : exprs) {
     SetUp();
