@@ -222,6 +222,15 @@ std::pair<int, int> EnclosingCall(const std::string& text, int pos) {
 
 bool CallTakesNumbersOnly(int code, int sub) {
   if ((code >= tok::Exp && code <= tok::Abs) || (code >= tok::ArcSin && code <= tok::Tanh)) return true;
+  // ROUND, TRUNC, the inverse hyperbolic functions, ERF, ERFC, STEP, GAMMA_,
+  // FLOOR, SIGN, FACTORIAL and CEIL (the one-argument calls on a number).
+  if (code == tok::OneArg)
+    switch (sub) {
+      case 1: case 2: case 3: case 4: case 5: case 8: case 9: case 10:
+      case 15: case 16: case 17: case 21: case 26:
+        return true;
+      default: return false;
+    }
   return code == tok::NArgFunc && sub % 40 != kPrintSubCode;
 }
 

@@ -331,6 +331,32 @@ void CompileLoopLine(const std::string& text, const DupStmt& place, int dupInd) 
   }
 }
 
+// The loop's own lines (its labels, test and jump back) take labels above
+// the text's range, numbered with the routine's IF blocks so that no two
+// meet: a GOTO written in the text cannot reach the middle of a loop.
+class LoopControlScope {
+ public:
+  LoopControlScope()
+      : label_(RoutineState().LabelFlag), jump_(RoutineState().OwnJump) {
+    RoutineState().LabelFlag = true;
+    RoutineState().OwnJump = true;
+  }
+  ~LoopControlScope() {
+    RoutineState().LabelFlag = label_;
+    RoutineState().OwnJump = jump_;
+  }
+  LoopControlScope(const LoopControlScope&) = delete;
+  LoopControlScope& operator=(const LoopControlScope&) = delete;
+
+ private:
+  bool label_, jump_;
+};
+
+void CompileLoopControlLine(const std::string& text, const DupStmt& place, int dupInd) {
+  LoopControlScope scope;
+  CompileLoopLine(text, place, dupInd);
+}
+
 void ExpandDuplicate(DupLevel& l) {
   FuncProcRec* r = Routine(CurrentRoutineNo);
   if (r == nullptr) return;
@@ -345,13 +371,13 @@ void ExpandDuplicate(DupLevel& l) {
     }
   CompileLoopLine(l.loopVar + ":=" + l.lowText + "-1", first, 1);
   if (ErrorState != 0) return;
-  const int l1 = 28000 + ++r->DupLabelCount;
-  ++r->DupLabelCount;
+  const int n = ++RoutineState().IfCount;
+  const int l1 = 30001 + 2 * n;
   const int l2 = l1 + 1;
-  CompileLoopLine(std::to_string(l1) + ":", first, -1);
+  CompileLoopControlLine(std::to_string(l1) + ":", first, -1);
   if (ErrorState == 0)
-    CompileLoopLine("if (round(" + l.loopVar + ")>=round(" + l.highText + ")) then goto " + std::to_string(l2),
-                    first, -1);
+    CompileLoopControlLine(
+        "if (round(" + l.loopVar + ")>=round(" + l.highText + ")) then goto " + std::to_string(l2), first, -1);
   if (ErrorState == 0) CompileLoopLine(l.loopVar + ":=" + l.loopVar + "+1", first, -1);
   for (const DupStmt& st : l.stmts) {
     if (ErrorState != 0) return;
@@ -365,8 +391,8 @@ void ExpandDuplicate(DupLevel& l) {
   if (ErrorState != 0) return;
   DupStmt last = l.stmts.empty() ? first : l.stmts.back();
   last.start = last.end;
-  CompileLoopLine("goto " + std::to_string(l1), last, -1);
-  if (ErrorState == 0) CompileLoopLine(std::to_string(l2) + ":", last, 2);
+  CompileLoopControlLine("goto " + std::to_string(l1), last, -1);
+  if (ErrorState == 0) CompileLoopControlLine(std::to_string(l2) + ":", last, 2);
 }
 
 }  // namespace

@@ -126,6 +126,13 @@ bool EndsName(std::string_view s, int i, int bracketDepth) {
   return false;
 }
 
+// A string variable, or an element of a string array ("S$[2]"): a text,
+// never a subscript or a loop limit.
+static bool NamesAString(const std::string& name) {
+  const std::string base = name.substr(0, name.find('['));
+  return !base.empty() && base.back() == '$';
+}
+
 // Value of a block variable named in a subscript (ReadIndexTerm, last rows).
 double IndexVariableValue(const std::string& name, int sliceOffset, bool& ok) {
   ok = true;
@@ -269,7 +276,7 @@ double ReadIndexTerm(std::string_view s, int start, int sliceOffset, int& op, in
           value = RoundHalfEven(cv);
       }
       AfterName(s, i, op, opPos);
-    } else if (uc.back() == '$') {
+    } else if (NamesAString(uc)) {
       MessageHelpContext = 190;
       SetError(kMsgStringUse);
       return 0;
@@ -340,7 +347,7 @@ int LimitOfName(const std::string& text) {
     }
     return 0;
   }
-  if (uc.back() == '$') {
+  if (NamesAString(uc)) {
     MessageHelpContext = 190;
     SetError(kMsgStringUse);
     return kFailed;

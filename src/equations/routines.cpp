@@ -1173,7 +1173,7 @@ void ResolveRoutineGotos(int slot) {
       if (count == 1) {
         l.gotoIdx = last;
       } else if (count > 1) {
-        if (L > 29999) {
+        if (L > 30000) {
           SetError(kMsgElseNesting);
         } else {
           SetPlaceholder(1, std::to_string(L));
@@ -1181,7 +1181,7 @@ void ResolveRoutineGotos(int slot) {
         }
       } else if (L == kRoutineEndLabel) {
         l.gotoIdx = -1;
-      } else if (L < 30000) {
+      } else if (L <= 30000) {  // the text's own labels run up to 30000
         SetPlaceholder(1, std::to_string(L));
         SetError(kMsgLabelNotFound);
       } else if (!r->FromLibrary) {

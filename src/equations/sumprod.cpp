@@ -1,5 +1,8 @@
 #include "equations/sumprod.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "core/textutil.h"
 #include "core/charsets.h"
 #include "core/errors.h"
@@ -14,6 +17,24 @@
 namespace zor {
 
 namespace {
+
+// A term that is one string: a quoted text, a string variable or an element
+// of a string array.
+bool TermIsAString(const std::string& text) {
+  const std::string t = Trim(text);
+  if (t.size() >= 2 && t.front() == '\'' && t.back() == '\'' &&
+      std::count(t.begin(), t.end(), '\'') == 2)
+    return true;
+  const size_t open = t.find('[');
+  if (open != std::string::npos && t.back() != ']') return false;
+  const std::string base = t.substr(0, open);
+  if (base.empty() || base.back() != '$') return false;
+  for (size_t k = 0; k + 1 < base.size(); ++k) {
+    const unsigned char c = static_cast<unsigned char>(base[k]);
+    if (!(std::isalnum(c) || c == '_' || c >= 128)) return false;
+  }
+  return true;
+}
 
 int HelpOf(const std::string& fn) { return fn == "SUM" ? 122 : 116; }
 
@@ -94,6 +115,13 @@ void CompileSumProductCall(std::string& w, int namePos, int openPos, char op,
     else if (w[i] == ')' && --depth < 0) return ReportSumProductError(kMsgSumForm, fn);
   }
   const std::string term = w.substr(static_cast<size_t>(termStart), static_cast<size_t>(sep - termStart));
+  // A sum or product of texts has no value, however many terms it has:
+  // sum(S$[i], i=1, 1) is refused as S$[1]+S$[2] is.
+  if (TermIsAString(term)) {
+    MessageHelpContext = 190;
+    SetError(kMsgStringUse);
+    return;
+  }
   int depth = 0, close = -1;
   for (int i = sep + 1; i < static_cast<int>(w.size()); ++i) {
     if (w[i] == '(') ++depth;

@@ -618,6 +618,8 @@ TEST_F(FuncsInRoutines, StringOperandsInArithmeticAreRefused) {
       "MAX(S$[1..3])", "MIN(S$[1], 1)",   "AVERAGE(S$[1..3])", "sum(S$[i], i=1, 3)",
       "sin(S$[1])",    "sqrt(S$[2])",     "A$ + 1",            "1 + A$",
       "2*A$",          "MAX(A$, 1)",      "'a' * 2",           "max('a', 'b')",
+      "round(S$[1])",  "floor(A$)",       "B[S$[2]]",          "B[A$]",
+      "sum(S$[i], i=1, 1)", "product(A$, i=2, 2)", "sum('a', i=1, 1)",
   };
   for (const char* e : exprs) {
     SetUp();
@@ -634,6 +636,15 @@ TEST_F(FuncsInRoutines, StringOperandsInArithmeticAreRefused) {
     EXPECT_NE(alerts.last_text.find(MessageText(kMsgStringUse)), std::string::npos)
         << "in a function: " << e << ": " << alerts.last_text;
   }
+  // Nor is one a loop limit, in the main program or in a routine.
+  SetUp();
+  EXPECT_NE(Solve("S$[1] = 'a'\nDUPLICATE k=1,S$[1]\n  A[k] = k\nEND\n"), 0);
+  EXPECT_NE(alerts.last_text.find(MessageText(kMsgStringUse)), std::string::npos) << alerts.last_text;
+  SetUp();
+  EXPECT_NE(Solve("FUNCTION f(n)\n  S$[1] := 'a'\n  s := 0\n  DUPLICATE k=1,S$[1]\n    s := s + k\n  END\n"
+                  "  f := s\nEND\nz = f(1)\n"),
+            0);
+  EXPECT_NE(alerts.last_text.find(MessageText(kMsgStringUse)), std::string::npos) << alerts.last_text;
   // Strings where they belong still compile.
   SetUp();
   ASSERT_EQ(Solve("FUNCTION twice(s$)\n  IF (s$ = 'ab') THEN twice := 2*STRINGLEN(s$) ELSE twice := 0\nEND\n"

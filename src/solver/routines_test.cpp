@@ -572,12 +572,13 @@ TEST_F(Routines, DuplicateInMainAndInsideFunction) {
   EXPECT_EQ(VariableIndexByName(MainBlock(), "nothing[1]"), 0);
   EXPECT_NEAR(Value("w"), 14.0, 1e-12);
   const FuncProcRec& r = *Routine(FindRoutineNumber("TOTAL"));
-  bool l1 = false, l2 = false;
+  // The loop jumps among labels above the range a text may use.
+  int loopLabels = 0;
   for (const auto& e : r.Eqns) {
-    l1 = l1 || e->EqnLabel == 28001;
-    l2 = l2 || e->EqnLabel == 28002;
+    EXPECT_TRUE(e->EqnLabel == 0 || e->EqnLabel > 30000) << e->EqnLabel;
+    if (e->EqnLabel > 30000 && e->DuplicateInd != 0) ++loopLabels;
   }
-  EXPECT_TRUE(l1 && l2);
+  EXPECT_GE(loopLabels, 2);
 }
 
 TEST_F(Routines, DuplicateErrors) {
@@ -737,6 +738,10 @@ TEST_F(Routines, GotoLabelsAtAndAroundTheLimits) {
       }
     }
   }
+  // The highest label of the text, missing, is named as missing.
+  SetUp();
+  EXPECT_NE(Compile("FUNCTION f(x)\n  IF x > 5 THEN\n    f := 2\n  ENDIF\n  GOTO 30000\n  f := 1\nEND\nz = f(1)\n"), 0);
+  EXPECT_TRUE(Said("label 30000 was not found")) << alerts.last_text;
   // The compiler's own jumps still run: IF blocks, REPEAT and RETURN.
   SetUp();
   ASSERT_EQ(Solve("FUNCTION f(x)\n  f := 0\n  IF x > 5 THEN\n    f := 2\n  ELSE\n    f := 1\n  ENDIF\n"
@@ -747,6 +752,26 @@ TEST_F(Routines, GotoLabelsAtAndAroundTheLimits) {
   EXPECT_EQ(Value("a"), 4.0);
   EXPECT_EQ(Value("b"), -4.0);
   EXPECT_EQ(Value("c"), 4.0);
+}
+
+// The loops DUPLICATE writes inside a routine jump among labels of their
+// own: the text's labels, whatever their number, neither clash with them
+// nor reach into a loop.
+TEST_F(Routines, DuplicateLoopsKeepTheirLabelsToThemselves) {
+  const std::string loops = "FUNCTION f(n)\n  s := 0\n  DUPLICATE i = 1, n\n    DUPLICATE j = 1, i\n"
+                            "      IF j > 1 THEN\n        s := s + j\n      ELSE\n        s := s + 100\n"
+                            "      ENDIF\n    END\n  END\n";
+  for (const char* label : {"1", "28001", "28002", "28003", "29999", "30000"}) {
+    SetUp();
+    const std::string text = loops + "  GOTO " + label + "\n  s := -1\n  " + label + ": f := s\nEND\nz = f(3)\n";
+    ASSERT_EQ(Solve(text), 0) << text << alerts.last_text;
+    EXPECT_EQ(Value("z"), 307.0) << label;
+  }
+  for (const char* label : {"28001", "28002", "30003", "30004"}) {
+    SetUp();
+    const std::string text = loops + "  GOTO " + label + "\n  f := s\nEND\nz = f(3)\n";
+    EXPECT_NE(Compile(text), 0) << text;
+  }
 }
 
 // A bubble sort in a procedure: IF compares two elements whose subscripts
