@@ -164,6 +164,13 @@ TEST_F(TablesSolve, DerivativesOfFinelySpacedRowsFarFromZero) {
       EXPECT_NEAR(Value(("r" + std::to_string(i)).c_str()), 1 / (2 * A), 1e-7 / (2 * A));
     }
   }
+  // Two rows with one time: the message names the time as written, not as
+  // the document's digits round it (100000.001, not 100000).
+  const std::string dup = (tmp / "dup.txt").string();
+  std::ofstream(dup) << "-5 -2\nF3 a [-]\nF3 b [-]\n100000\t0\n100000.001\t1\n100000.001\t1\n100000.002\t2\n"
+                  << "100000.003\t3\n";
+  EXPECT_NE(Solve("d = Differentiate('" + dup + "', 'b', 'a', a=100000.0005)"), 0);
+  EXPECT_NE(alerts.last_text.find("having a value of 100000.001."), std::string::npos) << alerts.last_text;
 }
 
 // A line end ends a row and an empty field is an empty cell; an editor's
@@ -184,6 +191,16 @@ TEST_F(TablesSolve, EmptyCellsAndFinalEmptyLinesReadAsTheFileHoldsThem) {
        "Interpolate1(F$, 'z', 'x', x=2.5)", 250, 4},
       {"ends.csv", "1,1\r\n2,4\r\n3,9\r\n4,16\r\n5,25\r\n6,36\r\n7,49\r\n\r\n",
        "Interpolate(F$, 'Column2', 'Column1', Column1=6.5)", 42.25, 7},
+      // A spreadsheet's quoting: numbers in double quotes are numbers, ""
+      // is an empty cell, quotes may first appear in a later row.
+      {"quoted.csv", "\"1\",\"10\",\"100\"\n\"2\",\"20\",\"\"\n3,\"30\",300\n\"4\",\"40\",\"400\"\n",
+       "Interpolate1(F$, 'Column2', 'Column1', Column1=3.5)", 35, 4},
+      {"later.csv", "1,10,100\n2,20,200\n3,\"30\",300\n4,40,400\n", "Interpolate1(F$, 'Column2', 'Column1', Column1=3.5)",
+       35, 4},
+      // Text in double quotes holds the separator; text without quotes in a
+      // column of strings is a string.
+      {"names.csv", "1,\"a,b\",100\n2,\"c\",200\n3,d,300\n4,\"e,f,g\",400\n",
+       "Interpolate1(F$, 'Column3', 'Column1', Column1=2.5)", 250, 4},
   };
   for (const Fixture& f : fixtures) {
     SCOPED_TRACE(f.name);

@@ -175,7 +175,18 @@ bool ReadTextRow(LookupFieldReader& fr, LookupFileRec& rec, int row, std::string
       return false;
     }
     ColumnDataRec& c = rec.Columns[ci];
-    if (fr.wasQuoted) {
+    // A number in double quotes (as spreadsheets write every field of a
+    // .csv) stays a number and "" is an empty cell, as the Open Lookup Table
+    // reader takes them; single quotes mark a string.
+    bool quotedNumber = false;
+    double quotedValue = 0;
+    if (fr.wasQuoted && fr.lastQuote == '"' && !c.isStrVar && !tok.empty())
+      quotedValue = ParseRealOrInf(tok, quotedNumber);
+    if (quotedNumber) {
+      c.theData[row - 1] = quotedValue;
+    } else if (fr.wasQuoted && fr.lastQuote == '"' && tok.empty() && !c.isStrVar) {
+      c.theData[row - 1] = kNotSet;  // "" is an empty cell
+    } else if (fr.wasQuoted) {
       // The column turns to strings here: the numbers above stay as their
       // text, never as indexes into the strings.
       if (!c.isStrVar) InternNumberCells(std::span<double>(c.theData).first(static_cast<size_t>(row - 1)));
@@ -186,6 +197,12 @@ bool ReadTextRow(LookupFieldReader& fr, LookupFileRec& rec, int row, std::string
     } else if (!tok.empty()) {
       bool ok = false;
       double v = ParseRealOrInf(tok, ok);
+      if (!ok && c.isStrVar) {
+        // Text without quotes in a column of strings is a string.
+        const int k = InternString(tok);
+        c.theData[row - 1] = k > 0 ? k : kNotSet;
+        continue;
+      }
       if (!ok) {
         SetPlaceholder(1, "in row " + std::to_string(row));
         SetPlaceholder(2, fileName);
@@ -328,8 +345,11 @@ bool ParseCsvToLookupFile(std::string_view text, LookupFileRec& rec, std::string
     lines.erase(lines.begin());
   }
   const std::string& l1 = lines[0];
-  bool quotes = l1.find_first_of("'\"") != std::string::npos;
-  if (quotes && l1.find('"') == std::string::npos) {
+  const bool quotesInFirstRow = l1.find_first_of("'\"") != std::string::npos;
+  // Quotes in any row (not only the first) read the rows by the rules of the
+  // lookup-file text form, which know quoted fields.
+  const bool quotes = text.find_first_of("'\"") != std::string_view::npos;
+  if (quotesInFirstRow && l1.find('"') == std::string::npos) {
     // An unmatched quote in line 1 stops the read.
     size_t open = std::string::npos;
     for (size_t i = 0; i < l1.size(); ++i)
@@ -342,7 +362,7 @@ bool ParseCsvToLookupFile(std::string_view text, LookupFileRec& rec, std::string
       return false;
     }
   }
-  int64_t cols = quotes ? std::max<int64_t>(1, static_cast<int64_t>(LineFields(l1, static_cast<uint8_t>(sep)).size()))
+  int64_t cols = quotesInFirstRow ? std::max<int64_t>(1, static_cast<int64_t>(LineFields(l1, static_cast<uint8_t>(sep)).size()))
                         : 1 + CountSeparatorsFollowedByText(l1, sep, false, false);
   int64_t rows = static_cast<int64_t>(lines.size());
   if (cols > kMaxTableColumns || rows > kMaxTableRows || rows * cols > kMaxTableCells) {

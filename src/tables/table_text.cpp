@@ -416,7 +416,8 @@ bool ReadDelimitedCells(std::string_view text, DelimitedReadSettings& set, Table
           c.Data[r] = idx > 0 ? idx : kNotSet;
           continue;
         }
-        if (f.empty() && !fr.wasQuoted) {
+        // An empty field, or "" (a spreadsheet's empty cell), is not set.
+        if (f.empty() && (!fr.wasQuoted || fr.lastQuote == '"')) {
           c.Data[r] = kNotSet;
           continue;
         }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -601,15 +602,24 @@ std::string TableWordAndName(const TableView& tv) {
 // x as a warning about a value outside the data shows it: in the document's
 // digits, or in full where those digits would make it read as one of the
 // column's end values (100.000000001 beyond an end of 100).
-std::string OutsideValueText(double x, double endA, double endB) {
+// x as a message shows it beside the values others: in the document's digits,
+// or in full where those digits would make it read as one of them (the row
+// 100000.001 of a time series named as 100000).
+std::string ValueTextApartFrom(double x, std::span<const double> others) {
   const std::string text = FormatNumberText(x);
-  if (x != endA && x != endB && (text == FormatNumberText(endA) || text == FormatNumberText(endB))) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.15g", x);
-    if (std::strtod(buf, nullptr) != x) std::snprintf(buf, sizeof buf, "%.17g", x);
-    return buf;
-  }
+  for (double o : others)
+    if (o != x && text == FormatNumberText(o)) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%.15g", x);
+      if (std::strtod(buf, nullptr) != x) std::snprintf(buf, sizeof buf, "%.17g", x);
+      return buf;
+    }
   return text;
+}
+
+std::string OutsideValueText(double x, double endA, double endB) {
+  const double ends[] = {endA, endB};
+  return ValueTextApartFrom(x, ends);
 }
 
 // The row at which column c brackets x (Part of the 1-D interpolation).
@@ -803,7 +813,7 @@ double InterpolateInColumn(const TableView& tv, int r, int N, int ycol, bool rec
       if (xs[i] == xs[j]) {
         SetPlaceholder(1, tv.ColumnName(xcol));
         SetPlaceholder(2, tv.Name());
-        SetPlaceholder(3, FormatNumberText(xs[i]));
+        SetPlaceholder(3, ValueTextApartFrom(xs[i], std::span<const double>(xs, static_cast<size_t>(n))));
         SetError(kMsgEqualX);
         return kFailedValue;
       }
