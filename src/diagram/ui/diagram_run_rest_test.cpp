@@ -500,12 +500,7 @@ TEST_F(DiagramRunRestTest, AnInputBoxShowsTheValueTheNextCalculationTakes) {
 // loaded value again (the typed box, the slider, the check box, the radio
 // group), the results drawn for the changed inputs are out of date at once,
 // and the next Solve takes the loaded inputs.
-// Off until mended: after the load the check box and radio widgets still
-// show the states from before it (the records hold the loaded ones), and the
-// slider's position does not follow S (at 0 before, at the end of its track
-// after), while the typed box, the values the next Solve takes and the
-// greyed results are right.
-TEST_F(DiagramRunRestTest, DISABLED_LoadInputsRestoresEveryInputAndMarksTheResultsOutOfDate) {
+TEST_F(DiagramRunRestTest, LoadInputsRestoresEveryInputAndMarksTheResultsOutOfDate) {
   DiagramModel& m = TheDiagram();
   m.Settings.ToolBarVisible = false;  // run mode
   m.MainVisible = true;
@@ -579,6 +574,7 @@ TEST_F(DiagramRunRestTest, DISABLED_LoadInputsRestoresEveryInputAndMarksTheResul
   // Load: through the button, as the user presses it.
   QTest::mouseClick(DiagramButtonWidget(main, 1), Qt::LeftButton, {}, QPoint(5, 5));
   QApplication::processEvents();
+  QApplication::processEvents();  // the controls follow after the click's own redraw
   EXPECT_FALSE(SolutionAvailable());  // the results shown are out of date
   EXPECT_EQ(m.TextList[0].theText, "2");
   EXPECT_EQ(v->Slider(1)->value(), fivePosition);
@@ -618,6 +614,7 @@ TEST_F(DiagramRunRestTest, DISABLED_LoadInputsRestoresEveryInputAndMarksTheResul
   QApplication::processEvents();
   files.answer = [&](const FileDialogRequest&) { return partial; };
   QTest::mouseClick(DiagramButtonWidget(main, 1), Qt::LeftButton, {}, QPoint(5, 5));
+  QApplication::processEvents();
   QApplication::processEvents();
   EXPECT_EQ(m.TextList[0].theText, "9");
   EXPECT_EQ(v->Slider(1)->value(), fivePosition);
