@@ -5,6 +5,8 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/binio.h"
 #include "core/charsets.h"
@@ -23,6 +25,7 @@
 #include "diagram/modes.h"
 #include "documents/distributable.h"
 #include "documents/doc_model.h"
+#include "equations/diagram_inputs.h"
 #include "equations/driver.h"
 #include "equations/save_dialogs.h"
 #include "equations/special_names.h"
@@ -243,7 +246,23 @@ bool LoadDiagramInputs(DiagramModel& m, int index) {
   if (path.empty()) return false;
   m.ButtonList[static_cast<size_t>(index)].LinkButtonFileName = path;
   if (!LocateFile(path)) return false;
-  if (!ReadDiagramInputsFile(m, path)) return false;
+  // Each numeric input's guess is first the value the input holds now, so
+  // that an input the file does not name keeps what the user gave it; a
+  // refused file puts the guesses back as they were.
+  std::vector<std::pair<int, double>> heldGuesses;
+  for (const DiagramTextRec& t : m.TextList) {
+    if (t.TextType != static_cast<uint8_t>(DiagTextType::inputvar)) continue;
+    if (t.VarNo < 1 || t.VarNo > MainBlock().NVars()) continue;
+    VariableRec& v = MainBlock().Var(t.VarNo);
+    if (v.isStringVar) continue;
+    heldGuesses.emplace_back(t.VarNo, v.Guess);
+    v.Guess = DiagramInputValue(v);
+  }
+  if (!ReadDiagramInputsFile(m, path)) {
+    for (auto it = heldGuesses.rbegin(); it != heldGuesses.rend(); ++it)
+      if (it->first <= MainBlock().NVars()) MainBlock().Var(it->first).Guess = it->second;
+    return false;
+  }
   const int fileVar = m.ButtonList[static_cast<size_t>(index)].LinkButtonNo;
   if (fileVar > 0) SetFileNameVariable(fileVar, path);
   // The loaded guesses are the inputs now: each input item's variable takes

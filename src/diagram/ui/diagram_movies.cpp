@@ -289,7 +289,11 @@ bool QtMoviePlayer::eventFilter(QObject* watched, QEvent* e) {
     // The picture covers the button: its presses are the button's.
     DiagramModel& m = TheDiagram();
     const int i = Movies().Current();
-    if (DiagramToolBarsShown()) Movies().EditPress(m, i);
+    // The mode of the window the button lies in, as the button itself asks.
+    const bool edit = i >= 0 && static_cast<size_t>(i) < m.ButtonList.size()
+                          ? DiagramWindowInEditMode(m.ButtonList[static_cast<size_t>(i)].WindowNo)
+                          : DiagramToolBarsShown();
+    if (edit) Movies().EditPress(m, i);
     else QTimer::singleShot(0, [i] { Movies().Click(TheDiagram(), i); });
     return true;
   }
