@@ -314,11 +314,7 @@ void CarryOutInclude(const std::string& statement) {
   if (!found) {
     SetPlaceholder(1, name);
     SelectStatementBeingRead();  // the question names the $INCLUDE it is about
-    // Asked about a library's statement, the question names the library
-    // file and its line: the statement is not in the Equations window.
-    std::string question = LoadMessage(kMsgBrowseForFile);
-    if (ActiveRun().LoadingLibrary) question += LibraryPlaceText(CompileLineNo >= 0 ? CompileLineNo + 1 : 0);
-    int answer = Alert(question, kAlertWarningYesNo, true);
+    int answer = Alert(LoadMessage(kMsgBrowseForFile), kAlertWarningYesNo, true);
     std::string chosen;
     if (answer == kModalYes) chosen = BrowseForIncludedFile(name);
     if (chosen.empty() || !(found = LocateFile(chosen))) {

@@ -239,14 +239,6 @@ TEST_F(IncludedLibraryTest, AnErrorInALibraryNamesItsFileAndLine) {
   folders.UserFolder = UserFolder();
   ReadExternals(folders);
   EXPECT_TRUE(recorded.Saw("BAD.LIB" + place)) << recorded.All();
-  // A file a library names but nobody finds: the question names the library
-  // and the line of its $INCLUDE.
-  const std::string missing = Write("missing.lib", "FUNCTION Ok(x)\r\n  Ok := x\r\nEND\r\n\r\n$INCLUDE nothere.lib\r\n");
-  recorded.texts.clear();
-  LoadOneLibraryFile(missing);
-  EXPECT_TRUE(recorded.Saw("File nothere.lib was not found.  Do you want to browse to locate this file? (library " +
-                           fs::canonical(missing).string() + place))
-      << recorded.All();
 }
 
 }  // namespace
