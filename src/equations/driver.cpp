@@ -28,7 +28,6 @@
 #include "equations/funccalls.h"
 #include "equations/names.h"
 #include "equations/integral_compile.h"
-#include "equations/library_context.h"
 #include "equations/modules.h"
 #include "equations/propcalls.h"
 #include "equations/dispatch.h"
@@ -110,14 +109,6 @@ void ResetForRun(bool nested) {
   if (!ActiveRun().LoadingLibrary) {
     ReadingInclude = false;
     IncludeList.clear();
-  }
-  // A compile of the text starts from the text and the libraries it names:
-  // what the last compile's $INCLUDE statements brought goes, and each
-  // $INCLUDE compiles its library afresh.
-  if (!nested && !ActiveRun().LoadingLibrary && !InDoLastRun) {
-    ForgetLibrariesIncluded();
-    ForgetIncludedLibraryRoutines();
-    ForgetIncludedLibraryBlocks();
   }
   if (!nested) DisposeCommentInfo();
   LineStarts.assign(std::max<size_t>(g_lineFirst.size() + 1, 1), 0);
@@ -522,15 +513,9 @@ std::optional<SolveReport> RunDriver(bool showSummary, bool solve, const std::st
   } guard;
   const int reportsBefore = CompileErrorsReported;
   if (text != nullptr) {
-    // One line break a line, whichever the file used (CR LF, LF or CR), so
-    // that line numbers count the file's lines.
-    CompileText.clear();
-    CompileText.reserve(text->size());
-    for (size_t i = 0; i < text->size(); ++i) {
-      const char c = (*text)[i];
-      if (c == '\n' && i > 0 && (*text)[i - 1] == '\r') continue;
-      CompileText += (c == '\n' || c == '\v') ? '\r' : c;
-    }
+    CompileText = *text;
+    for (char& c : CompileText)
+      if (c == '\n' || c == '\v') c = '\r';
     CompileTextLength = static_cast<int>(CompileText.size()) + 1;
     CompileText += '\r';
   } else {
@@ -860,24 +845,11 @@ void RestoreCompileRun(CompileRun run) {
 
 void LoadLibraryFile(const std::string& path) {
   std::string text;
-  if (IncludedLibraryLoader* loader = IncludedLibraries()) {
-    if (!loader->ReadLibraryFile(path, text)) {
-      // The reason names the file.
-      ReportCompileError();
-      Reader.StopReading = true;
-      return;
-    }
-  } else {
-    if (!ReadWholeFile(path, text, std::size_t{64} << 20)) {
-      ReportIOError(2);
-      return;
-    }
-    text = TextFromFile(text);
+  if (!ReadWholeFile(path, text, std::size_t{64} << 20)) {
+    ReportIOError(2);
+    return;
   }
-  CompileLibraryText(std::move(text), path);
-  // Named again later in this compile (twice, or by two libraries), it is
-  // passed over.
-  if (g_driverDepth > 0) NoteIncludedInThisCompile(path);
+  CompileLibraryText(TextFromFile(text), path);
 }
 
 void CompileLibraryText(std::string text, const std::string& path) {
@@ -919,10 +891,6 @@ void CompileLibraryText(std::string text, const std::string& path) {
   }
   CompileRun outer = TakeCompileRun();
   const bool heldInclude = ReadingInclude;
-  // A library the text being compiled names (not one the user loads, nor
-  // what such a library includes) is compiled again by every compile.
-  const LibraryInCompile* enclosing = CurrentLibrary();
-  const LibraryCompileScope compiling(path, enclosing != nullptr ? enclosing->IncludedByText : !ownPasses);
   // Named by the document's text (not by a library the user loads): what it
   // defines goes with the document.
   const bool documentsLibrary =

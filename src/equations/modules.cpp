@@ -21,7 +21,6 @@
 #include "equations/call_cycles.h"
 #include "equations/compile_state.h"
 #include "equations/integral_compile.h"
-#include "equations/library_context.h"
 #include "equations/compiler.h"
 #include "equations/dispatch.h"
 #include "equations/driver.h"
@@ -76,44 +75,6 @@ bool MainProgramBegun() {
 std::vector<std::unique_ptr<BlockRec>>& ShadowedLibraryBlocks() {
   static std::vector<std::unique_ptr<BlockRec>> kept;
   return kept;
-}
-
-// The blocks the libraries named by the text compiled in this compile (by
-// address; only compared, never followed: the document's end frees them).
-std::vector<const BlockRec*>& IncludedBlocks() {
-  static std::vector<const BlockRec*> made;
-  return made;
-}
-
-bool IncludedThisCompile(const BlockRec& b) {
-  const auto& made = IncludedBlocks();
-  return std::find(made.begin(), made.end(), &b) != made.end();
-}
-
-// A library's MODULE or SUBPROGRAM header whose name is taken: by the
-// document's own text in this compile, or earlier in the same library, the
-// clash is refused (one program may not define a name twice); by another
-// library, the later replaces the earlier after message 42.
-bool LibraryBlockNameFree(const std::string& name, bool isSub) {
-  const LibraryInCompile* lib = CurrentLibrary();
-  const std::string uc = UpperName(name);
-  for (const auto& bp : Blocks().blocks) {
-    if (!bp || bp.get() == &MainBlock() || bp->UCName != uc) continue;
-    const BlockRec& b = *bp;
-    const bool textsOwn = !b.isExternal && b.inEqnWindow;
-    const bool sameLibrary = b.isExternal && lib != nullptr && lib->IncludedByText && IncludedThisCompile(b) &&
-                             SameLibraryFile(b.inFileName, lib->Path);
-    if (textsOwn || sameLibrary) {
-      SetPlaceholder(1, name);
-      SetPlaceholder(2, b.isSubProgram ? "Subprogram" : "Module");
-      SetError(kMsgExistingName);
-      return false;
-    }
-    if (b.isExternal && lib != nullptr && !SameLibraryFile(b.inFileName, lib->Path))
-      AskRoutineOverwrite((isSub ? "Subprogram " : "Module ") + name, b.inFileName, lib->Path);
-    return true;
-  }
-  return true;
 }
 
 BlockRec& FindOrAddBlock(const std::string& name) {
@@ -190,20 +151,11 @@ void ModuleHeader(std::string t, bool isSub, int stmtStart) {
   if (!ActiveRun().LoadingLibrary) {
     CheckRoutineNameFree(name, true, "");
     if (ErrorState != 0) return;
-  } else if (!LibraryBlockNameFree(name, isSub)) {
-    return;
   }
   BlockRec& b = FindOrAddBlock(name);
   b.StartPos = stmtStart;
-  if (ActiveRun().LoadingLibrary) {
-    const LibraryInCompile* lib = CurrentLibrary();
-    b.inFileName = lib != nullptr ? lib->Path : std::string();
-    // Defined again in this compile (another library's): its equations go.
-    b.Equations.clear();
-    if (lib != nullptr && lib->IncludedByText && !IncludedThisCompile(b)) IncludedBlocks().push_back(&b);
-  } else {
-    b.inEqnWindow = true;
-  }
+  if (ActiveRun().LoadingLibrary) b.inFileName.clear();
+  else b.inEqnWindow = true;
   b.AlphaVar.clear();
   b.VarRefNo.clear();
   b.HeaderLine = t;
@@ -807,36 +759,7 @@ bool CompileBlockCall(std::string& w, int& pos, const std::string& uc) {
 std::vector<std::unique_ptr<BlockRec>> TakeShadowedLibraryBlocks() {
   std::vector<std::unique_ptr<BlockRec>> kept;
   kept.swap(ShadowedLibraryBlocks());
-  // The document ends: the blocks its libraries made go with it.
-  IncludedBlocks().clear();
   return kept;
-}
-
-void ForgetIncludedLibraryBlocks() {
-  auto& made = IncludedBlocks();
-  if (made.empty()) return;
-  auto& blocks = Blocks().blocks;
-  auto& shadowed = ShadowedLibraryBlocks();
-  for (size_t i = 1; i < blocks.size(); ++i) {
-    BlockRec* b = blocks[i].get();
-    if (b == nullptr || !IncludedThisCompile(*b)) continue;
-    // The user's block of that name, put aside for it, comes back.
-    auto user = std::find_if(shadowed.begin(), shadowed.end(),
-                             [&](const std::unique_ptr<BlockRec>& u) { return u && u->Tag == b->Tag; });
-    if (user != shadowed.end()) {
-      blocks[i] = std::move(*user);
-      shadowed.erase(user);
-      continue;
-    }
-    // Otherwise it is as a module the text no longer defines: the next
-    // $INCLUDE of its library makes it again, and a CALL without one fails.
-    b->isExternal = false;
-    b->isDocumentLibrary = false;
-    b->inFileName.clear();
-    b->inEqnWindow = false;
-    b->inUse = false;
-  }
-  made.clear();
 }
 
 }  // namespace zor

@@ -38,11 +38,6 @@ void TransferModuleGuessesAndLimits();
 // (its own text or a library it included), taken out of the list: the
 // document reset puts them back.
 std::vector<std::unique_ptr<BlockRec>> TakeShadowedLibraryBlocks();
-// At the start of a compile of the text: the modules and subprograms of the
-// libraries the last compile included are no longer defined (each compile
-// includes its libraries again); the user's that they took the place of come
-// back.
-void ForgetIncludedLibraryBlocks();
 // Whether a module or subprogram is being compiled.
 bool ModuleIsOpenNow();
 // Sorts AlphaVar[first..last] (0-based, inclusive) of the block by name.

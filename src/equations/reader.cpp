@@ -16,7 +16,6 @@
 #include "equations/compile_state.h"
 #include "equations/dispatch.h"
 #include "equations/driver.h"
-#include "equations/library_context.h"
 #include "equations/report.h"
 
 namespace zor {
@@ -136,26 +135,8 @@ void DiagramInclude(const std::string& text) {
   }
 }
 
-// Depth of text files included by text files; a file that includes itself
-// would never end.
-int g_textIncludeDepth = 0;
-constexpr int kMaxTextIncludeNesting = 15;
-
 // Statements of an included text file, handed on one by one.
 void IncludeTextFile(const std::string& path) {
-  if (g_textIncludeDepth >= kMaxTextIncludeNesting) {
-    StoredMessageText = ("Text files are nested more than " + std::to_string(kMaxTextIncludeNesting) +
-                         " deep with $INCLUDE (does a file include itself?): " + path)
-                            .substr(0, 255);
-    ErrorState = kMsgStoredText;
-    ReportCompileError();
-    Reader.StopReading = true;
-    return;
-  }
-  ++g_textIncludeDepth;
-  struct DepthGuard {
-    ~DepthGuard() { --g_textIncludeDepth; }
-  } depth;
   CompileLineNo += 1;
   std::vector<std::string> lines;
   if (!ReadTextLines(path, lines)) {
@@ -191,14 +172,7 @@ void IncludeTextFile(const std::string& path) {
     }
     size_t nul = stmt.find('\0');
     if (nul != std::string::npos) stmt.erase(nul);
-    if (stmt.empty()) continue;
-    // A text file may include others, as the Equations text does.
-    if (StartsWith(UpperCase(TrimLeft(stmt)), "$INCLUDE")) {
-      CarryOutInclude(stmt);
-      if (Reader.StopReading) break;
-      continue;
-    }
-    ProcessEquationStatement(stmt);
+    if (!stmt.empty()) ProcessEquationStatement(stmt);
   }
   ReadingInclude = false;
   Reader.StatementFromPending = false;
@@ -296,15 +270,9 @@ void CarryOutInclude(const std::string& statement) {
     Reader.StopReading = true;
     return;
   }
-  name = TrimLeft(name);
-  if (!name.empty() && name.front() == '"' && name.find('"', 1) != std::string::npos) {
-    // A name in double quotes (it may hold blanks); what follows is comment.
-    name = Trim(name.substr(1, name.find('"', 1) - 1));
-  } else {
-    size_t brace = name.find('{');
-    if (brace != std::string::npos) name.erase(brace);
-    name = Trim(name);
-  }
+  size_t brace = name.find('{');
+  if (brace != std::string::npos) name.erase(brace);
+  name = Trim(name);
   if (!name.empty() && name.back() == '"') {
     size_t q = name.size() >= 2 ? name.rfind('"', name.size() - 2) : std::string::npos;
     name.erase(q == std::string::npos ? name.size() - 1 : q);
@@ -364,11 +332,7 @@ void CarryOutInclude(const std::string& statement) {
     CompileLineNo += 1;
     ActiveRun().LoadingLibrary = false;
   } else if (ext == ".LIB") {
-    // A library the user loaded, or one this compile has included already
-    // (named twice, or by two libraries), is passed over.
-    const bool loaded = (g_includedLibraries != nullptr && g_includedLibraries->LibraryFileLoaded(*found)) ||
-                        IncludedInThisCompile(*found);
-    if (!loaded) LoadLibraryFile(*found);
+    if (g_includedLibraries == nullptr || !g_includedLibraries->LibraryFileLoaded(*found)) LoadLibraryFile(*found);
   } else if (ext == ".PRF") {
     files.ReadPreferences(*found);
   } else if (ext == ".ZMF") {
