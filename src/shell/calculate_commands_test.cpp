@@ -266,6 +266,7 @@ TEST_F(CalculateTest, UnitSystemSwitchKeepsTheUnitsTheValuesAreIn) {
   EXPECT_TRUE(SolutionAvailable());
   EXPECT_EQ(Value("q"), heldQ);
   EXPECT_EQ(MainBlock().Var(q).Units, qUnits);
+  EXPECT_EQ(MainBlock().Var(h).Units, hUnits);
   UnitInfo().Units = UnitType::SI;
 }
 

@@ -93,7 +93,9 @@ void ValueHold::Restore() const {
       const auto it = block->second.find(v.UCName);
       if (it == block->second.end()) continue;
       v.Value = it->second.value;
-      if (!it->second.autoUnits.empty() && TrimBlanks(v.Units).empty()) {
+      // Units the check gave in the new system (or none yet) give way to
+      // those the value is in; units the user set stay.
+      if (!it->second.autoUnits.empty() && (TrimBlanks(v.Units).empty() || v.AutoSetUnits)) {
         v.Units = it->second.autoUnits;
         v.AutoSetUnits = true;
       }

@@ -23,7 +23,8 @@ for input in /dev/zero "$tmp"; do
     args=(); [ $# -eq 0 ] && args=("$input")
     for a in "$@"; do [ "$a" = @ ] && args+=("$input") || args+=("$a"); done
     timeout 120 "$cli" "$name" "${args[@]}" > /dev/null 2> "$tmp/err"; rc=$?
-    [ "$rc" -eq 1 ] && grep -qF "$input was not found." "$tmp/err" && ok "$name $input" \
+    { [ -d "$input" ] && said="$input is a folder, not a file." || said="$input was not found."; }
+    [ "$rc" -eq 1 ] && grep -qF "$said" "$tmp/err" && ok "$name $input" \
       || bad "$name $input: status $rc, stderr: $(head -c 300 "$tmp/err")"
   done
 done
