@@ -37,13 +37,14 @@ bool IsSwitch(const std::string& upper) {
          IsDocumentNumberToken(upper);
 }
 
-// "/" and a word of letters (an underscore too), with no other "/" or ".":
+// "/", a letter, then letters, digits, "_" or "-", with no other "/" or ".":
 // typed as a switch. It names no file a user would give, and one that is no
 // switch of the program is refused rather than looked for as a document.
 bool LooksLikeSwitch(const std::string& upper) {
-  if (upper.size() < 2 || upper[0] != '/') return false;
-  for (size_t i = 1; i < upper.size(); ++i)
-    if (!((upper[i] >= 'A' && upper[i] <= 'Z') || upper[i] == '_')) return false;
+  if (upper.size() < 2 || upper[0] != '/' || upper[1] < 'A' || upper[1] > 'Z') return false;
+  for (size_t i = 2; i < upper.size(); ++i)
+    if (!((upper[i] >= 'A' && upper[i] <= 'Z') || IsDigit(upper[i]) || upper[i] == '_' || upper[i] == '-'))
+      return false;
   return true;
 }
 

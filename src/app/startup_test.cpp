@@ -90,6 +90,8 @@ TEST(CommandLine, SwitchesDocumentsAndMacros) {
 TEST(CommandLine, UnknownSwitchesAndTwoBatchRunsAreRefused) {
   const std::pair<Args, std::string> cases[] = {
       {{"doc.zor", "/BOGUS"}, "/BOGUS is not a switch of the program."},
+      {{"doc.zor", "/NO-SPLASH", "/SOLVE"}, "/NO-SPLASH is not a switch of the program."},
+      {{"doc.zor", "/SOLV3"}, "/SOLV3 is not a switch of the program."},
       {{"doc.zor", "/SOLVE", "/SOLVETABLE"}, "/SOLVE and /SOLVETABLE cannot be given together: a batch run makes one of them."},
       {{"/solvetable", "doc.zor", "/SOLVEIW_ZOR"},
        "/solvetable and /SOLVEIW_ZOR cannot be given together: a batch run makes one of them."},

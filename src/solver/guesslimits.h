@@ -2,6 +2,7 @@
 // given by other variables are resolved, guesses outside the limits are
 // reported (warning 52) and corrected, trial values are held inside limits.
 #pragma once
+#include <algorithm>
 #include <cmath>
 
 namespace zor {
@@ -35,8 +36,11 @@ inline double SolverStepAt(double x) { return std::fabs(x) <= 1e-99 ? 1e-5 : std
 // Whether x stands at the limit: a variable the limit held is left within
 // one solver step of it (the step halving stops short of the limit), not
 // exactly on it.
+// The step is taken at the larger of the two, so that a variable held at a
+// limit of 0 (where its own step would be nothing) is named too.
 inline bool HeldAtLimit(double x, double limit) {
-  return std::isfinite(x) && std::isfinite(limit) && std::fabs(x - limit) <= SolverStepAt(x);
+  return std::isfinite(x) && std::isfinite(limit) &&
+         std::fabs(x - limit) <= std::max(SolverStepAt(x), SolverStepAt(limit));
 }
 
 }  // namespace zor
