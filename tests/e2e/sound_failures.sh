@@ -92,7 +92,7 @@ check error_line_after_include "\$Include '$tmp/part.txt'\nx = 1\nx = 2" 1 "Line
 check debug_line 'x + y = 3\nz = 1' 1 "The Debug window would show: no equation is left to determine"
 check flow_line 'x + y = 3\nx + y = 3\nz = 1' 1 "The Computational Flow window would show Block 1"
 check constrained_line 'x + y = 3\nx - y = 1\n$VarInfo x LOWER=0 UPPER=1.5' 1 \
-  "The Debug window would show: equations not solved x+y=3, x-y=1."
+  "The Debug window would show: variables at a limit x; equations not solved x+y=3, x-y=1."
 # The console never prints a question it does not ask.
 for doc in 'x + y = 3\nz = 1' 'x + y = 3\nx + y = 3\nz = 1' 'x + y = 3\nx - y = 1\n$VarInfo x LOWER=0 UPPER=1.5' \
            'X = 2\nexp(Y) = -X' "\$Include '$tmp/no_such_file.txt'\nx=1"; do
