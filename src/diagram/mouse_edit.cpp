@@ -10,6 +10,7 @@
 #include "core/model.h"
 #include "core/text_query.h"
 #include "core/textutil.h"
+#include "diagram/modes.h"
 #include "diagram/diagram_draw_rules.h"
 #include "diagram/editing.h"
 #include "diagram/grouping.h"
@@ -522,6 +523,9 @@ int FinishHotArea(DiagramModel& m, int windowNo, CanvasRect r) {
     win.DiagramWindowNo = static_cast<int>(m.HotAreaList.size()) + 1;
     win.Caption = name;
     win.InWindowNo = windowNo;
+    // Drawn while the window it stands in is designed: its own window opens
+    // for design too.
+    win.ToolBarVisible = DiagramWindowEditMode(m, windowNo);
     h.Form = static_cast<int>(m.HotAreaWindows.size());
     m.HotAreaWindows.push_back(std::move(win));
   }

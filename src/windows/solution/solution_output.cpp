@@ -171,6 +171,10 @@ std::string SolutionWindowModel::CopyText() {
 }
 
 std::string SolutionWindowModel::MainListingText() {
+  // A first tab that lists another set (the uncertainties, the key
+  // variables) is copied as it shows.
+  if (selected_ < 0 && !tabs_.empty()) SelectTab(0);
+  if ((TabStripVisible() ? SelectedObject() : kMainTabObject) != kMainTabObject) return CopyText();
   std::string out;
   CopyBlockVariables(out, MainBlock(), 0, 0, CopyMode::Listing);
   return out;
