@@ -210,6 +210,9 @@ TEST_F(AnalysisDialogsTest, UncertaintyDialogsListTheVariablesAndKeepARejectedEn
 
   // Calculated variables that an equation with one unknown finds are red and
   // move with Include or a drag; one of a block of equations does not move.
+  // A new text: the measured list of the last one goes, as a new document's does.
+  Uncertainties().MeasVars.clear();
+  Uncertainties().ValueVars.clear();
   editor.SetText("y = a + b\nb = 2*a\na = 3\nx + z = y\nx - z = 1");
   UncertaintyDialogModel mm;
   mm.Activate(false);
@@ -219,6 +222,8 @@ TEST_F(AnalysisDialogsTest, UncertaintyDialogsListTheVariablesAndKeepARejectedEn
     return found.size() == 1 ? l->row(found.front()) : -1;
   };
   EXPECT_TRUE(mdlg.MoveLabel1->isVisibleTo(&mdlg));
+  ASSERT_GE(row(mdlg.ListBox1, "b"), 0);
+  ASSERT_GE(row(mdlg.ListBox1, "x"), 0);
   EXPECT_EQ(mdlg.ListBox1->item(row(mdlg.ListBox1, "b"))->foreground().color(), QColor(Qt::red));
   EXPECT_NE(mdlg.ListBox1->item(row(mdlg.ListBox1, "x"))->foreground().color(), QColor(Qt::red));
   EXPECT_FALSE(mdlg.IncludeBtn->isEnabled());
