@@ -189,12 +189,17 @@ bool OpenSolvedFile(const std::string& file, const std::string& text, zor::Conso
 // their text is not needed here. False with the message printed.
 constexpr std::size_t kMaxEquationsFileBytes = std::size_t{16} << 20;
 
+// A folder named where a file is read is said to be one (true), rather than
+// "not found".
+bool RefusedFolder(const std::string& path) {
+  if (!zor::IsDirectory(path)) return false;
+  std::fprintf(stderr, "%s is a folder, not a file.\n", path.c_str());
+  return true;
+}
+
 bool ReadInputFile(const std::string& path, std::string& text) {
   text.clear();
-  if (zor::IsDirectory(path)) {
-    std::fprintf(stderr, "%s is a folder, not a file.\n", path.c_str());
-    return false;
-  }
+  if (RefusedFolder(path)) return false;
   if (!zor::IsRegularFile(path)) {
     std::fprintf(stderr, "%s was not found.\n", path.c_str());
     return false;
@@ -570,6 +575,7 @@ int PlotPicture(int argc, char** argv, zor::ProgramScreen* pictures) {
   if (out.empty()) return BadArgument("plot needs the picture file", "--out");
   if (tab < 1) return BadArgument("plot needs the plot's number", "--tab");
   if (resGiven && (res < 1 || res > 4)) return Usage();
+  if (RefusedFolder(doc)) return 1;
   zor::ConsoleScreen screen;
   screen.Start(argv[0], pictures);
   int status = 1;
@@ -608,6 +614,7 @@ int RunMacroFile(int& argc, char** argv, zor::ProgramScreen* pictures) {
     else return UnknownArgument("macro", a);
   }
   if (file.empty()) return BadArgument("macro needs a macro file", "");
+  if (RefusedFolder(file)) return 1;
   zor::ConsoleScreen screen;
   screen.Start(argv[0], pictures);
   bool opened = true;

@@ -68,6 +68,8 @@ argument unknown_option 2 "solve does not take this option, or it lacks its valu
 argument unknown_command 2 "no such command: 'solv'" solv "$tmp/in.txt"
 argument convert_extension 2 "convert writes .ZOR, .ZOZ, .XPT, .LIB or .TXT, not: '.pdf'" convert "$tmp/in.txt" "$tmp/out.pdf"
 argument folder_as_file 1 "is a folder, not a file." solve "$tmp"
+argument folder_as_plot 1 "is a folder, not a file." plot "$tmp" --tab 1 --out "$tmp/p.png"
+argument folder_as_macro 1 "is a folder, not a file." macro "$tmp"
 argument missing_table 1 "There is no Parametric table named nosuch." solvetable "$tmp/in.txt" --table nosuch
 if [ -s "$tmp/out" ]; then fail=$((fail+1)); echo "FAIL missing_table printed a table: $(cat "$tmp/out")"; fi
 if [ -e "$tmp/out.pdf" ]; then fail=$((fail+1)); echo "FAIL convert_extension wrote a file"; fi
