@@ -651,6 +651,11 @@ NAMES = {
     1685: 'kMsgNumberTooNearZero',
     1686: 'kMsgNumberBeyondRange',
     1731: 'kMsgRoutineWithoutEnd',
+    1660: 'kMsgStepsKeptAtFloor',
+    1661: 'kMsgIntegrationStepNotSolved',
+    1662: 'kMsgIntegralDiverges',
+    1663: 'kMsgIntegralStepCountsSwapped',
+    1664: 'kMsgIntegrandAtLimit',
 }
 
 STOP = set('''

@@ -252,6 +252,14 @@ void ParseIntegralAutoStepDirective(const std::string& u) {
   std::string text = KeyValueText(AfterFirstBlank(u));
   IntegralStepSettingsRec& s = IntegralStepSettings();
   const char* dir = "$INTEGRALAUTOSTEP";
+  // A word that cannot be read is said at once; the setting it names takes
+  // its fallback (or stays), and the other words and the compilation go on.
+  auto badWord = [&]() {
+    if (ErrorState > 0) return;
+    SetPlaceholder(1, dir);
+    Alert(LoadMessage(kMsgDirectiveSyntax), kAlertError, true);
+  };
+  bool minGiven = false, maxGiven = false;
   for (const std::string& w : BlankWords(text)) {
     static const char* const keys[] = {"FIXED", "RICHARDSON", "VARY", "MIN", "MAX", "REDUCE", "INCREASE"};
     int key = -1;
@@ -260,43 +268,58 @@ void ParseIntegralAutoStepDirective(const std::string& u) {
     // Every word is a key of these with its value (RICHARDSON alone, or
     // =ON or =OFF); a misspelt key or an empty value is no setting to pass over.
     size_t eq = w.find('=');
-    if (key < 0 || (eq == std::string::npos && key != 1)) return SyntaxError(dir);
+    if (key < 0 || (eq == std::string::npos && key != 1)) {
+      badWord();
+      continue;
+    }
     if (eq == std::string::npos) continue;  // RICHARDSON alone, as it has always been read
     std::string v = Trim(w.substr(eq + 1));
-    if (key == 1 && v != "ON" && v != "OFF") return SyntaxError(dir);
+    if (key == 1 && v != "ON" && v != "OFF") {
+      badWord();
+      continue;
+    }
     auto n = GroupedStrToInt(v);
+    // A count that is not a whole number above 0 gives the setting its
+    // fallback: the default fixed step of 1/250, one step between changes,
+    // a largest step of 1/50, a smallest step of 1/2000.
+    const bool good = n && *n >= 1;
     switch (key) {
       case 0:
-        if (!n || *n < 1) return SyntaxError(dir);
-        s.IntegralFixedStep = 1.0 / *n;
+        s.IntegralFixedStep = good ? 1.0 / *n : 1.0 / 250;
         break;
       case 1:
         s.IntegralRichardson = v == "ON";
         break;
       case 2:
-        if (!n || *n < 1) return SyntaxError(dir);
-        s.IntegralCutEveryNSteps = *n;
-        s.IntegralFixedStep = -std::fabs(s.IntegralFixedStep);
+        s.IntegralCutEveryNSteps = good ? *n : 1;
+        if (good) s.IntegralFixedStep = -std::fabs(s.IntegralFixedStep);
         break;
       case 3:
-        if (!n || *n < 1) return SyntaxError(dir);
-        s.IntegralMaxStep = 1.0 / *n;
+        s.IntegralMaxStep = good ? 1.0 / *n : 1.0 / 50;
+        minGiven = true;
         break;
       case 4:
-        // A count that is not a whole number above 0 is a syntax error and
-        // leaves the setting (a step of 1/0, or below 0, would be meaningless).
-        if (!n || *n < 1) return SyntaxError(dir);
-        s.IntegralMinStep = 1.0 / *n;
+        s.IntegralMinStep = good ? 1.0 / *n : 1.0 / 2000;
+        maxGiven = true;
         break;
       case 5:
       case 6: {
         auto r = PointReal(v);
-        if (!r || !std::isfinite(*r) || *r <= 0) return SyntaxError(dir);
+        if (!r || !std::isfinite(*r) || *r <= 0) {
+          badWord();  // the tolerance stays as it was
+          continue;
+        }
         (key == 5 ? s.IntegralHalve : s.IntegralDouble) = *r;
         break;
       }
     }
+    if (key != 5 && key != 6 && key != 1 && !good) badWord();
   }
+  // More steps at the least than at the most: the stepping takes the two the
+  // other way round, and says so.
+  if ((minGiven || maxGiven) && s.IntegralMaxStep < s.IntegralMinStep && s.IntegralMaxStep > 0)
+    AddMessageWarning(kMsgIntegralStepCountsSwapped, {std::to_string(std::lround(1.0 / s.IntegralMaxStep)),
+                                                      std::to_string(std::lround(1.0 / s.IntegralMinStep)), ""});
   // The document's copy of the settings (saved with it).
   FormatInfoRec& f = FormatInfo();
   f.IntegralFixedStep = s.IntegralFixedStep;

@@ -3,6 +3,8 @@
 // lists, variables and files they leave are checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -934,8 +936,8 @@ TEST_F(Directives, NumbersAreReadAsTheConventionMeansOrRefusedAtTheirLine) {
       {false, "x = 4\n$StopCriteria Res=1E-400", "x", kRefused},
       {false, "x = 4\n$StopCriteria Res=1E-6 5", "x", kRefused},
       {false, "x = 4\n$StopCriteria Iter=abc", "x", kRefused},
-      {false, "x = 4\n$IntegralAutoStep Reduce=abc", "x", kRefused},
-      {false, "x = 4\n$IntegralAutoStep Max=0", "x", kRefused},
+      {false, "x = 4\n$IntegralAutoStep Reduce=abc", "x", 4},
+      {false, "x = 4\n$IntegralAutoStep Max=0", "x", 4},
       {false, "x = 4\n$TabStops 1 xyz", "x", kRefused},
       {false, "x = 4\n$RequiredOutputs x", "x", kRefused},
       // A decimal mark with no digit is no number, never 0.
@@ -958,12 +960,12 @@ TEST_F(Directives, NumbersAreReadAsTheConventionMeansOrRefusedAtTheirLine) {
       {false, "x = 4\n$StopCriteria Res=-1E-6", "x", kRefused},
       {false, "x = 4\n$IntegralAutoStep Vary=1 Min=5 Max=2000 Reduce=1E-3 Increase=1E-5", "x", 4},
       {false, "x = 4\n$IntegralAutoStep Fixed=100 Richardson=On", "x", 4},
-      {false, "x = 4\n$IntegralAutoStep Fxed=100", "x", kRefused},
-      {false, "x = 4\n$IntegralAutoStep Richardson=maybe", "x", kRefused},
-      {false, "x = 4\n$IntegralAutoStep Min=-5", "x", kRefused},
-      {false, "x = 4\n$IntegralAutoStep Fixed=-10", "x", kRefused},
-      {false, "x = 4\n$IntegralAutoStep Vary=0", "x", kRefused},
-      {false, "x = 4\n$IntegralAutoStep Reduce=-1E-3", "x", kRefused},
+      {false, "x = 4\n$IntegralAutoStep Fxed=100", "x", 4},
+      {false, "x = 4\n$IntegralAutoStep Richardson=maybe", "x", 4},
+      {false, "x = 4\n$IntegralAutoStep Min=-5", "x", 4},
+      {false, "x = 4\n$IntegralAutoStep Fixed=-10", "x", 4},
+      {false, "x = 4\n$IntegralAutoStep Vary=0", "x", 4},
+      {false, "x = 4\n$IntegralAutoStep Reduce=-1E-3", "x", 4},
       {false, "x = 4\n$VarInfo x GUESS=2 LOWER=0 UPPER=5 STYLE=Bold DISPLAY=F2", "x", 4},
       {false, "x = 4\n$VarInfo x GUES=2", "x", kRefused},
       {false, "x = 4\n$VarInfo x GUESS=", "x", kRefused},
@@ -990,6 +992,46 @@ TEST_F(Directives, NumbersAreReadAsTheConventionMeansOrRefusedAtTheirLine) {
     }
     TearDown();
   }
+}
+
+// A value of $IntegralAutoStep that cannot be read is said at once (607);
+// the setting takes its fallback and the compilation goes on. More steps
+// at the least than at the most is a warning.
+TEST_F(Directives, IntegralAutoStepValuesTakeTheirFallback) {
+  struct Case {
+    const char* words;
+    double IntegralStepSettingsRec::*field;
+    double want;
+  };
+  const IntegralStepSettingsRec d{};
+  const Case cases[] = {
+      {"Fixed=0", &IntegralStepSettingsRec::IntegralFixedStep, 1.0 / 250},
+      {"Fixed=abc", &IntegralStepSettingsRec::IntegralFixedStep, 1.0 / 250},
+      {"Min=0", &IntegralStepSettingsRec::IntegralMaxStep, 1.0 / 50},
+      {"Max=0", &IntegralStepSettingsRec::IntegralMinStep, 1.0 / 2000},
+      {"Max=x Min=100", &IntegralStepSettingsRec::IntegralMaxStep, 1.0 / 100},
+      {"Reduce=abc", &IntegralStepSettingsRec::IntegralHalve, d.IntegralHalve},
+      {"Fxed=100 Max=4000", &IntegralStepSettingsRec::IntegralMinStep, 1.0 / 4000},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    const std::string text = std::string("$IntegralAutoStep ") + c.words + "\nx = 4\n";
+    EXPECT_EQ(Solve(text), 0) << text;
+    SetPlaceholder(1, "$INTEGRALAUTOSTEP");
+    EXPECT_EQ(alerts.last_text, LoadMessage(kMsgDirectiveSyntax)) << text;
+    EXPECT_DOUBLE_EQ(IntegralStepSettings().*c.field, c.want) << text;
+    EXPECT_DOUBLE_EQ(Value("x"), 4) << text;
+    TearDown();
+  }
+  SetUp();
+  warnings.items.clear();
+  EXPECT_EQ(Solve("$IntegralAutoStep Min=50 Max=5\nx = 4\n"), 0);
+  EXPECT_TRUE(alerts.last_text.empty()) << alerts.last_text;
+  SetPlaceholder(1, "50");
+  SetPlaceholder(2, "5");
+  const std::string swapped = LoadMessage(kMsgIntegralStepCountsSwapped);
+  EXPECT_NE(std::find(warnings.items.begin(), warnings.items.end(), swapped), warnings.items.end()) << swapped;
+  TearDown();
 }
 
 // A number out of the range of numbers says why it is refused.

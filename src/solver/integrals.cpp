@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/held_warnings.h"
 #include "core/model.h"
 #include "core/host.h"
 #include "core/numformat.h"
@@ -37,6 +38,12 @@ constexpr int kMaxPreparedRows = 1'000'000;
 constexpr size_t kMaxIntegralsJudged = 16;
 
 double Sign(double v) { return v < 0 ? -1.0 : 1.0; }
+
+// The smallest and the largest automatic step, as fractions of the interval.
+// Settings that give more steps at the least than at the most (a warning
+// when they were read) are taken the other way round.
+double SmallestStep(const IntegralStepSettingsRec& s) { return std::min(s.IntegralMinStep, s.IntegralMaxStep); }
+double LargestStep(const IntegralStepSettingsRec& s) { return std::max(s.IntegralMinStep, s.IntegralMaxStep); }
 
 IntegralInfoRec& Entry(BlockRec& set, int k) { return set.IntegralInfo[static_cast<size_t>(k - 1)]; }
 
@@ -377,7 +384,7 @@ HookResult IntegralToken(EquationRec& eqn, int /*token*/, double* st, int& sp, i
       if (stepArg == 0) {
         r->AutoStep = true;
         e.Auto = true;
-        e.Fraction = steps.IntegralFixedStep > 0 ? steps.IntegralFixedStep : steps.IntegralMinStep;
+        e.Fraction = steps.IntegralFixedStep > 0 ? steps.IntegralFixedStep : SmallestStep(steps);
       } else {
         e.H = stepArg;
       }
@@ -552,15 +559,76 @@ struct Stepping {
   const BlockRangeSolve& solve;
   int firstBlock = -1;
   StepControlNotes notes[kMaxIntegrationVariables];  // per entry
+  // Set while an integration is repeated with a smaller smallest step to
+  // judge whether it converges: no judging nor warning inside it.
+  bool probing = false;
 };
 
-void IntegrateVariable(Stepping& run, int d);
+// The state an integration over one variable starts from: the values of the
+// set's variables (the guesses of its solves) and the entry's step, so that
+// a repeated integration takes the same steps.
+struct IntegrationStart {
+  std::vector<double> values;
+  double fraction = 0.0, h = 0.0;
+};
 
-// Steps at the smallest step whose error stayed above the tolerance: one
-// warning per integration variable and solution, naming the range of the
-// variable where they were kept.
-void WarnOfStepsAtFloor(BlockRec& set, const IntegralInfoRec& e, StepControlNotes& notes) {
-  if (!notes.floorMissed || notes.floorWarned || JacobianDepth != 0) return;
+IntegrationStart TakeIntegrationStart(BlockRec& set, const IntegralInfoRec& e) {
+  IntegrationStart s;
+  s.values.reserve(static_cast<size_t>(set.NVars()));
+  for (int i = 1; i <= set.NVars(); ++i) s.values.push_back(set.Var(i).Value);
+  s.fraction = e.Fraction;
+  s.h = e.H;
+  return s;
+}
+
+void PutIntegrationStart(BlockRec& set, IntegralInfoRec& e, const IntegrationStart& s) {
+  for (int i = 1; i <= set.NVars() && static_cast<size_t>(i) <= s.values.size(); ++i)
+    set.Var(i).Value = s.values[static_cast<size_t>(i - 1)];
+  e.Fraction = s.fraction;
+  e.H = s.h;
+}
+
+// The smallest step of the integration settings made smaller, and the
+// warnings held back, while an integration is repeated to judge it; both are put
+// back on every way out.
+class ProbeScope {
+ public:
+  ProbeScope(Stepping& run, double divisor)
+      : run_(run), settings_(IntegralStepSettings()), probing_(run.probing) {
+    IntegralStepSettings().IntegralMinStep = SmallestStep(settings_) / divisor;
+    IntegralStepSettings().IntegralMaxStep = LargestStep(settings_);
+    run.probing = true;
+  }
+  ~ProbeScope() {
+    IntegralStepSettings() = settings_;
+    run_.probing = probing_;
+  }
+  ProbeScope(const ProbeScope&) = delete;
+  ProbeScope& operator=(const ProbeScope&) = delete;
+
+ private:
+  Stepping& run_;
+  IntegralStepSettingsRec settings_;
+  bool probing_;
+  HeldWarnings held_;  // what the repeats warn of is not said of the result
+};
+
+// How much smaller the smallest step is made in each repeat of a judged
+// integration: a converging trapezoid result moves 16 times less from the
+// second repeat to the third than from the first to the second; a
+// divergent one moves as much or more.
+constexpr double kProbeDivisor = 4.0;
+// The part of the first move that the second may reach before the
+// integration is judged not to converge (converging: about 1/16).
+constexpr double kNotConvergingShare = 0.3;
+
+void IntegrateVariable(Stepping& run, int d);
+void JudgeStepsAtFloor(Stepping& run, int d, const IntegrationStart& start);
+
+// Whether the steps kept at the smallest step missed the tolerance by so
+// much that the integrals over the variable may miss it.
+bool FloorMissesBeyondTolerance(BlockRec& set, const IntegralInfoRec& e, const StepControlNotes& notes) {
+  if (!notes.floorMissed) return false;
   // The changes of the steps kept at the floor, added up, against each
   // integral's value: well below the tolerance, the result still meets it.
   // The margin is for the growth of errors along a differential equation,
@@ -573,14 +641,18 @@ void WarnOfStepsAtFloor(BlockRec& set, const IntegralInfoRec& e, StepControlNote
     if (i < notes.missed.size() && notes.missed[i] > tolerance * std::fabs(r.Sum)) beyond = true;
     ++i;
   });
-  if (!beyond) return;
+  return beyond;
+}
+
+// Steps at the smallest step whose error stayed above the tolerance: one
+// warning per integration variable and solution, naming the range of the
+// variable where they were kept.
+void WarnOfStepsAtFloor(BlockRec& set, const IntegralInfoRec& e, StepControlNotes& notes) {
+  if (notes.floorWarned || JacobianDepth != 0) return;
   notes.floorWarned = true;
   const VariableRec& v = set.Var(e.VarNo);
-  Warnings().AddWarning("Steps of " + v.Name + " were kept at the smallest step with their error above the " +
-                        "tolerance, from " + v.Name + "=" + FormatNumber(notes.floorMissFrom, v.DisplayF) +
-                        " to " + FormatNumber(notes.floorMissTo, v.DisplayF) + ": the integrals over " + v.Name +
-                        " may be less accurate than the tolerance.  Raise Max of $IntegralAutoStep (the " +
-                        "maximum number of steps) for smaller steps.");
+  AddMessageWarning(kMsgStepsKeptAtFloor, {v.Name, FormatNumber(notes.floorMissFrom, v.DisplayF),
+                                           FormatNumber(notes.floorMissTo, v.DisplayF)});
 }
 
 // The equations of a step that could not be solved: the error says why,
@@ -589,9 +661,17 @@ void WarnOfStepsAtFloor(BlockRec& set, const IntegralInfoRec& e, StepControlNote
 void WarnOfStepNotSolved(BlockRec& set, const IntegralInfoRec& e) {
   if (JacobianDepth != 0 || e.VarNo < 1 || e.VarNo > set.NVars()) return;
   const VariableRec& v = set.Var(e.VarNo);
-  Warnings().AddWarning("The equations could not be solved at " + v.Name + "=" + FormatNumber(e.X, v.DisplayF) +
-                        " while integrating over " + v.Name + " from " + FormatNumber(e.Lower, v.DisplayF) +
-                        " to " + FormatNumber(e.Upper, v.DisplayF) + ": the integration stopped there.");
+  // An integrand that cannot be evaluated at a limit (infinite there, or a
+  // logarithm of 0): the advice of the error about variable limits does not
+  // apply to an integration variable.
+  const bool evaluation = ErrorState == kMsgDivZero || ErrorState == kMsgNegativeBasePower ||
+                          ErrorState == kMsgLogOfNonPositive || ErrorState == kMsgSqrtOfNegative;
+  if (evaluation && (e.X == e.Lower || e.X == e.Upper)) {
+    AddMessageWarning(kMsgIntegrandAtLimit, {v.Name, FormatNumber(e.X, v.DisplayF), ""});
+    return;
+  }
+  AddMessageWarning(kMsgIntegrationStepNotSolved,
+                    {v.Name, FormatNumber(e.X, v.DisplayF), FormatNumber(e.Upper, v.DisplayF)});
 }
 
 }  // namespace
@@ -641,7 +721,7 @@ void SolveBlocksWithIntegrals(const BlockRangeSolve& solve) {
     VariableRec& var = set.Var(r.VarNo);
     e.Lower = var.Guess;
     e.X = e.Lower;
-    e.Fraction = steps.IntegralFixedStep > 0 ? steps.IntegralFixedStep : steps.IntegralMinStep;
+    e.Fraction = steps.IntegralFixedStep > 0 ? steps.IntegralFixedStep : SmallestStep(steps);
     var.Value = e.X;
     e.Upper = 2;
     e.H = 3;
@@ -690,6 +770,8 @@ void IntegrateVariable(Stepping& run, int d) {
   auto E = [&]() -> IntegralInfoRec& { return Entry(set, d); };
   const int varNo = E().VarNo;
   if (varNo < 1 || varNo > set.NVars()) return;
+  IntegrationStart start;
+  if (!run.probing && JacobianDepth == 0) start = TakeIntegrationStart(set, E());
   ResetIntegralRecords(set, varNo);
   StepControlNotes& notes = run.notes[d - 1];
   notes = StepControlNotes{};
@@ -699,6 +781,7 @@ void IntegrateVariable(Stepping& run, int d) {
   E().PrevX = E().X - Sign(E().Upper - E().Lower) * std::fabs(E().H) / 10;
   set.Var(varNo).Value = E().X;
   run.solve(first, E().LastBlock);
+  if (ErrorState > 0 && !AbortFlag) WarnOfStepNotSolved(set, E());
   if (ErrorState > 0 || AbortFlag) return;
 
   double lastIncrement = 0.0;
@@ -755,7 +838,75 @@ void IntegrateVariable(Stepping& run, int d) {
     WriteIntegralTableRow(d, E().PrevX);
     TrimIntegralTable(set, E());
   }
-  if (ErrorState <= 0) WarnOfStepsAtFloor(set, E(), notes);
+  if (ErrorState <= 0 && !run.probing && JacobianDepth == 0 && FloorMissesBeyondTolerance(set, E(), notes))
+    JudgeStepsAtFloor(run, d, start);
+}
+
+// The values of the integrals over a variable, in the set's order.
+std::vector<double> IntegralSums(BlockRec& set, int varNo) {
+  std::vector<double> sums;
+  ForEachRecord(set, [&](IntegralRec& r, EquationRec&) {
+    if (!r.TableBased && r.VarNo == varNo) sums.push_back(r.Sum);
+  });
+  return sums;
+}
+
+// Steps were kept at the smallest step with their error above the
+// tolerance. The integration is repeated with the smallest step 4 and 16
+// times smaller: where the results converge (the integrand is steep or
+// stiff, but finite), the result of the user's settings stands with a
+// warning; where they do not (the integrand is infinite or jumps within the
+// range), the integral is refused, naming the value of the variable where
+// its steps missed most. A last repeat with the user's settings gives back
+// the values, rows and notes of the first integration.
+void JudgeStepsAtFloor(Stepping& run, int d, const IntegrationStart& start) {
+  BlockRec& set = run.set;
+  IntegralInfoRec& e = Entry(set, d);
+  const int varNo = e.VarNo;
+  const StepControlNotes first = run.notes[d - 1];
+  std::vector<double> results[3];
+  results[0] = IntegralSums(set, varNo);
+  double worstAt = first.worstAt;
+  bool judged = true;
+  for (int k = 1; k <= 2 && judged; ++k) {
+    PutIntegrationStart(set, Entry(set, d), start);
+    ProbeScope scope(run, k == 1 ? kProbeDivisor : kProbeDivisor * kProbeDivisor);
+    IntegrateVariable(run, d);
+    if (AbortFlag) return;
+    if (ErrorState > 0) {
+      // The smaller steps could not be solved: no judgement either way.
+      ClearError();
+      judged = false;
+      break;
+    }
+    results[k] = IntegralSums(set, varNo);
+    if (run.notes[d - 1].floorMissed) worstAt = run.notes[d - 1].worstAt;
+  }
+  {
+    PutIntegrationStart(set, Entry(set, d), start);
+    ProbeScope scope(run, 1.0);
+    IntegrateVariable(run, d);
+  }
+  run.notes[d - 1] = first;
+  if (ErrorState > 0 || AbortFlag) return;
+  bool diverges = false;
+  if (judged && results[1].size() == results[0].size() && results[2].size() == results[0].size()) {
+    const double tolerance = IntegralStepSettings().IntegralHalve;
+    for (size_t i = 0; i < results[0].size(); ++i) {
+      const double a = results[0][i], b = results[1][i], c = results[2][i];
+      const double scale = std::max({std::fabs(a), std::fabs(b), std::fabs(c)});
+      const double move1 = std::fabs(b - a), move2 = std::fabs(c - b);
+      if (move2 > tolerance * scale && move2 > kNotConvergingShare * move1) diverges = true;
+    }
+  }
+  const VariableRec& v = set.Var(varNo);
+  if (diverges) {
+    SetPlaceholder(1, v.Name);
+    SetPlaceholder(2, FormatNumber(worstAt, v.DisplayF));
+    SetError(kMsgIntegralDiverges);
+    return;
+  }
+  WarnOfStepsAtFloor(set, Entry(set, d), run.notes[d - 1]);
 }
 
 }  // namespace
@@ -838,18 +989,22 @@ void IntegralStep(const std::vector<IntegralRec*>& terms, IntegralInfoRec& e, St
         }
         if (measured && e.Auto) {
           if (ratio < s.IntegralDouble) {
-            e.Fraction = std::min(e.Fraction * 5, s.IntegralMaxStep);
+            e.Fraction = std::min(e.Fraction * 5, LargestStep(s));
           } else if (ratio <= s.IntegralHalve) {
             e.Fraction *= 2;  // the full step stands
           } else {
             --lead.VaryCounter;
-            if (e.Fraction < s.IntegralMinStep) {
+            if (e.Fraction < SmallestStep(s)) {
               // Kept at the smallest step although its error is above the
               // tolerance: what each integral misses is added up, to be
               // judged against the integral at the end.
-              e.Fraction = s.IntegralMinStep;
+              e.Fraction = SmallestStep(s);
               if (notes.missed.size() != n) notes.missed.assign(n, 0.0);
               for (size_t i = 0; i < n; ++i) notes.missed[i] += std::fabs(terms[i]->Change);
+              if (ratio > notes.worstRatio) {
+                notes.worstRatio = ratio;
+                notes.worstAt = (stepBegin + e.X) / 2;
+              }
               if (!notes.floorMissed) notes.floorMissFrom = stepBegin;
               notes.floorMissed = true;
               notes.floorMissTo = e.X;

@@ -62,6 +62,9 @@ struct StepControlNotes {
   bool floorWarned = false;
   double floorMissFrom = 0.0, floorMissTo = 0.0;
   std::vector<double> missed;
+  // The kept step whose change was the largest against its halves' area:
+  // that change, relative, and the middle of the step.
+  double worstRatio = 0.0, worstAt = 0.0;
 };
 
 // The value of an integral term at the variable's current value x.

@@ -211,6 +211,35 @@ TEST_F(IntegralSolve, UnitCheckFindsTheIntegral) {
   ErrorState = 0;
 }
 
+// An integral's units are its integrand's times its variable's, and a
+// product's its factors': automatic units are not taken from a side whose
+// variable gets its units only from a later equation. A variable that stays
+// without units is dimensionless for the units it gives.
+TEST_F(IntegralSolve, AutomaticUnitsOfAnIntegralAndAProduct) {
+  struct Case {
+    const char* text;
+    const char* var;
+    const char* units;
+  };
+  const Case cases[] = {
+      {"v = 3 [m/s] + 2 [m/s^2]*t\nd = Integral(v, t, 0 [s], 10 [s])", "d", "m"},
+      {"t = 10 [s]\nd = v*t\nv = 3 [m/s] + 2 [m/s^2]*t", "d", "m"},
+      {"d = Integral(v, t, 0 [s], 10 [s])\nv = 3 [m/s] + 2 [m/s^2]*t", "d", "m"},
+      {"A = 2 [m^2]\nn = 3\nV = n*A", "V", "m^2"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    FormatInfo().DoAutoSetUnits = true;
+    FormatInfo().AutoCheckUnits = true;
+    warnings.items.clear();
+    ASSERT_EQ(Solve(c.text), 0) << c.text << ": " << alerts.last_text;
+    const int k = VariableIndexByName(MainBlock(), c.var);
+    ASSERT_GT(k, 0) << c.text;
+    EXPECT_EQ(MainBlock().Var(k).Units, c.units) << c.text;
+    EXPECT_FALSE(HasWarning("inconsistent")) << c.text;
+  }
+}
+
 // Integrals over one variable with different limits: the mismatch is named
 // before an integrand is evaluated outside its own range, where it may not
 // even be defined (1/x at the other integral's lower limit 0).
@@ -406,15 +435,16 @@ TEST_F(IntegralSolve, IntegralValueReadsTheTable) {
 // forms, or a fourth-order Runge-Kutta run at 2E5 steps where there is
 // none). Each case ends as its reference asks: the value within the
 // automatic step's tolerance, or the value within the tolerance unless a
-// warning says it may not be. A divergent integral is never a silent value:
-// its steps stay at the smallest step with their error above the tolerance.
+// warning says it may not be. // A divergent integral is never a value: it is refused,
+// naming the value of the variable where it does not converge. Steep, stiff
+// or fast-oscillating integrands that converge are never refused.
 TEST_F(IntegralSolve, ReferenceProblems) {
-  enum class Outcome { Value, ValueOrWarning, Warned };
+  enum class Outcome { Value, ValueOrWarning, Refused };
   struct Case {
     const char* what;
     const char* text;
     const char* var;
-    double want;
+    double want;  // for a refusal: where it does not converge
     Outcome outcome;
   };
   const Case cases[] = {
@@ -451,9 +481,17 @@ TEST_F(IntegralSolve, ReferenceProblems) {
        "SUBPROGRAM Two(a, b : p, q)\np = Integral(x^2, x, a, 0)\nq = 1 + Integral(-q, u, 0, b)\nEND\n"
        "CALL Two(3, 2 : p1, q1)",
        "q1", std::exp(-2.0), Outcome::Value},
-      {"pole of second order", "I = Integral(1/(x-0.5)^2, x, 0, 1)", "I", 0, Outcome::Warned},
-      {"pole of first order", "I = Integral(1/(x-0.5), x, 0, 1)", "I", 0, Outcome::Warned},
-      {"logarithmic singularity", "I = Integral(1/abs(x-0.45), x, 0, 1)", "I", 0, Outcome::Warned},
+      {"fast oscillation", "$UnitSystem SI Radian\nI = Integral(sin(100*x)^2, x, 0, 10)", "I",
+       5 - std::sin(2000.0) / 400, Outcome::ValueOrWarning},
+      {"stiff equation written inline", "y = 0 + Integral(1E6*(1 - y), t, 0, 1)", "y", 1.0,
+       Outcome::ValueOrWarning},
+      {"narrow Gaussian", "I = Integral(exp(-((x-0.3)/0.001)^2), x, 0, 1)", "I", 0.001 * std::sqrt(M_PI),
+       Outcome::ValueOrWarning},
+      {"jump", "I = Integral(if(x, 0.3333, 0, 0, 1000), x, 0, 1)", "I", 666.7, Outcome::ValueOrWarning},
+      {"pole of second order", "I = Integral(1/(x-0.5)^2, x, 0, 1)", "x", 0.5, Outcome::Refused},
+      {"pole of first order", "I = Integral(1/(x-0.5), x, 0, 1)", "x", 0.5, Outcome::Refused},
+      {"logarithmic singularity", "I = Integral(1/abs(x-0.45), x, 0, 1)", "x", 0.45, Outcome::Refused},
+      {"tangent over half a turn", "I = Integral(tan(x), x, 0, 180)", "x", 90, Outcome::Refused},
   };
   // The help's promise for the automatic step at its defaults.
   constexpr double kTolerance = 1e-3;
@@ -462,12 +500,17 @@ TEST_F(IntegralSolve, ReferenceProblems) {
     IntegralStepSettings() = IntegralStepSettingsRec{};
     warnings.items.clear();
     const int error = Solve(c.text);
-    ASSERT_EQ(error, 0) << c.what << ": " << alerts.last_text;
-    const bool warned = HasWarning("were kept at the smallest step");
-    if (c.outcome == Outcome::Warned) {
-      EXPECT_TRUE(warned) << c.what;
+    if (c.outcome == Outcome::Refused) {
+      EXPECT_EQ(error, kMsgIntegralDiverges) << c.what;
+      const std::string near = std::string("converge near ") + c.var + "=";
+      const size_t p = report.message.find(near);
+      ASSERT_NE(p, std::string::npos) << c.what << ": " << report.message;
+      const double where = std::stod(report.message.substr(p + near.size()));
+      EXPECT_NEAR(where, c.want, 1e-3 * std::max(1.0, std::fabs(c.want))) << c.what;
       continue;
     }
+    ASSERT_EQ(error, 0) << c.what << ": " << alerts.last_text;
+    const bool warned = HasWarning("were kept at the smallest step");
     if (c.outcome == Outcome::ValueOrWarning && warned) continue;
     EXPECT_FALSE(warned) << c.what;
     const double off = std::fabs(Value(c.var) - c.want) / std::fabs(c.want);
@@ -482,6 +525,13 @@ TEST_F(IntegralSolve, StepThatCannotBeSolvedNamesTheValueReached) {
   warnings.items.clear();
   EXPECT_NE(Solve("y = Integral(z, t, 0, 1)\nz^2 = 0.5 - t"), 0);
   EXPECT_TRUE(HasWarning("could not be solved at t=0.5"));
+  // An integrand infinite at a limit: the warning says why the error's
+  // advice about variable limits does not help.
+  for (const char* text : {"S = Integral(x^(-0.5), x, 0, 1)", "S = Integral(ln(x), x, 0, 1)"}) {
+    warnings.items.clear();
+    EXPECT_NE(Solve(text), 0) << text;
+    EXPECT_TRUE(HasWarning("cannot be evaluated at x=0, a limit of the integral over x")) << text;
+  }
 }
 
 // Identical equations over one variable give identical values: every

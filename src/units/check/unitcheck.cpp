@@ -15,6 +15,7 @@
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/handles.h"
+#include "core/held_warnings.h"
 #include "core/host.h"
 #include "core/numformat.h"
 #include "core/numtext.h"
@@ -217,6 +218,23 @@ std::vector<GivenUnits> g_unitsGiven;
 // negated when the entry is its negative, -x), else 0. An entry is written
 // when it is pushed or made, before it is read.
 std::array<int, kUnitStackSize + 2> g_operandOf{};
+// For each entry of the stack of the check in progress, whether its units
+// were worked out from a variable that has no units (yet): a product or an
+// integral of it, or a function of it. A sum holds one when both sides do.
+// Written when an entry is pushed or made, as g_operandOf.
+std::array<bool, kUnitStackSize + 2> g_holdsNoUnits{};
+// While set (the first sweep of the check after a compilation), a side that
+// holds a variable without units gives no automatic units to the other
+// side: its units may still be missing a factor that a later equation gives
+// that variable.
+bool g_strictAutoUnits = false;
+// The strict sweep, ended on every way out.
+struct StrictAutoUnitsScope {
+  StrictAutoUnitsScope() { g_strictAutoUnits = true; }
+  ~StrictAutoUnitsScope() { g_strictAutoUnits = false; }
+  StrictAutoUnitsScope(const StrictAutoUnitsScope&) = delete;
+  StrictAutoUnitsScope& operator=(const StrictAutoUnitsScope&) = delete;
+};
 
 // The state of one check.
 struct Checker {
@@ -344,6 +362,7 @@ struct Checker {
     UnitEntry& r = E(n + 1);
     bool lu = !l.units.empty(), ru = !r.units.empty();
     if (lu == ru) return false;
+    if (g_strictAutoUnits && g_holdsNoUnits[static_cast<std::size_t>(lu ? n : n + 1)]) return false;
     const UnitEntry& given = lu ? l : r;
     UnitEntry& other = lu ? r : l;
     const int otherAt = lu ? n + 1 : n;
@@ -652,7 +671,11 @@ struct Checker {
       }
     }
     if (!var.isStringVar) TemperatureLetterScan(e);
-    if (Push(std::move(e), true)) g_operandOf[static_cast<std::size_t>(n)] = place;
+    const bool noUnits = !var.isStringVar && e.units.empty();
+    if (Push(std::move(e), true)) {
+      g_operandOf[static_cast<std::size_t>(n)] = place;
+      g_holdsNoUnits[static_cast<std::size_t>(n)] = noUnits;
+    }
   }
 
   // A unit text that does not parse: its message, with %%1 extended.
@@ -757,7 +780,10 @@ struct Checker {
   }
 
   void Operand(int32_t t) {
-    if (n >= 0 && n < kUnitStackSize) g_operandOf[static_cast<std::size_t>(n + 1)] = 0;
+    if (n >= 0 && n < kUnitStackSize) {
+      g_operandOf[static_cast<std::size_t>(n + 1)] = 0;
+      g_holdsNoUnits[static_cast<std::size_t>(n + 1)] = false;
+    }
     const auto& pol = eqn->PolArray;
     auto word = [&]() -> int32_t { return ip < pol.size() ? pol[ip++] : 0; };
     switch (t) {
@@ -2240,6 +2266,7 @@ struct Checker {
   }
 
   void Token(int32_t t) {
+    const int before = n;
     if (!SelfContained(t)) reusable = false;
     if (t >= tok::Plus && t <= tok::Power) {
       Arithmetic(t);
@@ -2267,6 +2294,15 @@ struct Checker {
     if (n >= 0 && n <= kUnitStackSize + 1) {
       int& held = g_operandOf[static_cast<std::size_t>(n)];
       held = t == tok::Negate && held > 0 ? -held : 0;
+      // What the result's units were worked out from: a sum has the units of
+      // a side that holds no variable without units.
+      const int last = std::clamp(before, n, kUnitStackSize + 1);
+      bool any = false, all = true;
+      for (int k = n; k <= last; ++k) {
+        any = any || g_holdsNoUnits[static_cast<std::size_t>(k)];
+        all = all && g_holdsNoUnits[static_cast<std::size_t>(k)];
+      }
+      g_holdsNoUnits[static_cast<std::size_t>(n)] = t == tok::Plus || t == tok::Minus ? all : any;
     }
   }
 };
@@ -3389,7 +3425,7 @@ int CheckBlockUnits(BlockRec& block, int routineNo) {
     ClearError();
     const int warnings = routineNo == 0 ? WarningsModel().Count() : 0;
     CheckUnits(e.get(), 0, routineNo, false);
-    if (routineNo == 0) KeepPassVerdict(*e, warnings);
+    if (routineNo == 0 && !g_strictAutoUnits) KeepPassVerdict(*e, warnings);
     e->UnitsOK = static_cast<int16_t>(ErrorState > 0 ? ErrorState : 0);
     if (ErrorState > 0) ++problems;
   }
@@ -3419,6 +3455,17 @@ int CheckUnitsAfterCompile() {
     if (checked(i)) equations += bl.blocks[i]->Equations.size();
   }
   g_verdicts.Reserve(equations);
+  // First a sweep that gives automatic units only from sides whose
+  // variables all have units: d = v*t checked before the equation that gives
+  // v its units must not take the units of t alone. Its verdicts and
+  // warnings are not kept; the sweep after it, as always, gives the rest
+  // (from sides whose variables are dimensionless) and the verdicts.
+  if (FormatInfo().DoAutoSetUnits) {
+    const HeldWarnings held;
+    const StrictAutoUnitsScope strict;
+    for (std::size_t i = 0; i < bl.blocks.size(); ++i)
+      if (checked(i)) CheckBlockUnits(*bl.blocks[i], 0);
+  }
   for (std::size_t i = 0; i < bl.blocks.size(); ++i) {
     if (checked(i)) problems += CheckBlockUnits(*bl.blocks[i], 0);
   }
