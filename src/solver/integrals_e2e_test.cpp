@@ -485,6 +485,8 @@ TEST_F(IntegralSolve, ReferenceProblems) {
        5 - std::sin(2000.0) / 400, Outcome::ValueOrWarning},
       {"stiff equation written inline", "y = 0 + Integral(1E6*(1 - y), t, 0, 1)", "y", 1.0,
        Outcome::ValueOrWarning},
+      {"stiff equation with a named derivative", "dy = 1E6*(1 - y)\ny = 0 + Integral(dy, t, 0, 1)", "y", 1.0,
+       Outcome::ValueOrWarning},
       {"narrow Gaussian", "I = Integral(exp(-((x-0.3)/0.001)^2), x, 0, 1)", "I", 0.001 * std::sqrt(M_PI),
        Outcome::ValueOrWarning},
       {"jump", "I = Integral(if(x, 0.3333, 0, 0, 1000), x, 0, 1)", "I", 666.7, Outcome::ValueOrWarning},

@@ -110,8 +110,12 @@ double JacobianElement(int varNo, EquationRec& eqn, double* rounding) {
     *rounding = 2.0 * DBL_EPSILON * size / std::fabs(step);
   };
   noteRounding(c);
-  if (slope == 0.0 && std::fabs(base) > StepThreshold) {
-    // The residual did not move: enlarge the step tenfold, up to six times.
+  // The residual did not move: enlarge the step tenfold, up to six times.
+  // A residual at 0 is no exception: a small variable added to large terms
+  // (an integrand beside the integral's sum, times half a step) moves them
+  // by less than their rounding at the first step, and a slope of 0 for it
+  // would leave it out of the Newton step of the others.
+  if (slope == 0.0) {
     double offset = c;
     for (int tries = 0; tries < 6; ++tries) {
       double e = 10.0 * offset;

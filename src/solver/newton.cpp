@@ -303,14 +303,27 @@ NextStep NextNewtonStep(const StopCriteriaRec& stop, bool slow) {
 }
 
 // Whether every residual of the block is within the rounding of the sides
-// it is the difference of: a step worked out from such residuals is the
-// rounding's, and no step brings the point closer.
+// it is the difference of, or within what moving its variables to their
+// neighbouring doubles moves it (by the last Jacobian): a step worked out
+// from such residuals is the rounding's, and no step brings the point
+// closer. (dy - 1E6*(1 - y) with y next to 1 moves by 1E6 times the
+// spacing of the doubles at 1, whatever dy is.)
 bool ResidualsAtRounding() {
   NewtonContext& c = g_ctx;
+  const BlockRec& set = CurrentBlock();
   for (int i = c.first; i < c.last; ++i) {
     const EquationRec* e = c.s->rowEqn[i];
     if (e == nullptr) return false;
-    if (std::fabs(e->Res) > kRoundingsOfAResidual * ResidualRounding(*e, e->Res)) return false;
+    const double res = std::fabs(e->Res);
+    if (res <= kRoundingsOfAResidual * ResidualRounding(*e, e->Res)) continue;
+    double spacing = 0.0;
+    for (int p = c.s->ptr[i]; p < c.s->ptr[i + 1]; ++p) {
+      const int v = c.s->colVar[c.s->col[p]];
+      if (v <= 0 || v > set.NVars()) continue;
+      const double x = std::fabs(set.Var(v).Value);
+      spacing += std::fabs(c.s->val[p]) * (std::nextafter(x, HUGE_VAL) - x);
+    }
+    if (!(res <= spacing)) return false;
   }
   return true;
 }
