@@ -815,6 +815,31 @@ TEST_F(SolveTableTest, RunsWriteTheIntegralTableAsASolveDoes) {
   EXPECT_NEAR(integral->Cell(integral->NR, 1), 3.0, 1e-12);
 }
 
+// The table form of Integral adds up along the runs that are solved: the
+// first of them gives 0, whichever run it is, and the runs before it are
+// not counted (trapezoids of x^2 over x = 0.2, 0.3, ..., 1).
+TEST_F(SolveTableTest, TableIntegralStartsAtTheFirstRunSolved) {
+  for (const int first : {1, 3}) {
+    TableRec* t = MakeTable("f = x^2\nS = Integral(f, x)\n", {"x", "S"}, 11, {Range(11, 0, 0.1)});
+    SolveTableRequest rq;
+    rq.FirstRun = first;
+    rq.LastRun = 11;
+    const SolveTableOutcome o = SolveTable(rq);
+    EXPECT_TRUE(o.FailedRuns.empty()) << o.Summary;
+    double want = 0;
+    for (int r = first; r <= 11; ++r) {
+      const double x = 0.1 * (r - 1);
+      if (r > first) want += (x * x + (x - 0.1) * (x - 0.1)) / 2 * 0.1;
+      EXPECT_NEAR(t->Cell(r, 2), want, 1e-12) << "runs " << first << "..11, run " << r;
+    }
+    // Solved again: it starts again.
+    const SolveTableOutcome again = SolveTable(rq);
+    EXPECT_TRUE(again.FailedRuns.empty()) << again.Summary;
+    EXPECT_NEAR(t->Cell(first, 2), 0.0, 1e-12);
+    EXPECT_NEAR(t->Cell(11, 2), want, 1e-12);
+  }
+}
+
 // What a table run compiles for an integral (the integration variable stepped,
 // not solved for) ends with the run: a second Solve Table and a solve after it
 // give the first table's values, also when the integration variable is used

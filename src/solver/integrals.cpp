@@ -322,7 +322,9 @@ double TableBasedValue(IntegralRec& r) {
     SetError(kMsgTableIntegralOutsideRun);
     return kFailedValue;
   }
-  if (ActiveRun().TableRunNumber == 1) return r.Sum;
+  // The first run solved of the table run (whichever run of the table it
+  // is) gives the sum so far, 0: the runs before it are no part of it.
+  if (r.Steps == 0) return r.Sum;
   double now = 0.0, before = 0.0;
   auto cell = IndexEnv().TableCellOfVariable;
   const bool haveNow = cell != nullptr && cell(r.VarNo, ActiveRun().TableRunNumber, now) && !IsNotSet(now);
@@ -1054,7 +1056,7 @@ double IntegralValue(IntegralRec& r, double x) {
 void AcceptTableIntegralRun(BlockRec& set) {
   ForEachRecord(set, [&](IntegralRec& r, EquationRec&) {
     if (!r.TableBased) return;
-    if (ActiveRun().TableRunNumber <= 1) {
+    if (r.Steps == 0) {
       r.Sum = 0.0;
     } else if (RectangleRuleFlag) {
       r.Sum += r.Step * r.Integrand;
