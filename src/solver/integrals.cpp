@@ -458,9 +458,13 @@ double IntegralTableValue(double t, int V) {
     return IsNotSet(first) ? 0.0 : first;
   }
   const double s = Sign(e->Upper - e->Lower);
-  // A t outside the range the table holds, before its first row or beyond
-  // the point the integration has reached, is read at that end, with a
-  // warning on either side.
+  // A t outside the limits of the integration, before its first row or
+  // beyond its upper limit, is read at that end, with a warning on either
+  // side. A t within the limits that the integration has not reached yet is
+  // read at the point reached, without one: an equation solved while the
+  // integration steps reads the table again at a later step, and its value
+  // is the one of the step at the upper limit (it does not depend on the
+  // order in which the equations are written).
   auto warnOutside = [&]() {
     const VariableRec& iv = m.Var(e->Columns[0]);
     SetPlaceholder(1, m.Var(V).Name);
@@ -472,10 +476,11 @@ double IntegralTableValue(double t, int V) {
     warnOutside();
     t = e->Lower;
   }
-  if (s * (t - e->X) > 0) {
+  if (s * (t - e->Upper) > 0) {
     warnOutside();
-    t = e->X;
+    t = e->Upper;
   }
+  if (s * (t - e->X) > 0) t = e->X;
   // The last row whose point is not beyond t along the integration (the
   // first column runs from the lower limit towards the upper one).
   int lo = 1, hi = rows;

@@ -417,6 +417,21 @@ TEST_F(IntegralSolve, IntegralValueReadsTheTable) {
     EXPECT_NEAR(Value("yb"), 0.0, 1e-12) << text;
     EXPECT_TRUE(HasWarning("The value of variable y is not determined")) << text;
   }
+  // Within the limits, the value read and the warnings do not depend on
+  // the order of the lines; beyond the upper limit the last row is read
+  // with a warning.
+  const std::string ode = "y = 1 + Integral(-y, t, 0, 2)\n";
+  for (const std::string& text : {"$IntegralTable t:0.5, y\nz = IntegralValue(1.5, y)\n" + ode,
+                                   "$IntegralTable t:0.5, y\n" + ode + "z = IntegralValue(1.5, y)\n"}) {
+    warnings.items.clear();
+    ASSERT_EQ(Solve(text), 0) << text << alerts.last_text;
+    EXPECT_NEAR(Value("z"), std::exp(-1.5), 1e-3) << text;
+    EXPECT_FALSE(HasWarning("is not determined")) << text;
+  }
+  warnings.items.clear();
+  ASSERT_EQ(Solve("$IntegralTable t:0.5, y\n" + ode + "z = IntegralValue(2.5, y)\n"), 0) << alerts.last_text;
+  EXPECT_NEAR(Value("z"), Value("y"), 1e-9);
+  EXPECT_TRUE(HasWarning("The value of variable y is not determined for t = 2.5"));
   // A variable that is not a column of the table.
   EXPECT_NE(Solve("$IntegralTable t:0.25, y\n"
                   "y = Integral(2*t, t, 0, 1, 0.1)\nz = 2*y\n"
