@@ -159,15 +159,16 @@ void PreferencesModel::Fill() {
   f.ConditionNumberMaxExp = fi.ConditionNumberMaxExp;
   // Integration
   const int fixed = std::max(2, StepsOf(is.IntegralFixedStep, 2));
-  const int minSteps = std::max(5, StepsOf(is.IntegralMinStep, 5));
-  int maxSteps = is.IntegralMaxStep == 0 ? minSteps : StepsOf(is.IntegralMaxStep, minSteps);
-  if (maxSteps < minSteps) maxSteps = 2 * minSteps;
+  // The page names the counts as $IntegralAutoStep does: the smallest
+  // number of steps is one over the largest step (Min=), the largest number
+  // one over the smallest step (Max=). A step is reconsidered every
+  // Interval steps, at every step for a stored value below 1.
   f.FixedSteps = IntText(fixed);
-  f.MinSteps = IntText(minSteps);
-  f.MaxSteps = IntText(maxSteps);
+  f.MinSteps = IntText(StepsOf(is.IntegralMaxStep, 50));
+  f.MaxSteps = IntText(StepsOf(is.IntegralMinStep, 2000));
   f.IncreaseTol = AutoText(is.IntegralDouble);
   f.ReduceTol = AutoText(is.IntegralHalve);
-  f.Interval = IntText(is.IntegralCutEveryNSteps);
+  f.Interval = IntText(std::max(1, is.IntegralCutEveryNSteps));
   f.UseRichardson = is.IntegralRichardson;
   f.FixedStep = is.IntegralFixedStep > 0;
   // Options
@@ -425,11 +426,16 @@ bool PreferencesModel::Check(PrefsFieldError* error, bool /*storing*/) {
     if ((f.FixedSteps != was.FixedSteps || !was.FixedStep) && !ReadInteger(f.FixedSteps, 1, 1000000000, i))
       return fail(kPrefsTabIntegration, PrefsField::FixedSteps);
   } else {
-    if (f.Interval != was.Interval && !ReadInteger(f.Interval, -1, 32767, i))
+    if (f.Interval != was.Interval && !ReadInteger(f.Interval, 1, 32767, i))
       return fail(kPrefsTabIntegration, PrefsField::Interval);
-    if (f.MinSteps != was.MinSteps && !ReadInteger(f.MinSteps, 1, 1000000000, i))
+    int least = 0, most = 0;
+    if (f.MinSteps != was.MinSteps && !ReadInteger(f.MinSteps, 1, 1000000000, least))
       return fail(kPrefsTabIntegration, PrefsField::MinSteps);
-    if (f.MaxSteps != was.MaxSteps && !ReadInteger(f.MaxSteps, 1, 1000000000, i))
+    if (f.MaxSteps != was.MaxSteps && !ReadInteger(f.MaxSteps, 1, 1000000000, most))
+      return fail(kPrefsTabIntegration, PrefsField::MaxSteps);
+    // More steps at the least than at the most is no range of steps.
+    if ((f.MinSteps != was.MinSteps || f.MaxSteps != was.MaxSteps) && ReadInteger(f.MinSteps, 1, 1000000000, least) &&
+        ReadInteger(f.MaxSteps, 1, 1000000000, most) && least > most)
       return fail(kPrefsTabIntegration, PrefsField::MaxSteps);
     if (f.ReduceTol != was.ReduceTol || f.IncreaseTol != was.IncreaseTol) {
       if (!ReadTolerance(f.ReduceTol, red)) return fail(kPrefsTabIntegration, PrefsField::ReduceTol);
@@ -524,9 +530,9 @@ void PreferencesModel::Apply(bool storing) {
   if (f.FixedStep != was.FixedStep || f.FixedSteps != was.FixedSteps)
     is.IntegralFixedStep = f.FixedStep ? std::fabs(is.IntegralFixedStep) : -std::fabs(is.IntegralFixedStep);
   if (!f.FixedStep) {
-    if (f.Interval != was.Interval && ReadInteger(f.Interval, -1, 32767, n)) is.IntegralCutEveryNSteps = n;
-    if (f.MinSteps != was.MinSteps && ReadInteger(f.MinSteps, 1, 1000000000, n)) is.IntegralMinStep = 1.0 / n;
-    if (f.MaxSteps != was.MaxSteps && ReadInteger(f.MaxSteps, 1, 1000000000, n)) is.IntegralMaxStep = 1.0 / n;
+    if (f.Interval != was.Interval && ReadInteger(f.Interval, 1, 32767, n)) is.IntegralCutEveryNSteps = n;
+    if (f.MinSteps != was.MinSteps && ReadInteger(f.MinSteps, 1, 1000000000, n)) is.IntegralMaxStep = 1.0 / n;
+    if (f.MaxSteps != was.MaxSteps && ReadInteger(f.MaxSteps, 1, 1000000000, n)) is.IntegralMinStep = 1.0 / n;
     if (f.ReduceTol != was.ReduceTol && ReadReal(f.ReduceTol, x)) is.IntegralHalve = x;
     if (f.IncreaseTol != was.IncreaseTol && ReadReal(f.IncreaseTol, x)) is.IntegralDouble = x;
   }

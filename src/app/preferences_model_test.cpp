@@ -393,6 +393,32 @@ TEST_F(PreferencesTest, OkWithNothingTouchedChangesNoRecord) {
 // A document's records in effect (an included preferences file's screen
 // font and recent-file count) stay the document's: OK makes a default only
 // of what the user changed in the dialog.
+// The Integration page names the step counts as $IntegralAutoStep and the
+// help do: Min= the smallest number of steps (one over the largest step),
+// Max= the largest; at the defaults 50 and 2000, reconsidered every step.
+TEST_F(PreferencesTest, IntegrationPageCountsStepsAsTheDirectiveDoes) {
+  IntegralStepSettings() = IntegralStepSettingsRec{};
+  {
+    PreferencesModel m(kPrefsTabIntegration);
+    EXPECT_EQ(m.f.MinSteps, "50");
+    EXPECT_EQ(m.f.MaxSteps, "2000");
+    EXPECT_EQ(m.f.Interval, "1");
+    m.f.FixedStep = false;
+    m.f.MinSteps = "100";
+    m.f.MaxSteps = "4000";
+    ASSERT_TRUE(m.Ok());
+  }
+  EXPECT_DOUBLE_EQ(IntegralStepSettings().IntegralMaxStep, 1.0 / 100);
+  EXPECT_DOUBLE_EQ(IntegralStepSettings().IntegralMinStep, 1.0 / 4000);
+  PreferencesModel m(kPrefsTabIntegration);
+  m.f.FixedStep = false;
+  m.f.MinSteps = "5000";  // above the 4000 at the most
+  PrefsFieldError e;
+  EXPECT_FALSE(m.Ok(&e));
+  EXPECT_EQ(e.Field, PrefsField::MaxSteps);
+  IntegralStepSettings() = IntegralStepSettingsRec{};
+}
+
 TEST_F(PreferencesTest, OkMakesDefaultsOnlyOfWhatTheUserChanged) {
   FormatInfo().SFontNo = 6;
   FormatInfo().NFileList = 0;
