@@ -415,8 +415,8 @@ TEST_F(UserSettingsTest, TheFileHoldsWhatTheUserSetAfterEveryWayItIsWritten) {
        false},
       {"iterations", [](PreferencesModel& m) { m.f.Iterations = "500"; },
        [](PreferenceValues& v, const PreferencesModel&) { v.Stop.Iterations = 500; }, false},
-      {"maximum steps", [](PreferencesModel& m) { m.f.MaxSteps = "40"; },
-       [](PreferenceValues& v, const PreferencesModel&) { v.Format.IntegralMaxStep = 1.0 / 40; }, false},
+      {"maximum steps", [](PreferencesModel& m) { m.f.MaxSteps = "4000"; },
+       [](PreferenceValues& v, const PreferencesModel&) { v.Format.IntegralMinStep = 1.0 / 4000; }, false},
       {"tab stops",
        [](PreferencesModel& m) {
          m.f.TabUnit = 2;
