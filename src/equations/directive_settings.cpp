@@ -252,12 +252,13 @@ void ParseIntegralAutoStepDirective(const std::string& u) {
   std::string text = KeyValueText(AfterFirstBlank(u));
   IntegralStepSettingsRec& s = IntegralStepSettings();
   const char* dir = "$INTEGRALAUTOSTEP";
-  // A word that cannot be read is said at once; the setting it names takes
-  // its fallback (or stays), and the other words and the compilation go on.
+  // A word that cannot be read is said at once, as a warning (the solution
+  // that follows stands); the setting it names takes its fallback (or
+  // stays), and the other words and the compilation go on.
   auto badWord = [&]() {
     if (ErrorState > 0) return;
     SetPlaceholder(1, dir);
-    Alert(LoadMessage(kMsgDirectiveSyntax), kAlertError, true);
+    Alert(LoadMessage(kMsgDirectiveSyntax), kAlertWarning, true);
   };
   bool minGiven = false, maxGiven = false;
   for (const std::string& w : BlankWords(text)) {

@@ -55,7 +55,7 @@ US|x = 4\n$StopCriteria Res=abc|refused
 US|x = 4\n$StopCriteria Iter 100|refused
 US|x = 4\n$StopCriteria Res=1E-7, Var=1E-9|4
 EU|x = 4\n$StopCriteria Res=1,5E-7; Var=0,001|4
-US|x = 4\n$IntegralAutoStep Reduce=abc|refused
+US|x = 4\n$IntegralAutoStep Reduce=abc|4
 US|x = 4\n$TabStops 1 xyz|refused
 US|x = 4\n$INCLUDE no_such_file.lib|refused
 US|x = .|refused
@@ -67,9 +67,9 @@ US|x = 2.|2
 US|x = 4\n$Constant g# . m/s^2|refused
 US|x = 4\n$StopCriteria Rse=1e-30|refused
 US|x = 4\n$StopCriteria Itr=1|refused
-US|x = 4\n$IntegralAutoStep Fxed=100|refused
-US|x = 4\n$IntegralAutoStep Richardson=maybe|refused
-US|x = 4\n$IntegralAutoStep Min=-5|refused
+US|x = 4\n$IntegralAutoStep Fxed=100|4
+US|x = 4\n$IntegralAutoStep Richardson=maybe|4
+US|x = 4\n$IntegralAutoStep Min=-5|4
 US|x = 4\n$VarInfo x GUES=2|refused
 US|x = 4\n$VarInfo x GUESS=|refused
 US|x = 4\n$OpenLookup 'no_such_file.lkt'|refused
