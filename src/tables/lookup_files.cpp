@@ -759,6 +759,9 @@ std::string CellText(const TableRec& t, const TDataLink& c, int row, bool bareSt
     if (csv) return bareStrings ? CsvField(s, ListSeparator) : CsvQuoted(s);
     return bareStrings ? s : "'" + s + "'";
   }
+  // An Integral table holds a solution's steps: written as exactly as they
+  // were solved, for a file that another program or a lookup reads on.
+  if (t.Kind == kTableIntegral) return ExactNumberText(v);
   return FormatNumberUngrouped(v, ColumnFormatForWrite(t, c));
 }
 

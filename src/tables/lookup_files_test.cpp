@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 
@@ -240,6 +241,25 @@ TEST_F(LookupFilesTest, WrittenFilesReadBackInEveryForm) {
   EXPECT_EQ(text.substr(0, text.find('\r')),
             "25.25," + FormatNumber(101.325, DecForm{DecStyle::FloatDecimal, 5}) + ",\"water\"");
   EXPECT_NE(text.find("30.50,,\"R134a\""), std::string::npos);
+}
+
+// An Integral table is written at full precision, whatever the display
+// format of its columns (4 significant digits by default).
+TEST_F(LookupFilesTest, IntegralTableIsWrittenAtFullPrecision) {
+  TableRec* t = NewTable(kTableIntegral, 2, 2, "Main");
+  ASSERT_NE(t, nullptr);
+  const double y = std::exp(-0.5);
+  t->SetCell(1, 1, 0.0);
+  t->SetCell(1, 2, 1.0);
+  t->SetCell(2, 1, 0.5);
+  t->SetCell(2, 2, y);
+  for (const char* name : {"i.txt", "i.csv"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(WriteLookupFile(Path(name), kTableIntegral));
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(Path(name), text));
+    EXPECT_NE(text.find(ExactNumberText(y)), std::string::npos) << text;
+  }
 }
 
 TEST_F(LookupFilesTest, TextFormIntoTheWindowKeepsFormatsNamesAndUnits) {
