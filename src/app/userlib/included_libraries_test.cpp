@@ -261,6 +261,24 @@ TEST_F(IncludedLibraryTest, TwoDefinitionsOfOneNameFollowOneRule) {
   EXPECT_TRUE(recorded.Saw("Function F was previously defined in file " + a)) << recorded.All();
   EXPECT_TRUE(recorded.Saw("overwritten with the routine found in " + (root_ / "b.lib").string()));
 
+  // A library the user loaded defines F too: the included F serves each
+  // compile (message 42 asked once), and without the $INCLUDE the user's F
+  // is back.
+  const std::string users = Write("users.lib", "FUNCTION F(x)\r\n  F := x + 10\r\nEND\r\n");
+  ASSERT_TRUE(LoadOneLibraryFile(users));
+  recorded.texts.clear();
+  for (int run = 1; run <= 3; ++run) {
+    ASSERT_EQ(Solve("$INCLUDE a.lib\r\ny = F(1)\r\n"), 0) << recorded.All();
+    EXPECT_DOUBLE_EQ(Value("y"), 2.0) << "run " << run;
+  }
+  EXPECT_EQ(std::count_if(recorded.texts.begin(), recorded.texts.end(),
+                          [](const std::string& t) { return t.find("was previously defined") != std::string::npos; }),
+            1)
+      << recorded.All();
+  ASSERT_EQ(Solve("y = F(1)\r\n"), 0) << recorded.All();
+  EXPECT_DOUBLE_EQ(Value("y"), 11.0);
+  UnloadUserLibraries();
+
   // The document's own F and a library's F: refused whichever comes first,
   // as the same function written twice in one library is.
   Write("twice.lib", "FUNCTION G(x)\r\n  G := x\r\nEND\r\nFUNCTION G(x)\r\n  G := 2*x\r\nEND\r\n");
