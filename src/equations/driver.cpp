@@ -28,6 +28,7 @@
 #include "equations/funccalls.h"
 #include "equations/names.h"
 #include "equations/integral_compile.h"
+#include "equations/library_context.h"
 #include "equations/modules.h"
 #include "equations/propcalls.h"
 #include "equations/dispatch.h"
@@ -110,6 +111,20 @@ void ResetForRun(bool nested) {
     ReadingInclude = false;
     IncludeList.clear();
   }
+  // A compile of the text starts from the text and the libraries it names:
+  // what the last compile's $INCLUDE statements brought goes, and each
+  // $INCLUDE compiles its library afresh. The second pass reads every
+  // library again but keeps what the first made, so that a routine may call
+  // one that a later statement or library defines.
+  // A library loaded on its own (Load Library, the start-up scan) likewise
+  // reads what it includes again in its second pass.
+  if (!nested && !InDoLastRun) {
+    ForgetLibrariesIncluded(CompilePass == 1 && !ActiveRun().LoadingLibrary);
+    if (!ActiveRun().LoadingLibrary) {
+      if (CompilePass == 1) ForgetIncludedLibraryRoutines();
+      ForgetIncludedLibraryBlocks(CompilePass == 1);
+    }
+  }
   if (!nested) DisposeCommentInfo();
   LineStarts.assign(std::max<size_t>(g_lineFirst.size() + 1, 1), 0);
   if (!ActiveRun().LoadingLibrary && !Routes().DiagramMacroRunning) {
@@ -153,7 +168,10 @@ void ResetForRun(bool nested) {
     b.NCalls = 0;
     b.AccumulatedTime = 0;
     b.AutoUpdateGuesses = false;
-    if (ActiveRun().LoadingLibrary || InDoLastRun || b.isExternal) continue;
+    // A block of a library the text included is the text's (its second
+    // pass reads the library again); one the user loaded stays as it is.
+    const bool textsLibrary = b.isExternal && MadeByIncludedLibrary(b);
+    if (ActiveRun().LoadingLibrary || InDoLastRun || (b.isExternal && !textsLibrary)) continue;
     if (CompilePass == 1) {
       b.inEqnWindow = false;
       b.inUse = false;
@@ -513,9 +531,15 @@ std::optional<SolveReport> RunDriver(bool showSummary, bool solve, const std::st
   } guard;
   const int reportsBefore = CompileErrorsReported;
   if (text != nullptr) {
-    CompileText = *text;
-    for (char& c : CompileText)
-      if (c == '\n' || c == '\v') c = '\r';
+    // One line break a line, whichever the file used (CR LF, LF or CR), so
+    // that line numbers count the file's lines.
+    CompileText.clear();
+    CompileText.reserve(text->size());
+    for (size_t i = 0; i < text->size(); ++i) {
+      const char c = (*text)[i];
+      if (c == '\n' && i > 0 && (*text)[i - 1] == '\r') continue;
+      CompileText += (c == '\n' || c == '\v') ? '\r' : c;
+    }
     CompileTextLength = static_cast<int>(CompileText.size()) + 1;
     CompileText += '\r';
   } else {
@@ -845,11 +869,24 @@ void RestoreCompileRun(CompileRun run) {
 
 void LoadLibraryFile(const std::string& path) {
   std::string text;
-  if (!ReadWholeFile(path, text, std::size_t{64} << 20)) {
-    ReportIOError(2);
-    return;
+  if (IncludedLibraryLoader* loader = IncludedLibraries()) {
+    if (!loader->ReadLibraryFile(path, text)) {
+      // The reason names the file.
+      ReportCompileError();
+      Reader.StopReading = true;
+      return;
+    }
+  } else {
+    if (!ReadWholeFile(path, text, std::size_t{64} << 20)) {
+      ReportIOError(2);
+      return;
+    }
+    text = TextFromFile(text);
   }
-  CompileLibraryText(TextFromFile(text), path);
+  CompileLibraryText(std::move(text), path);
+  // Named again later in this compile (twice, or by two libraries), it is
+  // passed over.
+  if (g_driverDepth > 0) NoteIncludedInThisCompile(path);
 }
 
 void CompileLibraryText(std::string text, const std::string& path) {
@@ -891,6 +928,10 @@ void CompileLibraryText(std::string text, const std::string& path) {
   }
   CompileRun outer = TakeCompileRun();
   const bool heldInclude = ReadingInclude;
+  // A library the text being compiled names (not one the user loads, nor
+  // what such a library includes) is compiled again by every compile.
+  const LibraryInCompile* enclosing = CurrentLibrary();
+  const LibraryCompileScope compiling(path, enclosing != nullptr ? enclosing->IncludedByText : !ownPasses);
   // Named by the document's text (not by a library the user loads): what it
   // defines goes with the document.
   const bool documentsLibrary =

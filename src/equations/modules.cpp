@@ -21,6 +21,7 @@
 #include "equations/call_cycles.h"
 #include "equations/compile_state.h"
 #include "equations/integral_compile.h"
+#include "equations/library_context.h"
 #include "equations/compiler.h"
 #include "equations/dispatch.h"
 #include "equations/driver.h"
@@ -75,6 +76,53 @@ bool MainProgramBegun() {
 std::vector<std::unique_ptr<BlockRec>>& ShadowedLibraryBlocks() {
   static std::vector<std::unique_ptr<BlockRec>> kept;
   return kept;
+}
+
+// The blocks the libraries named by the text made in this compile, and in
+// its present pass (by address; only compared, never followed: the
+// document's end frees them).
+struct IncludedBlockLists {
+  std::vector<const BlockRec*> compile;
+  std::vector<const BlockRec*> pass;
+};
+IncludedBlockLists& IncludedBlocks() {
+  static IncludedBlockLists made;
+  return made;
+}
+
+bool Listed(const std::vector<const BlockRec*>& list, const BlockRec& b) {
+  return std::find(list.begin(), list.end(), &b) != list.end();
+}
+bool IncludedThisCompile(const BlockRec& b) { return Listed(IncludedBlocks().compile, b); }
+bool IncludedThisPass(const BlockRec& b) { return Listed(IncludedBlocks().pass, b); }
+
+// A library's MODULE or SUBPROGRAM header whose name is taken: by the
+// document's own text in this compile, or earlier in the same library, the
+// clash is refused (one program may not define a name twice); by another
+// library, the later replaces the earlier after message 42.
+bool LibraryBlockNameFree(const std::string& name, bool isSub) {
+  const LibraryInCompile* lib = CurrentLibrary();
+  const std::string uc = UpperName(name);
+  for (const auto& bp : Blocks().blocks) {
+    if (!bp || bp.get() == &MainBlock() || bp->UCName != uc) continue;
+    const BlockRec& b = *bp;
+    const bool textsOwn = !b.isExternal && b.inEqnWindow;
+    const bool sameLibrary = b.isExternal && lib != nullptr && lib->IncludedByText && IncludedThisPass(b) &&
+                             SameLibraryFile(b.inFileName, lib->Path);
+    if (textsOwn || sameLibrary) {
+      SetPlaceholder(1, name);
+      SetPlaceholder(2, b.isSubProgram ? "Subprogram" : "Module");
+      SetError(kMsgExistingName);
+      return false;
+    }
+    // What an included library made in the first pass is read again in the
+    // second: not a clash of two libraries.
+    const bool leftFromFirstPass = IncludedThisCompile(b) && !IncludedThisPass(b);
+    if (b.isExternal && lib != nullptr && !leftFromFirstPass && !SameLibraryFile(b.inFileName, lib->Path))
+      AskRoutineOverwrite((isSub ? "Subprogram " : "Module ") + name, b.inFileName, lib->Path);
+    return true;
+  }
+  return true;
 }
 
 BlockRec& FindOrAddBlock(const std::string& name) {
@@ -151,11 +199,23 @@ void ModuleHeader(std::string t, bool isSub, int stmtStart) {
   if (!ActiveRun().LoadingLibrary) {
     CheckRoutineNameFree(name, true, "");
     if (ErrorState != 0) return;
+  } else if (!LibraryBlockNameFree(name, isSub)) {
+    return;
   }
   BlockRec& b = FindOrAddBlock(name);
   b.StartPos = stmtStart;
-  if (ActiveRun().LoadingLibrary) b.inFileName.clear();
-  else b.inEqnWindow = true;
+  if (ActiveRun().LoadingLibrary) {
+    const LibraryInCompile* lib = CurrentLibrary();
+    b.inFileName = lib != nullptr ? lib->Path : std::string();
+    // Defined again in this compile (another library's): its equations go.
+    b.Equations.clear();
+    if (lib != nullptr && lib->IncludedByText) {
+      if (!IncludedThisCompile(b)) IncludedBlocks().compile.push_back(&b);
+      if (!IncludedThisPass(b)) IncludedBlocks().pass.push_back(&b);
+    }
+  } else {
+    b.inEqnWindow = true;
+  }
   b.AlphaVar.clear();
   b.VarRefNo.clear();
   b.HeaderLine = t;
@@ -759,7 +819,40 @@ bool CompileBlockCall(std::string& w, int& pos, const std::string& uc) {
 std::vector<std::unique_ptr<BlockRec>> TakeShadowedLibraryBlocks() {
   std::vector<std::unique_ptr<BlockRec>> kept;
   kept.swap(ShadowedLibraryBlocks());
+  // The document ends: the blocks its libraries made go with it.
+  IncludedBlocks() = {};
   return kept;
+}
+
+bool MadeByIncludedLibrary(const BlockRec& b) { return IncludedThisCompile(b); }
+
+void ForgetIncludedLibraryBlocks(bool newCompile) {
+  IncludedBlocks().pass.clear();
+  if (!newCompile) return;
+  auto& made = IncludedBlocks().compile;
+  if (made.empty()) return;
+  auto& blocks = Blocks().blocks;
+  auto& shadowed = ShadowedLibraryBlocks();
+  for (size_t i = 1; i < blocks.size(); ++i) {
+    BlockRec* b = blocks[i].get();
+    if (b == nullptr || !IncludedThisCompile(*b)) continue;
+    // The user's block of that name, put aside for it, comes back.
+    auto user = std::find_if(shadowed.begin(), shadowed.end(),
+                             [&](const std::unique_ptr<BlockRec>& u) { return u && u->Tag == b->Tag; });
+    if (user != shadowed.end()) {
+      blocks[i] = std::move(*user);
+      shadowed.erase(user);
+      continue;
+    }
+    // Otherwise it is as a module the text no longer defines: the next
+    // $INCLUDE of its library makes it again, and a CALL without one fails.
+    b->isExternal = false;
+    b->isDocumentLibrary = false;
+    b->inFileName.clear();
+    b->inEqnWindow = false;
+    b->inUse = false;
+  }
+  made.clear();
 }
 
 }  // namespace zor

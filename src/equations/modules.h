@@ -38,6 +38,15 @@ void TransferModuleGuessesAndLimits();
 // (its own text or a library it included), taken out of the list: the
 // document reset puts them back.
 std::vector<std::unique_ptr<BlockRec>> TakeShadowedLibraryBlocks();
+// At the start of a compile of the text: the modules and subprograms of the
+// libraries the last compile included are no longer defined (each compile
+// includes its libraries again); the user's that they took the place of come
+// back. At the start of the second pass only the pass's own list is
+// emptied: the libraries are read again over what the first pass made.
+void ForgetIncludedLibraryBlocks(bool newCompile);
+// Whether a library the text included made the block in this compile: it is
+// part of the text's program, set back before each pass as the text's own.
+bool MadeByIncludedLibrary(const BlockRec& b);
 // Whether a module or subprogram is being compiled.
 bool ModuleIsOpenNow();
 // Sorts AlphaVar[first..last] (0-based, inclusive) of the block by name.

@@ -16,6 +16,7 @@
 #include "equations/compile_state.h"
 #include "equations/dispatch.h"
 #include "equations/driver.h"
+#include "equations/library_context.h"
 #include "equations/report.h"
 
 namespace zor {
@@ -135,8 +136,26 @@ void DiagramInclude(const std::string& text) {
   }
 }
 
+// Depth of text files included by text files; a file that includes itself
+// would never end.
+int g_textIncludeDepth = 0;
+constexpr int kMaxTextIncludeNesting = 15;
+
 // Statements of an included text file, handed on one by one.
 void IncludeTextFile(const std::string& path) {
+  if (g_textIncludeDepth >= kMaxTextIncludeNesting) {
+    StoredMessageText = ("Text files are nested more than " + std::to_string(kMaxTextIncludeNesting) +
+                         " deep with $INCLUDE (does a file include itself?): " + path)
+                            .substr(0, 255);
+    ErrorState = kMsgStoredText;
+    ReportCompileError();
+    Reader.StopReading = true;
+    return;
+  }
+  ++g_textIncludeDepth;
+  struct DepthGuard {
+    ~DepthGuard() { --g_textIncludeDepth; }
+  } depth;
   CompileLineNo += 1;
   std::vector<std::string> lines;
   if (!ReadTextLines(path, lines)) {
@@ -172,7 +191,14 @@ void IncludeTextFile(const std::string& path) {
     }
     size_t nul = stmt.find('\0');
     if (nul != std::string::npos) stmt.erase(nul);
-    if (!stmt.empty()) ProcessEquationStatement(stmt);
+    if (stmt.empty()) continue;
+    // A text file may include others, as the Equations text does.
+    if (StartsWith(UpperCase(TrimLeft(stmt)), "$INCLUDE")) {
+      CarryOutInclude(stmt);
+      if (Reader.StopReading) break;
+      continue;
+    }
+    ProcessEquationStatement(stmt);
   }
   ReadingInclude = false;
   Reader.StatementFromPending = false;
@@ -270,9 +296,15 @@ void CarryOutInclude(const std::string& statement) {
     Reader.StopReading = true;
     return;
   }
-  size_t brace = name.find('{');
-  if (brace != std::string::npos) name.erase(brace);
-  name = Trim(name);
+  name = TrimLeft(name);
+  if (!name.empty() && name.front() == '"' && name.find('"', 1) != std::string::npos) {
+    // A name in double quotes (it may hold blanks); what follows is comment.
+    name = Trim(name.substr(1, name.find('"', 1) - 1));
+  } else {
+    size_t brace = name.find('{');
+    if (brace != std::string::npos) name.erase(brace);
+    name = Trim(name);
+  }
   if (!name.empty() && name.back() == '"') {
     size_t q = name.size() >= 2 ? name.rfind('"', name.size() - 2) : std::string::npos;
     name.erase(q == std::string::npos ? name.size() - 1 : q);
@@ -282,7 +314,11 @@ void CarryOutInclude(const std::string& statement) {
   if (!found) {
     SetPlaceholder(1, name);
     SelectStatementBeingRead();  // the question names the $INCLUDE it is about
-    int answer = Alert(LoadMessage(kMsgBrowseForFile), kAlertWarningYesNo, true);
+    // Asked about a library's statement, the question names the library
+    // file and its line: the statement is not in the Equations window.
+    std::string question = LoadMessage(kMsgBrowseForFile);
+    if (ActiveRun().LoadingLibrary) question += LibraryPlaceText(CompileLineNo >= 0 ? CompileLineNo + 1 : 0);
+    int answer = Alert(question, kAlertWarningYesNo, true);
     std::string chosen;
     if (answer == kModalYes) chosen = BrowseForIncludedFile(name);
     if (chosen.empty() || !(found = LocateFile(chosen))) {
@@ -324,7 +360,10 @@ void CarryOutInclude(const std::string& statement) {
   } else if (ext == ".VAR") {
     files.ReadVariableInfo(*found);
   } else if (ext == ".DLF" || ext == ".DLP" || ext == ".FDL" || ext == ".DLL") {
-    {
+    // Loaded (or refused, and told) once a compile: the second pass, or a
+    // second $INCLUDE of it, passes it over.
+    if (!IncludedByTextThisCompile(*found)) {
+      NoteIncludedInThisCompile(*found);
       // Loading the library compiles it; the flag of this compile stays.
       const CompileOnlyScope held(CompileOnly);
       files.LoadRoutineLibrary(*found);
@@ -332,7 +371,13 @@ void CarryOutInclude(const std::string& statement) {
     CompileLineNo += 1;
     ActiveRun().LoadingLibrary = false;
   } else if (ext == ".LIB") {
-    if (g_includedLibraries == nullptr || !g_includedLibraries->LibraryFileLoaded(*found)) LoadLibraryFile(*found);
+    // A library the user loaded, or one this pass has included already
+    // (named twice, or by two libraries), is passed over. What the first
+    // pass included is read again by the second.
+    const bool usersLibrary = g_includedLibraries != nullptr && !IncludedByTextThisCompile(*found) &&
+                              g_includedLibraries->LibraryFileLoaded(*found);
+    const bool loaded = usersLibrary || IncludedInThisCompile(*found);
+    if (!loaded) LoadLibraryFile(*found);
   } else if (ext == ".PRF") {
     files.ReadPreferences(*found);
   } else if (ext == ".ZMF") {

@@ -96,6 +96,10 @@ class IncludedLibraryLoader {
   // Whether the shell loaded this library file (.LIB) already: $INCLUDE then
   // passes it over.
   virtual bool LibraryFileLoaded(const std::string& path) = 0;
+  // The equations of a library file (.LIB) in any form the program writes:
+  // text, or the library form Save As writes. False with the error state
+  // set when it cannot be read.
+  virtual bool ReadLibraryFile(const std::string& path, std::string& text) = 0;
 };
 IncludedLibraryLoader* IncludedLibraries();
 void InstallIncludedLibraryLoader(IncludedLibraryLoader* loader);  // nullptr: none

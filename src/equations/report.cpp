@@ -1,5 +1,7 @@
 #include "equations/report.h"
 
+#include "equations/library_context.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -106,6 +108,12 @@ void ReportEquationError(int& error, int start, int end, int line) {
   }
   std::string text = EquationErrorText(error);
   if (FromDiagramInput && error != kMsgStoredText) text = "Diagram input error: " + text + " " + DiagramStatementShown();
+  // A statement of a library is not in the Equations window: the message
+  // names the file and its line (counted from 1).
+  if (ActiveRun().LoadingLibrary && CurrentLibrary() != nullptr) {
+    text += LibraryPlaceText(line >= 0 ? line + 1 : 0);
+    if (error != kMsgStoredWarning) CountLibraryError();
+  }
   const AlertRoutes& routes = Routes();
   const bool macro = routes.MacroRunning || routes.DiagramMacroRunning;
   if (error == kMsgNoMemory) {

@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/options.h"
+#include "core/paths.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
 #include "core/tokens.h"
@@ -19,6 +20,7 @@
 #include "equations/dispatch.h"
 #include "equations/driver.h"
 #include "equations/duplicate.h"
+#include "equations/library_context.h"
 #include "equations/modules.h"
 #include "equations/names.h"
 #include "equations/prepare.h"
@@ -137,7 +139,47 @@ std::vector<std::pair<int, std::unique_ptr<FuncProcRec>>> g_shadowed;
 
 bool UsersLibraryRoutine(const FuncProcRec& r) { return r.FromLibrary && !r.FromDocumentLibrary; }
 
+// Message 42's switch and the clashes asked about in this document.
+struct OverwriteQuestions {
+  bool ask = true;
+  std::vector<std::string> asked;
+};
+OverwriteQuestions& Overwrites() {
+  static OverwriteQuestions q;
+  return q;
+}
+
 }  // namespace
+
+void AskRoutineOverwrite(const std::string& what, const std::string& oldFile, const std::string& newFile) {
+  OverwriteQuestions& q = Overwrites();
+  const std::string key = UpperCase(what + "\n" + oldFile + "\n" + newFile);
+  if (!q.ask || std::find(q.asked.begin(), q.asked.end(), key) != q.asked.end()) return;
+  q.asked.push_back(key);
+  // A question, not an error of the statement: the error state stays.
+  const SavedErrorState held;
+  SetPlaceholder(1, what);
+  SetPlaceholder(2, oldFile);
+  SetPlaceholder(3, newFile);
+  const std::string text = LoadMessage(kMsgRoutineOverwritten);
+  held.Restore();
+  if (Alert(text, kAlertWarningYesNo, true) == kModalNo) q.ask = false;
+}
+
+void ForgetIncludedLibraryRoutines() {
+  for (size_t i = 1; i < g_table.size(); ++i) {
+    if (!g_table[i] || !g_table[i]->FromIncludedLibrary) continue;
+    g_table[i].reset();
+    // The user's routine it took the place of comes back.
+    for (auto it = g_shadowed.begin(); it != g_shadowed.end(); ++it)
+      if (static_cast<size_t>(it->first) == i) {
+        g_table[i] = std::move(it->second);
+        g_shadowed.erase(it);
+        break;
+      }
+  }
+  while (g_table.size() > 1 && !g_table.back()) g_table.pop_back();
+}
 
 void DisposeUserRoutines() {
   g_table.clear();
@@ -165,6 +207,7 @@ void EndDocumentRoutines(bool withLibraries) {
     }
   g_shadowed.clear();
   while (g_table.size() > 1 && !g_table.back()) g_table.pop_back();
+  Overwrites() = {};
 }
 
 RoutineCompileState& RoutineState() {
@@ -450,15 +493,32 @@ bool ParseFunctionHeader(const std::string& stmt, const std::string& afterKeywor
   const std::string uc = UpperName(name);
   // A second definition of a name in the same text: which one a call means
   // would be a guess, and two that call each other recurse without end.
-  if (!ActiveRun().LoadingLibrary) {
-    for (int i = 1; i <= RoutineCount(); ++i) {
-      const FuncProcRec* o = Routine(i);
-      if (o == nullptr || o->UCName != uc || o->DefinedAt < 0 || o->FromLibrary) continue;
+  // The text and the libraries it includes are one program, whichever comes
+  // first: a name it defines twice is refused. A library that defines a
+  // name another library defined takes its place after message 42.
+  const LibraryInCompile* lib = ActiveRun().LoadingLibrary ? CurrentLibrary() : nullptr;
+  for (int i = 1; i <= RoutineCount(); ++i) {
+    const FuncProcRec* o = Routine(i);
+    if (o == nullptr || o->UCName != uc) continue;
+    const bool thisCompile = o->DefinedAt >= 0;
+    const bool clash = thisCompile && (ActiveRun().LoadingLibrary
+                                           ? !o->FromLibrary || (lib != nullptr && SameLibraryFile(o->LibraryFile, lib->Path))
+                                           : !o->FromLibrary || o->FromIncludedLibrary);
+    const char* kind = o->NOuts < 1 ? "Function" : "Procedure";
+    if (clash) {
       SetPlaceholder(1, name.substr(0, kMaxNameLength));
-      SetPlaceholder(2, o->NOuts < 1 ? "Function" : "Procedure");
+      SetPlaceholder(2, o->FromLibrary && !ActiveRun().LoadingLibrary
+                            ? std::string(kind) + " of library " + FileNamePart(o->LibraryFile)
+                            : std::string(kind));
       SetError(kMsgExistingName);
       return false;
     }
+    // What an included library made in the first pass is read again in the
+    // second: not a clash of two libraries.
+    const bool leftFromFirstPass = o->FromIncludedLibrary && !thisCompile;
+    if (lib != nullptr && o->FromLibrary && !leftFromFirstPass && !SameLibraryFile(o->LibraryFile, lib->Path))
+      AskRoutineOverwrite(std::string(kind) + " " + o->Name, o->LibraryFile, lib->Path);
+    break;
   }
   int slot = FindRoutineSlot(uc, kept);
   if (slot == 0) return false;
@@ -477,6 +537,8 @@ bool ParseFunctionHeader(const std::string& stmt, const std::string& afterKeywor
   r.CommonText = kept;
   r.FromLibrary = ActiveRun().LoadingLibrary;
   r.FromDocumentLibrary = r.FromLibrary && ActiveRun().LoadingDocumentLibrary;
+  r.FromIncludedLibrary = lib != nullptr && lib->IncludedByText;
+  if (lib != nullptr) r.LibraryFile = lib->Path;
   r.DefinedAt = r.HeaderStart = stmtStart;
   r.HeaderEnd = stmtEnd;
   r.HeaderLineNo = CompileLineNo;

@@ -67,6 +67,9 @@ struct FuncProcRec {
   // Loaded from a library the open document included: it ends with the
   // document, as the document's own routines do.
   bool FromDocumentLibrary = false;
+  // Compiled from a library the Equations text names by $INCLUDE: it lasts
+  // one compile of the text.
+  bool FromIncludedLibrary = false;
   std::string LibraryFile;
   int32_t ColonPos = -1;
   bool HeaderCompiled = false;
@@ -114,6 +117,16 @@ void DropRoutinesForSecondPass();
 // those of the libraries it included and puts the user's back in their
 // slots; withLibraries drops every routine (Exit).
 void EndDocumentRoutines(bool withLibraries);
+// At the start of a compile of the text: the routines of the libraries the
+// last compile included go (each compile includes its libraries again), and
+// the user's routines they took the place of come back.
+void ForgetIncludedLibraryRoutines();
+
+// Message 42, asked when a library defines a routine, module or subprogram
+// that another library defined: what is "Function F", "Module M" ...; the
+// later definition takes the place of the earlier whatever the answer. No
+// asks no more until the document ends; each clash is asked once a document.
+void AskRoutineOverwrite(const std::string& what, const std::string& oldFile, const std::string& newFile);
 
 // Compile state shared by the routine, module and DUPLICATE compilers.
 struct RoutineCompileState {

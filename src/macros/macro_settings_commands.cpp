@@ -24,6 +24,7 @@
 #include "core/textutil.h"
 #include "core/values.h"
 #include "equations/directives.h"
+#include "equations/library_context.h"
 #include "equations/varinfo_directive.h"
 #include "equations/vartable.h"
 #include "macros/macro_arguments.h"
@@ -345,10 +346,17 @@ void MacroLoadLibraryCommand(std::string& statement, MacroCommandContext& ctx) {
   // document's $INCLUDE, out of the user-library folders.
   const std::optional<std::string> named = ResolvePath(UnquoteView(file));
   const bool picked = named && IsRegularFile(*named);
+  const int errorsBefore = LibraryErrorCount();
   LoadExternalLibrary(*found, true,
                       ActiveRun().DocumentMacro ? LibraryRequest::DocumentMacro
                       : picked                  ? LibraryRequest::Chosen
                                                 : LibraryRequest::Include);
+  // Errors of the library's text were logged with its file and line; the
+  // statement fails with them.
+  if (ErrorState == 0 && LibraryErrorCount() != errorsBefore) {
+    SetPlaceholder(1, file);
+    SetError(kMsgLibraryNotLoaded);
+  }
 }
 
 void MacroNewCommand(std::string& upper, MacroCommandContext& ctx) {

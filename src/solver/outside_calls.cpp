@@ -128,11 +128,15 @@ OutsideFolderSwitch::~OutsideFolderSwitch() {
   ::close(fd_);
 }
 
-void ReportOutsideException(const std::string& name) {
+void ReportOutsideException(const std::string& name, const std::string& thrown) {
   if (ErrorState > 0) return;
   const std::string saved = Placeholder[1];
   SetPlaceholder(1, name);
   StoredMessageText = LoadMessage(kMsgUnresolvable) + "  " + std::string(MessageText(kMsgCheckInputs));
+  // The routine's own words say what went wrong.
+  const std::string said = TrimBlanks(thrown);
+  if (!said.empty()) StoredMessageText += "  " + name + " reported: " + said;
+  StoredMessageText = StoredMessageText.substr(0, 255);
   Placeholder[1] = saved;
   SetError(kMsgStoredText);
 }
@@ -187,6 +191,7 @@ bool CallOutsideArrayProcedure(OutsideRoutineRec& r, double* st, int& sp, int n,
       OutsideTextBuffer text(arg);
       int32_t len = static_cast<int32_t>(std::strlen(text.buf));
       int32_t code = 0, nIn = n, nOut = m;
+      std::string thrown;
       const bool threw = !RunOutsideCall(std::string(), [&] {
         if (r.ArrayEntry != nullptr) {
           r.ArrayEntry(text.buf, &len, &code, &nIn, in.data(), &nOut, out.data());
@@ -194,13 +199,13 @@ bool CallOutsideArrayProcedure(OutsideRoutineRec& r, double* st, int& sp, int n,
           code = 1;
           text.SetNoEntry(r.Name);
         }
-      });
+      }, &thrown);
       r.LastString = s;
       if (threw) {
         ForgetInputs(r.LastInputs);
         r.HasLastOutputs = false;
         if (!OutsideCallsAreSilent()) {
-          ReportOutsideException(r.Name);
+          ReportOutsideException(r.Name, thrown);
           return false;
         }
         st[sp] = kPropertyFailed;
@@ -256,7 +261,7 @@ bool CallOutsideListProcedure(OutsideRoutineRec& r, double* st, int& sp, int n, 
     r.LastOutputList.clear();
     r.HasLastOutputList = false;
     outputs.assign(static_cast<size_t>(std::max(m, 0)), -999.0);
-    std::string returned;
+    std::string returned, thrown;
     ++r.Calls;
     const bool threw = !RunOutsideCall(r.LibraryFolder, [&] {
       if (r.BuiltinList != nullptr) {
@@ -276,9 +281,9 @@ bool CallOutsideListProcedure(OutsideRoutineRec& r, double* st, int& sp, int n, 
       } else {
         returned = r.Name + " has no entry to call.";
       }
-    });
+    }, &thrown);
     if (threw) {
-      if (!OutsideCallsAreSilent()) ReportOutsideException(r.Name);
+      if (!OutsideCallsAreSilent()) ReportOutsideException(r.Name, thrown);
       st[sp] = kPropertyFailed;
       return !(ErrorState > 0);
     }

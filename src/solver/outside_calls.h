@@ -18,6 +18,7 @@
 // output.
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -155,21 +156,26 @@ class OutsideFolderSwitch {
 };
 
 // Runs call() of an outside routine with folder as the current folder (""
-// keeps it). Whatever the routine throws stops here: answers false then.
+// keeps it). Whatever the routine throws stops here: answers false then, with
+// the exception's own text in *thrown (when given and the exception has one).
 template <class Call>
-bool RunOutsideCall(const std::string& folder, Call&& call) {
+bool RunOutsideCall(const std::string& folder, Call&& call, std::string* thrown = nullptr) {
   OutsideFolderSwitch current(folder);
   try {
     call();
     return true;
+  } catch (const std::exception& e) {
+    if (thrown != nullptr && e.what() != nullptr) *thrown = e.what();
+    return false;
   } catch (...) {
     return false;
   }
 }
 
 // After a routine threw: error 100 with the messages 662 and 663 naming the
-// routine. An error already set stands.
-void ReportOutsideException(const std::string& name);
+// routine, and what the exception said when it said something. An error
+// already set stands.
+void ReportOutsideException(const std::string& name, const std::string& thrown = {});
 
 // The two schemes. st/sp: the value stack with the string argument at
 // sp - n (below the n inputs on top); on return sp points at the string

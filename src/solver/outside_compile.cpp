@@ -277,14 +277,15 @@ bool EvaluateOutsideFunction(double* st, int& sp) {
   int32_t mode = 1;
   double result = kPropertyFailed;
   ++f->Calls;
+  std::string thrown;
   const bool threw = !RunOutsideCall(f->LibraryFolder, [&] {
     if (f->Entry != nullptr) result = f->Entry(text.buf, &mode, inputs);
     else text.SetNoEntry(f->Name);
-  });
+  }, &thrown);
   if (threw) {
     st[sp] = kPropertyFailed;
     if (OutsideCallsAreSilent()) return true;
-    ReportOutsideException(f->Name);
+    ReportOutsideException(f->Name, thrown);
     return false;
   }
   // A text written back other than the argument is a message.

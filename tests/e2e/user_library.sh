@@ -36,6 +36,10 @@ if run "$tmp/work/inc.txt" /SOLVE > "$tmp/out" 2> "$tmp/err"; then
 else
   ok "an \$INCLUDE of a library outside USERLIB is refused"
 fi
+# Told once, though the compile reads the text twice (MYF is not defined).
+n=$(grep -c "MYF.DLF was not loaded" "$tmp/out" "$tmp/err" | awk -F: '{s+=$2} END {print s}')
+[ "$n" = 1 ] && ok "the refusal is told once" || bad "the refusal is told $n times: $(cat "$tmp/out" "$tmp/err" | head -5)"
+
 # A text library's routine may call one defined further down in the same
 # library; a call of a routine the library does not define is an error that
 # names it when the library loads, and the routine that makes it is not

@@ -18,6 +18,14 @@ std::string LibraryManagerFolder() {
 }
 
 LibraryManagerModel::LibraryManagerModel(std::string folder) : folder_(std::move(folder)) {
+  // A damaged file is told before its list is shown (Save writes the list
+  // shown, without the damaged lines).
+  const std::string file = folder_.empty() ? std::string(kLibraryManagerFileName)
+                                           : JoinPath(folder_, kLibraryManagerFileName);
+  if (const int bad = DamagedLibraryManagerLine(ResolveForWrite(file)); bad > 0)
+    Alert(file + " is damaged: line " + std::to_string(bad) +
+              " is not a library file name followed by Y or N.  Check the list before saving it.",
+          kAlertWarning, true);
   for (const LibraryEntry& e : ReadLibraryManagerFile(folder_)) {
     LibraryManagerItem item;
     item.Path = e.name;

@@ -76,6 +76,15 @@ class Scanner {
     managerPath_ = path;
     useManager_ = true;
     for (std::string& l : ReadLibraryManagerLines(path)) lines_.push_back({std::move(l), false});
+    // A damaged file is told and kept as it is, for the user to mend: its
+    // sound lines still count, but the scan does not write it back.
+    if (const int bad = DamagedLibraryManagerLine(path); bad > 0) {
+      keepFile_ = true;
+      Alert(path + " is damaged: line " + std::to_string(bad) +
+                " is not a library file name followed by Y or N.  Its other lines are used and the file is "
+                "left as it is.",
+            kAlertWarning, true);
+    }
   }
 
   void Scan(const std::string& folder) {
@@ -98,7 +107,7 @@ class Scanner {
   void MarkSystemScanned() { systemScanned_ = true; }
 
   void Finish() {
-    if (!useManager_) return;
+    if (!useManager_ || keepFile_) return;
     std::vector<std::string> kept;
     for (const ManagerLine& l : lines_) {
       if (!l.found && Dropped(l.text)) continue;
@@ -184,6 +193,7 @@ class Scanner {
   const UserLibraryFolders& folders_;
   StartupLoad& result_;
   bool useManager_ = false;
+  bool keepFile_ = false;  // a damaged file: told, and never written back
   bool systemScanned_ = false;
   std::string managerPath_;
   std::vector<ManagerLine> lines_;
@@ -229,6 +239,30 @@ std::string LibraryManagerPath(const std::string& userFolder) {
   if (userFolder.empty()) return {};
   const std::string lib = ResolvePath("USERLIB", userFolder).value_or(JoinPath(userFolder, "USERLIB"));
   return ResolveForWrite(JoinPath(lib, "LibraryManager.txt"));
+}
+
+int DamagedLibraryManagerLine(const std::string& path) {
+  std::string bytes;
+  if (path.empty() || !ReadWholeFile(path, bytes, kMaxFileBytes)) return 0;
+  if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+  int lineNo = 0;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    size_t j = bytes.find('\n', i);
+    if (j == std::string::npos) j = bytes.size();
+    ++lineNo;
+    std::string line = bytes.substr(i, j - i);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    i = j + 1;
+    for (const char c : line)
+      if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return lineNo;
+    const std::string t = TrimBlanks(line);
+    if (t.empty()) continue;
+    const char last = UpperAscii(t.back());
+    if (t.size() < 3 || (last != 'Y' && last != 'N') || (t[t.size() - 2] != ' ' && t[t.size() - 2] != '\t'))
+      return lineNo;
+  }
+  return 0;
 }
 
 std::vector<std::string> ReadLibraryManagerLines(const std::string& path) {

@@ -53,6 +53,10 @@ std::string LibraryManagerPath(const std::string& userFolder);
 // LibraryManager.txt as the scan keeps it: lines in file order, UTF-8
 // (code page 1252 accepted on read).
 std::vector<std::string> ReadLibraryManagerLines(const std::string& path);
+// The first line (from 1) of LibraryManager.txt that is not a file name
+// followed by Y or N, or that holds control bytes; 0 when the file is sound
+// or absent.
+int DamagedLibraryManagerLine(const std::string& path);
 // Writes the lines (UTF-8, CR LF) atomically; false with message 616 set.
 bool WriteLibraryManagerLines(const std::string& path, const std::vector<std::string>& lines);
 

@@ -24,6 +24,7 @@
 #include "documents/doc_io.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
+#include "equations/library_context.h"
 #include "equations/reader.h"
 #include "equations/routines.h"
 #include "solver/outside_calls.h"
@@ -245,6 +246,9 @@ bool ReadLibraryText(const std::string& path, std::string& text) {
       return false;
     }
     text = d.Equations;
+    // What the user gave the routines' variables (units, formats) is theirs
+    // in the library as it was in the document it was saved from.
+    TakeRoutineParInfo(d.RoutineParameters, true);
     return true;
   }
   text = TextFromFile(bytes);
@@ -271,8 +275,13 @@ bool LoadLibraryFileNow(const std::string& path, bool quiet) {
   const size_t blocksBefore = Blocks().blocks.size();
   std::set<const FuncProcRec*> routinesBefore;
   for (int i = 1; i <= RoutineCount(); ++i) routinesBefore.insert(Routine(i));
+  const int errorsBefore = LibraryErrorCount();
   CompileLibraryText(std::move(text), path);
   ClearError();
+  // Its errors were reported, naming the file and line: it is not loaded
+  // cleanly (what it did define stays listed under it, so that unloading
+  // it takes that back).
+  const bool clean = LibraryErrorCount() == errorsBefore;
   auto& files = State().libraryFiles;
   if (std::none_of(files.begin(), files.end(),
                    [&](const LibraryFileEntry& e) { return UpperCase(e.Path) == UpperCase(path); }))
@@ -292,7 +301,7 @@ bool LoadLibraryFileNow(const std::string& path, bool quiet) {
     block->StartPos = block->EndPos = -1;
     block->inFileName = path;
   }
-  return true;
+  return clean;
 }
 
 // The libraries the open document's $INCLUDE or macro loaded (not loaded
@@ -313,6 +322,14 @@ struct IncludeLoader : IncludedLibraryLoader {
   bool LibraryFileLoaded(const std::string& path) override {
     const std::string c = Canonical(path);
     return IsLibraryFileLoaded(c.empty() ? path : c);
+  }
+  bool ReadLibraryFile(const std::string& path, std::string& text) override {
+    if (ReadLibraryText(path, text)) return true;
+    if (ErrorState == 0) {
+      SetPlaceholder(1, path);
+      SetError(kMsgFileNotFound);
+    }
+    return false;
   }
 };
 

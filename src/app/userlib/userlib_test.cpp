@@ -152,6 +152,8 @@ TEST_F(UserLibraryTest, DuplicatesBlankNamesAndThrowingRoutines) {
   // A routine that throws is reported, and the program goes on.
   EXPECT_NE(Solve("y = THROWS(1)"), 0);
   EXPECT_TRUE(recorded.Saw("unresolvable error")) << recorded.last_text;
+  // The exception's own text is shown with them.
+  EXPECT_TRUE(recorded.Saw("THROWS reported: failed")) << recorded.last_text;
   EXPECT_EQ(Solve("y = MYF(3)"), 0);
   EXPECT_DOUBLE_EQ(Value("y"), 10.0);
 
@@ -189,6 +191,26 @@ TEST_F(UserLibraryTest, LibraryManagerLinesSteerTheScanAndSurviveSkippedFolders)
   EXPECT_EQ(FindOutsideRoutineByName("MYP"), nullptr);  // marked N
   const std::string m = Manager();
   EXPECT_EQ(m, lib + "/MYP.DLP N\r\n" + lib + "/MYF.DLF Y\r\n") << m;
+}
+
+TEST_F(UserLibraryTest, ADamagedLibraryManagerFileIsToldAndKept) {
+  Put(userlib_ / "MYF.DLF");
+  Put(userlib_ / "MYP.DLP");
+  const std::string lib = Canon(userlib_);
+  for (const std::string& damage : {std::string("garbage without a flag\r\n"), std::string("X.DLF \0\x01 Y\r\n", 12)}) {
+    SCOPED_TRACE(damage);
+    const std::string text = lib + "/MYP.DLP N\r\n" + damage;
+    Write(userlib_ / "LibraryManager.txt", text);
+    recorded.texts.clear();
+    ReadExternals(folders_);
+    EXPECT_TRUE(recorded.Saw("LibraryManager.txt is damaged: line 2 is not a library file name followed by Y or N"))
+        << (recorded.texts.empty() ? "" : recorded.texts[0]);
+    // Its sound lines still count, and the file stays as it was.
+    EXPECT_NE(FindOutsideFunctionByName("MYF"), nullptr);
+    EXPECT_EQ(FindOutsideRoutineByName("MYP"), nullptr);
+    EXPECT_EQ(Manager(), text);
+    UnloadUserLibraries();
+  }
 }
 
 TEST_F(UserLibraryTest, ALinkToAnAncestorDoesNotMakeTheScanLoop) {
