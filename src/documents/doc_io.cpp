@@ -447,7 +447,12 @@ bool OpenDecoded(const uint8_t* p, size_t n, const std::string& e, bool merge, c
     // breaks counted as the editor counts them, not as the file stored them).
     const int end = at + static_cast<int>(editor.Text().size()) - kept;
     editor.Select(end, end);
-    if (!d.Password.empty()) OpenDocument().Password = d.Password;
+    // A protected file stays protected when merged: its password now
+    // protects the equations it went into, as it would on opening it.
+    if (!d.Password.empty()) {
+      OpenDocument().Password = d.Password;
+      editor.SetReadOnly(true);
+    }
     MarkDocumentChanged();
     return true;
   }

@@ -337,11 +337,11 @@ void CarryOutInclude(const std::string& statement) {
     }
     AddSearchDirectory(FolderPart(*found));
     // The name in the Equations text becomes the chosen file.
-    std::string text = Editor().Text();
-    size_t at = text.find(name);
+    // An edit of the text as any other: one undo step, the document changed.
+    EditorHost& ed = Editor();
+    const size_t at = name.empty() || ed.ReadOnly() ? std::string::npos : ed.Text().find(name);
     if (at != std::string::npos) {
-      text.replace(at, name.size(), chosen);
-      Editor().SetText(text);
+      ed.ReplaceRanges({{static_cast<int>(at), static_cast<int>(name.size()), chosen}});
       Reader.ReadPos += static_cast<int>(chosen.size()) - static_cast<int>(name.size());
       TakeCompileTextFromEditor();
     }

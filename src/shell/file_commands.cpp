@@ -258,6 +258,8 @@ bool Open1Click() {
   r.MustExist = true;
   r.HelpContext = kOpenHelpContext;
   if (!Preferences().Folders.empty()) r.InitialFolder = Preferences().Folders.front();
+  // Without a default file folder: the open document's folder.
+  if (r.InitialFolder.empty()) r.InitialFolder = FolderPart(OpenDocument().FileName);
   const std::string chosen = FileDialogs().AskForFile(r);
   if (chosen.empty()) return false;
   return OpenFileName(chosen);

@@ -971,10 +971,12 @@ void SolveBlockRange(int first, int last) {
         ErrorState = 0;
         SolveBlock(i);
       }
-      if (ErrorState > 0 && &set == &MainBlock() && EvaluatingBlockNo > 0) {
+      if (ErrorState > 0 && &set == &MainBlock()) {
         // An evaluation stopped with an error: the block of that equation
-        // (the evaluator leaves its number set when it fails).
-        FailedBlockNo = EvaluatingBlockNo;
+        // (the evaluator leaves its number set when it fails). Otherwise the
+        // block itself failed (no convergence, divergence, the time limit):
+        // its values and those after it are the last iteration's.
+        FailedBlockNo = EvaluatingBlockNo > 0 ? EvaluatingBlockNo : i;
       }
       if (AbortFlag || ErrorState > 0) break;
     }
@@ -1255,6 +1257,9 @@ int ReportConstrainedVariables(bool quiet, std::string* textOut) {
         }
         b.LastEqnHndl = e.get();
         found = true;
+        // The values of that block and of those after it are what the
+        // iteration left, not a solution: the Solution window greys them.
+        if (isMain && e->Block > 0 && (FailedBlockNo <= 0 || e->Block < FailedBlockNo)) FailedBlockNo = e->Block;
         SetCurrentBlock(isMain ? nullptr : &b);
       }
     }

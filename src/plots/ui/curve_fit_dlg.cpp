@@ -29,6 +29,7 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/textutil.h"
+#include "plots/dialogs/curve_settings.h"
 #include "plots/model/plot_list.h"
 
 namespace zor {
@@ -170,7 +171,10 @@ TCurveFitDlg::TCurveFitDlg(CurveFitDialogModel& m, QWidget* parent) : TDlgForm(p
 
   // Fill from the model.
   filling_ = true;
-  for (const std::string& l : model_.CurveLines()) ListBox->addItem(Q(l));
+  // Each curve by its legend: its number and, for a fitted curve, the fit
+  // ("2.  Poly fit of DELTAP vs Q"), so that no two lines read alike.
+  if (const PlotTab* t = Plots().CurrentTab())
+    for (const PlotCurve& c : t->Curves) ListBox->addItem(Q(MakeCurveLegend(&c)));
   ListBox->setCurrentRow(model_.Curve());
   XName->setText(Q(model_.XName));
   YName->setText(Q(model_.YName));

@@ -91,6 +91,12 @@ TEST_F(CurveFitDlgTest, PolynomialFitThenPlot) {
   EXPECT_EQ(t.Curves[1].TableNo, 2 - 1000);
   ASSERT_EQ(t.Texts.size(), 1u);
   EXPECT_EQ(t.Texts[0].theText.rfind("y=", 0), 0u);
+  // Opened again, the list tells the data from the fitted curve.
+  m.Activate();
+  TCurveFitDlg again(m);
+  ASSERT_EQ(again.ListBox->count(), 2);
+  EXPECT_NE(again.ListBox->item(0)->text(), again.ListBox->item(1)->text());
+  EXPECT_TRUE(again.ListBox->item(1)->text().contains("Poly fit of ")) << again.ListBox->item(1)->text().toStdString();
 }
 
 TEST_F(CurveFitDlgTest, UserEquationThroughTheGuessDialog) {

@@ -47,6 +47,24 @@ bool StartsTerm(const std::string& s, size_t i) {
   return true;
 }
 
+// The bytes of the letter that starts at i of UTF-8 text: a lead byte with
+// the continuation bytes that follow it (at most three), else one byte.
+size_t LetterLength(const std::string& s, size_t i) {
+  const auto u = static_cast<unsigned char>(s[i]);
+  if (u < 0xC0) return 1;
+  const size_t want = u >= 0xF0 ? 4 : u >= 0xE0 ? 3 : 2;
+  size_t n = 1;
+  while (n < want && i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) ++n;
+  return n;
+}
+
+// The letter of n bytes at i: a UTF-8 sequence as one letter; a stray 8-bit
+// byte keeps its 8-bit meaning.
+QString LetterAt(const std::string& s, size_t i, size_t n) {
+  if (n == 1) return QString(QChar(static_cast<unsigned char>(s[i])));
+  return QString::fromUtf8(s.data() + i, static_cast<qsizetype>(n));
+}
+
 class FontMeasure final : public TextMeasure {
  public:
   int TextWidth(int font, std::string_view text) const override {
@@ -124,15 +142,19 @@ void RegressionEquationView::Layout(QPainter* p) {
     }
     if (c == '*') sub = false;
     if (c == '^' && i + 1 < s.size()) {
+      const size_t n = LetterLength(s, i + 1);
+      const QString up = LetterAt(s, i + 1, n);
       if (p) {
         p->setFont(small);
-        p->drawText(x, y - 4 + fs.ascent(), QString(QChar(s[i + 1])));
+        p->drawText(x, y - 4 + fs.ascent(), up);
       }
-      x += fs.horizontalAdvance(QChar(s[i + 1]));
-      ++i;
+      x += fs.horizontalAdvance(up);
+      i += n;
       continue;
     }
-    const QString ch = c == '*' ? QString(QChar(0x00B7)) : QString(QChar(c));
+    const size_t n = LetterLength(s, i);
+    const QString ch = c == '*' ? QString(QChar(0x00B7)) : LetterAt(s, i, n);
+    i += n - 1;
     if (sub && c >= '0' && c <= '9') {
       if (p) {
         p->setFont(small);

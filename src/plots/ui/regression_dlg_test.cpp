@@ -150,5 +150,32 @@ TEST_F(RegressionDialogTest, RowBoxesRefuseTooShortARange) {
   EXPECT_EQ(m.OkCaption(), "Fit");
 }
 
+// Column names with letters outside ASCII are drawn as letters: a name that
+// differs only by an accent takes the room of its plain twin, not that of
+// the two 8-bit characters its bytes would make.
+TEST_F(RegressionDialogTest, TheEquationDrawsLettersOfUtf8Names) {
+  TableRec* t = TableByID(kTableLookup, 1);
+  ASSERT_NE(t, nullptr);
+  t->Col(1)->Title = "Tempe";
+  t->Col(2)->Title = "Temp\xC3\xA9";
+  RegressionDialogModel m;
+  m.Activate(kTableLookup);
+  TLinearRegressionDlg dlg(m);
+  dlg.resize(640, 420);
+  dlg.show();
+  m.SetDependent(2);
+  m.ToggleIndependent(0);
+  m.ToggleIndependent(1);
+  m.SetOrder(1);
+  dlg.Equation->update();
+  QApplication::processEvents();
+  ShowAndSaveScreenshot(&dlg, "regression_utf8_names");
+  ASSERT_EQ(m.Regression()->Buffer, "z=a0+a1*Tempe+a2*Temp\xC3\xA9");
+  const QRect plain = dlg.Equation->TermRect(1), accented = dlg.Equation->TermRect(2);
+  ASSERT_FALSE(plain.isEmpty());
+  ASSERT_FALSE(accented.isEmpty());
+  EXPECT_NEAR(accented.width(), plain.width(), 2);
+}
+
 }  // namespace
 }  // namespace zor

@@ -54,7 +54,7 @@ void WriteBackChosenFile(int statementStart, const std::string& chosen, bool dro
   if (statementStart < 0) return;
   EditorHost& ed = Editor();
   if (ed.ReadOnly()) return;
-  std::string text = ed.Text();
+  const std::string text = ed.Text();
   size_t b = 0, e = 0;
   if (!EditorLineAt(text, statementStart, b, e)) return;
   std::string line = text.substr(b, e - b);
@@ -63,8 +63,8 @@ void WriteBackChosenFile(int statementStart, const std::string& chosen, bool dro
   size_t after = q + 2;
   if (dropExtension && after < line.size() && line[after] == '.') after = std::min(line.size(), after + 4);
   line = line.substr(0, q + 1) + "'" + chosen + "'" + line.substr(after);
-  text.replace(b, e - b, line);
-  ed.SetText(text);
+  // An edit of the text as any other: one undo step, the document changed.
+  ed.ReplaceRanges({{static_cast<int>(b), static_cast<int>(e - b), line}});
 }
 
 std::string AskForFile(const FileDialogRequest& req) { return FileDialogs().AskForFile(req); }
@@ -241,15 +241,16 @@ void ExecuteOpenLookup(const std::string& argsWritten) {
         // The Equations text names the chosen file from now on.
         EditorHost& ed = Editor();
         if (!ed.ReadOnly() && StatementStart >= 0 && !FromDiagramInput) {
-          std::string text2 = ed.Text();
-          const size_t at = text2.find(fileName, static_cast<size_t>(StatementStart));
+          const std::string text2 = ed.Text();
+          const size_t at = fileName.empty() ? std::string::npos
+                                             : text2.find(fileName, static_cast<size_t>(StatementStart));
+          size_t b = 0, e = 0;
+          // An edit of the text as any other: one undo step, the document changed.
           if (at != std::string::npos) {
-            text2.replace(at, fileName.size(), chosen);
-          } else {
-            size_t b = 0, e = 0;
-            if (EditorLineAt(text2, StatementStart, b, e)) text2.replace(b, e - b, "$OPENLOOKUP '" + chosen + "'");
+            ed.ReplaceRanges({{static_cast<int>(at), static_cast<int>(fileName.size()), chosen}});
+          } else if (EditorLineAt(text2, StatementStart, b, e)) {
+            ed.ReplaceRanges({{static_cast<int>(b), static_cast<int>(e - b), "$OPENLOOKUP '" + chosen + "'"}});
           }
-          ed.SetText(text2);
         }
         fileName = chosen;
         path = chosen;

@@ -494,7 +494,7 @@ struct Checker {
   }
 
   void InsertConvertFactor() {
-    if (!eqn || eqn->LineNo < 1) return;
+    if (!eqn || eqn->LineNo < 1 || Editor().ReadOnly()) return;
     std::string all = Editor().Text();
     // Lines end at a carriage return or a line feed.
     std::size_t start = 0;
@@ -519,7 +519,8 @@ struct Checker {
     };
     if (!rewrite(r, r.units, l.units) && !rewrite(l, l.units, r.units)) return;
     g_checkChangedState = true;
-    Editor().SetText(all.substr(0, start) + line + all.substr(end));
+    // An edit of the text as any other: one undo step, the document changed.
+    Editor().ReplaceRanges({{static_cast<int>(start), static_cast<int>(end - start), line}});
   }
 
   // Whether AutoSetTermUnits may look the term without units up by its
@@ -849,8 +850,26 @@ struct Checker {
     if (a.size() > 1 && a[0] == '-' && a.find_first_of("-+", 1) == std::string::npos) out += a;
     else AppendSumText(out, a);
     out += op;
-    AppendSumText(out, b);
+    // A divisor that is itself a product or quotient keeps its parentheses:
+    // V/(x*y) is not V/x*y.
+    if (op == '/' && b.find_first_of("-+") == std::string::npos && TopLevelProduct(b)) {
+      out += '(';
+      out += b;
+      out += ')';
+    } else {
+      AppendSumText(out, b);
+    }
     return Cut(std::move(out));
+  }
+  // Whether a "*" or "/" stands outside every parenthesis of t.
+  static bool TopLevelProduct(const std::string& t) {
+    int depth = 0;
+    for (char c : t) {
+      if (c == '(' || c == '[') ++depth;
+      else if (c == ')' || c == ']') --depth;
+      else if (depth == 0 && (c == '*' || c == '/')) return true;
+    }
+    return false;
   }
   // Units that are the scale C or F itself ("C", "°F", any case).
   static bool IsCelsiusOrFahrenheit(std::string_view u) {

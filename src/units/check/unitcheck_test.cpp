@@ -860,6 +860,10 @@ TEST_F(CompiledUnitCheckTest, MetresAgainstFeet) {
   e = Compile("v = L1/t + 2 [ft/s]", {{"v", "m/s"}, {"L1", "m"}, {"t", "s"}});
   EXPECT_EQ(Check(e), 100);
   EXPECT_NE(StoredMessageText.find("differ by a factor of 3.281"), std::string::npos);
+  // A divisor that is a product keeps its parentheses in the message.
+  e = Compile("L1 = V/(A*t)", {{"L1", "ft"}, {"V", "m^3"}, {"A", "m^2"}, {"t", "s"}});
+  EXPECT_EQ(Check(e), 100);
+  EXPECT_NE(StoredMessageText.find("/(A * t) [(m^3)/(m^2 * s)]"), std::string::npos) << StoredMessageText;
 }
 
 // A speed in rpm and a frequency in Hz are one quantity, 60 apart, as

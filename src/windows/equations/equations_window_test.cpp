@@ -22,6 +22,7 @@
 #include "core/options.h"
 #include "core/paths.h"
 #include "documents/doc_io.h"
+#include "documents/doc_model.h"
 #include "equations/compile_state.h"
 #include "equations/solution_state.h"
 #include "equations/compiler.h"
@@ -934,6 +935,53 @@ TEST_F(EquationsWindow, EveryInsertionPathIsAnEditAndEachRespectsProtection) {
       EXPECT_EQ(model.Text().Str(), before);
     }
   }
+  fs::remove(merged);
+}
+
+// The file chosen for "$OPENLOOKUP ?" goes into the text as an edit: the
+// document is changed (and protected equations keep their text).
+TEST_F(EquationsWindow, ALookupFileChosenDuringTheRunIsAnEdit) {
+  const fs::path table = fs::temp_directory_path() / ("zor_lookup_" + std::to_string(getpid()) + ".csv");
+  { std::ofstream(table) << "a,b\n1,2\n3,4\n"; }
+  ScriptedFileDialogHost files;
+  files.answer = [&](const FileDialogRequest&) { return table.string(); };
+  InstallFileDialogHost(&files);
+  for (const bool protectedText : {false, true}) {
+    SCOPED_TRACE(protectedText ? "protected" : "plain");
+    const std::string before = "$OPENLOOKUP ?.LKT\nx = 1\n";
+    SetText(before);
+    model.Text().SetReadOnly(protectedText);
+    MarkDocumentSaved();
+    EqCommands().Run("Solve");
+    EXPECT_EQ(files.last.Title, "Open Lookup File");
+    if (protectedText) {
+      EXPECT_EQ(model.Text().Str(), before);
+    } else {
+      EXPECT_EQ(model.Text().Str(), "$OPENLOOKUP '" + table.string() + "'\nx = 1\n");
+      EXPECT_FALSE(DocumentSaved());
+    }
+    model.Text().SetReadOnly(false);
+    ClearError();
+  }
+  InstallFileDialogHost(nullptr);
+  fs::remove(table);
+}
+
+// A protected file's text merged into plain equations stays protected under
+// its own password: Merge is no way round the protection.
+TEST_F(EquationsWindow, MergingAProtectedFileProtectsTheEquations) {
+  const fs::path merged = fs::temp_directory_path() / ("zor_merge_pw_" + std::to_string(getpid()) + ".txt");
+  { std::ofstream(merged) << "m = 2\n{$PW$ pw7}"; }
+  SetText("a = 1\n");
+  model.Text().Select(6, 6);
+  MarkDocumentSaved();
+  ASSERT_TRUE(ReadDocumentFile(true, merged.string()));
+  EXPECT_EQ(model.Text().Str(), "a = 1\nm = 2\n");
+  EXPECT_TRUE(model.Text().ReadOnly());
+  EXPECT_EQ(EquationsPassword(), "pw7");
+  EXPECT_FALSE(DocumentSaved());
+  model.Text().SetReadOnly(false);
+  OpenDocument().Password.clear();
   fs::remove(merged);
 }
 

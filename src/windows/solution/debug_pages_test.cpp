@@ -18,6 +18,7 @@
 #include "core/tokens.h"
 #include "equations/directives.h"
 #include "equations/routines.h"
+#include "equations/solution_state.h"
 #include "solver/solver_state.h"
 #include "tables/table_model.h"
 #include "tables/table_view.h"
@@ -666,6 +667,9 @@ TEST_F(DebugPages, FlowGroupsAreTheResidualBlocksAndAHeldVariableIsNamed) {
       // Stopped at a limit, the block is no ill-conditioned root.
       EXPECT_FALSE(HasWarning("ill-conditioned"));
     }
+    // The values a failed block left are the last iteration's: the Solution
+    // window shows its variables in grey.
+    EXPECT_EQ(LastSolveReport().failedBlock, c.solves ? 0 : *c.blocks.begin());
   }
 }
 

@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "core/prefs.h"
 #include "core/ui/plain_text.h"
 #include "documents/doc_model.h"
 #include "equations/save_dialogs.h"
@@ -125,6 +126,11 @@ void SavePlotPicture(QWidget* parent, int number, bool animate) {
   PlotTab* tab = Plots().Tab(number);
   if (tab == nullptr) return;
   TPlotSaveDialog dlg(parent, animate ? "Save Each Frame in a Separate File for a Movie" : "Save Plot as");
+  // The picture goes beside the document by default (else in the default
+  // file folder), not in the folder the program started in.
+  std::string folder = FolderPart(OpenDocument().FileName);
+  if (folder.empty() && !Preferences().Folders.empty()) folder = Preferences().Folders.front();
+  if (!folder.empty()) dlg.setDirectory(QString::fromStdString(folder));
   dlg.selectFile(QString::fromStdString(PlotPictureFileName(PlotTabCaption(Plots(), number))));
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
   const std::string path = JudgedSaveName(dlg.selectedFiles().first().toStdString());

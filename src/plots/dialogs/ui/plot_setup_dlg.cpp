@@ -115,7 +115,9 @@ QIcon LookIcon(PlotLookDelegate::Kind kind, int n) {
   QPixmap pm(56, 14);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
-  PaintLook(p, kind, n, pm.rect(), false);
+  // A line list keeps its item texts: the closed box shows "None" once, as
+  // its text, and the icon of no line stays empty.
+  if (kind != PlotLookDelegate::Line || n > 0) PaintLook(p, kind, n, pm.rect(), false);
   return QIcon(pm);
 }
 

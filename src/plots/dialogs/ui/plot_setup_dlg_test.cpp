@@ -203,6 +203,22 @@ TEST_F(PlotSetupGui, OpeningTheSymbolListChoosesNoSymbol) {
   EXPECT_EQ(tab.Curves[1].ColorNo, 1);   // the colours still count
 }
 
+// The line list names "None" once: as its text, with an empty sample.
+TEST_F(PlotSetupGui, TheLineListSaysNoneOnce) {
+  PlotSetupModel m;
+  ASSERT_TRUE(m.Activate(PlotSetupModel::Mode::XY));
+  TPlotSetupDlg dlg(m);
+  dlg.show();
+  dlg.LineBox->setCurrentIndex(0);
+  EXPECT_EQ(dlg.LineBox->currentText(), "None");
+  const QImage none = dlg.LineBox->itemIcon(0).pixmap(56, 14).toImage();
+  bool drawn = false;
+  for (int y = 0; y < none.height(); ++y)
+    for (int x = 0; x < none.width(); ++x) drawn = drawn || qAlpha(none.pixel(x, y)) > 0;
+  EXPECT_FALSE(drawn);
+  SaveScreenshot(&dlg, "plot_setup_line_none");
+}
+
 TEST_F(PlotSetupGui, IntegralTableOffersItsTab) {
   auto var = [](const char* n) { return VariableIndexByName(MainBlock(), n); };
   TableRec* in = MakeIntegralTable("Main", 2, 4);

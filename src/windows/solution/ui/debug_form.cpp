@@ -255,13 +255,17 @@ void TDebugForm::keyPressEvent(QKeyEvent* e) {
 }
 
 bool TDebugForm::PressAt(QPoint pt) {
-  if (!InFront()) return false;
-  if (activated_.isValid() && activated_.elapsed() < kClickDelayMs) return false;
-  if (pt.x() > page_.clickColumns * canvas_->ColumnWidth() || pt.y() < 0) return false;
+  // The link is a command the user aims at: it acts also on the click that
+  // brings the window forward. The rows (which jump or open a dialog) wait
+  // until the window is in front, so that a click meant only to bring it
+  // forward does not act on them.
   if (page_.mode == kDebugModeMissing && canvas_->LinkRect().contains(pt)) {
     JumpToCompFlowClick();
     return true;
   }
+  if (!InFront()) return false;
+  if (activated_.isValid() && activated_.elapsed() < kClickDelayMs) return false;
+  if (pt.x() > page_.clickColumns * canvas_->ColumnWidth() || pt.y() < 0) return false;
   const DebugTarget* t = page_.TargetAt(pt.y() / canvas_->LineHeight());
   if (t == nullptr) return false;
   switch (t->kind) {

@@ -141,6 +141,10 @@ TEST_F(DebugFormTest, ClicksRightAfterActivationDoNothing) {
   editor.Select(0, 0);
   ClickText(f, "A-B=1");
   EXPECT_EQ(editor.SelEnd(), 0);
+  // The link is followed on that first click.
+  EXPECT_FALSE(children.IsShown(kSlotCompFlow));
+  QTest::mouseClick(f->Canvas(), Qt::LeftButton, {}, f->Canvas()->LinkRect().center());
+  EXPECT_TRUE(children.IsShown(kSlotCompFlow));
   // Closing keeps the place and size for the next opening.
   f->setGeometry(40, 70, 500, 300);
   f->close();
