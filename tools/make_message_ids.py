@@ -651,6 +651,9 @@ NAMES = {
     1685: 'kMsgNumberTooNearZero',
     1686: 'kMsgNumberBeyondRange',
     1731: 'kMsgRoutineWithoutEnd',
+    1732: 'kMsgCommonOutsideRoutine',
+    1733: 'kMsgRoutineWithoutEndInInclude',
+    1690: 'kMsgLookupFileDamaged',
 }
 
 STOP = set('''
