@@ -656,6 +656,9 @@ NAMES = {
     1662: 'kMsgIntegralDiverges',
     1663: 'kMsgIntegralStepCountsSwapped',
     1664: 'kMsgIntegrandAtLimit',
+    1732: 'kMsgCommonOutsideRoutine',
+    1733: 'kMsgRoutineWithoutEndInInclude',
+    1690: 'kMsgLookupFileDamaged',
 }
 
 STOP = set('''

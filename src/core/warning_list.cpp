@@ -20,6 +20,17 @@ void WarningList::SetupForWarnings() {
   events_.Changed();
 }
 
+namespace {
+// The equation a warning belongs to: a warning from inside a library routine
+// (or a library block) belongs to the equation that called it.
+EquationRec* OwningEquation(const WarningSource& src) {
+  if (((src.RoutineNo > 0 && src.RoutineFromLibrary) || (src.RoutineNo == 0 && src.ExternalBlock)) &&
+      src.CallingEquation != nullptr)
+    return src.CallingEquation;
+  return src.Eqn;
+}
+}  // namespace
+
 void WarningList::Add(const std::string& text) {
   if (Suppressed) return;
   const AlertRoutes& routes = Routes();
@@ -28,12 +39,7 @@ void WarningList::Add(const std::string& text) {
     return;
   }
   WarningSource src = Source ? Source() : WarningSource{};
-  EquationRec* e = src.Eqn;
-  // A warning from inside a library routine (or a library block) belongs to
-  // the equation that called it.
-  if (((src.RoutineNo > 0 && src.RoutineFromLibrary) || (src.RoutineNo == 0 && src.ExternalBlock)) &&
-      src.CallingEquation != nullptr)
-    e = src.CallingEquation;
+  EquationRec* e = OwningEquation(src);
   if (e != nullptr && !e->DoWarning) return;
   std::string line = text;
   if (src.TableRun > 0) {
@@ -108,17 +114,41 @@ void WarningList::AddLine(EquationRec* e, const WarningSource& src, const std::s
   events_.Changed();
 }
 
+bool WarningList::RaisedBeforeFinalIteration(const WarningInfo& info,
+                                             const std::function<int(int)>& routineIterations) {
+  if (info.Eqn == nullptr) return false;
+  const int ref = info.FuncOpen > 0 && routineIterations ? routineIterations(info.FuncOpen) : info.Eqn->CountUse;
+  return info.IterationNo < ref;
+}
+
 std::vector<bool> WarningList::GrayLines(const std::function<int(int)>& routineIterations) const {
   std::vector<bool> gray(lines_.size(), false);
   const size_t n = std::min<size_t>(lines_.size(), kMaxLines);
   for (size_t i = 0; i < n; ++i) {
     const auto& info = lines_[i].Info;
-    if (!info || info->Eqn == nullptr) continue;
-    const int ref = info->FuncOpen > 0 && routineIterations ? routineIterations(info->FuncOpen)
-                                                             : info->Eqn->CountUse;
-    if (info->IterationNo < ref) gray[i] = true;
+    if (info && RaisedBeforeFinalIteration(*info, routineIterations)) gray[i] = true;
   }
   return gray;
+}
+
+std::optional<WarningInfo> WarningList::PlaceOfNewWarning(const std::string& text, bool& skipped) const {
+  skipped = false;
+  const WarningSource src = Source ? Source() : WarningSource{};
+  EquationRec* e = OwningEquation(src);
+  if (e == nullptr) return std::nullopt;
+  if (!e->DoWarning) {
+    skipped = true;
+    return std::nullopt;
+  }
+  const bool tilde = !e->PEqn.empty() && e->PEqn[0] == '~';
+  if (tilde || text.empty() || (text.size() > 1 && text[1] == '~')) return std::nullopt;
+  WarningInfo w;
+  w.Eqn = e;
+  w.SelBeg = e->SelBeg;
+  w.SelEnd = e->SelEnd;
+  w.IterationNo = e->IterationNo;
+  w.FuncOpen = src.RoutineNo;
+  return w;
 }
 
 void ModelWarningHost::AddWarning(const std::string& text) {

@@ -64,6 +64,16 @@ class WarningList {
   // the window shows them in grey. routineIterations answers the current call
   // count of a routine number.
   std::vector<bool> GrayLines(const std::function<int(int)>& routineIterations) const;
+  // Whether a line was raised before the final iteration of its equation (or
+  // of its routine, when routineIterations answers the routine's call count):
+  // the rule GrayLines applies to each line, for hosts that list warnings
+  // elsewhere. The equation of info must still exist.
+  static bool RaisedBeforeFinalIteration(const WarningInfo& info,
+                                         const std::function<int(int)>& routineIterations);
+  // Where a warning raised now would lead, by the rules of Add: none when it
+  // belongs to no equation (or one written with "~"); skipped is set when its
+  // equation does not show warnings.
+  std::optional<WarningInfo> PlaceOfNewWarning(const std::string& text, bool& skipped) const;
 
   // Announces every change of the lines (emptied, a line added or replaced).
   ModelEvents& Events() { return events_; }

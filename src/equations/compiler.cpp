@@ -16,6 +16,7 @@
 #include "core/tokens.h"
 #include "core/working_marks.h"
 #include <algorithm>
+#include <optional>
 #include <vector>
 #include "equations/compile_state.h"
 #include "equations/solution_state.h"
@@ -723,16 +724,24 @@ void ConvertToPostfix(std::string& text) {
 
 namespace {
 
-// Whether text is a GOTO whose label lies above those the text may carry.
-bool GotoNamesCompilerLabel(const std::string& text) {
-  if (UpperCase(text.substr(0, 5)) != "GOTO ") return false;
+// The label a GOTO names: the digits after "GOTO " (blanks left out), read
+// as a label before ":" is, leading zeros and all, up to nine digits; none
+// when that is not what follows.
+std::optional<long> GotoLabel(const std::string& text) {
   std::string label;
   for (size_t i = 5; i < text.size(); ++i)
     if (text[i] != ' ') label += text[i];
-  if (label.empty() || label.size() > 9) return false;
+  if (label.empty() || label.size() > 9) return std::nullopt;
   for (char c : label)
-    if (!IsDigit(c)) return false;
-  return std::stol(label) > kMaxUserLabel;
+    if (!IsDigit(c)) return std::nullopt;
+  return std::stol(label);
+}
+
+// Whether text is a GOTO whose label lies above those the text may carry.
+bool GotoNamesCompilerLabel(const std::string& text) {
+  if (UpperCase(text.substr(0, 5)) != "GOTO ") return false;
+  const std::optional<long> label = GotoLabel(text);
+  return label && *label > kMaxUserLabel;
 }
 
 }  // namespace
@@ -740,19 +749,15 @@ bool GotoNamesCompilerLabel(const std::string& text) {
 bool CompileGotoStatement(std::string& text, bool ownJump) {
   if (UpperCase(text.substr(0, 5)) != "GOTO ") return false;
   FixVariableCase(text.substr(0, 4), "GOTO", StatementStart, NameKind::Keyword);
-  std::string label;
-  for (size_t i = 5; i < text.size(); ++i)
-    if (text[i] != ' ') label += text[i];
-  bool digits = !label.empty();
-  for (char c : label) digits = digits && IsDigit(c);
-  if (digits && label.size() < 6) {
-    int n = std::stoi(label);
+  const std::optional<long> label = GotoLabel(text);
+  if (label) {
+    const long n = *label;
     // The labels above the user's range belong to the jumps the compiler
     // writes for IF blocks, REPEAT and RETURN: a GOTO written in the text
     // reaching one of them would run into the middle of a construct.
     if (n > 0 && (n <= kMaxUserLabel || (ownJump && n <= kRoutineEndLabel))) {
       EmitToken(tok::Jump);
-      EmitToken(n);
+      EmitToken(static_cast<int>(n));
     } else {
       MessageHelpContext = 324;
       SetError(kMsgBadGoto);
@@ -760,7 +765,7 @@ bool CompileGotoStatement(std::string& text, bool ownJump) {
   } else {
     SetError(kMsgBadGoto);
   }
-  return digits;
+  return label.has_value();
 }
 
 void CheckRoutineAssignment(std::string& text) {

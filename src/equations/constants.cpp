@@ -16,6 +16,8 @@
 #include "core/tokens.h"
 #include "equations/compile_state.h"
 #include "equations/names.h"
+#include "equations/routine_params.h"
+#include "equations/routines.h"
 #include "equations/tokencode.h"
 
 namespace zor {
@@ -218,6 +220,57 @@ std::pair<int, int> EnclosingCall(const std::string& text, int pos) {
   return {0, 0};
 }
 
+// Whether position pos stands in the argument list of a user function's
+// call, written "(arguments,slot)" and the call's code, in the place of a
+// parameter that takes a number. A call whose arguments do not stand one for
+// one for the parameters (array parameters) is left to the routine.
+bool InNumericParameterOfUserCall(const std::string& text, int pos) {
+  const int n = static_cast<int>(text.size());
+  int open = -1, index = 0, depth = 0;
+  bool quoted = false;
+  for (int i = pos - 1; i >= 0 && open < 0; --i) {
+    const char c = text[static_cast<size_t>(i)];
+    if (c == '\'') quoted = !quoted;
+    if (quoted) continue;
+    if (c == ')' || c == ']') ++depth;
+    else if ((c == '(' || c == '[') && depth > 0) --depth;
+    else if (c == '(' && depth == 0) open = i;
+    else if (c == ListSeparator && depth == 0) ++index;
+  }
+  if (open < 0) return false;
+  int close = -1, last = -1, count = index + 1;
+  depth = 0;
+  quoted = false;
+  for (int i = pos; i < n && close < 0; ++i) {
+    const char c = text[static_cast<size_t>(i)];
+    if (c == '\'') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '(' || c == '[') ++depth;
+    else if ((c == ')' || c == ']') && depth > 0) --depth;
+    else if (c == ')' && depth == 0) close = i;
+    else if (c == ListSeparator && depth == 0) {
+      last = i;
+      ++count;
+    }
+  }
+  if (close < 0 || last < 0 || close + 1 >= n ||
+      static_cast<unsigned char>(text[static_cast<size_t>(close) + 1]) != tok::UserFunction)
+    return false;
+  long long slot = 0;
+  for (int i = last + 1; i < close; ++i) {
+    if (!IsDigit(text[static_cast<size_t>(i)])) return false;
+    slot = slot * 10 + (text[static_cast<size_t>(i)] - '0');
+    if (slot > RoutineCount()) return false;
+  }
+  const FuncProcRec* r = Routine(static_cast<int>(slot));
+  // The slot number is the last item of the list; the rest are the arguments.
+  if (r == nullptr || count - 1 != r->NPars || index >= r->NPars) return false;
+  const size_t k = static_cast<size_t>(index) + 1;
+  if (k >= r->Pars.size() || r->Pars[k].ParVarNo != index + 1) return false;
+  const ParRec& par = r->Pars[k];
+  return !par.IsStringVar && par.ArrayNo == -32766;
+}
+
 }  // namespace
 
 bool CallTakesNumbersOnly(int code, int sub) {
@@ -254,7 +307,7 @@ bool CheckStringOperandPlace(const std::string& text, int first, int last) {
                      (last + 1 >= n || isBoundary(text[static_cast<size_t>(last) + 1], ')'));
   if (alone) {
     const auto [callCode, sub] = EnclosingCall(text, first);
-    if (!CallTakesNumbersOnly(callCode, sub)) return true;
+    if (!CallTakesNumbersOnly(callCode, sub) && !InNumericParameterOfUserCall(text, first)) return true;
   }
   MessageHelpContext = kHelpStringUse;
   SetError(kMsgStringUse);

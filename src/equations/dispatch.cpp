@@ -241,8 +241,7 @@ void CompileImaginaryPart(const std::string& copy) {
 
 namespace {
 
-static bool IsCommonInsideRoutine(const std::string& text) {
-  if (CurrentRoutineNo <= 0 && CurrentModuleNo <= 0) return false;
+static bool IsCommonStatement(const std::string& text) {
   size_t b = 0;
   while (b < text.size() && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
   if (b >= text.size() || text[b] != '$') return false;
@@ -256,7 +255,15 @@ void OfferStatement(std::string& text) {
   if (CompilingWindow().ShowIt) CompilingWindow().Update(CompileLineNo);
   if (ErrorState != 0) return;
   bool handled = false;
-  if (IsCommonInsideRoutine(text) && h.CompileCommonStatement)
+  const bool common = IsCommonStatement(text);
+  if (common && CurrentRoutineNo <= 0 && CurrentModuleNo <= 0) {
+    // Outside every routine and module, $COMMON has nothing to share: the
+    // main program's variables are its own. (A library's own rule is said by
+    // its message.)
+    SetError(ActiveRun().LoadingLibrary ? kMsgCommonInLibrary : kMsgCommonOutsideRoutine);
+    return;
+  }
+  if (common && h.CompileCommonStatement)
     // $COMMON inside a routine or module reaches its compiler before the
     // directive parser (which would pass over it).
     h.CompileCommonStatement(text, handled);

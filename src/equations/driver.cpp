@@ -336,27 +336,15 @@ void ReportAtEnd(int id, int help) {
 // Reports a FUNCTION, PROCEDURE, MODULE or SUBPROGRAM whose END the text did
 // not reach, with its header selected; false when none is open.
 bool RefuseOpenRoutine() {
-  std::string kind, name, header;
-  int start = 0;
-  if (const FuncProcRec* r = RoutineIsOpenNow() ? Routine(CurrentRoutineNo) : nullptr) {
-    kind = r->IsFunction() ? "FUNCTION" : "PROCEDURE";
-    name = r->Name;
-    header = r->HeaderLine;
-    start = r->HeaderStart;
-  } else if (ModuleIsOpenNow()) {
-    const BlockRec& b = CurrentBlock();
-    kind = b.isSubProgram ? "SUBPROGRAM" : "MODULE";
-    name = b.Name;
-    header = b.HeaderLine;
-    start = b.StartPos;
-  } else {
-    return false;
-  }
+  const std::optional<OpenRoutineHeader> open = OpenRoutineNow();
+  if (!open) return false;
+  const int start = open->start;
+  const std::string& header = open->header;
   const int line = EditorLine(start) + 1;
   StatementStart = start;
   StatementEnd = start + static_cast<int>(Trim(header).size()) - 1;
   CompileLineNo = line;
-  SetPlaceholder(1, kind + " " + name);
+  SetPlaceholder(1, open->title);
   SetPlaceholder(2, std::to_string(line));
   ReportAtEnd(kMsgRoutineWithoutEnd, 0);
   return true;

@@ -463,6 +463,18 @@ void TransferModuleGuessesAndLimits() {
 
 bool ModuleIsOpenNow() { return CurrentModuleNo > 0; }
 
+std::optional<OpenRoutineHeader> OpenRoutineNow() {
+  if (const FuncProcRec* r = RoutineIsOpenNow() ? Routine(CurrentRoutineNo) : nullptr)
+    return OpenRoutineHeader{std::string(r->IsFunction() ? "FUNCTION " : "PROCEDURE ") + r->Name, r->HeaderLine,
+                             r->HeaderStart};
+  if (ModuleIsOpenNow()) {
+    const BlockRec& b = CurrentBlock();
+    return OpenRoutineHeader{std::string(b.isSubProgram ? "SUBPROGRAM " : "MODULE ") + b.Name, b.HeaderLine,
+                             b.StartPos};
+  }
+  return std::nullopt;
+}
+
 void RenumberModuleCopy(EquationRec& copy, const BlockRec& sb) {
   auto mapped = [&](int v) { return v >= 1 && v <= sb.NVars() && sb.Var(v).Extra > 0 ? sb.Var(v).Extra : v; };
   auto& p = copy.PolArray;

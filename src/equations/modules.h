@@ -5,6 +5,7 @@
 // equation.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,15 @@ void ForgetIncludedLibraryBlocks(bool newCompile);
 bool MadeByIncludedLibrary(const BlockRec& b);
 // Whether a module or subprogram is being compiled.
 bool ModuleIsOpenNow();
+// The FUNCTION, PROCEDURE, MODULE or SUBPROGRAM the text has opened and not
+// yet closed: its kind and name ("MODULE M"), its header text and where the
+// header begins in the text; none when nothing is open.
+struct OpenRoutineHeader {
+  std::string title;
+  std::string header;
+  int start = 0;
+};
+std::optional<OpenRoutineHeader> OpenRoutineNow();
 // Sorts AlphaVar[first..last] (0-based, inclusive) of the block by name.
 void SortVariablesByName(BlockRec& b, int first, int last);
 

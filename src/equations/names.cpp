@@ -421,7 +421,14 @@ int LimitRec(std::string text, int depth) {
       SetError(kMsgDuplicateLimit);
       return kFailed;
     }
-    int v = LimitRec(text.substr(lb + 1, rb - lb - 1), depth + 1);
+    const std::string subscript = text.substr(lb + 1, rb - lb - 1);
+    // An array range (A[1..2], an argument of MAX say) has no single value:
+    // the limit is refused as any other it cannot settle, naming the whole.
+    if (subscript.find("..") != std::string::npos || subscript.find(static_cast<char>(255)) != std::string::npos) {
+      SetError(kMsgDuplicateLimit);
+      return kFailed;
+    }
+    int v = LimitRec(subscript, depth + 1);
     if (ErrorState != 0) return kFailed;
     text = text.substr(0, lb + 1) + std::to_string(v) + text.substr(rb);
   }

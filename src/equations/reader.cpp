@@ -17,6 +17,7 @@
 #include "equations/dispatch.h"
 #include "equations/driver.h"
 #include "equations/library_context.h"
+#include "equations/modules.h"
 #include "equations/report.h"
 
 namespace zor {
@@ -177,6 +178,10 @@ void IncludeTextFile(const std::string& path) {
     }
     Reader.PendingText = first;
   }
+  // A routine or module is closed in the file that opens it: the line (in
+  // the file) of the header of one this file opened and has not closed.
+  int openedInFile = 0;
+  int line = 1;  // the file's line of the statement being handled
   // A library include may run the driver again; this loop only reads.
   while (ErrorState == 0 && !AbortFlag && (next < lines.size() || !Reader.PendingText.empty())) {
     ReadingInclude = true;
@@ -185,6 +190,7 @@ void IncludeTextFile(const std::string& path) {
       stmt.swap(Reader.PendingText);
       Reader.StatementFromPending = true;
     } else {
+      line = static_cast<int>(next) + 1;
       stmt = lines[next++];
       if (fileDecimal != DecimalSeparator) ConvertDecimalNotation(stmt, fileDecimal, DecimalSeparator);
       Reader.StatementFromPending = false;
@@ -198,10 +204,24 @@ void IncludeTextFile(const std::string& path) {
       if (Reader.StopReading) break;
       continue;
     }
+    const bool openBefore = OpenRoutineNow().has_value();
     ProcessEquationStatement(stmt);
+    const bool openAfter = OpenRoutineNow().has_value();
+    if (!openAfter) openedInFile = 0;
+    else if (!openBefore) openedInFile = line;
   }
   ReadingInclude = false;
   Reader.StatementFromPending = false;
+  if (openedInFile > 0 && ErrorState == 0 && !AbortFlag && !ActiveRun().LoadingLibrary) {
+    SetPlaceholder(1, OpenRoutineNow()->title);
+    SetPlaceholder(2, std::to_string(openedInFile));
+    SetPlaceholder(3, FileNamePart(path));
+    SetError(kMsgRoutineWithoutEndInInclude);
+    // Reported here, on the $INCLUDE statement, and the text ends: what
+    // follows would be taken as the routine's body.
+    ReportCompileError();
+    Reader.StopReading = true;
+  }
 }
 
 }  // namespace

@@ -260,12 +260,36 @@ int ConsoleAlertHost::ShowMessage(const std::string& shownText, int kind, int) {
   return answer;
 }
 
+ConsoleWarningHost::ConsoleWarningHost(std::FILE* out)
+    : out_(out), solved_(SolutionEvents(), [this](uint64_t) { Settle(); }) {}
+
 void ConsoleWarningHost::AddWarning(const std::string& text) {
-  if (seen_.insert(text).second) items_.push_back(text);
+  bool skipped = false;
+  std::optional<WarningInfo> place = WarningsModel().PlaceOfNewWarning(text, skipped);
+  if (skipped) return;
+  const auto [at, fresh] = seen_.emplace(text, items_.size());
+  if (fresh) {
+    items_.push_back(Item{text, place, false});
+  } else {
+    // Raised again: the latest iteration counts.
+    Item& item = items_[at->second];
+    item.place = place;
+    item.earlier = false;
+  }
+}
+
+void ConsoleWarningHost::Settle() {
+  for (Item& item : items_) {
+    if (!item.place) continue;
+    item.earlier = WarningList::RaisedBeforeFinalIteration(*item.place, nullptr);
+    item.place.reset();
+  }
 }
 
 void ConsoleWarningHost::Flush() {
-  for (const auto& t : items_) std::fprintf(out_, "Warning: %s\n", t.c_str());
+  Settle();
+  for (const Item& item : items_)
+    if (!item.earlier) std::fprintf(out_, "Warning: %s\n", item.text.c_str());
   items_.clear();
   seen_.clear();
 }

@@ -5,10 +5,13 @@
 #pragma once
 #include <cstdio>
 #include <string>
-#include <unordered_set>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "core/host.h"
+#include "core/model_events.h"
+#include "core/warning_list.h"
 
 namespace zor {
 
@@ -58,16 +61,28 @@ class ConsoleAlertHost : public AlertHost {
 
 // Warnings are collected during the run and written once each afterwards
 // (an iteration may raise the same warning many times), prefixed "Warning: ".
+// As in the Warnings window, a warning of an equation that its final
+// iteration no longer raised (an intermediate Newton step outside a table,
+// say) is not written: the window shows such lines in grey.
 class ConsoleWarningHost : public WarningHost {
  public:
-  explicit ConsoleWarningHost(std::FILE* out = stderr) : out_(out) {}
+  explicit ConsoleWarningHost(std::FILE* out = stderr);
   void AddWarning(const std::string& text) override;
   void Flush();
 
  private:
+  struct Item {
+    std::string text;
+    std::optional<WarningInfo> place;  // the equation and iteration that raised it last; none once settled
+    bool earlier = false;              // settled: raised before its equation's final iteration
+  };
+  // Decides, while the equations still exist, which items their final
+  // iteration left behind (on each change of the solution and at a flush).
+  void Settle();
   std::FILE* out_;
-  std::vector<std::string> items_;        // in the order they came, each once
-  std::unordered_set<std::string> seen_;  // the texts of items_
+  std::vector<Item> items_;                           // in the order they came, each text once
+  std::unordered_map<std::string, size_t> seen_;      // text -> index in items_
+  ModelEvents::Subscription solved_;
 };
 
 // Ctrl-C (SIGINT) asks the running calculation to stop (message 58); the

@@ -117,6 +117,14 @@ TEST_F(FuncsSolve, SumAndProductFormsCombinedInOneEquation) {
         << c.eq << ": " << alerts.last_text;
     EXPECT_DOUBLE_EQ(Value("s"), c.value) << c.eq;
   }
+  // A bound of an indexed sum is a number or a variable: a call there is
+  // refused naming the bound, whichever form its arguments take.
+  for (const std::string bound : {"MAX(A[1..2])", "MAX(A[1],A[2])"}) {
+    SetUp();
+    EXPECT_NE(Solve("A[1] = 1\nA[2] = 2\nA[3] = 3\ns = sum(A[i], i=1, " + bound + ")\n"), 0) << bound;
+    EXPECT_NE(alerts.last_text.find("Consider defining " + bound), std::string::npos)
+        << bound << ": " << alerts.last_text;
+  }
 }
 
 
@@ -635,6 +643,17 @@ TEST_F(FuncsInRoutines, StringOperandsInArithmeticAreRefused) {
         << "in a function: " << e;
     EXPECT_NE(alerts.last_text.find(MessageText(kMsgStringUse)), std::string::npos)
         << "in a function: " << e << ": " << alerts.last_text;
+  }
+  // Nor is one given to a user function's numeric parameter; its string
+  // parameter takes one.
+  const std::string g = "FUNCTION g(a, b$)\n  g := 2*a + STRINGLEN(b$)\nEND\nS$[1] = 'a'\nA$ = 'x'\n";
+  for (const std::string arg : {"S$[1]", "A$", "'a'"}) {
+    SetUp();
+    EXPECT_NE(Solve(g + "x = g(" + arg + ", 'q')\n"), 0) << arg;
+    EXPECT_NE(alerts.last_text.find(MessageText(kMsgStringUse)), std::string::npos) << arg << ": " << alerts.last_text;
+    SetUp();
+    ASSERT_EQ(Solve(g + "x = g(1, " + arg + ")\n"), 0) << arg << ": " << alerts.last_text;
+    EXPECT_DOUBLE_EQ(Value("x"), 3) << arg;
   }
   // Nor is one a loop limit, in the main program or in a routine.
   SetUp();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <stdlib.h>
 #include <cstdio>
@@ -11,6 +12,8 @@
 #include <string>
 #include <iterator>
 #include <vector>
+
+#include <unistd.h>
 
 #include "core/abort.h"
 #include "core/charsets.h"
@@ -690,6 +693,53 @@ TEST_F(Routines, TextEndingInsideARoutineIsRefused) {
   }
 }
 
+// A routine that an $INCLUDEd text file opens is closed in that file: the
+// file ending inside it is refused naming the file and the header's line in
+// it, and the main text after the $INCLUDE is not taken as its body.
+TEST_F(Routines, IncludedFileEndingInsideARoutineIsRefused) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("zor_routines_include_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  struct Case {
+    const char* file;
+    const char* named;  // "" the file closes what it opens
+    int line;
+  };
+  const Case cases[] = {
+      {"FUNCTION g(a)\n  g := 2*a\n", "FUNCTION g", 1},
+      {"\nMODULE M(p : q)\n  q = 2*p\n\n", "MODULE M", 2},
+      {"FUNCTION g(a)\n  g := 2*a\nEND\nPROCEDURE p(a : b)\n  b := a\n", "PROCEDURE p", 4},
+      {"FUNCTION g(a)\n  g := 2*a\nEND\n", "", 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    const std::filesystem::path file = dir / "inc.txt";
+    std::ofstream(file, std::ios::binary) << c.file;
+    const std::string text = "$INCLUDE " + file.string() + "\nz = 3\n";
+    if (*c.named == 0) {
+      EXPECT_EQ(Solve(text), 0) << c.file << alerts.last_text;
+      continue;
+    }
+    Solve(text);
+    EXPECT_TRUE(Said(c.named)) << c.file << "\n" << alerts.last_text;
+    EXPECT_TRUE(Said("begins in line " + std::to_string(c.line) + " of the included file inc.txt"))
+        << c.file << "\n" << alerts.last_text;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+// $COMMON shares main-program variables with a routine or module: in the
+// main program it is refused with a message of its own.
+TEST_F(Routines, CommonInTheMainProgramIsRefused) {
+  EXPECT_NE(Compile("x = 1\n$COMMON x\ny = 2\n"), 0);
+  EXPECT_TRUE(Said("$COMMON can only be used inside a function, procedure, module or subprogram"))
+      << alerts.last_text;
+  SetUp();
+  ASSERT_EQ(Solve("MODULE M(p : q)\n  $COMMON x\n  q = p + x\nEND\nx = 1\nCALL M(2 : r)\n"), 0) << alerts.last_text;
+  EXPECT_EQ(Value("r"), 3.0);
+}
+
 // An error found at the end of the text names a line that holds text, also
 // when the text ends with lines of blanks.
 TEST_F(Routines, ErrorAtTheEndOfTheTextNamesALineWithText) {
@@ -720,7 +770,9 @@ TEST_F(Routines, GotoLabelsAtAndAroundTheLimits) {
   };
   const Case cases[] = {{"1", true},      {"30000", true},  {"0", false},     {"30001", false},
                         {"30003", false}, {"32001", false}, {"32765", false}, {"32766", false},
-                        {"32767", false}, {"99999", false}, {"100000", false}};
+                        {"32767", false}, {"99999", false}, {"100000", false},
+                        // Leading zeros read as they do in a label.
+                        {"0030000", true}, {"000000001", true}, {"0030001", false}};
   for (const Case& c : cases) {
     for (bool inIf : {false, true}) {
       SetUp();

@@ -422,11 +422,28 @@ static bool RefuseNaNCell(int row, int column, std::string_view fileName) {
   return false;
 }
 
+// A lookup file whose bytes do not hold a table (cut short, overwritten, or
+// another kind of file) is reported by its name: the readers of the table
+// body only know that the bytes ran out or did not fit.
+static void NameDamagedLookupFile(std::string_view fileName) {
+  if (ErrorState != kMsgBodyCorrupt) return;
+  ErrorState = 0;
+  SetPlaceholder(1, fileName);
+  SetError(kMsgLookupFileDamaged);
+}
+
+static bool DecodeLktBodyToLookupFile(const uint8_t* p, size_t n, LookupFileRec& rec, std::string_view fileName);
+
 bool DecodeLktToLookupFile(const uint8_t* p, size_t n, LookupFileRec& rec, std::string_view fileName) {
+  const bool ok = DecodeLktBodyToLookupFile(p, n, rec, fileName);
+  if (!ok) NameDamagedLookupFile(fileName);
+  return ok;
+}
+
+static bool DecodeLktBodyToLookupFile(const uint8_t* p, size_t n, LookupFileRec& rec, std::string_view fileName) {
   ByteReader r(p, n);
   std::string hdr = r.ShortString(15);
   if (!r.ok()) {
-    SetPlaceholder(1, fileName);
     SetError(kMsgBodyCorrupt);
     return false;
   }
@@ -874,7 +891,15 @@ std::vector<uint8_t> EncodeLktFile(const TableRec& t) {
   return w.data();
 }
 
+static std::unique_ptr<TableRec> DecodeLktBody(const uint8_t* p, size_t n, std::string_view fileName);
+
 std::unique_ptr<TableRec> DecodeLktFile(const uint8_t* p, size_t n, std::string_view fileName) {
+  auto t = DecodeLktBody(p, n, fileName);
+  if (t == nullptr) NameDamagedLookupFile(fileName);
+  return t;
+}
+
+static std::unique_ptr<TableRec> DecodeLktBody(const uint8_t* p, size_t n, std::string_view fileName) {
   ByteReader r(p, n);
   std::string hdr = r.ShortString(15);
   if (!r.ok()) {

@@ -536,14 +536,18 @@ TEST_F(LookupFilesTest, TruncatedAndCorruptedFilesLoop) {
   for (size_t n = 0; n < lkt.size(); ++n) {
     ClearError();
     auto back = DecodeLktFile(lkt.data(), n, "t.lkt");
-    LookupFileRec rec;
-    bool ok = DecodeLktToLookupFile(lkt.data(), n, rec, "t.lkt");
     if (!back) {
       EXPECT_NE(ErrorState, 0) << n;
+      // The message names the file whose bytes ran out.
+      EXPECT_NE(LoadMessage(ErrorState).find("t.lkt"), std::string::npos) << n << ": " << LoadMessage(ErrorState);
       ++refused;
     }
+    ClearError();
+    LookupFileRec rec;
+    bool ok = DecodeLktToLookupFile(lkt.data(), n, rec, "t.lkt");
     if (!ok) {
       EXPECT_EQ(rec.NRows, 0);
+      EXPECT_NE(LoadMessage(ErrorState).find("t.lkt"), std::string::npos) << n << ": " << LoadMessage(ErrorState);
     }
   }
   EXPECT_GT(refused, static_cast<int>(lkt.size()) - 300);  // only the optional tail may be cut
