@@ -885,8 +885,9 @@ void CompileLibraryText(std::string text, const std::string& path) {
                          " deep with $INCLUDE (does a library include itself?): " + path)
                             .substr(0, 255);
     ErrorState = kMsgStoredText;
+    // Told, and left standing as any statement's error is: a run that
+    // reports to its caller (a macro's SOLVE) fails with it.
     ReportCompileError();
-    ErrorState = 0;
     AbortFlag = true;
     return;
   }

@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/options.h"
+#include "core/paths.h"
 #include "core/property_object.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
@@ -103,6 +104,20 @@ bool IncludedThisPass(const BlockRec& b) { return Listed(IncludedBlocks().pass, 
 bool LibraryBlockNameFree(const std::string& name, bool isSub) {
   const LibraryInCompile* lib = CurrentLibrary();
   const std::string uc = UpperName(name);
+  // A function or procedure of that name in the same program (the text's
+  // own, or one a library it included defined): a call of the name would
+  // mean either, so the clash is refused as in the text.
+  if (lib != nullptr && lib->IncludedByText) {
+    for (int i = 1; i <= RoutineCount(); ++i) {
+      const FuncProcRec* r = Routine(i);
+      if (r == nullptr || r->UCName != uc || r->DefinedAt < 0 || (r->FromLibrary && !r->FromIncludedLibrary)) continue;
+      const std::string kind = r->NOuts < 1 ? "Function" : "Procedure";
+      SetPlaceholder(1, name);
+      SetPlaceholder(2, r->FromLibrary ? kind + " of library " + FileNamePart(r->LibraryFile) : kind);
+      SetError(kMsgExistingName);
+      return false;
+    }
+  }
   for (const auto& bp : Blocks().blocks) {
     if (!bp || bp.get() == &MainBlock() || bp->UCName != uc) continue;
     const BlockRec& b = *bp;
@@ -837,6 +852,15 @@ std::vector<std::unique_ptr<BlockRec>> TakeShadowedLibraryBlocks() {
 }
 
 bool MadeByIncludedLibrary(const BlockRec& b) { return IncludedThisCompile(b); }
+
+const BlockRec* ProgramBlockNamed(const std::string& name) {
+  const std::string uc = UpperName(name);
+  for (const auto& bp : Blocks().blocks) {
+    if (!bp || bp.get() == &MainBlock() || bp->UCName != uc) continue;
+    if ((!bp->isExternal && bp->inEqnWindow) || (bp->isExternal && IncludedThisPass(*bp))) return bp.get();
+  }
+  return nullptr;
+}
 
 void ForgetIncludedLibraryBlocks(bool newCompile) {
   IncludedBlocks().pass.clear();

@@ -48,6 +48,10 @@ void ForgetIncludedLibraryBlocks(bool newCompile);
 // Whether a library the text included made the block in this compile: it is
 // part of the text's program, set back before each pass as the text's own.
 bool MadeByIncludedLibrary(const BlockRec& b);
+// The module or subprogram of that name that the text's program defines in
+// the present pass (the text's own, or one a library it included made);
+// nullptr for none.
+const BlockRec* ProgramBlockNamed(const std::string& name);
 // Whether a module or subprogram is being compiled.
 bool ModuleIsOpenNow();
 // The FUNCTION, PROCEDURE, MODULE or SUBPROGRAM the text has opened and not

@@ -110,8 +110,10 @@ void ReportEquationError(int& error, int start, int end, int line) {
   if (FromDiagramInput && error != kMsgStoredText) text = "Diagram input error: " + text + " " + DiagramStatementShown();
   // A statement of a library is not in the Equations window: the message
   // names the file and its line (counted from 1).
+  bool placed = false;
   if (ActiveRun().LoadingLibrary && CurrentLibrary() != nullptr) {
     text += LibraryPlaceText(line >= 0 ? line + 1 : 0);
+    placed = true;
     if (error != kMsgStoredWarning) CountLibraryError();
   }
   const AlertRoutes& routes = Routes();
@@ -138,6 +140,12 @@ void ReportEquationError(int& error, int start, int end, int line) {
   }
   if (macro) {
     MacroLogLine("Error: " + text);
+    // The error stands for the macro statement to stop with: as told, with
+    // the library file and line it names.
+    if (placed && error != kMsgStoredWarning && error != kMsgCancelled) {
+      StoredMessageText = text;
+      error = kMsgStoredText;
+    }
     return;
   }
   const int kind =

@@ -497,6 +497,17 @@ bool ParseFunctionHeader(const std::string& stmt, const std::string& afterKeywor
   // first: a name it defines twice is refused. A library that defines a
   // name another library defined takes its place after message 42.
   const LibraryInCompile* lib = ActiveRun().LoadingLibrary ? CurrentLibrary() : nullptr;
+  // A module or subprogram of that name in the same program: a call of the
+  // name would mean either (the text's own header is checked above).
+  if (lib != nullptr && lib->IncludedByText) {
+    if (const BlockRec* b = ProgramBlockNamed(name)) {
+      const std::string kind = b->isSubProgram ? "Subprogram" : "Module";
+      SetPlaceholder(1, name.substr(0, kMaxNameLength));
+      SetPlaceholder(2, b->isExternal ? kind + " of library " + FileNamePart(b->inFileName) : kind);
+      SetError(kMsgExistingName);
+      return false;
+    }
+  }
   for (int i = 1; i <= RoutineCount(); ++i) {
     const FuncProcRec* o = Routine(i);
     if (o == nullptr || o->UCName != uc) continue;

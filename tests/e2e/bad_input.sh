@@ -235,5 +235,23 @@ for runs in 1.5..2 1..2x " 1..2"; do
   [ "$rc" -eq 2 ] && [ ! -s "$tmp/out" ] && ok "runs '$runs'" || bad "runs '$runs': status $rc"
 done
 
+# A library's error stops a macro's SOLVE with the message the console
+# gives: a syntax error naming the library and its line, and libraries that
+# include each other, refused by name (the macro used to go on as if solved).
+mkdir -p "$tmp/libs"
+printf 'FUNCTION Ok(x)\r\n  Ok := x\r\nEND\r\nFUNCTION Bad(x)\r\n  Bad := x +* 2\r\nEND\r\n' > "$tmp/libs/bad.lib"
+printf '$INCLUDE lb.lib\r\nFUNCTION FA(x)\r\n  FA := x\r\nEND\r\n' > "$tmp/libs/la.lib"
+printf '$INCLUDE la.lib\r\nFUNCTION FB(x)\r\n  FB := FA(x) + 1\r\nEND\r\n' > "$tmp/libs/lb.lib"
+printf '$INCLUDE bad.lib\r\ny = Ok(1)\r\n' > "$tmp/libs/bad.txt"
+printf '$INCLUDE la.lib\r\ny = FB(1)\r\n' > "$tmp/libs/loop.txt"
+for row in "bad|There is a syntax error in this equation. (library $tmp/libs/bad.lib, line 5)" \
+           "loop|deep with \$INCLUDE (does a library include itself?)"; do
+  name=${row%%|*}; said=${row#*|}
+  printf "OPEN '%s.txt'\r\nSOLVE\r\nEXPORT '%s.csv' y\r\n" "$name" "$name" > "$tmp/libs/$name.zmf"
+  (cd "$tmp/libs" && timeout 60 "$cli" macro "$name.zmf" > /dev/null 2> "$tmp/err"); rc=$?
+  [ "$rc" -eq 1 ] && grep -qF "$said" "$tmp/err" && grep -qF "The macro stopped at line 2: SOLVE" "$tmp/err" \
+    && ok "macro_library_$name" || bad "macro_library_$name: status $rc, stderr: $(head -c 300 "$tmp/err")"
+done
+
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

@@ -293,7 +293,15 @@ TEST_F(IncludedLibraryTest, TwoDefinitionsOfOneNameFollowOneRule) {
       {"$INCLUDE twice.lib\r\ny = G(1)\r\n", "twice.lib, line 4)"},
       {"MODULE Lin(a : b)\r\n  b = a\r\nEND\r\n$INCLUDE base2.lib\r\nCALL Lin(1 : z)\r\n",
        "Lin is the name of an existing Module"},
+      // A function and a module of one name: a call of it would mean either.
+      {"MODULE F(x : y)\r\n  y = x\r\nEND\r\n$INCLUDE a.lib\r\ny = F(1)\r\n",
+       "F is the name of an existing Module;  please use a different name. (library"},
+      {"FUNCTION Lin(x)\r\n  Lin := x\r\nEND\r\n$INCLUDE base2.lib\r\ny = Lin(1)\r\n",
+       "Lin is the name of an existing Function;  please use a different name. (library"},
+      {"$INCLUDE a.lib\r\n$INCLUDE modf.lib\r\ny = F(1)\r\n", "F is the name of an existing Function of library a.lib"},
+      {"$INCLUDE modf.lib\r\n$INCLUDE a.lib\r\ny = F(1)\r\n", "F is the name of an existing Module of library modf.lib"},
   };
+  Write("modf.lib", "MODULE F(x : y)\r\n  y = x + 2\r\nEND\r\n");
   Write("base2.lib", kRoutines);
   for (const auto& c : clashes) {
     SCOPED_TRACE(c.doc);
