@@ -651,6 +651,8 @@ NAMES = {
     1685: 'kMsgNumberTooNearZero',
     1686: 'kMsgNumberBeyondRange',
     1731: 'kMsgRoutineWithoutEnd',
+    1732: 'kMsgPastedLinksDropped',
+    1733: 'kMsgClipboardItemsUnreadable',
 }
 
 STOP = set('''
