@@ -168,6 +168,10 @@ bool DiagramAnimationHost::BeginAnimatedRun() {
 void DiagramAnimationHost::EndAnimatedRun() {
   state_.EndRun();
   screen_.ShowTexts();
+  // The last frame showed the run in progress; what the calculation left (a
+  // stopped run's values put back, or the last run's) is drawn now, not at
+  // some later repaint.
+  screen_.Redraw();
 }
 
 void DiagramAnimationHost::Wait(int ms) {

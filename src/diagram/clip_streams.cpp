@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "core/binio.h"
+#include "core/errors.h"
 #include "core/model.h"
 #include "core/textutil.h"
 #include "diagram/diagram_codec.h"
@@ -358,7 +359,8 @@ bool DecodeDiagramClipStreams(const DiagramClipStreams& s, DiagramClipItems& ite
     if (!names) why = "the names of their variables are cut short or damaged";
   }
   if (!why.empty()) {
-    error = "The Diagram items on the clipboard could not be read (" + why + "); nothing was pasted.";
+    error = std::string(MessageText(kMsgClipboardItemsUnreadable));
+    ReplaceAll(error, "%%1", why);
     return false;
   }
   std::vector<std::string> lost = SettlePastedItems(got, names ? &*names : nullptr);

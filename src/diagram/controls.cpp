@@ -17,6 +17,7 @@
 #include "core/textutil.h"
 #include "diagram/diagram_draw_rules.h"
 #include "diagram/run_items.h"
+#include "equations/compile_state.h"
 #include "equations/solution_state.h"
 
 namespace zor {
@@ -53,7 +54,10 @@ void UpdateAfterDiagramInput() {
     if (v.InUse <= 0) continue;  // not used, or fixed by the update itself
     if (auto it = shown.find(UpperCase(v.Name)); it != shown.end()) v.Value = it->second;
   }
-  ForgetSolution();
+  // The values the single-unknown equations gave are current; the unknowns
+  // keep the last results, out of date. A failed update leaves none current.
+  if (EquationsCompiled) RecordDiagramUpdate();
+  else ForgetSolution();
 }
 
 bool DiagramControlHidden(const DiagramControlRec& c) {

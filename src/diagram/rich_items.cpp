@@ -72,9 +72,9 @@ MarkerLookup MainBlockMarkerLookup(bool printing) {
     // The same rule as the output items: before the first solve a value that
     // is no input given from outside is none; later, one that is no solution
     // of the equations as they stand is stale.
-    const bool none = NoResultYet(r);
+    const bool none = NoResultYet(r) && !DirectValueCurrent(r);
     v.value = none || IsNotSet(r.Value) || r.Value == kCleared ? "????" : FormatNumber(r.Value, r.DisplayF);
-    v.stale = none || (r.InUse != 0 && !ValueStands(r));
+    v.stale = none || (r.InUse != 0 && !ValueStands(r) && !DirectValueCurrent(r));
     if (v.stale && printing && v.value != "????") v.value = std::string(v.value.size(), '*');
     if (!r.Units.empty() && r.Units != "-") v.units = r.Units;
     return v;

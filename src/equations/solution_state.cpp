@@ -17,6 +17,9 @@ SolveReport g_solution;
 bool g_changedSinceReport = false;
 // A solve ran since the document was read or begun.
 bool g_solvedSinceReset = false;
+// A Diagram update gave the directly solved variables their values, and
+// nothing changed since.
+bool g_directValuesCurrent = false;
 }  // namespace
 
 bool SolutionAvailable() { return g_solution.available; }
@@ -55,16 +58,28 @@ bool NothingSolvedYet() { return !g_solvedSinceReset; }
 
 bool NoResultYet(const VariableRec& v) { return NothingSolvedYet() && !ValueStands(v); }
 
+void RecordDiagramUpdate() {
+  g_solution.available = false;
+  g_changedSinceReport = true;
+  g_directValuesCurrent = true;
+}
+bool DirectValueCurrent(const VariableRec& v) {
+  return g_directValuesCurrent && v.InUse < 0 && v.InUse != -9 && v.Value != kNotSet && v.Value != kCleared;
+}
+
 void RecordSolveReport(const SolveReport& report) {
+  g_directValuesCurrent = false;
   g_solution = report;
   if (report.ran || report.available) g_solvedSinceReset = true;
   g_changedSinceReport = false;
 }
 void ForgetSolution() {
+  g_directValuesCurrent = false;
   g_solution.available = false;
   g_changedSinceReport = true;
 }
 void ClearSolveReport() {
+  g_directValuesCurrent = false;
   g_solution = SolveReport{};
   g_changedSinceReport = false;
   g_solvedSinceReset = false;

@@ -89,6 +89,16 @@ bool NothingSolvedYet();
 // value does not stand (it is no input given from outside).
 bool NoResultYet(const VariableRec& v);
 
+// A Diagram update ended: the changed inputs were compiled in and the
+// equations with a single unknown solved, so the variables those equations
+// gave directly hold values of the equations as they now stand, while the
+// others keep the last solution's values. No solution stands.
+void RecordDiagramUpdate();
+// v's value was given directly by its equations (not an unknown) in the last
+// Diagram update, and nothing changed since: a result shown of it is current
+// although no solution stands.
+bool DirectValueCurrent(const VariableRec& v);
+
 // A solve ended: its report becomes the solution state.
 void RecordSolveReport(const SolveReport& report);
 // A change made the solution stale (the report of how it went stays).

@@ -272,8 +272,9 @@ DiagramVarFn MainBlockVars() {
     v.isString = r.isStringVar;
     if (r.Value != kCleared && !IsNotSet(r.Value)) v.value = r.Value;
     if (r.HoldValue != kCleared && !IsNotSet(r.HoldValue)) v.hold = r.HoldValue;
-    v.noResultYet = NoResultYet(r);
-    v.stale = v.noResultYet || (r.InUse != 0 && !ValueStands(r));
+    v.directCurrent = DirectValueCurrent(r);
+    v.noResultYet = NoResultYet(r) && !v.directCurrent;
+    v.stale = v.noResultYet || (r.InUse != 0 && !ValueStands(r) && !v.directCurrent);
     if (!r.isStringVar) v.inputText = FormatNumberUngrouped(DiagramInputValue(r), r.DisplayF);
     v.name = r.Name;
     if (!r.Units.empty() && r.Units != "-") v.units = ResolveUnitString(r.Units, 0, false);
@@ -302,7 +303,7 @@ std::string DiagramItemText(const DiagramTextRec& t, const DiagramTextContext& c
     if (v.noResultYet) return OutputItemText(s, v.format, ctx.formattedNames);
     s.hasValueOrHold = v.hasValueOrHold;
     s.inUse = v.inUse;
-    s.solutionCurrent = ctx.solutionCurrent;
+    s.solutionCurrent = ctx.solutionCurrent || v.directCurrent;
     s.value = v.value;
     s.hold = v.hold;
     s.name = v.name;
@@ -470,12 +471,14 @@ bool DrawDiagramTextItem(PlotCanvas& c, const DiagramModel& m, DiagramTextRec& t
         const int fx = r.right + RoundI(2 * scale);
         const int fh = std::max(h + RoundI(4 * scale), RoundI(kDropDownHeight * scale));
         const CanvasRect frame{fx, r.top, fx + entryWidth, r.top + fh};
-        c.FillRect(frame, StoredToRGB(t.FillColor));
-        c.Text(fx + pad / 2, r.top + (fh - h) / 2, entry, false);
-        CanvasPen black;
-        c.SetPen(black);
-        c.SetBrush({BrushKind::Clear, 0});
-        c.Rectangle(frame);
+        if (!ctx.liveControls) {
+          c.FillRect(frame, StoredToRGB(t.FillColor));
+          c.Text(fx + pad / 2, r.top + (fh - h) / 2, entry, false);
+          CanvasPen black;
+          c.SetPen(black);
+          c.SetBrush({BrushKind::Clear, 0});
+          c.Rectangle(frame);
+        }
         t.VarNameWidth = static_cast<int16_t>(fx - r.left);
         r.right = frame.right;
         r.bottom = frame.bottom;

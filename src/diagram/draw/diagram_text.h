@@ -28,6 +28,9 @@ struct DiagramVarView {
   // The value is no solution of the equations as they now stand (nor one
   // given from outside): a result shown of it is stale.
   bool stale = false;
+  // The value was given directly by its equation in the last Diagram update
+  // and nothing changed since: a result shown of it is current.
+  bool directCurrent = false;
   // For a number variable: the value the next calculation takes from an input
   // item of it, as the item shows it; nothing for a string variable.
   std::optional<std::string> inputText;
@@ -43,6 +46,10 @@ struct DiagramTextContext {
   DiagramDrawContext draw;
   bool formattedNames = true;   // the ShowSubscripts option
   bool solutionCurrent = true;  // the values belong to the last calculation
+  // The window shows each drop-down as a control of its own: the drawing
+  // measures the control's place but leaves it to the control (pictures and
+  // prints draw it).
+  bool liveControls = false;
 };
 
 // The markup interpreter: draws `s` with its top-left at (x, top) in `font`

@@ -26,6 +26,7 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/text_query.h"
+#include "core/textutil.h"
 #include "core/ui/plain_text.h"
 #include "core/window_slots.h"
 #include "diagram/clip_streams.h"
@@ -996,13 +997,37 @@ void DiagramEditController::StartControlTool(DiagramControlTool which) {
   form_->setFocus(Qt::OtherFocusReason);
 }
 
+namespace {
+// A check box made from the dialog, sized for its caption in the regular face
+// of the chosen size (bold and italic come after): the box the editor selects
+// and moves is the box the window shows.
+DiagramCheckBoxRec SizedCheckBox(const CheckBoxDialogModel& d, int windowNo, const QFont& base) {
+  QFont f = base;
+  f.setFamily("Arial");
+  f.setPointSize(d.FontSize);
+  const QFontMetrics fm(f);
+  return NewDiagramCheckBox(d, windowNo, fm.horizontalAdvance(QString::fromStdString(d.Caption)), fm.height());
+}
+}  // namespace
+
 void DiagramEditController::EditCheckBox(int i) {
   DiagramModel& m = TheDiagram();
   if (i < 0 || i >= static_cast<int>(m.CheckButtonList.size())) return;
   CheckBoxDialogModel d;
-  d.LoadFrom(m.CheckButtonList[static_cast<size_t>(i)]);
+  DiagramCheckBoxRec& c = m.CheckButtonList[static_cast<size_t>(i)];
+  d.LoadFrom(c);
   const DialogAnswer a = RunCheckBoxDialog(d, form_);
-  if (a == DialogAnswer::Ok) d.StoreTo(m.CheckButtonList[static_cast<size_t>(i)]);
+  if (a == DialogAnswer::Ok) {
+    // A new caption or font size changes the box's size as it did when made;
+    // an OK without such a change keeps the stored size.
+    const bool resized = d.Caption != c.Caption || d.FontSize != c.FontSize;
+    const DiagramCheckBoxRec sized = SizedCheckBox(d, c.WindowNo, form_->font());
+    d.StoreTo(c);
+    if (resized) {
+      c.Width = sized.Width;
+      c.Height = sized.Height;
+    }
+  }
   if (a == DialogAnswer::Delete) m.CheckButtonList.erase(m.CheckButtonList.begin() + i);
   if (a != DialogAnswer::Cancel) MarkDocumentChanged();
   RedrawDiagramWindows();
@@ -1062,15 +1087,7 @@ void DiagramEditController::ControlRelease(QMouseEvent* e) {
   if (which == DiagramControlTool::CheckBox) {
     CheckBoxDialogModel d;
     PlaceCheckBoxDialog(d, r);
-    if (RunCheckBoxDialog(d, form_) == DialogAnswer::Ok) {
-      // Sized in the regular face of the chosen size; bold and italic come after.
-      QFont f = form_->font();
-      f.setFamily("Arial");
-      f.setPointSize(d.FontSize);
-      const QFontMetrics fm(f);
-      const QString caption = QString::fromStdString(d.Caption);
-      m.CheckButtonList.push_back(NewDiagramCheckBox(d, w, fm.horizontalAdvance(caption), fm.height()));
-    }
+    if (RunCheckBoxDialog(d, form_) == DialogAnswer::Ok) m.CheckButtonList.push_back(SizedCheckBox(d, w, form_->font()));
   } else {
     RadioDialogModel d;
     PlaceRadioDialog(d, r);
@@ -1274,9 +1291,9 @@ void DiagramEditController::Paste() {
       // The items are pasted; the user learns which links they lost.
       std::string list;
       for (const std::string& name : dropped) list += (list.empty() ? "" : ", ") + name;
-      Alert("The pasted items refer to " + list + ", which this document does not have.  Those links were dropped: "
-            "bind the items again in their dialogs.",
-            kAlertWarning, true);
+      std::string text(MessageText(kMsgPastedLinksDropped));
+      ReplaceAll(text, "%%1", list);
+      Alert(text, kAlertWarning, true);
     }
     return;
   }

@@ -104,6 +104,35 @@ TEST_F(DiagramItemDialogsTest, TextItemDialogAddsAnItem) {
   EXPECT_GT(m.TextList.back().VarNo_Left, 0);
 }
 
+// "*** New String Variable ***" chosen with the mouse: the variable named in
+// the question is added and is the one row the list shows chosen (the press
+// that chose the entry does not select the row that now lies under it).
+TEST_F(DiagramItemDialogsTest, ANewStringVariableIsTheOneRowChosen) {
+  TextItemDialogModel model(TheDiagram(), 0);
+  model.Activate(-1);
+  TDiagTextDlg d(model);
+  d.show();
+  d.InputRB->setChecked(true);
+  QApplication::processEvents();
+  const QList<QListWidgetItem*> entry = d.ListBox1->findItems(kNewStringVariableCaption, Qt::MatchExactly);
+  ASSERT_EQ(entry.size(), 1);
+  WhenModalDialog([](QDialog* q) {
+    if (auto* e = q->findChild<QLineEdit*>()) e->setText("Gas");
+    q->accept();
+  });
+  QTest::mouseClick(d.ListBox1->viewport(), Qt::LeftButton, {}, d.ListBox1->visualItemRect(entry[0]).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !d.ListBox1->findItems("Gas$", Qt::MatchExactly).isEmpty(); }, 3000));
+  QApplication::processEvents();
+  const QList<QListWidgetItem*> chosen = d.ListBox1->selectedItems();
+  ASSERT_EQ(chosen.size(), 1);
+  EXPECT_EQ(chosen[0]->text(), "Gas$");
+  ASSERT_NE(d.ListBox1->currentItem(), nullptr);
+  EXPECT_EQ(d.ListBox1->currentItem()->text(), "Gas$");
+  EXPECT_TRUE(SaveScreenshot(&d, "diagram_text_item_new_string_variable"));
+  d.close();
+  model.Close();
+}
+
 struct CountingBeeps : HeadlessAlertHost {
   void Beep() override { ++beeps; }
   int beeps = 0;

@@ -372,6 +372,7 @@ CanvasRect PaintDiagram(QPainter& p, DiagramModel& m, int windowNo, const Diagra
   tctx.draw = ctx;
   tctx.formattedNames = FormatInfo().ShowSubscripts;
   tctx.solutionCurrent = o.solutionCurrent && SolutionAvailable();
+  tctx.liveControls = !o.controls;
   DrawDiagramTextItems(canvas, m, windowNo, tctx, MainBlockVars(), values, &extent);
 
   if (o.controls) {

@@ -30,6 +30,7 @@
 #include "app/commands.h"
 #include "core/handles.h"
 #include "core/host.h"
+#include "core/numformat.h"
 #include "core/run_context.h"
 #include "core/ui/screenshot.h"
 #include "diagram/diagram_model.h"
@@ -112,13 +113,15 @@ TEST_F(DiagramRunRestTest, TheSampleDocumentSolvesFromTheWindow) {
 }
 
 // In run mode every input control changes the equations as a typed input
-// does: the outputs keep the last calculation's results, greyed until the
-// next one, never the guesses a recompile leaves ("a = 1"). One case for each
-// way of changing an input through a control.
+// does: the outputs that are unknowns of the equations keep the last
+// calculation's results, greyed until the next one, never the guesses a
+// recompile leaves ("a = 1"). An output that follows directly from the
+// inputs (c = F*x + G) is solved by the update and drawn as current. One
+// case for each way of changing an input through a control.
 TEST_F(DiagramRunRestTest, AControlChangeGreysTheLastResultsAsATypedInputDoes) {
   DiagramModel& m = TheDiagram();
   m.Settings.ToolBarVisible = false;  // run mode
-  Editor().SetText("a + b = F*x + G + StringLen(Mode$)\na - b = 1\n");
+  Editor().SetText("a + b = F*x + G + StringLen(Mode$)\na - b = 1\nc = F*x + G\n");
   const int x = Var("x", 2);
   MainBlock().Var(x).Lower = 0;
   MainBlock().Var(x).Upper = 10;
@@ -149,25 +152,28 @@ TEST_F(DiagramRunRestTest, AControlChangeGreysTheLastResultsAsATypedInputDoes) {
   out.ShowVar = true;
   m.TextList.push_back(out);
   const size_t outItem = m.TextList.size() - 1;
+  out.theRect = {20, 210, 200, 230};
+  m.TextList.push_back(out);
+  const size_t directItem = m.TextList.size() - 1;
   Show();
   DiagramRunView* v = AttachRunView(main);
 
   // The output's text as the window draws it, and whether it is greyed.
-  const auto shown = [&](bool& grey) {
+  const auto shown = [&](bool& grey, size_t item) {
     DiagramTextContext ctx;
     ctx.draw.editMode = false;
     ctx.solutionCurrent = SolutionAvailable();
-    std::string s = DiagramItemText(m.TextList[outItem], ctx, MainBlockVars(), MainBlockValues());
+    std::string s = DiagramItemText(m.TextList[item], ctx, MainBlockVars(), MainBlockValues());
     grey = s.find(kGreyToggle) != std::string::npos;
     std::erase(s, kGreyToggle);
     return s;
   };
   // The darkest pixel of the output's last digit on the screen (its
   // rightmost drawn columns): black text, or grey.
-  const auto darkest = [&] {
+  const auto darkest = [&](size_t item) {
     main->repaint();
     const QImage shot = main->grab().toImage();
-    const SmallRect& r = m.TextList[outItem].theRect;
+    const SmallRect& r = m.TextList[item].theRect;
     const auto column = [&](int px) {
       int dark = 255;
       for (int y = std::max<int>(r.Top, 0); y <= r.Bottom && y < shot.height(); ++y)
@@ -219,12 +225,13 @@ TEST_F(DiagramRunRestTest, AControlChangeGreysTheLastResultsAsATypedInputDoes) {
     ASSERT_GT(ka, 0);
     const double solved = MainBlock().Var(ka).Value;
     m.TextList[outItem].VarNo = static_cast<int16_t>(ka);
+    m.TextList[directItem].VarNo = static_cast<int16_t>(VariableIndexByName(MainBlock(), "c"));
     RedrawDiagramWindows();
     QApplication::processEvents();
     bool grey = true;
-    const std::string before = shown(grey);
+    const std::string before = shown(grey, outItem);
     EXPECT_FALSE(grey);
-    EXPECT_LT(darkest(), 64);  // black
+    EXPECT_LT(darkest(outItem), 64);  // black
     const double x0 = MainBlock().Var(VariableIndexByName(MainBlock(), "x")).Value;
     const std::string mode0 = m.TextList[1].theText;
     c.change();
@@ -238,11 +245,21 @@ TEST_F(DiagramRunRestTest, AControlChangeGreysTheLastResultsAsATypedInputDoes) {
     ASSERT_GT(ka2, 0);
     EXPECT_EQ(MainBlock().Var(ka2).Value, solved);
     m.TextList[outItem].VarNo = static_cast<int16_t>(ka2);
-    EXPECT_EQ(shown(grey), before);
+    EXPECT_EQ(shown(grey, outItem), before);
     EXPECT_TRUE(grey);
-    const int dark = darkest();
+    const int dark = darkest(outItem);
     EXPECT_GE(dark, 64);  // grey, not black
     EXPECT_LT(dark, 200);  // and drawn
+    // c follows from the changed input alone: its new value, black.
+    BlockRec& b = MainBlock();
+    const auto value = [&b](const char* name) { return b.Var(VariableIndexByName(b, name)).Value; };
+    const int kc = VariableIndexByName(b, "c");
+    ASSERT_GT(kc, 0);
+    m.TextList[directItem].VarNo = static_cast<int16_t>(kc);
+    EXPECT_DOUBLE_EQ(value("c"), value("F") * value("x") + value("G"));
+    EXPECT_EQ(shown(grey, directItem), "c = " + FormatNumber(value("c"), b.Var(kc).DisplayF));
+    EXPECT_FALSE(grey);
+    EXPECT_LT(darkest(directItem), 100);  // black (grey text is 128), a thin last digit included
     SaveScreenshot(main, "diagram_run_control_greys_results");
     // Back to the first state for the next case.
     m.RadioGroupList[0].ItemIndex = 0;
@@ -375,6 +392,16 @@ TEST_F(DiagramRunRestTest, DropDownInEditModeSelectsAndCtrlDragsTheItem) {
     if (px.red() > 200 && px.green() < 80) ++red;
   }
   EXPECT_GT(red, 3);
+  // Around the control, inside the selection frame, nothing else is drawn:
+  // no frame of the drawing's own peeks out from under the control.
+  int dark = 0;
+  for (int y = r.Top; y <= r.Bottom; ++y)
+    for (int x = r.Left; x <= r.Right; ++x) {
+      if (combo->geometry().contains(QPoint(x, y))) continue;
+      const QColor px = shot.pixelColor(x, y);
+      if (qGray(px.rgb()) < 100 && px.red() < 150) ++dark;
+    }
+  EXPECT_EQ(dark, 0);
   EXPECT_TRUE(SaveScreenshot(main, "diagram_dropdown_edit_mode"));
 }
 
@@ -683,8 +710,7 @@ TEST_F(DiagramRunRestTest, ACalculateButtonFillsEveryRunWithTheAnimationBarShown
 // A child Diagram window in edit mode: a left click on a check box selects
 // it (so that it can be moved and copied) and leaves it as it was, as in the
 // main window; the window's parts agree on its mode.
-// Off until mended: the click leaves the box unticked but does not select it.
-TEST_F(DiagramRunRestTest, DISABLED_AClickInAChildWindowInEditModeSelectsACheckBox) {
+TEST_F(DiagramRunRestTest, AClickInAChildWindowInEditModeSelectsACheckBox) {
   DiagramModel& m = TheDiagram();
   HotAreaWindow w;
   w.DiagramWindowNo = 1;
@@ -697,7 +723,7 @@ TEST_F(DiagramRunRestTest, DISABLED_AClickInAChildWindowInEditModeSelectsACheckB
   DiagramCheckBoxRec box;
   box.Caption = "Fouled";
   box.WindowNo = 1;
-  box.HoldLeft = 40, box.HoldTop = 40;
+  box.HoldLeft = 40, box.HoldTop = 40, box.Width = 80, box.Height = 18;  // as the palette sizes it
   m.CheckButtonList.push_back(box);
   m.Settings.ToolBarVisible = false;  // the main window runs
   Show();

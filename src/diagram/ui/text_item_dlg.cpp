@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -287,12 +288,18 @@ TDiagTextDlg::TDiagTextDlg(TextItemDialogModel& m, QWidget* parent) : TDlgForm(p
     const int v = ListBox1->item(row)->data(Qt::UserRole).toInt();
     Take();
     if (v == kNewStringVariableEntry) {
-      const QString answer = QInputDialog::getText(this, "New String Variable", "Enter string variable name");
-      const std::string message = model_.NewStringVariable(S(answer));
-      if (!message.empty()) Alert(message, 0, true);
-    } else {
-      model_.ChooseVariable(v);
+      // Asked once the press that chose the entry is handled: the list view
+      // still selects the row under the pointer after this signal, and the
+      // refilled list has another variable there.
+      QTimer::singleShot(0, this, [this] {
+        const QString answer = QInputDialog::getText(this, "New String Variable", "Enter string variable name");
+        const std::string message = model_.NewStringVariable(S(answer));
+        if (!message.empty()) Alert(message, 0, true);
+        ShowModel();
+      });
+      return;
     }
+    model_.ChooseVariable(v);
     ShowModel();
   });
   for (QCheckBox* c : {HideArraysCB, ShowUnitsB, SliderCB}) connect(c, &QCheckBox::toggled, this, [this] {
