@@ -15,6 +15,7 @@
 #include "core/host.h"
 #include "core/model.h"
 #include "core/options.h"
+#include "core/paths.h"
 #include "core/prefs.h"
 #include "equations/compiler.h"
 
@@ -273,6 +274,37 @@ TEST_F(PreferencesTest, RecentFilesComplexAndCancel) {
   EXPECT_EQ(FormatInfo(), format);
   EXPECT_EQ(UnitInfo(), units);
   EXPECT_EQ(StopCriteria(), stop);
+}
+
+// OK with a new default file folder reads the system files from it at once:
+// its units list is the list in use, and no restart is needed. A folder
+// without a units file is not taken.
+TEST_F(PreferencesTest, OkReadsANewDefaultFileFolderAtOnce) {
+  const std::string held = ProgramFolder();
+  const std::filesystem::path bare = dir / "bare", sys = dir / "sys";
+  std::filesystem::create_directories(bare);
+  std::filesystem::create_directories(sys);
+  std::filesystem::copy_file(std::filesystem::path(held) / kSystemUnitsFileName, sys / kSystemUnitsFileName);
+  for (const auto& d : {bare, sys}) {
+    std::string why;
+    ASSERT_TRUE(WriteUnitsListFile((d / "SI_DefaultUnits.unt").string(), {"furlong", d.filename().string()}, &why));
+  }
+  const std::vector<std::string> before = DefaultUnitsList().Lines;
+  {
+    PreferencesModel m(kPrefsTabOptions);
+    m.f.Folders[0] = bare.string();
+    ASSERT_TRUE(m.Ok());
+  }
+  EXPECT_EQ(ProgramFolder(), held);
+  EXPECT_EQ(DefaultUnitsList().Lines, before);
+  {
+    PreferencesModel m(kPrefsTabOptions);
+    m.f.Folders[0] = sys.string();
+    ASSERT_TRUE(m.Ok());
+  }
+  EXPECT_EQ(ProgramFolder(), sys.string());
+  EXPECT_EQ(DefaultUnitsList().Lines, (std::vector<std::string>{"furlong", "sys"}));
+  SetProgramFolder(held);
 }
 
 TEST_F(PreferencesTest, StoreThenLoadGivesBackTheRecordsAndCancelUndoesALoad) {

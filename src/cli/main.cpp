@@ -193,7 +193,8 @@ constexpr std::size_t kMaxEquationsFileBytes = std::size_t{16} << 20;
 // "not found".
 bool RefusedFolder(const std::string& path) {
   if (!zor::IsDirectory(path)) return false;
-  std::fprintf(stderr, "%s is a folder, not a file.\n", path.c_str());
+  zor::SetPlaceholder(1, path);
+  std::fprintf(stderr, "%s\n", zor::LoadMessage(zor::kMsgFolderNotFile).c_str());
   return true;
 }
 

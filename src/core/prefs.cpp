@@ -217,9 +217,18 @@ std::string DefaultUnitsFileNameFor(UnitType u) {
   return u == UnitType::Eng ? "Eng_DefaultUnits.unt" : "SI_DefaultUnits.unt";
 }
 
-bool ReadUnitsListFile(const std::string& path, std::vector<std::string>& lines) {
+bool ReadUnitsListFile(const std::string& path, std::vector<std::string>& lines, bool* notAList) {
+  if (notAList) *notAList = false;
   std::string bytes;
   if (!ReadWholeFile(path, bytes, 1u << 24)) return false;
+  // A units list is plain text: a control character other than a tab or a
+  // line break means some other kind of file, which must not fill the list.
+  for (unsigned char c : bytes) {
+    if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F) {
+      if (notAList) *notAList = true;
+      return false;
+    }
+  }
   std::vector<std::string> read = SplitLines(TextFromFile(bytes));
   while (!read.empty() && read.back().empty()) read.pop_back();
   lines = std::move(read);

@@ -131,10 +131,10 @@ bool LoadStandardUnitsFile(const std::string& path);
 std::string FindDefaultUnitsFile(const std::string& folder, UnitType u);
 // A units list file: one unit text per line, read as UTF-8 or code page 1252
 // (empty last lines dropped) and written as UTF-8 with CR LF line ends.
-// Reading answers false when the file cannot be read (lines untouched);
-// writing answers false when the file cannot be written (the old file kept),
+// Reading answers false when the file cannot be read, or, with *notAList set,
+// when its bytes are not text (lines untouched either way); writing answers false when the file cannot be written (the old file kept),
 // with *error, when given, saying why (core/paths.h).
-bool ReadUnitsListFile(const std::string& path, std::vector<std::string>& lines);
+bool ReadUnitsListFile(const std::string& path, std::vector<std::string>& lines, bool* notAList = nullptr);
 bool WriteUnitsListFile(const std::string& path, const std::vector<std::string>& lines, std::string* error = nullptr);
 
 // Services of later subsystems that the preferences reader calls when the

@@ -491,7 +491,8 @@ bool ReadDocumentFile(bool merge, const std::string& fileName) {
   std::string data;
   if (!path || !IsRegularFile(*path) || !ReadWholeFile(*path, data)) {
     SetPlaceholder(1, fileName);
-    Alert(LoadMessage(kMsgNameNotFound), kAlertError, true);
+    // A folder named as the document is said to be one, not "not found".
+    Alert(LoadMessage(path && IsDirectory(*path) ? kMsgFolderNotFile : kMsgNameNotFound), kAlertError, true);
     return false;
   }
   // The document keeps its name as an absolute path: ZORFileDir$, SAVE and the

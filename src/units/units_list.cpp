@@ -71,9 +71,9 @@ void UnitsListModel::ClearAll() {
 
 bool UnitsListModel::Load(const std::string& path) {
   std::vector<std::string> lines;
-  if (!ReadUnitsListFile(path, lines)) {
+  if (bool notAList = false; !ReadUnitsListFile(path, lines, &notAList)) {
     SetPlaceholder(1, path);
-    SetError(kMsgFileNotFound);
+    SetError(notAList ? kMsgNotUnitsListFile : kMsgFileNotFound);
     return false;
   }
   items_ = std::move(lines);

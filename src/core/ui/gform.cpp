@@ -221,8 +221,13 @@ ZorMainWindow::ZorMainWindow(QWidget* parent) : QMainWindow(parent), area_(new Q
   // its title bar, its key, the Windows menu) is told so as a window of its
   // own is told by the system, however it was activated: what it shows from
   // the models is brought up to date there (a plot's curves bound to tables).
-  connect(area_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* w) {
+  // An edit still open in another child (a typed table cell) ends first, as
+  // when the focus leaves it, so that what the activated window shows
+  // includes it.
+  connect(area_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
     if (w == nullptr || w->widget() == nullptr) return;
+    if (QWidget* f = QApplication::focusWidget(); f != nullptr && area_->isAncestorOf(f) && !w->isAncestorOf(f))
+      f->clearFocus();
     QEvent activated(QEvent::WindowActivate);
     QApplication::sendEvent(w->widget(), &activated);
   });

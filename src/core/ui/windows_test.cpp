@@ -24,6 +24,7 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -579,6 +580,46 @@ TEST(WindowsOverTheMainWindow, ComeAgainAfterTheMainWindowHasGone) {
 
 // The progress window (and its "Calculations Completed" summary) stands
 // centred on the main window each time it appears, wherever it stood before.
+// A child window activated inside the main window, however it is activated,
+// hears it after an edit left open in another child has ended: what it
+// shows includes the edit.
+TEST(WindowsOverTheMainWindow, AnOpenEditEndsBeforeAnotherChildHearsItIsActive) {
+  class Recorder : public QWidget {
+   public:
+    explicit Recorder(std::vector<std::string>& log) : log_(log) {}
+    bool event(QEvent* e) override {
+      if (e->type() == QEvent::WindowActivate) log_.push_back("activated");
+      return QWidget::event(e);
+    }
+    std::vector<std::string>& log_;
+  };
+  class Cell : public QLineEdit {
+   public:
+    explicit Cell(std::vector<std::string>& log) : log_(log) {}
+    void focusOutEvent(QFocusEvent* e) override {
+      log_.push_back("stored " + text().toStdString());
+      QLineEdit::focusOutEvent(e);
+    }
+    std::vector<std::string>& log_;
+  };
+  std::vector<std::string> log;
+  ZorMainWindow main;
+  auto* cell = new Cell(log);
+  auto* plot = new Recorder(log);
+  QMdiSubWindow* table = main.Area()->addSubWindow(cell);
+  QMdiSubWindow* plots = main.Area()->addSubWindow(plot);
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  main.Area()->setActiveSubWindow(table);
+  cell->setFocus();
+  QTest::keyClicks(cell, "42");
+  log.clear();
+  main.Area()->setActiveSubWindow(plots);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "stored 42");
+  EXPECT_NE(std::find(log.begin(), log.end(), "activated"), log.end());
+}
+
 TEST(ProgressWindow, AppearsCentredOnTheMainWindow) {
   ZorMainWindow main;
   main.setGeometry(200, 150, 900, 600);

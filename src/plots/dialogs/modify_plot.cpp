@@ -231,6 +231,12 @@ void ModifyPlotModel::FillCurveList() {
   ShowCurve();
 }
 
+void ModifyPlotModel::SetScreenScale(int pixelsPerInch, double fudge) {
+  PixelsPerInch = pixelsPerInch;
+  Fudge = fudge;
+  if (tab_ != nullptr) ShowRect();
+}
+
 void ModifyPlotModel::ShowRect() {
   const SmallRect& r = tab_->Settings.PlotClipRect;
   const double unit = Units == "cm" ? 2.54 : 1.0;

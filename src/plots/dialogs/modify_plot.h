@@ -60,6 +60,9 @@ class ModifyPlotModel {
   // window's scale of it on the screen.
   int PixelsPerInch = 96;
   double Fudge = 1.0;
+  // Takes the screen facts after Open: the size fields are shown again in
+  // their terms, so that they read the same whichever curve is shown.
+  void SetScreenScale(int pixelsPerInch, double fudge);
   // Character size for placing titles; a fixed pitch when none.
   const TextMeasure* Measure = nullptr;
 

@@ -352,6 +352,37 @@ TEST_F(ModifyPlotTest, RightAxisTitleComesAndGoesWithItsCurves) {
   EXPECT_EQ(m.Ok(), ModifyPlotModel::Outcome::Kept);
 }
 
+// The plot's size is the plot's, not a curve's: it reads the same whichever
+// curve is selected, on the left axis or the right, in either unit.
+TEST_F(ModifyPlotTest, PlotSizeReadsTheSameForEveryCurve) {
+  MakeTable(10);
+  MakePlot({"P", "Q"});
+  {
+    ModifyPlotModel m;
+    ASSERT_TRUE(m.Open(Plots()));
+    m.Y2 = true;
+    ASSERT_TRUE(m.Apply());
+    ASSERT_EQ(m.Ok(), ModifyPlotModel::Outcome::Kept);
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    ModifyPlotModel m;
+    ASSERT_TRUE(m.Open(Plots()));
+    m.SetScreenScale(96, 1.055);  // the Plot window's scale, known after the open
+    std::vector<std::string> sizes{m.WidthText + " x " + m.HeightText};
+    // (The switch writes two decimals; the centimetres shown for a curve, one.)
+    if (pass == 1) {
+      ASSERT_TRUE(m.SwitchUnits());
+      sizes.clear();
+    }
+    for (int curve : {0, 1, 0}) {
+      m.Click(curve, {curve});
+      sizes.push_back(m.WidthText + " x " + m.HeightText);
+    }
+    for (size_t i = 1; i < sizes.size(); ++i) EXPECT_EQ(sizes[i], sizes[0]) << m.Units << " " << i;
+    m.Cancel();
+  }
+}
+
 // The colour shown is the colour drawn: white stays white, an index past the
 // colour list (drawn black) shows as black.
 TEST_F(ModifyPlotTest, CurveColourShownIsTheColourDrawn) {

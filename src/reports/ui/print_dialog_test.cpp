@@ -24,7 +24,9 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/options.h"
+#include "core/paths.h"
 #include "core/print_options.h"
+#include "documents/doc_model.h"
 #include "macros/install.h"
 #include "macros/macro_engine.h"
 #include "macros/macro_print_commands.h"
@@ -184,6 +186,43 @@ TEST_F(PrintingTest, DialogShowsGrayedBoxesAndPrintsToPdf) {
   EXPECT_TRUE(text.contains("TableT2 line 3"));
   EXPECT_FALSE(text.contains("TableT1"));
   EXPECT_TRUE(text.contains("PlotPump line 1"));
+}
+
+// A PDF file is proposed for the document that is open: a second document is
+// proposed its own name beside it, not the name chosen for the first; the
+// first, opened again, is proposed its own name again.
+TEST_F(PrintingTest, EachDocumentIsProposedItsOwnPdfName) {
+  ScriptedFileDialogHost files;
+  files.answer = [](const FileDialogRequest& r) { return JoinPath(r.InitialFolder, "chosen_" + r.InitialFile); };
+  InstallFileDialogHost(&files);
+  QPrinter& printer = SharedPrinter();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString());
+  ASSERT_TRUE(QDir(dir.path()).mkpath("a") && QDir(dir.path()).mkpath("b"));
+  const std::string saved = OpenDocument().FileName;
+  struct Proposal {
+    std::string doc, folder, file;
+  };
+  for (const Proposal& p : {Proposal{"a/pump.zor", "a", "pump.pdf"}, Proposal{"b/fan.zor", "b", "fan.pdf"},
+                            Proposal{"a/pump.zor", "a", "pump.pdf"}}) {
+    OpenDocument().FileName = Path(QString::fromStdString(p.doc)).toStdString();
+    const PrinterJobFile job(printer);
+    EXPECT_EQ(files.last.InitialFolder, Path(QString::fromStdString(p.folder)).toStdString()) << p.doc;
+    EXPECT_EQ(files.last.InitialFile, p.file) << p.doc;
+  }
+  // A file picked in the printer's own dialog stands for its document only.
+  OpenDocument().FileName = Path("a/pump.zor").toStdString();
+  PrepareSharedPrinterDialog();
+  EXPECT_EQ(printer.outputFileName(), Path("a/pump.pdf"));
+  printer.setOutputFileName(Path("a/mine.pdf"));
+  PrepareSharedPrinterDialog();
+  EXPECT_EQ(printer.outputFileName(), Path("a/mine.pdf"));
+  OpenDocument().FileName = Path("b/fan.zor").toStdString();
+  PrepareSharedPrinterDialog();
+  EXPECT_EQ(printer.outputFileName(), Path("b/fan.pdf"));
+  OpenDocument().FileName = saved;
+  printer.setOutputFileName(QString());
+  InstallFileDialogHost(nullptr);
 }
 
 // What one print job chooses ends with it: the Print dialog's file and page

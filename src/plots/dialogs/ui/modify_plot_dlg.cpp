@@ -459,7 +459,7 @@ TModifyPlotDlg::TModifyPlotDlg(QWidget* parent) : TDlgForm(parent) {
 }
 
 void TModifyPlotDlg::Activate() {
-  if (TPlotForm* f = PlotForm()) model_.Fudge = f->FudgeH;
+  if (TPlotForm* f = PlotForm()) model_.SetScreenScale(model_.PixelsPerInch, f->FudgeH);
   setWindowTitle(Q(model_.Caption));
   TitleEdit->setText(Q(model_.Title));
   Show();

@@ -242,10 +242,23 @@ bool PdfJobBook::Finish() {
 // ---- The file of one job on a printer that prints into a file ----
 
 namespace {
-// The file the last job went to: the next save dialog's suggestion.
+// The file the last job went to: the next save dialog's suggestion while the
+// same document is open.
 QString& LastJobFile() {
   static QString file;
   return file;
+}
+// The document whose name the printer's file was last proposed or chosen for:
+// another document gets its own name proposed, never the last one's.
+std::string& PdfNameDocument() {
+  static std::string doc;
+  return doc;
+}
+
+// A proposal that stands: in a folder that exists, made for the open document.
+bool ProposalStands(const QString& file) {
+  return !file.isEmpty() && IsDirectory(FolderPart(file.toStdString())) &&
+         PdfNameDocument() == OpenDocument().FileName;
 }
 }  // namespace
 
@@ -257,10 +270,9 @@ PrinterJobFile::PrinterJobFile(QPrinter& printer) : printer_(printer) {
   r.Filter = "PDF files (*.pdf)|*.pdf";
   r.DefaultExt = "pdf";
   QString suggested = printer_.outputFileName().isEmpty() ? LastJobFile() : printer_.outputFileName();
-  // A name in no folder that exists is no proposal: the document's own name
-  // beside it is.
-  if (suggested.isEmpty() || !IsDirectory(FolderPart(suggested.toStdString())))
-    suggested = QString::fromStdString(DocumentPdfFileName());
+  // A name in no folder that exists, or made for another document, is no
+  // proposal: the document's own name beside it is.
+  if (!ProposalStands(suggested)) suggested = QString::fromStdString(DocumentPdfFileName());
   if (!suggested.isEmpty()) {
     r.InitialFolder = FolderPart(suggested.toStdString());
     r.InitialFile = FileNamePart(suggested.toStdString());
@@ -285,6 +297,7 @@ PrinterJobFile::PrinterJobFile(QPrinter& printer) : printer_(printer) {
   }
   file_ = file;
   LastJobFile() = QString::fromStdString(file);
+  PdfNameDocument() = OpenDocument().FileName;
   printer_.setOutputFileName(LastJobFile());
 }
 
@@ -324,10 +337,11 @@ void PrepareSharedPrinterDialog() {
   QPrinter& p = SharedPrinter();
   p.setDocName(QString::fromStdString(FileNamePart(PrintJobTitle())));
   // A printer that writes a PDF file proposes the document's name beside it.
-  if (p.outputFormat() == QPrinter::PdfFormat) {
-    const QString file = p.outputFileName();
-    if (file.isEmpty() || !IsDirectory(FolderPart(file.toStdString())))
-      p.setOutputFileName(QString::fromStdString(DocumentPdfFileName()));
+  // (An empty name would turn the printer's file off: an untitled document
+  // keeps what stands.)
+  if (p.outputFormat() == QPrinter::PdfFormat && !ProposalStands(p.outputFileName())) {
+    if (const std::string own = DocumentPdfFileName(); !own.empty()) p.setOutputFileName(QString::fromStdString(own));
+    PdfNameDocument() = OpenDocument().FileName;
   }
 }
 
