@@ -153,6 +153,18 @@ TEST_F(UnitsListTest, LoadAndSaveSwitchTheListToTheUsersFile) {
   EXPECT_NE(StoredMessageText.find("x.unt."), std::string::npos) << StoredMessageText;
   EXPECT_NE(StoredMessageText.find("(cannot open the folder"), std::string::npos) << StoredMessageText;
   EXPECT_EQ(bad.Items(), DefaultUnitsList().Lines);
+
+  // A file of other bytes (control characters other than a tab or a line
+  // break) is no units list: refused by name, the list as it was.
+  ClearError();
+  const fs::path noise = dir_ / "noise.unt";
+  { std::ofstream(noise, std::ios::binary) << std::string("m\r\nkg\x01\x9c\x00\xffs\r\n", 10); }
+  UnitsListModel n;
+  EXPECT_FALSE(n.Load(noise.string()));
+  EXPECT_EQ(ErrorState, kMsgNotUnitsListFile);
+  EXPECT_EQ(n.Items(), DefaultUnitsList().Lines);
+  EXPECT_NE(n.FileName(), noise.string());
+  ClearError();
 }
 
 }  // namespace

@@ -48,6 +48,11 @@ run "$tmp/work/arrays.txt" /BOGUS > "$tmp/out" 2> "$tmp/err"; st=$?
 run "$tmp/work/arrays.txt" /SOLVE /SOLVETABLE > "$tmp/out" 2> "$tmp/err"; st=$?
 [ $st -eq 2 ] && grep -qF "cannot be given together" "$tmp/err" && ok "two batch switches" || bad "two batch switches: status $st $(cat "$tmp/err")"
 
+# A folder named as the document is said to be one.
+mkdir -p "$tmp/work/adir"
+run "$tmp/work/adir" /SOLVE > "$tmp/out" 2> "$tmp/err"; st=$?
+[ $st -eq 1 ] && grep -qF "adir is a folder, not a file." "$tmp/err" && ok "folder as document" || bad "folder as document: status $st $(cat "$tmp/err")"
+
 # A document that does not exist, and one that does not solve: status 1.
 run "$tmp/work/missing.txt" /SOLVE > "$tmp/out" 2> "$tmp/err"; st=$?
 [ $st -eq 1 ] && grep -q "was not found" "$tmp/err" && ok "missing document: status 1" || bad "missing document: status $st"
