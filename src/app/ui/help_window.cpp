@@ -17,6 +17,8 @@
 #include "core/host.h"
 #include "core/message_ids.h"
 #include "core/paths.h"
+#include "core/programs.h"
+#include "core/textutil.h"
 #include "core/ui/links.h"
 
 namespace zor {
@@ -148,5 +150,17 @@ void ShowHelpPage(const std::string& path, const std::string& section) {
 }
 
 void ShowHelpContext(int context) { ShowHelpPage(HelpPageToShow(context), HelpSectionFor(context)); }
+
+bool ShowLibraryHelpDocument(const std::string& path) {
+  const std::string ext = UpperCase(FileExtension(path));
+  if (ext != ".HTM" && ext != ".HTML" && ext != ".TXT") return ShowInViewer(path);
+  if (!IsRegularFile(path)) {
+    SetPlaceholder(1, path);
+    Alert(LoadMessage(kMsgNameNotFound), kAlertWarning, true);
+    return false;
+  }
+  ShowHelpPage(path);
+  return true;
+}
 
 }  // namespace zor

@@ -43,5 +43,10 @@ void ShowHelpPage(const std::string& path, const std::string& section = "");
 // The page of a help context (message 256 when it is missing), at the
 // section of the window or dialog that asked.
 void ShowHelpContext(int context);
+// A library's help document: a page the help window shows (HTML or plain
+// text) is shown there, so that it opens without a browser; another kind
+// (PDF, a word processor's file) goes to the desktop's viewer, the user told
+// when there is none. False when nothing was shown.
+bool ShowLibraryHelpDocument(const std::string& path);
 
 }  // namespace zor

@@ -3,6 +3,11 @@
 // window, whose links lead on to other pages.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -13,6 +18,7 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/paths.h"
+#include "core/programs.h"
 #include "core/substances.h"
 #include "properties/eos/steam_nbs.h"
 #include "core/ui/alert_window.h"
@@ -124,6 +130,27 @@ TEST_F(HelpWindowGui, AMessageBoxsHelpShowsItsPageInFrontOfTheBox) {
     EXPECT_TRUE(boxStillOpen);
   }
   EXPECT_EQ(alerts.count, 0) << alerts.last_text;
+}
+
+// A library's help page opens in the program's own window, without a
+// browser; a document of another kind goes to the desktop's viewer, and the
+// user is told when there is none.
+TEST_F(HelpWindowGui, ALibrarysHelpPageShowsInTheHelpWindow) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("libhelp_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "fins.htm") << "<html><body><h1>Fin efficiencies</h1><p>FinEff_rect(L, m)</p></body></html>";
+  std::ofstream(dir / "fins.pdf") << "%PDF-1.4\n";
+  const std::vector<std::string> heldOpener = DocumentOpener();
+  SetDocumentOpener({});
+  EXPECT_TRUE(ShowLibraryHelpDocument((dir / "fins.htm").string()));
+  ASSERT_NE(HelpWindow(), nullptr);
+  EXPECT_TRUE(Shown().contains("FinEff_rect(L, m)")) << Shown().toStdString();
+  EXPECT_EQ(alerts.count, 0) << alerts.last_text;
+  EXPECT_FALSE(ShowLibraryHelpDocument((dir / "fins.pdf").string()));
+  EXPECT_EQ(alerts.count, 1);
+  EXPECT_NE(alerts.last_text.find("fins.pdf"), std::string::npos) << alerts.last_text;
+  SetDocumentOpener(heldOpener);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(HelpWindowGui, AMissingPageIsReported) {

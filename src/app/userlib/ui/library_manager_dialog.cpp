@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/ui/help_window.h"
 #include "core/programs.h"
 
 namespace zor {
@@ -53,7 +54,7 @@ TLibMangDlg::TLibMangDlg(const std::string& folder, QWidget* parent) : QDialog(p
           [this](int row) { help_->setEnabled(!model_.HelpFileOf(row).empty()); });
   connect(help_, &QPushButton::clicked, this, [this] {
     const std::string f = model_.HelpFileOf(list_->currentRow());
-    if (!f.empty()) ShowInViewer(f);
+    if (!f.empty()) ShowLibraryHelpDocument(f);
   });
   Fill();
   if (list_->count() > 0) list_->setCurrentRow(0);

@@ -52,7 +52,7 @@ bool OpenUserLibDocument(const std::string& path, const std::string& userLib) {
     Alert(LoadMessage(kMsgNameNotFound), kAlertWarning, true);
     return false;
   }
-  return ShowInViewer(f);
+  return ShowLibraryHelpDocument(f);
 }
 
 }  // namespace
