@@ -121,6 +121,27 @@ TEST_F(ModesTest, TypingPutsResultsOutOfDateOnce) {
   EXPECT_FALSE(InputTyped(box));  // the program's own text is not typing
 }
 
+TEST_F(ModesTest, TypingPutsDirectValuesOutOfDateOnce) {
+  // c was given directly by its equation: after a control's update, and
+  // after a Solve that failed, it is drawn as current until an input is typed.
+  const int c = Var("c", 2);
+  MainBlock().Var(c).InUse = -1;
+  SolveReport failed;
+  failed.ran = true;
+  failed.error = kMsgCancelled;
+  for (const bool update : {true, false}) {
+    SCOPED_TRACE(update ? "after a control's update" : "after a failed Solve");
+    if (update) RecordDiagramUpdate();
+    else RecordSolveReport(failed);
+    ASSERT_TRUE(update ? DirectValueCurrent(MainBlock().Var(c)) : ValueStands(MainBlock().Var(c)));
+    DiagramEditBox box;
+    EXPECT_TRUE(InputTyped(box));  // redraw once: c is now drawn out of date
+    EXPECT_FALSE(DirectValueCurrent(MainBlock().Var(c)));
+    EXPECT_FALSE(ValueStands(MainBlock().Var(c)));
+    EXPECT_FALSE(InputTyped(box));
+  }
+}
+
 TEST_F(ModesTest, UpdateInputsRestoresDropDownsOnce) {
   const int x = Var("X", 7);
   const int s = Var("Fluid$", 0);

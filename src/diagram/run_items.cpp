@@ -167,10 +167,27 @@ bool UnloadHide(DiagramModel& m, DiagramEditBox& box) {
   return true;
 }
 
+namespace {
+// Some result is drawn as current now: a solution stands, a Diagram update
+// gave a variable its value directly, or a Solve that failed left the values
+// its equations gave directly (an input given from outside aside).
+bool SomeResultShownCurrent() {
+  if (SolutionAvailable()) return true;
+  const bool failed = LastSolveFailed();
+  for (const VariableRec& v : MainBlock().Variable) {
+    if (DirectValueCurrent(v)) return true;
+    if (failed && v.InUse < 0 && ValueStands(v) && !GivenFromOutside(v)) return true;
+  }
+  return false;
+}
+}  // namespace
+
 bool InputTyped(const DiagramEditBox& box) {
   if (box.ChangingEdit) return false;
   MarkDocumentChanged();
-  if (!SolutionAvailable()) return false;
+  // Whatever the results are drawn as, a typed input puts them out of date;
+  // a redraw is due only when some were drawn as current.
+  if (!SomeResultShownCurrent()) return false;
   ForgetSolution();
   return true;
 }
