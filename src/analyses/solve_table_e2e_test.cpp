@@ -761,8 +761,7 @@ TEST_F(SolveTableTest, OnlyTheLastRunsFailureGreysTheValuesShown) {
     rq.LastRun = static_cast<int>(c.a.size());
     const SolveTableOutcome o = SolveTable(rq);
     EXPECT_EQ(o.ConstrainedRuns.size() + o.FailedRuns.size(), 1u) << o.Summary;
-    if (c.lastFails) EXPECT_GT(LastSolveReport().failedBlock, 0);
-    else EXPECT_EQ(LastSolveReport().failedBlock, 0);
+    EXPECT_EQ(LastSolveReport().failedBlock > 0, c.lastFails) << LastSolveReport().failedBlock;
   }
 }
 
