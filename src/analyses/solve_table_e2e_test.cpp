@@ -741,6 +741,30 @@ TEST_F(SolveTableTest, ConstrainedRunsFailTheCommandNamingTheTable) {
   EXPECT_EQ(LastSolveReport().message.rfind(text, 0), 0u) << LastSolveReport().message;
 }
 
+// The values the Solution window shows after the runs are the last run's:
+// they are greyed as failed only when that run failed, not because a run
+// before it did (a block held at a limit, a block that does not converge).
+TEST_F(SolveTableTest, OnlyTheLastRunsFailureGreysTheValuesShown) {
+  struct Case {
+    const char* text;
+    std::vector<double> a;
+    bool lastFails;
+  };
+  const char* held = "$VarInfo x GUESS=1 LOWER=0 UPPER=3\nx*x + y = 30\ny - x = a\n";
+  const char* noRoot = "x^2 + y^2 = a\nx - y = 1\n";
+  for (const Case& c : {Case{held, {25, 1, 25}, false}, Case{held, {25, 1}, true}, Case{noRoot, {5, -1, 5}, false}}) {
+    SCOPED_TRACE(std::string(c.text) + " runs " + std::to_string(c.a.size()));
+    SetUp();
+    MakeTable(c.text, {"a", "x"}, static_cast<int>(c.a.size()), {c.a});
+    SolveTableRequest rq;
+    rq.FirstRun = 1;
+    rq.LastRun = static_cast<int>(c.a.size());
+    const SolveTableOutcome o = SolveTable(rq);
+    EXPECT_EQ(o.ConstrainedRuns.size() + o.FailedRuns.size(), 1u) << o.Summary;
+    EXPECT_EQ(LastSolveReport().failedBlock > 0, c.lastFails) << LastSolveReport().failedBlock;
+  }
+}
+
 // A table run that fails before its first run (here the equation with one
 // unknown, solved once for all runs, can not be solved within the limits the
 // text now gives) leaves none of the earlier run's results standing.

@@ -161,7 +161,11 @@ std::vector<uint8_t> EncodeTextDocument(const DocumentData& d) {
   std::string t = "{$DS";
   t += d.FileDecimalSeparator == ',' ? ',' : '.';
   t += "}";
-  t += ToCrLfText(d.Equations);
+  // Protected equations stay protected in this form too: the password goes
+  // after the text, where the reader takes it from (as in the binary form).
+  std::string protection;
+  if (!d.Password.empty()) protection = "{$PW$ " + d.Password.substr(0, 30) + "}";
+  t += ToCrLfText(d.Equations + protection);
   t += '\0';
   t += "\r\n";
   return std::vector<uint8_t>(t.begin(), t.end());

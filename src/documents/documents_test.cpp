@@ -151,6 +151,10 @@ TEST_F(DocumentTest, EveryFormSavesAndReadsBackEqual) {
     ASSERT_TRUE(ReadDocumentFile(false, Path(c.name)));
     const DocumentData after = CaptureDocument();
     EXPECT_EQ(after.Equations, before.Equations);
+    // Protected equations open protected again from a document or a text.
+    if (c.all || std::string(c.name) == "a.txt") {
+      EXPECT_EQ(after.Password, "pw");
+    }
     if (c.all) {
       EXPECT_EQ(FirstDifference(Encoded(after), Encoded(Decoded(Encoded(before)))), -1);
     }

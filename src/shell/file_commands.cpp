@@ -136,6 +136,13 @@ std::string PartsLeftOutOfText() {
   return words;
 }
 
+// The folder a dialog that reads a document starts in: the default file
+// folder, else the open document's own folder.
+std::string DocumentReadFolder() {
+  if (!Preferences().Folders.empty() && !Preferences().Folders.front().empty()) return Preferences().Folders.front();
+  return FolderPart(OpenDocument().FileName);
+}
+
 // A save by the user into the text form says what the file leaves out of a
 // document that has more than equations; OK goes on, Cancel keeps the
 // document unsaved (an unattended run answers OK).
@@ -257,9 +264,7 @@ bool Open1Click() {
   r.Filter = kOpenDialogFilter;
   r.MustExist = true;
   r.HelpContext = kOpenHelpContext;
-  if (!Preferences().Folders.empty()) r.InitialFolder = Preferences().Folders.front();
-  // Without a default file folder: the open document's folder.
-  if (r.InitialFolder.empty()) r.InitialFolder = FolderPart(OpenDocument().FileName);
+  r.InitialFolder = DocumentReadFolder();
   const std::string chosen = FileDialogs().AskForFile(r);
   if (chosen.empty()) return false;
   return OpenFileName(chosen);
@@ -394,21 +399,22 @@ bool SaveAs1Click() {
 bool Merge1Click() {
   // Protected equations take no merged text.
   if (!FileCommandMayRun() || Editor().ReadOnly()) return false;
-  ForgetSolution();
   FileDialogRequest r;
   r.Title = kMergeDialogTitle;
   r.Filter = kMergeDialogFilter;
   r.MustExist = true;
   r.HelpContext = kOpenHelpContext;
+  r.InitialFolder = DocumentReadFolder();
   const std::string chosen = FileDialogs().AskForFile(r);
-  bool merged = false;
-  if (!chosen.empty()) {
-    const int caret = Editor().SelectionStart();
-    RecordMacroLine(LoadMessage(kMsgMergeCaption) + chosen + "  /" + std::to_string(caret));
-    AddSearchDirectory(FolderPart(chosen));
-    merged = ReadDocumentFile(true, chosen);
+  if (chosen.empty()) return false;  // cancelled: the document is as it was
+  const int caret = Editor().SelectionStart();
+  RecordMacroLine(LoadMessage(kMsgMergeCaption) + chosen + "  /" + std::to_string(caret));
+  AddSearchDirectory(FolderPart(chosen));
+  const bool merged = ReadDocumentFile(true, chosen);
+  if (merged) {
+    ForgetSolution();
+    MarkDocumentChanged();
   }
-  MarkDocumentChanged();
   return merged;
 }
 

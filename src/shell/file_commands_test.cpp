@@ -723,6 +723,16 @@ TEST_F(FileCommandsTest, MergeInsertsTheOtherDocumentsEquationsAtTheCaret) {
     EXPECT_EQ(macro.lines, std::vector<std::string>{"Merge " + other + "  /" + std::to_string(c.selStart)});
     EXPECT_FALSE(DocumentSaved());
   }
+  // The dialog starts in the document's folder; cancelled, it changes nothing.
+  Preferences().Folders.clear();
+  OpenDocument().FileName = other;
+  MarkDocumentSaved();
+  macro.lines.clear();
+  DialogsAnswer({});
+  EXPECT_FALSE(Merge1Click());
+  EXPECT_EQ(dialogs.last.InitialFolder, FolderPart(other));
+  EXPECT_TRUE(DocumentSaved());
+  EXPECT_TRUE(macro.lines.empty());
 }
 
 TEST_F(FileCommandsTest, ExitOrOpenWhileAPlotAnimationRunsOnlyStopsIt) {

@@ -36,6 +36,10 @@ SolutionScope::SolutionScope(Error error, Clock clock, double elapsedSeconds)
   }
   ClearSolutionMarks();
   RestEvaluationFlags();
+  // A new solution (a solve, a table run, a trial point) has no failed block
+  // yet: the one a solution before it left must not grey this one's values.
+  // It is not put back when the scope ends: it describes the values left.
+  FailedBlockNo = 0;
   if (clock == Clock::Start) StartCalculationClock(elapsedSeconds);
 }
 
