@@ -263,8 +263,12 @@ bool InNumericParameterOfUserCall(const std::string& text, int pos) {
     if (slot > RoutineCount()) return false;
   }
   const FuncProcRec* r = Routine(static_cast<int>(slot));
-  // The slot number is the last item of the list; the rest are the arguments.
-  if (r == nullptr || count - 1 != r->NPars || index >= r->NPars) return false;
+  // The slot number is the last item of the list; before it, a procedure's
+  // call (CALL p(...: y) compiled as y = p(..., k)) has the output's number k;
+  // the rest are the arguments.
+  if (r == nullptr) return false;
+  const int outputNumber = r->NOuts > 0 ? 1 : 0;
+  if (count - 1 - outputNumber != r->NPars || index >= r->NPars) return false;
   const size_t k = static_cast<size_t>(index) + 1;
   if (k >= r->Pars.size() || r->Pars[k].ParVarNo != index + 1) return false;
   const ParRec& par = r->Pars[k];

@@ -655,6 +655,30 @@ TEST_F(FuncsInRoutines, StringOperandsInArithmeticAreRefused) {
     ASSERT_EQ(Solve(g + "x = g(1, " + arg + ")\n"), 0) << arg << ": " << alerts.last_text;
     EXPECT_DOUBLE_EQ(Value("x"), 3) << arg;
   }
+  // The same holds for a procedure's or module's input given in a CALL (in
+  // the main program and in a routine) and for a string array's range given
+  // to an array parameter that takes numbers; a string array parameter takes it.
+  const std::string p = "PROCEDURE p(a, b$ : y, z)\n  y := 2*a\n  z := STRINGLEN(b$)\nEND\n";
+  const std::string h = "FUNCTION h(A[1..2])\n  h := A[1] + A[2]\nEND\n"
+                        "FUNCTION hs(A$[1..2])\n  hs := STRINGLEN(A$[1]) + STRINGLEN(A$[2])\nEND\n"
+                        "S$[1] = 'a'\nS$[2] = 'bc'\n";
+  for (const std::string text : {
+           p + "S$[1] = 'a'\nCALL p(S$[1], 'q' : y, z)\n",
+           p + "CALL p('a', 'q' : y, z)\n",
+           p + "FUNCTION f(s$)\n  CALL p(s$, s$ : y, z)\n  f := y\nEND\nx = f('a')\n",
+           std::string("MODULE M(a : y)\n  y = 2*a\nEND\nCALL M('a' : y)\n"),
+           h + "x = h(S$[1..2])\n"}) {
+    SetUp();
+    EXPECT_NE(Solve(text), 0) << text;
+    EXPECT_NE(alerts.last_text.find(MessageText(kMsgStringUse)), std::string::npos) << text << alerts.last_text;
+  }
+  SetUp();
+  ASSERT_EQ(Solve(p + "S$[1] = 'abc'\nCALL p(3, S$[1] : y, z)\n"), 0) << alerts.last_text;
+  EXPECT_DOUBLE_EQ(Value("y"), 6);
+  EXPECT_DOUBLE_EQ(Value("z"), 3);
+  SetUp();
+  ASSERT_EQ(Solve(h + "x = hs(S$[1..2])\n"), 0) << alerts.last_text;
+  EXPECT_DOUBLE_EQ(Value("x"), 3);
   // Nor is one a loop limit, in the main program or in a routine.
   SetUp();
   EXPECT_NE(Solve("S$[1] = 'a'\nDUPLICATE k=1,S$[1]\n  A[k] = k\nEND\n"), 0);
