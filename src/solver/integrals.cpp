@@ -1,7 +1,9 @@
 #include "solver/integrals.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -628,6 +630,87 @@ constexpr double kProbeDivisor = 4.0;
 // The part of the first move that the second may reach before the
 // integration is judged not to converge (converging: about 1/16).
 constexpr double kNotConvergingShare = 0.3;
+// The most steps an integration may have taken to be judged by repeating
+// it: the repeats take about 20 times as many. An integration that took
+// more (a stiff equation stepped at a smallest step made very small) keeps
+// its result with the warning; its cost is not multiplied.
+constexpr long kMostStepsJudged = 8000;
+
+// The warnings of an integration, each kind said once: the solves of its
+// steps raise the same warning at step after step, with other numbers in it
+// (a condition number, a change, a value of the variable). The first of
+// each kind is passed on to the host installed before; a warning that
+// differs from it only in its numbers is not. Warnings of an integration
+// nested in it pass through it as well. The host is put back on every way
+// out.
+class WarningsOncePerIntegration : public WarningHost {
+ public:
+  WarningsOncePerIntegration() : outer_(&Warnings()) { InstallWarningHost(this); }
+  ~WarningsOncePerIntegration() override { InstallWarningHost(outer_); }
+  WarningsOncePerIntegration(const WarningsOncePerIntegration&) = delete;
+  WarningsOncePerIntegration& operator=(const WarningsOncePerIntegration&) = delete;
+  void AddWarning(const std::string& text) override {
+    if (said_.insert(Kind(text)).second) outer_->AddWarning(text);
+  }
+
+  // The text with each number in it (not the digits of a name such as y1)
+  // written as '#'.
+  static std::string Kind(const std::string& text) {
+    std::string kind;
+    kind.reserve(text.size());
+    auto digit = [&](size_t i) { return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); };
+    auto inName = [&](size_t i) {
+      return i > 0 && (std::isalnum(static_cast<unsigned char>(text[i - 1])) || text[i - 1] == '_');
+    };
+    for (size_t i = 0; i < text.size();) {
+      if (!digit(i) || inName(i)) {
+        kind += text[i++];
+        continue;
+      }
+      while (digit(i) || (text[i] == '.' && digit(i + 1))) ++i;
+      if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        if (digit(j)) {
+          i = j;
+          while (digit(i)) ++i;
+        }
+      }
+      kind += '#';
+    }
+    return kind;
+  }
+
+ private:
+  WarningHost* outer_;
+  std::set<std::string> said_;
+};
+
+// The integrations under way, whatever set steps them (a subprogram called
+// at a step of Main's integration steps its own), and how many have been
+// started. Only an integration that is neither stepped inside another nor
+// steps another inside it is judged by repeating it: the integrand of an
+// outer integration holds the inner one's step errors, which change with
+// every repeat and do not shrink as its own step is made smaller, and an
+// inner integration would be repeated at every step of the outer one.
+struct IntegrationNesting {
+  int depth = 0;
+  long started = 0;
+};
+IntegrationNesting g_nesting;
+
+class IntegrationUnderWay {
+ public:
+  IntegrationUnderWay() : startedBefore_(g_nesting.started++) { ++g_nesting.depth; }
+  ~IntegrationUnderWay() { --g_nesting.depth; }
+  IntegrationUnderWay(const IntegrationUnderWay&) = delete;
+  IntegrationUnderWay& operator=(const IntegrationUnderWay&) = delete;
+  // Neither inside another integration nor holding one so far.
+  bool Alone() const { return g_nesting.depth == 1 && g_nesting.started == startedBefore_ + 1; }
+
+ private:
+  long startedBefore_;
+};
 
 void IntegrateVariable(Stepping& run, int d);
 void JudgeStepsAtFloor(Stepping& run, int d, const IntegrationStart& start);
@@ -777,6 +860,8 @@ void IntegrateVariable(Stepping& run, int d) {
   auto E = [&]() -> IntegralInfoRec& { return Entry(set, d); };
   const int varNo = E().VarNo;
   if (varNo < 1 || varNo > set.NVars()) return;
+  WarningsOncePerIntegration once;
+  IntegrationUnderWay underWay;
   IntegrationStart start;
   if (!run.probing && JacobianDepth == 0) start = TakeIntegrationStart(set, E());
   ResetIntegralRecords(set, varNo);
@@ -793,7 +878,9 @@ void IntegrateVariable(Stepping& run, int d) {
 
   double lastIncrement = 0.0;
   int standing = 0;  // passes in a row that did not move the variable
+  long passes = 0;   // steps taken, redone ones included
   do {
+    ++passes;
     CheckUserAbort();
     if (ErrorState > 0 || LongLoopMustStop()) break;
     IntegralInfoRec& e = E();
@@ -845,8 +932,12 @@ void IntegrateVariable(Stepping& run, int d) {
     WriteIntegralTableRow(d, E().PrevX);
     TrimIntegralTable(set, E());
   }
-  if (ErrorState <= 0 && !run.probing && JacobianDepth == 0 && FloorMissesBeyondTolerance(set, E(), notes))
+  if (ErrorState > 0 || run.probing || JacobianDepth != 0 || !FloorMissesBeyondTolerance(set, E(), notes)) return;
+  if (underWay.Alone() && passes <= kMostStepsJudged) {
     JudgeStepsAtFloor(run, d, start);
+  } else {
+    WarnOfStepsAtFloor(set, E(), notes);
+  }
 }
 
 // The values of the integrals over a variable, in the set's order.

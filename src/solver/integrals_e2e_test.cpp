@@ -509,6 +509,10 @@ TEST_F(IntegralSolve, ReferenceProblems) {
       {"pole of first order", "I = Integral(1/(x-0.5), x, 0, 1)", "x", 0.5, Outcome::Refused},
       {"logarithmic singularity", "I = Integral(1/abs(x-0.45), x, 0, 1)", "x", 0.45, Outcome::Refused},
       {"tangent over half a turn", "I = Integral(tan(x), x, 0, 180)", "x", 90, Outcome::Refused},
+      // The inner integral's step errors make the outer integrand rough at
+      // the smallest step; that is no divergence of the outer integral.
+      {"sharp peak integrated twice", "I = Integral(Integral(1/((x-y)^2+1E-6), y, 0, 1), x, 0, 1)", "I",
+       2000 * (std::atan(1000.0) - std::log(1 + 1e6) / 2000), Outcome::ValueOrWarning},
   };
   // The help's promise for the automatic step at its defaults.
   constexpr double kTolerance = 1e-3;
@@ -533,6 +537,31 @@ TEST_F(IntegralSolve, ReferenceProblems) {
     const double off = std::fabs(Value(c.var) - c.want) / std::fabs(c.want);
     EXPECT_LT(off, kTolerance) << c.what << ": " << Value(c.var) << " for " << c.want;
   }
+}
+
+// The solves of an integration's steps raise the same warning at step after
+// step with other numbers in it: each kind is said once per integration.
+TEST_F(IntegralSolve, WarningsOfTheStepsAreSaidOncePerIntegration) {
+  IntegralStepSettings() = IntegralStepSettingsRec{};
+  warnings.items.clear();
+  ASSERT_EQ(Solve("dy = 1E6*(1 - y)\ny = 0 + Integral(dy, t, 0, 1)"), 0) << alerts.last_text;
+  EXPECT_NEAR(Value("y"), 1.0, 1e-9);
+  int illConditioned = 0, floor = 0;
+  for (const auto& w : warnings.items) {
+    if (w.find("appear to be ill-conditioned") != std::string::npos) ++illConditioned;
+    if (w.find("were kept at the smallest step") != std::string::npos) ++floor;
+  }
+  EXPECT_LE(illConditioned, 1);
+  EXPECT_LE(floor, 1);
+  EXPECT_LT(warnings.items.size(), 5u);
+  // An inner integration is stepped at every step of the outer one: its
+  // floor warning, with another range each time, is said once as well.
+  warnings.items.clear();
+  ASSERT_EQ(Solve("I = Integral(Integral(1/((x-y)^2+1E-6), y, 0, 1), x, 0, 1)"), 0) << alerts.last_text;
+  int inner = 0;
+  for (const auto& w : warnings.items)
+    if (w.find("Steps of y were kept") != std::string::npos) ++inner;
+  EXPECT_EQ(inner, 1);
 }
 
 // A step whose equations have no solution stops the integration with the
