@@ -155,5 +155,38 @@ TEST_F(UnitsListTest, LoadAndSaveSwitchTheListToTheUsersFile) {
   EXPECT_EQ(bad.Items(), DefaultUnitsList().Lines);
 }
 
+// A file of other bytes than text is refused by name and leaves the list as
+// it was; text in UTF-8 with accented units, or an empty file, is a list.
+TEST_F(UnitsListTest, LoadTakesTextAndRefusesOtherBytes) {
+  struct Case {
+    std::string bytes;
+    bool loads;
+    std::vector<std::string> items;
+  };
+  const Case cases[] = {
+      {std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), false, {}},
+      {std::string("ft\nlbm\n\0", 8), false, {}},                          // a NUL at its end
+      {std::string("\xFF\xFEm\0s\0", 6), false, {}},                       // UTF-16
+      {"\xC2\xB5m\n\xC2\xB0" "C\nkJ/kg\xC2\xB7K\n", true, {"\u00B5m", "\u00B0C", "kJ/kg\u00B7K"}},
+      {"", true, {}},
+  };
+  for (const Case& c : cases) {
+    const fs::path file = dir_ / "list.unt";
+    { std::ofstream(file, std::ios::binary) << c.bytes; }
+    UnitsListModel m;
+    const std::vector<std::string> before = m.Items();
+    ClearError();
+    EXPECT_EQ(m.Load(file.string()), c.loads) << c.bytes;
+    if (c.loads) {
+      EXPECT_EQ(m.Items(), c.items) << c.bytes;
+    } else {
+      EXPECT_EQ(ErrorState, kMsgNotUnitsListFile) << c.bytes;
+      EXPECT_EQ(m.Items(), before) << c.bytes;
+      EXPECT_NE(m.FileName(), file.string()) << c.bytes;
+    }
+    m.Close(UnitsListClose::Cancel);
+  }
+}
+
 }  // namespace
 }  // namespace zor
