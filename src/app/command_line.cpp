@@ -119,7 +119,9 @@ StartupSwitches ParseCommandLine(const std::vector<std::string>& args) {
       }
     } else if (IsShortNumberToken(t) || IsDocumentNumberToken(t)) {
       // Read by DocumentNumberFromCommandLine.
-    } else if (LooksLikeSwitch(t)) {
+    } else if (LooksLikeSwitch(t) && !PathExists(typed)) {
+      // A path of one level ("/data") has the form of a switch: what exists
+      // is the file or folder typed, and is read as the document.
       anySwitch = true;
       if (sw.Problem.empty()) sw.Problem = typed + " is not a switch of the program.";
     } else {

@@ -99,8 +99,12 @@ TEST(CommandLine, UnknownSwitchesAndTwoBatchRunsAreRefused) {
       {{"/home/u/BOGUS/a.zor", "/SOLVE"}, ""},
       {{"/tmp/doc.zor", "/HIDE", "/NOSPLASH", "/MULT"}, ""},
       {{"/2"}, ""},
+      {{"/tmp", "/SOLVE"}, ""},
   };
   for (const auto& [args, problem] : cases) EXPECT_EQ(ParseCommandLine(args).Problem, problem) << args[0];
+  // A folder of one level has the form of a switch but is what was typed:
+  // the document, which the reader then says is a folder.
+  EXPECT_EQ(ParseCommandLine({"/tmp", "/SOLVE"}).DocumentFileName, "/tmp");
 }
 
 TEST(CommandLine, DiagramInputAndMultSkipTheInstanceCheckAndAreNeverTheDocument) {

@@ -153,18 +153,39 @@ TEST_F(UnitsListTest, LoadAndSaveSwitchTheListToTheUsersFile) {
   EXPECT_NE(StoredMessageText.find("x.unt."), std::string::npos) << StoredMessageText;
   EXPECT_NE(StoredMessageText.find("(cannot open the folder"), std::string::npos) << StoredMessageText;
   EXPECT_EQ(bad.Items(), DefaultUnitsList().Lines);
+}
 
-  // A file of other bytes (control characters other than a tab or a line
-  // break) is no units list: refused by name, the list as it was.
-  ClearError();
-  const fs::path noise = dir_ / "noise.unt";
-  { std::ofstream(noise, std::ios::binary) << std::string("m\r\nkg\x01\x9c\x00\xffs\r\n", 10); }
-  UnitsListModel n;
-  EXPECT_FALSE(n.Load(noise.string()));
-  EXPECT_EQ(ErrorState, kMsgNotUnitsListFile);
-  EXPECT_EQ(n.Items(), DefaultUnitsList().Lines);
-  EXPECT_NE(n.FileName(), noise.string());
-  ClearError();
+// A file of other bytes than text is refused by name and leaves the list as
+// it was; text in UTF-8 with accented units, or an empty file, is a list.
+TEST_F(UnitsListTest, LoadTakesTextAndRefusesOtherBytes) {
+  struct Case {
+    std::string bytes;
+    bool loads;
+    std::vector<std::string> items;
+  };
+  const Case cases[] = {
+      {std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), false, {}},
+      {std::string("ft\nlbm\n\0", 8), false, {}},                          // a NUL at its end
+      {std::string("\xFF\xFEm\0s\0", 6), false, {}},                       // UTF-16
+      {"\xC2\xB5m\n\xC2\xB0" "C\nkJ/kg\xC2\xB7K\n", true, {"\u00B5m", "\u00B0C", "kJ/kg\u00B7K"}},
+      {"", true, {}},
+  };
+  for (const Case& c : cases) {
+    const fs::path file = dir_ / "list.unt";
+    { std::ofstream(file, std::ios::binary) << c.bytes; }
+    UnitsListModel m;
+    const std::vector<std::string> before = m.Items();
+    ClearError();
+    EXPECT_EQ(m.Load(file.string()), c.loads) << c.bytes;
+    if (c.loads) {
+      EXPECT_EQ(m.Items(), c.items) << c.bytes;
+    } else {
+      EXPECT_EQ(ErrorState, kMsgNotUnitsListFile) << c.bytes;
+      EXPECT_EQ(m.Items(), before) << c.bytes;
+      EXPECT_NE(m.FileName(), file.string()) << c.bytes;
+    }
+    m.Close(UnitsListClose::Cancel);
+  }
 }
 
 }  // namespace

@@ -45,13 +45,14 @@ else bad "/SOLVE arrays: exit status $? ($(cat "$tmp/err"))"; fi
 # refused by name before anything runs.
 run "$tmp/work/arrays.txt" /BOGUS > "$tmp/out" 2> "$tmp/err"; st=$?
 [ $st -eq 2 ] && grep -qF "/BOGUS is not a switch of the program." "$tmp/err" && ok "unknown switch" || bad "unknown switch: status $st $(cat "$tmp/err")"
+# A folder named as the document is said to be one, a folder of one level
+# ("/tmp", the form of a switch) as well.
+for d in "$tmp/work" /tmp; do
+  run "$d" /SOLVE > "$tmp/out" 2> "$tmp/err"; st=$?
+  [ $st -eq 1 ] && grep -qF "$d is a folder, not a file." "$tmp/err" && ok "folder $d" || bad "folder $d: status $st $(cat "$tmp/err")"
+done
 run "$tmp/work/arrays.txt" /SOLVE /SOLVETABLE > "$tmp/out" 2> "$tmp/err"; st=$?
 [ $st -eq 2 ] && grep -qF "cannot be given together" "$tmp/err" && ok "two batch switches" || bad "two batch switches: status $st $(cat "$tmp/err")"
-
-# A folder named as the document is said to be one.
-mkdir -p "$tmp/work/adir"
-run "$tmp/work/adir" /SOLVE > "$tmp/out" 2> "$tmp/err"; st=$?
-[ $st -eq 1 ] && grep -qF "adir is a folder, not a file." "$tmp/err" && ok "folder as document" || bad "folder as document: status $st $(cat "$tmp/err")"
 
 # A document that does not exist, and one that does not solve: status 1.
 run "$tmp/work/missing.txt" /SOLVE > "$tmp/out" 2> "$tmp/err"; st=$?

@@ -220,6 +220,20 @@ TEST_F(PrintingTest, EachDocumentIsProposedItsOwnPdfName) {
   OpenDocument().FileName = Path("b/fan.zor").toStdString();
   PrepareSharedPrinterDialog();
   EXPECT_EQ(printer.outputFileName(), Path("b/fan.pdf"));
+  // An untitled document after it is never proposed fan's file, in either
+  // dialog: a name of its own in the same folder.
+  OpenDocument().FileName.clear();
+  {
+    const PrinterJobFile job(printer);
+    EXPECT_EQ(files.last.InitialFolder, Path("b").toStdString());
+    EXPECT_EQ(files.last.InitialFile, "Untitled.pdf");
+  }
+  OpenDocument().FileName = Path("b/fan.zor").toStdString();
+  PrepareSharedPrinterDialog();
+  EXPECT_EQ(printer.outputFileName(), Path("b/fan.pdf"));
+  OpenDocument().FileName.clear();
+  PrepareSharedPrinterDialog();
+  EXPECT_EQ(printer.outputFileName(), Path("b/Untitled.pdf"));
   OpenDocument().FileName = saved;
   printer.setOutputFileName(QString());
   InstallFileDialogHost(nullptr);

@@ -260,6 +260,16 @@ bool ProposalStands(const QString& file) {
   return !file.isEmpty() && IsDirectory(FolderPart(file.toStdString())) &&
          PdfNameDocument() == OpenDocument().FileName;
 }
+
+// What the open document is proposed when the standing name does not stand:
+// its own name beside it; an untitled document, which has no name, a name of
+// its own in the standing name's folder, never another document's file.
+QString OwnPdfProposal(const QString& standing) {
+  if (const std::string own = DocumentPdfFileName(); !own.empty()) return QString::fromStdString(own);
+  const std::string folder = standing.isEmpty() ? std::string() : FolderPart(standing.toStdString());
+  if (folder.empty() || !IsDirectory(folder)) return {};
+  return QString::fromStdString(JoinPath(folder, "Untitled.pdf"));
+}
 }  // namespace
 
 PrinterJobFile::PrinterJobFile(QPrinter& printer) : printer_(printer) {
@@ -272,7 +282,7 @@ PrinterJobFile::PrinterJobFile(QPrinter& printer) : printer_(printer) {
   QString suggested = printer_.outputFileName().isEmpty() ? LastJobFile() : printer_.outputFileName();
   // A name in no folder that exists, or made for another document, is no
   // proposal: the document's own name beside it is.
-  if (!ProposalStands(suggested)) suggested = QString::fromStdString(DocumentPdfFileName());
+  if (!ProposalStands(suggested)) suggested = OwnPdfProposal(suggested);
   if (!suggested.isEmpty()) {
     r.InitialFolder = FolderPart(suggested.toStdString());
     r.InitialFile = FileNamePart(suggested.toStdString());
@@ -337,10 +347,10 @@ void PrepareSharedPrinterDialog() {
   QPrinter& p = SharedPrinter();
   p.setDocName(QString::fromStdString(FileNamePart(PrintJobTitle())));
   // A printer that writes a PDF file proposes the document's name beside it.
-  // (An empty name would turn the printer's file off: an untitled document
-  // keeps what stands.)
+  // (An empty name would turn the printer's file off: with nothing to
+  // propose, what stands is kept.)
   if (p.outputFormat() == QPrinter::PdfFormat && !ProposalStands(p.outputFileName())) {
-    if (const std::string own = DocumentPdfFileName(); !own.empty()) p.setOutputFileName(QString::fromStdString(own));
+    if (const QString own = OwnPdfProposal(p.outputFileName()); !own.isEmpty()) p.setOutputFileName(own);
     PdfNameDocument() = OpenDocument().FileName;
   }
 }
