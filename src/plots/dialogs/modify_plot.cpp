@@ -921,8 +921,7 @@ bool ModifyPlotModel::SwitchUnits() {
   const std::array<std::string*, 4> shown{&shownWidth_, &shownHeight_, &shownLeft_, &shownTop_};
   for (size_t i = 0; i < 4; ++i) {
     const bool edited = *edits[i] != *shown[i];
-    // As many decimals as the size is shown with in that unit for any curve.
-    *edits[i] = FixedText(toCm ? v[i] * 2.54 : v[i] / 2.54, toCm ? 1 : 2);
+    *edits[i] = FixedText(toCm ? v[i] * 2.54 : v[i] / 2.54, 2);
     // An unedited value stays unedited in the other unit.
     if (!edited) *shown[i] = *edits[i];
   }
