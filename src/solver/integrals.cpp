@@ -603,7 +603,7 @@ void PutIntegrationStart(BlockRec& set, IntegralInfoRec& e, const IntegrationSta
 class ProbeScope {
  public:
   ProbeScope(Stepping& run, double divisor)
-      : run_(run), settings_(IntegralStepSettings()), probing_(run.probing) {
+      : run_(run), settings_(IntegralStepSettings()), probing_(run.probing), failedBlock_(FailedBlockNo) {
     IntegralStepSettings().IntegralMinStep = SmallestStep(settings_) / divisor;
     IntegralStepSettings().IntegralMaxStep = LargestStep(settings_);
     run.probing = true;
@@ -611,6 +611,10 @@ class ProbeScope {
   ~ProbeScope() {
     IntegralStepSettings() = settings_;
     run_.probing = probing_;
+    // A repeat's block that could not be solved says nothing of the values
+    // the integration leaves (its error is cleared): it greys nothing. An
+    // error that stands keeps its block.
+    if (ErrorState <= 0) FailedBlockNo = failedBlock_;
   }
   ProbeScope(const ProbeScope&) = delete;
   ProbeScope& operator=(const ProbeScope&) = delete;
@@ -619,6 +623,7 @@ class ProbeScope {
   Stepping& run_;
   IntegralStepSettingsRec settings_;
   bool probing_;
+  int32_t failedBlock_;
   HeldWarnings held_;  // what the repeats warn of is not said of the result
 };
 

@@ -17,6 +17,7 @@
 #include "equations/funccalls.h"
 #include "equations/integral_compile.h"
 #include "equations/services.h"
+#include "solver/solver_state.h"
 #include "solver/integrals.h"
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
@@ -531,6 +532,8 @@ TEST_F(IntegralSolve, ReferenceProblems) {
       continue;
     }
     ASSERT_EQ(error, 0) << c.what << ": " << alerts.last_text;
+    // A solved integration's values are drawn as a solution, not greyed.
+    EXPECT_EQ(FailedBlockNo, 0) << c.what;
     const bool warned = HasWarning("were kept at the smallest step");
     if (c.outcome == Outcome::ValueOrWarning && warned) continue;
     EXPECT_FALSE(warned) << c.what;
