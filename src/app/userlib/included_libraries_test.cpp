@@ -21,6 +21,7 @@
 #include "equations/routines.h"
 #include "equations/routine_params.h"
 #include "shell/library_commands.h"
+#include "app/userlib/recording_alerts_test_support.h"
 #include "solver/text_test_fixture.h"
 
 namespace zor {
@@ -28,22 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RecordingAlerts : public HeadlessAlertHost {
- public:
-  int ShowMessage(const std::string& text, int kind, int help) override {
-    texts.push_back(text);
-    return HeadlessAlertHost::ShowMessage(text, kind, help);
-  }
-  bool Saw(const std::string& part) const {
-    return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
-  }
-  std::string All() const {
-    std::string s;
-    for (const std::string& t : texts) s += t + "\n";
-    return s;
-  }
-  std::vector<std::string> texts;
-};
+using testing_support::RecordingAlerts;
 
 // One routine of each kind.
 constexpr const char* kRoutines =

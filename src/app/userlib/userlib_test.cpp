@@ -22,6 +22,7 @@
 #include "core/write_access.h"
 #include "solver/outside_calls.h"
 #include "solver/outside_compile.h"
+#include "app/userlib/recording_alerts_test_support.h"
 #include "solver/text_test_fixture.h"
 
 namespace zor {
@@ -29,17 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RecordingAlerts : public HeadlessAlertHost {
- public:
-  int ShowMessage(const std::string& text, int kind, int help) override {
-    texts.push_back(text);
-    return HeadlessAlertHost::ShowMessage(text, kind, help);
-  }
-  bool Saw(const std::string& part) const {
-    return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
-  }
-  std::vector<std::string> texts;
-};
+using testing_support::RecordingAlerts;
 
 class UserLibraryTest : public testing_support::EquationTextTest {
  protected:
