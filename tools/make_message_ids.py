@@ -659,6 +659,7 @@ NAMES = {
     1732: 'kMsgCommonOutsideRoutine',
     1733: 'kMsgRoutineWithoutEndInInclude',
     1690: 'kMsgLookupFileDamaged',
+    1734: 'kMsgRoutineLabelsExhausted',
     1710: 'kMsgPastedLinksDropped',
     1711: 'kMsgClipboardItemsUnreadable',
 }

@@ -755,7 +755,7 @@ bool CompileGotoStatement(std::string& text, bool ownJump) {
     // The labels above the user's range belong to the jumps the compiler
     // writes for IF blocks, REPEAT and RETURN: a GOTO written in the text
     // reaching one of them would run into the middle of a construct.
-    if (n > 0 && (n <= kMaxUserLabel || (ownJump && n <= kRoutineEndLabel))) {
+    if (n > 0 && (n <= kMaxUserLabel || ownJump)) {
       EmitToken(tok::Jump);
       EmitToken(static_cast<int>(n));
     } else {
@@ -787,9 +787,10 @@ void CompileStatementLabel(std::string& text, bool condition) {
     for (size_t i = 0; i < colon; ++i) digits = digits && IsDigit(text[i]);
     if (digits) {
       long n = std::stol(text.substr(0, colon));
+      // The labels above the text's range are the compiler's own: only
+      // the lines it writes carry them.
       const bool flag = RoutineHooks().LabelFlag && RoutineHooks().LabelFlag();
-      const int repeats = RoutineHooks().RepeatCount ? RoutineHooks().RepeatCount() : 0;
-      if (flag || n == kEndLabel || (n >= 1 && n <= kMaxUserLabel + repeats)) {
+      if (flag || n == kEndLabel || (n >= 1 && n <= kMaxUserLabel)) {
         FixVariableCase(text.substr(0, colon), text.substr(0, colon), StatementStart,
                         NameKind::Keyword);
         if (CurrentEquation != nullptr) CurrentEquation->EqnLabel = static_cast<int32_t>(n);

@@ -142,9 +142,8 @@ struct RoutineCompileHooks {
   std::function<void()> MarkValueAssigned;
   // Presets a routine variable that is assigned a constant.
   std::function<void(int parVarNo, double value)> SetLocalValue;
-  // Label flag of the IF rewriting and REPEAT compiler; REPEAT count.
+  // Label flag of the IF rewriting and REPEAT compiler.
   std::function<bool()> LabelFlag;
-  std::function<int()> RepeatCount;
   // Set while a jump the compiler wrote (IF blocks, UNTIL) is compiled.
   std::function<bool()> OwnJump;
 };

@@ -220,10 +220,34 @@ std::pair<int, int> EnclosingCall(const std::string& text, int pos) {
   return {0, 0};
 }
 
-// Whether position pos stands in the argument list of a user function's
-// call, written "(arguments,slot)" and the call's code, in the place of a
-// parameter that takes a number. A call whose arguments do not stand one for
-// one for the parameters (array parameters) is left to the routine.
+// Whether the block call (a subprogram's, or a module's called from a
+// routine or a module) written "(inputs,k)" after the call code takes a
+// number for its input number index: the block is the one the equation
+// calls (the evaluator, too, reads it from the equation), k the output the
+// statement assigns. Inputs that do not stand one for one for the
+// parameters (an array's range) are left to the block.
+bool BlockInputTakesNumber(int index, int count) {
+  if (CurrentEquation == nullptr || CurrentEquation->CallBlockNo <= 0) return false;
+  const BlockList& list = Blocks();
+  const auto bi = static_cast<size_t>(CurrentEquation->CallBlockNo);
+  if (bi >= list.blocks.size() || !list.blocks[bi]) return false;
+  const BlockRec& b = *list.blocks[bi];
+  if (count - 1 != b.NIns || index >= b.NIns || static_cast<size_t>(index) >= b.VarNoIns.size()) return false;
+  const int v = b.VarNoIns[static_cast<size_t>(index)];
+  if (v <= 0 || v > b.NVars()) return false;
+  const std::string& name = b.Var(v).Name;
+  const std::string base = name.substr(0, name.find('['));
+  return !base.empty() && base.back() != '$';
+}
+
+// Whether position pos stands in the argument list of a user routine's
+// call in the place of a parameter that takes a number. Every kind of call
+// reaches this form: a function's call is written "(arguments,slot)" and the
+// call code; a procedure's CALL is compiled as y = p(arguments, k) with the
+// output's number k before the slot; a subprogram's CALL (and a module's
+// inside a routine or module) as y = S(inputs, k), the block call code
+// before the "(". A call whose arguments do not stand one for one for the
+// parameters (array parameters) is left to the routine.
 bool InNumericParameterOfUserCall(const std::string& text, int pos) {
   const int n = static_cast<int>(text.size());
   int open = -1, index = 0, depth = 0;
@@ -253,8 +277,10 @@ bool InNumericParameterOfUserCall(const std::string& text, int pos) {
       ++count;
     }
   }
-  if (close < 0 || last < 0 || close + 1 >= n ||
-      static_cast<unsigned char>(text[static_cast<size_t>(close) + 1]) != tok::UserFunction)
+  if (close < 0 || last < 0) return false;
+  if (open > 0 && static_cast<unsigned char>(text[static_cast<size_t>(open) - 1]) == tok::CallBlock)
+    return BlockInputTakesNumber(index, count);
+  if (close + 1 >= n || static_cast<unsigned char>(text[static_cast<size_t>(close) + 1]) != tok::UserFunction)
     return false;
   long long slot = 0;
   for (int i = last + 1; i < close; ++i) {
@@ -264,8 +290,7 @@ bool InNumericParameterOfUserCall(const std::string& text, int pos) {
   }
   const FuncProcRec* r = Routine(static_cast<int>(slot));
   // The slot number is the last item of the list; before it, a procedure's
-  // call (CALL p(...: y) compiled as y = p(..., k)) has the output's number k;
-  // the rest are the arguments.
+  // call has the output's number; the rest are the arguments.
   if (r == nullptr) return false;
   const int outputNumber = r->NOuts > 0 ? 1 : 0;
   if (count - 1 - outputNumber != r->NPars || index >= r->NPars) return false;

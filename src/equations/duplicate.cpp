@@ -360,24 +360,28 @@ void CompileLoopControlLine(const std::string& text, const DupStmt& place, int d
 void ExpandDuplicate(DupLevel& l) {
   FuncProcRec* r = Routine(CurrentRoutineNo);
   if (r == nullptr) return;
-  DupStmt first;
-  first.start = l.stmtStart;
-  first.end = l.stmtEnd;
-  first.line = l.lineNo;
+  // The lines that read the loop's limits stand for the DUPLICATE line: an
+  // error in a limit names it.
+  DupStmt head;
+  head.start = l.stmtStart;
+  head.end = l.stmtEnd;
+  head.line = l.lineNo;
+  DupStmt first = head;
   for (const DupStmt& st : l.stmts)
     if (!st.marker) {
       first = st;
       break;
     }
-  CompileLoopLine(l.loopVar + ":=" + l.lowText + "-1", first, 1);
+  CompileLoopLine(l.loopVar + ":=" + l.lowText + "-1", head, 1);
   if (ErrorState != 0) return;
-  const int n = ++RoutineState().IfCount;
-  const int l1 = 30001 + 2 * n;
+  const int n = NewLabelPair();
+  if (n == 0) return;
+  const int l1 = kMaxTextLabel + 1 + 2 * n;
   const int l2 = l1 + 1;
   CompileLoopControlLine(std::to_string(l1) + ":", first, -1);
   if (ErrorState == 0)
     CompileLoopControlLine(
-        "if (round(" + l.loopVar + ")>=round(" + l.highText + ")) then goto " + std::to_string(l2), first, -1);
+        "if (round(" + l.loopVar + ")>=round(" + l.highText + ")) then goto " + std::to_string(l2), head, -1);
   if (ErrorState == 0) CompileLoopLine(l.loopVar + ":=" + l.loopVar + "+1", first, -1);
   for (const DupStmt& st : l.stmts) {
     if (ErrorState != 0) return;

@@ -741,6 +741,21 @@ bool CompileSubprogramCall(const std::string& rest, const std::string& uc) {
   return true;
 }
 
+namespace {
+
+// Whether a CALL's argument is one string operand: quoted text, a string
+// variable or an element of a string array.
+bool IsStringOperand(const std::string& arg) {
+  const std::string t = Trim(arg);
+  if (t.size() >= 2 && t.front() == '\'' && t.find('\'', 1) == t.size() - 1) return true;
+  const size_t bracket = t.find('[');
+  const std::string base = t.substr(0, bracket);
+  if (base.size() < 2 || base.back() != '$' || (bracket != std::string::npos && t.back() != ']')) return false;
+  return std::none_of(base.begin(), base.end() - 1, [](char c) { return IsNameDelimiter(c) || c == '$'; });
+}
+
+}  // namespace
+
 bool CompileModuleCall(const std::string& rest, const std::string& uc) {
   const int bi = FindBlockIndex(uc);
   if (bi == 0) return false;
@@ -806,6 +821,16 @@ bool CompileModuleCall(const std::string& rest, const std::string& uc) {
     const int k = sb.Var(mv).Extra;
     if (k <= 0 || k > MainBlock().NVars()) {
       SetError(kMsgSyntax);
+      break;
+    }
+    // Each input is joined by an equation of its own, where a string
+    // variable given to a number would pass: an input that takes a number
+    // refuses a string as the inputs of every other call do.
+    const std::string& par = sb.Var(mv).Name;
+    const std::string parBase = par.substr(0, par.find('['));
+    if (p <= sb.NIns && !parBase.empty() && parBase.back() != '$' && IsStringOperand(arg)) {
+      MessageHelpContext = 190;  // the help on where a string may stand
+      SetError(kMsgStringUse);
       break;
     }
     StringOutputTarget = !arg.empty() && arg.back() == '$';

@@ -467,7 +467,9 @@ void OpenRoutine(int slot) {
   s.NextOverride.clear();
   s.PendingTest = nullptr;
   s.IfStack.clear();
+  // The compiler's labels are numbered afresh in each routine.
   s.IfCount = 0;
+  s.RepeatCounter = 0;
   s.RepeatLabelStack.clear();
 }
 
@@ -789,6 +791,41 @@ void CompileGeneratedLine(const std::string& text) {
   s.LabelFlag = hold;
 }
 
+namespace {
+
+// Compiles a part of an IF line that the text wrote (its THEN or ELSE
+// statement): a label there is the text's own, 1 to kMaxTextLabel.
+void CompileWrittenPart(const std::string& text) {
+  RoutineCompileState& s = RoutineState();
+  const bool hold = s.LabelFlag;
+  s.LabelFlag = false;
+  std::string t = text;
+  CompileEquationLine(t, StatementStart, StatementEnd, CompileLineNo);
+  s.LabelFlag = hold;
+}
+
+// Refuses a routine whose IF blocks and loops have taken every label of
+// their kind (message 1734 naming the routine).
+void RefuseLabelsExhausted(const char* what, int most) {
+  const FuncProcRec* r = Routine(CurrentRoutineNo);
+  SetPlaceholder(1, r == nullptr ? std::string("This routine")
+                                 : std::string(r->IsFunction() ? "FUNCTION " : "PROCEDURE ") + r->Name);
+  SetPlaceholder(2, "at most " + std::to_string(most));
+  SetPlaceholder(3, what);
+  SetError(kMsgRoutineLabelsExhausted);
+}
+
+}  // namespace
+
+int NewLabelPair() {
+  RoutineCompileState& s = RoutineState();
+  if (s.IfCount >= kMaxLabelPairs) {
+    RefuseLabelsExhausted("IF blocks and DUPLICATE loops", kMaxLabelPairs);
+    return 0;
+  }
+  return ++s.IfCount;
+}
+
 void LinkPendingIfBranch() {
   RoutineCompileState& s = RoutineState();
   if (s.PendingTest != nullptr && ErrorState == 0) {
@@ -969,9 +1006,13 @@ bool RewriteRepeatUntil(std::string& text) {
   RoutineCompileState& s = RoutineState();
   const std::string u = UpperCase(text);
   if (StartsWith(u, "REPEAT")) {
+    if (s.RepeatCounter >= kMaxRepeatLabels) {
+      RefuseLabelsExhausted("REPEAT loops", kMaxRepeatLabels);
+      return false;
+    }
     const int k = ++s.RepeatCounter;
     s.RepeatLabelStack.push_back(k);
-    text = std::to_string(32000 + k) + ":";
+    text = std::to_string(kRepeatLabelBase + k) + ":";
     return true;
   }
   if (StartsWith(u, "UNTIL")) {
@@ -982,7 +1023,7 @@ bool RewriteRepeatUntil(std::string& text) {
     }
     const int k = s.RepeatLabelStack.back();
     s.RepeatLabelStack.pop_back();
-    text = "IFNOT " + text.substr(5) + " THEN GOTO " + std::to_string(32000 + k);
+    text = "IFNOT " + text.substr(5) + " THEN GOTO " + std::to_string(kRepeatLabelBase + k);
   }
   return false;
 }
@@ -1070,7 +1111,11 @@ void RewriteIfStatement(std::string& text, bool& handled) {
       s.RewritingIf = false;
       return;
     }
-    n = ++s.IfCount;
+    n = NewLabelPair();
+    if (n == 0) {
+      s.RewritingIf = false;
+      return;
+    }
     s.IfStack.emplace_back(n, false);
     size_t p = u.find(" THEN");
     if (p != std::string::npos) {
@@ -1083,7 +1128,7 @@ void RewriteIfStatement(std::string& text, bool& handled) {
       return;
     }
     std::string head = t.substr(0, std::min(t.size(), p + 6));
-    head += " GOTO " + label(30001 + 2 * n);
+    head += " GOTO " + label(kMaxTextLabel + 1 + 2 * n);
     if (StartsWith(u, "IFNOT")) head.erase(2, 3);
     else head.insert(2, "NOT");
     {
@@ -1114,17 +1159,17 @@ void RewriteIfStatement(std::string& text, bool& handled) {
       top.second = true;
       const int m = top.first;
       std::string before = Trim(rest.substr(0, e));
-      if (!before.empty()) CompileGeneratedLine(before);
+      if (!before.empty()) CompileWrittenPart(before);
       if (ErrorState == 0) {
         OwnJumpScope own;
-        CompileGeneratedLine("GOTO " + label(30002 + 2 * m));
+        CompileGeneratedLine("GOTO " + label(kMaxTextLabel + 2 + 2 * m));
       }
-      if (ErrorState == 0) CompileGeneratedLine(label(30001 + 2 * m) + ":");
+      if (ErrorState == 0) CompileGeneratedLine(label(kMaxTextLabel + 1 + 2 * m) + ":");
       std::string after = Trim(e + 4 < rest.size() ? rest.substr(e + 4) : std::string());
       if (ErrorState == 0 && !after.empty()) {
-        CompileGeneratedLine(after);
+        CompileWrittenPart(after);
         if (ErrorState == 0) {
-          CompileGeneratedLine(label(30002 + 2 * m) + ":");
+          CompileGeneratedLine(label(kMaxTextLabel + 2 + 2 * m) + ":");
           s.IfStack.pop_back();
         }
       }
@@ -1133,8 +1178,8 @@ void RewriteIfStatement(std::string& text, bool& handled) {
     }
   }
   if (ErrorState == 0 && ifLine && !elseFound && !rest.empty()) {
-    CompileGeneratedLine(rest);
-    if (ErrorState == 0) CompileGeneratedLine(label(30001 + 2 * n) + ":");
+    CompileWrittenPart(rest);
+    if (ErrorState == 0) CompileGeneratedLine(label(kMaxTextLabel + 1 + 2 * n) + ":");
     if (!s.IfStack.empty()) s.IfStack.pop_back();
     handled = true;
     rest.clear();
@@ -1142,7 +1187,7 @@ void RewriteIfStatement(std::string& text, bool& handled) {
   const std::string ur = UpperCase(rest);
   if (ErrorState == 0 && !s.IfStack.empty() && (ur == "ENDIF" || (StartsWith(ur, "ENDIF") && ur[5] == ' '))) {
     const auto top = s.IfStack.back();
-    CompileGeneratedLine(label(top.second ? 30002 + 2 * top.first : 30001 + 2 * top.first) + ":");
+    CompileGeneratedLine(label(top.second ? kMaxTextLabel + 2 + 2 * top.first : kMaxTextLabel + 1 + 2 * top.first) + ":");
     s.IfStack.pop_back();
     handled = true;
     rest.clear();
@@ -1187,7 +1232,7 @@ void ResolveRoutineGotos(int slot) {
       if (count == 1) {
         l.gotoIdx = last;
       } else if (count > 1) {
-        if (L > 30000) {
+        if (L > kMaxTextLabel) {
           SetError(kMsgElseNesting);
         } else {
           SetPlaceholder(1, std::to_string(L));
@@ -1195,7 +1240,7 @@ void ResolveRoutineGotos(int slot) {
         }
       } else if (L == kRoutineEndLabel) {
         l.gotoIdx = -1;
-      } else if (L <= 30000) {  // the text's own labels run up to 30000
+      } else if (L <= kMaxTextLabel) {  // a label of the text
         SetPlaceholder(1, std::to_string(L));
         SetError(kMsgLabelNotFound);
       } else if (!r->FromLibrary) {
@@ -1562,8 +1607,7 @@ void InstallUserRoutines() {
     FuncProcRec* r = Current();
     if (r != nullptr && k >= 0 && k < static_cast<int>(r->Pars.size())) r->Pars[static_cast<size_t>(k)].Value = v;
   };
-  rh.LabelFlag = [] { return RoutineState().LabelFlag || RoutineState().RewritingIf; };
-  rh.RepeatCount = [] { return RoutineState().RepeatCounter; };
+  rh.LabelFlag = [] { return RoutineState().LabelFlag; };
   rh.OwnJump = [] { return RoutineState().OwnJump; };
 }
 

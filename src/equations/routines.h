@@ -18,9 +18,23 @@
 namespace zor {
 
 inline constexpr int kMaxRoutines = 750;
-// Labels made by the compiler.
+// The labels of a routine. Those of its text run from 1 to kMaxTextLabel;
+// above them lie the compiler's own: an IF block or a DUPLICATE loop takes
+// the pair kMaxTextLabel + 1 + 2n, kMaxTextLabel + 2 + 2n (n = 1 ..
+// kMaxLabelPairs), RETURN jumps to kRoutineEndLabel, REPEAT loop k is
+// kRepeatLabelBase + k (k = 1 .. kMaxRepeatLabels). No two meet.
+inline constexpr int kMaxTextLabel = 30000;
 inline constexpr int kRoutineEndLabel = 32766;  // RETURN
+inline constexpr int kMaxLabelPairs = (kRoutineEndLabel - kMaxTextLabel - 3) / 2;
+inline constexpr int kRepeatLabelBase = 40000;
 inline constexpr int kEndStatementLabel = 99999;
+inline constexpr int kMaxRepeatLabels = kEndStatementLabel - kRepeatLabelBase - 1;
+// Whether a label the compiler gave is a REPEAT loop's head; else, above
+// kMaxTextLabel and below kRoutineEndLabel, it is one of an IF block's or
+// DUPLICATE loop's pair (odd: the ELSE or the end of the IF line, even: the
+// ENDIF).
+inline bool IsRepeatLabel(int label) { return label > kRepeatLabelBase && label < kEndStatementLabel; }
+inline bool IsLabelPairLabel(int label) { return label > kMaxTextLabel && label < kRoutineEndLabel; }
 
 // The two branches of a routine IF statement.
 struct TestInfoRec {
@@ -167,6 +181,10 @@ void ResolveRoutineGotos(int slot);
 void CheckRoutineNameFree(std::string_view name, bool checkRoutines, std::string_view kindForBuiltin);
 // Compiles a statement the compiler generated (labels above 30000 allowed).
 void CompileGeneratedLine(const std::string& text);
+// The number n of the next label pair of the routine being compiled (an IF
+// block or a DUPLICATE loop: labels kMaxTextLabel + 1 + 2n and the next);
+// 0 with message 1734 when the routine has no pair left.
+int NewLabelPair();
 
 // Compile-time check of whether a function or procedure / module is open.
 bool RoutineIsOpenNow();

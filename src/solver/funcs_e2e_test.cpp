@@ -688,6 +688,11 @@ TEST_F(FuncsInRoutines, StringOperandsInArithmeticAreRefused) {
                   "  f := s\nEND\nz = f(1)\n"),
             0);
   EXPECT_NE(alerts.last_text.find(MessageText(kMsgStringUse)), std::string::npos) << alerts.last_text;
+  {
+    // The error names the DUPLICATE line, not the loop's first statement.
+    const std::string text = editor.Text();
+    EXPECT_EQ(std::count(text.begin(), text.begin() + editor.SelectionStart(), '\n'), 3);
+  }
   // Strings where they belong still compile.
   SetUp();
   ASSERT_EQ(Solve("FUNCTION twice(s$)\n  IF (s$ = 'ab') THEN twice := 2*STRINGLEN(s$) ELSE twice := 0\nEND\n"
@@ -699,6 +704,76 @@ TEST_F(FuncsInRoutines, StringOperandsInArithmeticAreRefused) {
   EXPECT_DOUBLE_EQ(Value("n"), 3);
   EXPECT_DOUBLE_EQ(Value("m"), 2);
   EXPECT_DOUBLE_EQ(Value("w"), 4);
+}
+
+// Every kind of user routine call takes its inputs alike: a string given
+// for a numeric input is refused (245) whether a function, a procedure, a
+// subprogram or a module is called, and whether the call stands in the main
+// program, a function, a procedure, a module, a subprogram or a library's
+// routine. A number there, with a string for the string input, solves.
+TEST_F(FuncsInRoutines, StringsForNumericInputsAreRefusedByEveryKindOfCall) {
+  const std::string routines = "FUNCTION g(a, b$)\n  g := 2*a + STRINGLEN(b$)\nEND\n"
+                               "PROCEDURE p(a, b$ : y)\n  y := 2*a + STRINGLEN(b$)\nEND\n"
+                               "SUBPROGRAM S(a, b$ : y)\n  y = 2*a + STRINGLEN(b$)\nEND\n"
+                               "MODULE M(a, b$ : y)\n  y = 2*a + STRINGLEN(b$)\nEND\n";
+  // The call that sets y, # standing for the numeric input; ~ is = in
+  // equations, := in a function's or procedure's statements.
+  struct Call {
+    const char* kind;
+    const char* text;
+  };
+  const Call calls[] = {{"function", "y ~ g(#, 'q')"},
+                        {"procedure", "CALL p(#, 'q' : y)"},
+                        {"subprogram", "CALL S(#, 'q' : y)"},
+                        {"module", "CALL M(#, 'q' : y)"}};
+  // Where the call stands (@); t$ holds a string there; z = y + 10 there.
+  struct Place {
+    const char* name;
+    const char* text;
+    bool assigns;
+    bool library;
+  };
+  const Place places[] = {
+      {"main program", "t$ = 'a'\n@\nz = y + 10\n", false, false},
+      {"function", "FUNCTION f(t$)\n  @\n  f := y + 10\nEND\nz = f('a')\n", true, false},
+      {"procedure", "PROCEDURE q(t$ : w)\n  @\n  w := y + 10\nEND\nCALL q('a' : z)\n", true, false},
+      {"module", "MODULE T(k, t$ : w)\n  @\n  w = y + k\nEND\nCALL T(10, 'a' : z)\n", false, false},
+      {"subprogram", "SUBPROGRAM U(k, t$ : w)\n  @\n  w = y + k\nEND\nCALL U(10, 'a' : z)\n", false, false},
+      {"library", "FUNCTION f(t$)\n  @\n  f := y + 10\nEND\n", true, true},
+  };
+  const std::string lib = testing::TempDir() + "string_inputs.lib";
+  for (const Place& place : places) {
+    for (const Call& call : calls) {
+      // A module's equations join the main program's: it is called from
+      // the main program, a module or a subprogram.
+      if (std::string(call.kind) == "module" && place.assigns) continue;
+      for (const std::string arg : {"'a'", "t$", "3"}) {
+        std::string stmt = call.text;
+        stmt.replace(stmt.find('#'), 1, arg);
+        const size_t tilde = stmt.find('~');
+        if (tilde != std::string::npos) stmt.replace(tilde, 1, place.assigns ? ":=" : "=");
+        std::string body = place.text;
+        body.replace(body.find('@'), 1, stmt);
+        std::string text = routines + body;
+        if (place.library) {
+          std::ofstream(lib, std::ios::binary) << routines << body;
+          text = "$INCLUDE " + lib + "\nz = f('a')\n";
+        }
+        const std::string what = std::string(call.kind) + " called in a " + place.name + " with " + arg;
+        SetUp();
+        const int solved = Solve(text);
+        if (arg == "3") {
+          EXPECT_EQ(solved, 0) << what << "\n" << text << alerts.last_text;
+          EXPECT_NEAR(Value("z"), 17, 1e-6) << what;
+        } else {
+          EXPECT_NE(solved, 0) << what << "\n" << text;
+          EXPECT_NE(alerts.last_text.find(MessageText(kMsgStringUse)), std::string::npos)
+              << what << "\n" << text << alerts.last_text;
+        }
+      }
+    }
+  }
+  std::remove(lib.c_str());
 }
 
 }  // namespace

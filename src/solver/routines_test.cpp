@@ -117,10 +117,11 @@ TEST_F(Routines, FunctionWithIfElseAndRepeatCompilesToLinkedStatements) {
   bool has199 = false;
   for (int32_t t : test.PolArray) has199 = has199 || t == tok::IfTest;
   EXPECT_TRUE(has199);
-  // The REPEAT label and the jump back to it.
+  // The REPEAT label (above the IF blocks' pairs and RETURN's) and the
+  // jump back to it.
   int label = -1;
   for (size_t i = 0; i < r.Eqns.size(); ++i)
-    if (r.Eqns[i]->EqnLabel == 32001) label = static_cast<int>(i);
+    if (r.Eqns[i]->EqnLabel == kRepeatLabelBase + 1) label = static_cast<int>(i);
   ASSERT_GE(label, 0);
   bool jumpBack = false;
   for (size_t i = 0; i < r.Eqns.size(); ++i)
@@ -824,6 +825,42 @@ TEST_F(Routines, DuplicateLoopsKeepTheirLabelsToThemselves) {
     const std::string text = loops + "  GOTO " + label + "\n  f := s\nEND\nz = f(3)\n";
     EXPECT_NE(Compile(text), 0) << text;
   }
+}
+
+// A long routine: each IF block and DUPLICATE loop takes a pair of the
+// compiler's labels, each REPEAT one of another range, so past a thousand IF
+// blocks none meets a REPEAT, a loop or a label of the text; past the last
+// pair the routine is refused naming itself, not run with jumps that meet.
+TEST_F(Routines, ThousandsOfIfBlocksKeepTheirLabelsApart) {
+  auto routine = [](int ifs) {
+    std::string text = "FUNCTION f(x)\n  s := 0\n  i := 0\n  REPEAT\n    i := i + 1\n";
+    for (int k = 1; k <= ifs; ++k) {
+      const std::string n = std::to_string(k);
+      if (k % 3 == 0)
+        text += "    IF (x > " + n + ") THEN\n      s := s + 1\n    ELSE\n      s := s + 1000\n    ENDIF\n";
+      else
+        text += "    IF (x > " + n + ") THEN s := s + 1 ELSE s := s + 1000\n";
+    }
+    text += "    DUPLICATE j = 1, 2\n      s := s + 0.5\n    END\n"
+            "  UNTIL (i >= 2)\n  GOTO 30000\n  s := -1\n  30000: f := s\nEND\n";
+    return text;
+  };
+  // 1200 IF blocks and a loop: the IF labels run past where the REPEAT's once lay.
+  ASSERT_EQ(Solve(routine(1200) + "y = f(600)\n"), 0) << alerts.last_text;
+  EXPECT_EQ(Value("y"), 2 * (599 + 601 * 1000.0 + 1));
+  // 1379 IF blocks and the loop (two pairs: its own and its test's) take
+  // the last pair; one IF block more is refused.
+  SetUp();
+  ASSERT_EQ(Solve(routine(1379) + "y = f(2000)\n"), 0) << alerts.last_text;
+  EXPECT_EQ(Value("y"), 2 * (1379 + 1));
+  SetUp();
+  EXPECT_NE(Solve(routine(1380) + "y = f(2000)\n"), 0);
+  EXPECT_TRUE(Said("FUNCTION f has more IF blocks and DUPLICATE loops than one routine can hold (at most 1381)"))
+      << alerts.last_text;
+  // A label the text writes in an IF line is its own: one above 30000 is refused.
+  SetUp();
+  EXPECT_NE(Compile("FUNCTION f(x)\n  IF (x > 0) THEN 30003: f := 1\n  f := 2\nEND\nz = f(1)\n"), 0);
+  EXPECT_TRUE(Said(std::string(MessageText(kMsgBadLabel)))) << alerts.last_text;
 }
 
 // A bubble sort in a procedure: IF compares two elements whose subscripts

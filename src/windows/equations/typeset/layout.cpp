@@ -487,12 +487,12 @@ std::optional<ItemList> Typesetter::Layout(const EquationRec& e, int lineTop, in
   Run r{e, lineTop, openRoutine, {}};
   ItemList labelItem;
   if (e.EqnLabel == 99999) return std::nullopt;
-  if (e.EqnLabel > 31999) {
+  if (IsRepeatLabel(e.EqnLabel)) {
     ItemList l = oneLine("Repeat", true, (ifDepth_ + dupDepth_) * IndentIf);
     ++ifDepth_;
     return l;
   }
-  if (e.EqnLabel >= 30001) {
+  if (IsLabelPairLabel(e.EqnLabel)) {
     if (e.EqnLabel == elseLabel_) elseLabel_ = 0;
     if (e.EqnLabel % 2 == 0 && ifDepth_ > 0) {
       --ifDepth_;
@@ -688,7 +688,7 @@ void Typesetter::Step(Run& r) {
       }
       case tok::Jump:
         if (!argWord(v)) break;
-        if (v <= 30000) {
+        if (v <= kMaxTextLabel) {
           Item w = NewItem("GoTo", FontSize, 0);
           Item n = NewItem(std::to_string(v), FontSize, kStyleUnderline);
           SetLeft(n, w.Box.Right + 6 * HUnit);
@@ -697,7 +697,7 @@ void Typesetter::Step(Run& r) {
           GroupList(l);
           r.st.push_back(std::move(l));
         } else {
-          if (v <= 32000) elseLabel_ = v;
+          if (IsLabelPairLabel(v)) elseLabel_ = v;
           else repeatLabel_ = v;
           r.noShow = true;
         }
@@ -1662,7 +1662,8 @@ void Typesetter::IfLine(Run& r) {
     for (size_t k = 0; k + 1 < rt->Eqns.size(); ++k)
       if (rt->Eqns[k].get() == &r.e) {
         const EquationRec* next = rt->Eqns[k + 1].get();
-        until = next && next->PolArray.size() == 2 && next->PolArray[0] == tok::Jump && next->PolArray[1] > 32000;
+        until = next && next->PolArray.size() == 2 && next->PolArray[0] == tok::Jump &&
+                IsRepeatLabel(next->PolArray[1]);
         break;
       }
   }
