@@ -3434,6 +3434,46 @@ int RecheckEquationUnits(EquationRec& eqn, int routineNo) {
   return eqn.UnitsOK;
 }
 
+namespace {
+
+// Whether the first sweep (g_strictAutoUnits) may give a variable of the
+// block units: only then is it made there, since it keeps nothing else.
+// Units are given from a side that has units; in equations of variables,
+// constants and operators those come only from a variable or a constant
+// with units, and a variable has units only from them. So a block whose
+// equations hold nothing else, and no variable or constant with units, is
+// left to the usual sweep (a text without units). Anything else (a call, a
+// table, a conversion, a routine's variable) may carry units.
+bool MayGiveUnitsFirst(const BlockRec& b) {
+  for (const auto& e : b.Equations) {
+    if (!e) continue;
+    const auto& pol = e->PolArray;
+    int consts = 0;
+    for (std::size_t i = 0; i < pol.size(); ++i) {
+      const int32_t t = pol[i];
+      if (t == tok::Var) {
+        if (i + 1 >= pol.size()) return true;
+        const int v = pol[++i];
+        if (v < 1 || v > b.NVars() || !b.Var(v).Units.empty()) return true;
+      } else if (t == tok::Const) {
+        const std::size_t k = static_cast<std::size_t>(consts++);
+        if (k < e->ConUnitsArray.size() && e->ConUnitsArray[k] >= 1) return true;
+      } else if (t == tok::EndOfCode || t == tok::EndOfTrailer) {
+        break;
+      } else {
+        // Operators and functions whose result has the units of their
+        // arguments or none.
+        const bool plainOperation = (t >= tok::EndMark && t <= tok::Colon) || (t >= tok::Exp && t <= tok::Abs) ||
+                                    (t >= tok::Sinh && t <= tok::Tanh);
+        if (!plainOperation) return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int CheckBlockUnits(BlockRec& block, int routineNo) {
   const UnitCheckPassScope pass;
   BlockRec* saved = &CurrentBlock();
@@ -3483,7 +3523,7 @@ int CheckUnitsAfterCompile() {
     const HeldWarnings held;
     const StrictAutoUnitsScope strict;
     for (std::size_t i = 0; i < bl.blocks.size(); ++i)
-      if (checked(i)) CheckBlockUnits(*bl.blocks[i], 0);
+      if (checked(i) && MayGiveUnitsFirst(*bl.blocks[i])) CheckBlockUnits(*bl.blocks[i], 0);
   }
   for (std::size_t i = 0; i < bl.blocks.size(); ++i) {
     if (checked(i)) problems += CheckBlockUnits(*bl.blocks[i], 0);
