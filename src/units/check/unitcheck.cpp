@@ -3537,7 +3537,15 @@ namespace {
 // The unit check as the compiler sees it.
 class CompileUnitChecks final : public UnitCheckService {
  public:
-  void CheckAfterCompile() override { CheckUnitsAfterCompile(); }
+  // Once a compile run: a solve whose directives save tables has the check
+  // made before they are written (their columns show the automatic units),
+  // and the call at the end of that run finds it made.
+  void CheckAfterCompile() override {
+    if (checked_ && checkedRun_ == CompileRunSerial) return;
+    checked_ = true;
+    checkedRun_ = CompileRunSerial;
+    CheckUnitsAfterCompile();
+  }
   void SetRoutineUnits(int k, const std::string& units) override {
     FuncProcRec* r = Routine(CurrentRoutineNo);
     if (r == nullptr || k < 0 || k >= static_cast<int>(r->Pars.size())) return;
@@ -3545,6 +3553,10 @@ class CompileUnitChecks final : public UnitCheckService {
     p.Units = units.substr(0, 30);  // units texts hold at most 30 characters
     p.AutoSetUnits = false;
   }
+
+ private:
+  bool checked_ = false;
+  std::uint64_t checkedRun_ = 0;
 };
 CompileUnitChecks g_compileChecks;
 }  // namespace
