@@ -3458,13 +3458,21 @@ bool MayGiveUnitsFirst(const BlockRec& b) {
       } else if (t == tok::Const) {
         const std::size_t k = static_cast<std::size_t>(consts++);
         if (k < e->ConUnitsArray.size() && e->ConUnitsArray[k] >= 1) return true;
+      } else if (t == tok::NamedConst) {
+        // A constant of the table (pi, g#) as the check reads it.
+        if (i + 1 >= pol.size()) return true;
+        double value = 0;
+        std::string units, name;
+        if (g_services->NamedConstant(pol[++i], value, units, name) && !units.empty() && TrimBlanks(units) != "-")
+          return true;
       } else if (t == tok::EndOfCode || t == tok::EndOfTrailer) {
         break;
       } else {
         // Operators and functions whose result has the units of their
-        // arguments or none.
+        // arguments or none (Min, Max, Average, Sum and Product those of
+        // their first).
         const bool plainOperation = (t >= tok::EndMark && t <= tok::Colon) || (t >= tok::Exp && t <= tok::Abs) ||
-                                    (t >= tok::Sinh && t <= tok::Tanh);
+                                    (t >= tok::Sinh && t <= tok::Tanh) || t == tok::NArgFunc;
         if (!plainOperation) return true;
       }
     }
