@@ -741,6 +741,11 @@ void RunPostSolveDirectives(int run, bool solvedWithoutError) {
   if (solvedWithoutError && !AnimationLoop && !SaveLookupList.empty()) {
     const int e = ErrorState;
     ErrorState = 0;
+    // The tables are saved with the units their columns end with: the unit
+    // check gives variables their automatic units, and a solve otherwise
+    // makes it only after its directives (a table's runs follow a compile
+    // that made it).
+    if (run < 1) UnitChecks().CheckAfterCompile();
     LookupDirectives().SaveLookup(run);
     keepUntold(e);
   }

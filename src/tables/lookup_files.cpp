@@ -799,6 +799,10 @@ std::string ColumnHeadingText(const TableRec& t, const TDataLink& c) {
     s = TrimRightBlanks(c.Title);
     std::string u = t.ColumnUnits(c.Column);
     if (!u.empty() && u != "?") s += " [" + u + "]";
+  } else if (t.Kind == kTableIntegral) {
+    s = c.Name();
+    std::string u = BracketedUnits(t.ColumnUnits(c.Column));
+    if (!u.empty()) s += " " + u;
   } else {
     s = c.Name();
     std::string u = BracketedUnits(c.UnitsPart());
@@ -831,6 +835,8 @@ std::string LookupFileText(const TableRec& t, std::string_view extension, const 
       if (t.Kind == kTableParametric) {
         std::string u = t.ColumnUnits(c.Column);
         if (!u.empty() && u != "?") units = "[" + u + "]";
+      } else if (t.Kind == kTableIntegral) {
+        units = BracketedUnits(t.ColumnUnits(c.Column));
       } else {
         units = BracketedUnits(c.UnitsPart());
       }

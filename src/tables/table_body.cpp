@@ -218,6 +218,12 @@ void WriteTableBody(ByteWriter& w, const TableRec& t, const TableBodyWriteOption
         form = v.DisplayF;
       }
     }
+    if (kind == kTableIntegral) {
+      // The units the window heads the column with (its variable's now).
+      const std::string u = t.ColumnUnits(i + 1);
+      text = Utf8ToCp1252(c.Name());
+      if (!u.empty()) text += "\r" + Utf8ToCp1252(lookupMode ? "[" + u + "]" : u);
+    }
     if (isStr[i]) form.Style = DecStyle::StrVar;
     const size_t maxText = ver < 9.37 ? 30 : 255;
     if (text.size() > maxText) text.resize(maxText);

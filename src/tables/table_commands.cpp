@@ -63,8 +63,11 @@ std::string UnitsField(int kind, const TableRec& t, const TDataLink& c) {
   if (kind == kTableParametric) {
     BlockRec& m = MainBlock();
     if (c.VarNo >= 1 && c.VarNo <= m.NVars() && !m.Var(c.VarNo).Units.empty()) return "[" + m.Var(c.VarNo).Units + "]";
-    (void)t;
     return {};
+  }
+  if (kind == kTableIntegral) {
+    const std::string u = t.ColumnUnits(c.Column);
+    return u.empty() ? std::string() : "[" + u + "]";
   }
   return c.UnitsPart();
 }

@@ -75,9 +75,9 @@ UnitsText ColumnUnitsText(int kind, const TableRec& t, int col) {
     if (c.ShowAltUnits && !h.AltUnits.empty()) u.text += "  {[" + h.AltUnits + "]}";
     return u;
   }
-  u.text = c.UnitsPart();
   // An Integral column's units are its variable's, as the window heads it.
-  if (u.text.empty() && kind == kTableIntegral && !h.Units.empty()) u.text = "[" + h.Units + "]";
+  if (kind == kTableIntegral) u.text = h.Units.empty() ? std::string() : "[" + h.Units + "]";
+  else u.text = c.UnitsPart();
   if (!u.text.empty() && c.ShowAltUnits) u.text += "  {[" + c.AltUnits + "]}";
   if (u.text.empty() && kind == kTableArrays && h.AutoUnits && !h.Units.empty()) {
     u.text = "[" + h.Units + "]";
@@ -111,7 +111,7 @@ class BandPrinter {
         w = std::max(Measure(out_, kPrintStyleBold, title.substr(0, cr)),
                      Measure(out_, kPrintStyleBold, title.substr(cr + 1)));
       }
-      if (kind_ == kTableParametric) {
+      if (kind_ == kTableParametric || kind_ == kTableIntegral) {
         const ColumnHeader h = HeaderInfo(kind_, t_, c);
         if (!h.Units.empty()) w = std::max(w, Measure(out_, kPrintStyleBold, "[" + h.Units + "]"));
       }

@@ -122,12 +122,11 @@ ColumnHeader HeaderInfo(int kind, const TableRec& t, int col) {
   }
   if (kind == kTableIntegral) {
     h.Name = c->Name();
-    h.Units = UnitsWithoutBrackets(c->UnitsPart());
+    h.Units = t.ColumnUnits(col);
     if (BlockRec* b = BlockNamed(t.Name)) {
       if (c->VarNo >= 1 && c->VarNo <= b->NVars()) {
         const VariableRec& v = b->Var(c->VarNo);
         h.Name = v.Name;
-        if (!v.Units.empty()) h.Units = v.Units;
         h.AltUnits = v.AltUnits;
         h.Form = v.DisplayF;
       }

@@ -5,11 +5,19 @@
 // consistent.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "core/options.h"
 #include "solver/text_test_fixture.h"
+#include "tables/lookup_files.h"
+#include "tables/table_commands.h"
 #include "tables/table_model.h"
+#include "tables/table_view.h"
 #include "units/check/unitcheck.h"
 
 namespace zor {
@@ -146,6 +154,59 @@ TEST_F(TableUnitsTest, TheValueLookedForHasTheSearchedColumnsUnits) {
       EXPECT_NE(message.find(c.says), std::string::npos) << c.eq << ": " << message;
     }
   }
+}
+
+
+// An Integral table is made before the unit check gives the integration
+// variable and the integrals their automatic units; its columns show and
+// every writer saves the units the variables have after the check, as well
+// as units declared for them.
+TEST_F(TableUnitsTest, TheIntegralTableHasTheUnitsItsVariablesEndWith) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("zor_integral_units_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string odes = "v = 3 [m/s] + 2 [m/s^2]*t\nd = Integral(v, t, 0 [s], 10 [s])\n";
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"automatic", "$IntegralTable t:5, v, d\n" + odes},
+      {"declared", "$IntegralTable t:5, v, d\n$VarInfo t UNITS='s'\n$VarInfo d UNITS='m'\n" + odes},
+  };
+  const auto read = [](const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetAllTables();
+    // $SaveTable writes the table while the solve ends, before the check
+    // that follows it would give the automatic units.
+    const fs::path saved = dir / (std::string(c.name) + ".csv");
+    ASSERT_EQ(Solve(c.text + "$SaveTable Integral '" + saved.string() + "'\n"), 0) << alerts.last_text;
+    EXPECT_EQ(read(saved).substr(0, 26), "\"t [s]\",\"v [m/s]\",\"d [m]\"\r") << read(saved);
+    const TableRec* t = IntegralTable("Main");
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->ColumnCount(), 3);
+    const char* units[] = {"s", "m/s", "m"};
+    for (int col = 1; col <= 3; ++col) {
+      EXPECT_EQ(t->ColumnUnits(col), units[col - 1]) << col;
+      EXPECT_EQ(HeaderInfo(kTableIntegral, *t, col).Units, units[col - 1]) << col;
+    }
+    // The file forms ($SaveTable Integral, SAVEINT and the window's Save
+    // write through one writer), the copy with its headers.
+    for (const char* file : {"i.txt", "i.csv"}) {
+      ASSERT_TRUE(WriteLookupFile((dir / file).string(), kTableIntegral)) << file;
+      const std::string text = read(dir / file);
+      for (const char* heading : {"t [s]", "v [m/s]", "d [m]"})
+        EXPECT_NE(text.find(heading), std::string::npos) << file << ": " << text;
+    }
+    const std::string copy = TableCopyText(kTableIntegral, TableGridRect{1, 1, 3, 1}, true, false);
+    EXPECT_EQ(copy.substr(0, copy.find("\r\n", copy.find("\r\n") + 2)), "t\tv\td\r\n[s]\t[m/s]\t[m]") << copy;
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -3434,6 +3434,54 @@ int RecheckEquationUnits(EquationRec& eqn, int routineNo) {
   return eqn.UnitsOK;
 }
 
+namespace {
+
+// Whether the first sweep (g_strictAutoUnits) may give a variable of the
+// block units: only then is it made there, since it keeps nothing else.
+// Units are given from a side that has units; in equations of variables,
+// constants and operators those come only from a variable or a constant
+// with units, and a variable has units only from them. So a block whose
+// equations hold nothing else, and no variable or constant with units, is
+// left to the usual sweep (a text without units). Anything else (a call, a
+// table, a conversion, a routine's variable) may carry units.
+bool MayGiveUnitsFirst(const BlockRec& b) {
+  for (const auto& e : b.Equations) {
+    if (!e) continue;
+    const auto& pol = e->PolArray;
+    int consts = 0;
+    for (std::size_t i = 0; i < pol.size(); ++i) {
+      const int32_t t = pol[i];
+      if (t == tok::Var) {
+        if (i + 1 >= pol.size()) return true;
+        const int v = pol[++i];
+        if (v < 1 || v > b.NVars() || !b.Var(v).Units.empty()) return true;
+      } else if (t == tok::Const) {
+        const std::size_t k = static_cast<std::size_t>(consts++);
+        if (k < e->ConUnitsArray.size() && e->ConUnitsArray[k] >= 1) return true;
+      } else if (t == tok::NamedConst) {
+        // A constant of the table (pi, g#) as the check reads it.
+        if (i + 1 >= pol.size()) return true;
+        double value = 0;
+        std::string units, name;
+        if (g_services->NamedConstant(pol[++i], value, units, name) && !units.empty() && TrimBlanks(units) != "-")
+          return true;
+      } else if (t == tok::EndOfCode || t == tok::EndOfTrailer) {
+        break;
+      } else {
+        // Operators and functions whose result has the units of their
+        // arguments or none (Min, Max, Average, Sum and Product those of
+        // their first).
+        const bool plainOperation = (t >= tok::EndMark && t <= tok::Colon) || (t >= tok::Exp && t <= tok::Abs) ||
+                                    (t >= tok::Sinh && t <= tok::Tanh) || t == tok::NArgFunc;
+        if (!plainOperation) return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int CheckBlockUnits(BlockRec& block, int routineNo) {
   const UnitCheckPassScope pass;
   BlockRec* saved = &CurrentBlock();
@@ -3483,7 +3531,7 @@ int CheckUnitsAfterCompile() {
     const HeldWarnings held;
     const StrictAutoUnitsScope strict;
     for (std::size_t i = 0; i < bl.blocks.size(); ++i)
-      if (checked(i)) CheckBlockUnits(*bl.blocks[i], 0);
+      if (checked(i) && MayGiveUnitsFirst(*bl.blocks[i])) CheckBlockUnits(*bl.blocks[i], 0);
   }
   for (std::size_t i = 0; i < bl.blocks.size(); ++i) {
     if (checked(i)) problems += CheckBlockUnits(*bl.blocks[i], 0);
@@ -3497,7 +3545,15 @@ namespace {
 // The unit check as the compiler sees it.
 class CompileUnitChecks final : public UnitCheckService {
  public:
-  void CheckAfterCompile() override { CheckUnitsAfterCompile(); }
+  // Once a compile run: a solve whose directives save tables has the check
+  // made before they are written (their columns show the automatic units),
+  // and the call at the end of that run finds it made.
+  void CheckAfterCompile() override {
+    if (checked_ && checkedRun_ == CompileRunSerial) return;
+    checked_ = true;
+    checkedRun_ = CompileRunSerial;
+    CheckUnitsAfterCompile();
+  }
   void SetRoutineUnits(int k, const std::string& units) override {
     FuncProcRec* r = Routine(CurrentRoutineNo);
     if (r == nullptr || k < 0 || k >= static_cast<int>(r->Pars.size())) return;
@@ -3505,6 +3561,10 @@ class CompileUnitChecks final : public UnitCheckService {
     p.Units = units.substr(0, 30);  // units texts hold at most 30 characters
     p.AutoSetUnits = false;
   }
+
+ private:
+  bool checked_ = false;
+  std::uint64_t checkedRun_ = 0;
 };
 CompileUnitChecks g_compileChecks;
 }  // namespace
