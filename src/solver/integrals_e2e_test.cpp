@@ -595,6 +595,10 @@ TEST_F(IntegralSolve, StepThatCannotBeSolvedNamesTheValueReached) {
             0);
   EXPECT_TRUE(HasWarning("could not be solved at t=0 "));
   EXPECT_TRUE(HasWarning("guess values near the values there"));
+  // A step below the resolution of the variable's value: the error names
+  // the value it stands at.
+  EXPECT_NE(Solve("y = Integral(1, x, 1E16, 1E16+1000)"), 0);
+  EXPECT_NE(report.message.find("too small to move it from x="), std::string::npos) << report.message;
   // An integrand infinite at a limit: the warning says why the error's
   // advice about variable limits does not help.
   for (const char* text : {"S = Integral(x^(-0.5), x, 0, 1)", "S = Integral(ln(x), x, 0, 1)"}) {
