@@ -561,12 +561,8 @@ Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop, ConfirmState& st
   BlockRec& set = CurrentBlock();
   const int n = c.last - c.first;
   // The resolution of each variable, from the last iteration's Jacobian,
-  // which the steps taken here leave as it is. A point whose next step is
-  // not at once within the tolerances has its equations' roundings worked
-  // out from their evaluation too: a variable that the rounding of large
-  // terms hides is resolved no closer than that.
+  // which the steps taken here leave as it is.
   ColumnResolution(false);
-  if (NextNewtonStep(stop, state.slow).ratio > 1.0) ColumnResolution(true);
   if (!state.weighted) {
     for (int i = 0; i < n; ++i) {
       const int v = c.s->colVar[c.first + i];
@@ -577,11 +573,19 @@ Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop, ConfirmState& st
   }
   constexpr int kMaxSteps = 40;
   double previous = HUGE_VAL;
-  auto stalled = [&](const NextStep& next) {
+  auto stalled = [&](NextStep next) {
     constexpr double kProgress = 0.9;
     if (next.measure < kProgress * state.returned) {
       state.returned = next.measure;
       return Confirmation::Continue;
+    }
+    // Steps that stop short of the tolerances: the equations' roundings are
+    // worked out from their evaluation too. A variable that the rounding of
+    // large terms hides is resolved no closer than that, and a residual
+    // within that rounding asks for no step.
+    if (next.ratio > 1.0 && !c.roundingKnown) {
+      ColumnResolution(true);
+      next = NextNewtonStep(stop, state.slow);
     }
     if (!(next.ratio > 1.0)) {
       return state.slow || next.unresolved ? Confirmation::Resolved : Confirmation::Confirmed;
