@@ -1,6 +1,8 @@
 #include "solver/evaluator.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -200,7 +202,92 @@ struct EvalCursor {
   at.firstTerm = firstTerm;
 }
 
+// A bound on the rounding an evaluation carries, worked out beside it
+// (running error analysis): each value on the stack has the error it may
+// carry from the roundings before it. A sum or difference adds its
+// operands' errors and its own rounding; a product and a quotient carry
+// them in proportion; any other function passes on the largest relative
+// error of its operands. Constants and variables are exact as they stand.
+// 1 + Sum with Sum near -1 is then known to carry the rounding of 1, however
+// small the difference it leaves.
+class RoundingTrack {
+ public:
+  // Before token t, with the stack top at sp.
+  void Begin(int32_t t, const double* st, int sp) {
+    token_ = t;
+    spBefore_ = sp;
+    const int n = std::min(sp, kHeld);
+    for (int i = 0; i < n; ++i) {
+      held_[i] = st[sp - i];
+      heldErr_[i] = err_[sp - i];
+    }
+    for (int i = n; i < kHeld; ++i) held_[i] = heldErr_[i] = 0.0;
+    pending_ = true;
+  }
+  // After the token: the error of the value it left at the top.
+  void Settle(const double* st, int sp, double divisor, bool haveDivisor) {
+    if (!pending_) return;
+    pending_ = false;
+    if (sp < 1 || sp >= static_cast<int>(err_.size())) return;
+    const double r = std::fabs(st[sp]);
+    const double own = DBL_EPSILON * r;
+    // held_[0] is the operand that was on top (x), held_[1] the one below (y).
+    const double x = held_[0], y = held_[1], ex = heldErr_[0], ey = heldErr_[1];
+    if (sp > spBefore_) {
+      // A value pushed: constants and variables exact, others rounded once.
+      err_[sp] = token_ == tok::Const || token_ == tok::Var ? 0.0 : own;
+      return;
+    }
+    if (sp == spBefore_ && token_ == tok::Negate) return;
+    switch (token_) {
+      case tok::Plus: case tok::Minus:
+        err_[sp] = ex + ey + own;
+        return;
+      case tok::Times:
+        err_[sp] = std::fabs(y) * ex + std::fabs(x) * ey + own;
+        return;
+      case tok::Divide:
+        err_[sp] = x != 0.0 ? (ey + r * ex) / std::fabs(x) + own : own;
+        return;
+      case tok::Equal:
+        err_[sp] = (ex + ey) * (haveDivisor ? std::fabs(divisor) : 1.0) + own;
+        return;
+      default: break;
+    }
+    // Operands held_[0 .. used-1] went into the value.
+    const int used = std::min(spBefore_ - sp + 1, kHeld);
+    double relative = 0.0;
+    for (int i = 0; i < used; ++i) {
+      if (heldErr_[i] > 0.0 && held_[i] != 0.0) relative = std::max(relative, heldErr_[i] / std::fabs(held_[i]));
+    }
+    err_[sp] = own + r * relative;
+  }
+  double Bound() const { return err_[1]; }
+
+ private:
+  static constexpr int kHeld = 8;
+  std::vector<double> err_ = std::vector<double>(kValueStackTop + 2, 0.0);
+  double held_[kHeld] = {};
+  double heldErr_[kHeld] = {};
+  int32_t token_ = 0;
+  int spBefore_ = 0;
+  bool pending_ = false;
+};
+
+// The tracker the next evaluation of routine 0 fills (taken by it at once,
+// so that a routine it calls is not tracked).
+RoundingTrack* g_nextTrack = nullptr;
+
 }  // namespace
+
+double ResidualRoundingBound(EquationRec& eqn) {
+  RoundingTrack track;
+  g_nextTrack = &track;
+  const double res = EvaluateEquation(eqn, 0);
+  g_nextTrack = nullptr;
+  if (ErrorState > 0 || !std::isfinite(res)) return 0.0;
+  return track.Bound();
+}
 
 void ClearRandomValueCache() {
   ClearRandomCache();
@@ -233,6 +320,8 @@ int FunctionCode(double v) {
 }
 
 double EvaluateEquation(EquationRec& eqn, int routineNo) {
+  RoundingTrack* const track = routineNo == 0 ? g_nextTrack : nullptr;
+  g_nextTrack = nullptr;
   BlockRec& blk = CurrentBlock();
   // Complex-number mode has its own two-stack evaluation (solver/complexmode.h).
   if (routineNo == 0 && blk.doComplex) return EvaluateComplexEquation(eqn);
@@ -302,9 +391,14 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
   const TokenProgram program{pol, npols, cons, ncons, vars, nvars};
 
   while (ip < npols && ErrorState <= 0) {
-    RunCommonTokens(program, routineNo == 0, st, at);
-    if (ip >= npols) break;
+    if (track == nullptr) {
+      RunCommonTokens(program, routineNo == 0, st, at);
+      if (ip >= npols) break;
+    } else {
+      track->Settle(st, sp, divisor, haveDivisor);
+    }
     const int32_t t = pol[ip++];
+    if (track != nullptr) track->Begin(t, st, sp);
     if (t <= 0) {
       switch (t) {
         case 0: break;
@@ -634,6 +728,7 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
     }
   }
 
+  if (track != nullptr) track->Settle(st, sp, divisor, haveDivisor);
   if (sp != 1 && ErrorState <= 0) SetError(kMsgSyntaxMissingOperator);
   if (ErrorState <= 0) {
     EvaluatingBlockNo = -32766;

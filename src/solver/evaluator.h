@@ -20,6 +20,13 @@ extern int EvalRoutineNo;
 // trapped: they show in the floating-point status flags (see SafeResidual).
 double EvaluateEquation(EquationRec& eqn, int routineNo = 0);
 
+// Evaluates the equation (routine 0) as EvaluateEquation does and answers a
+// bound on the rounding its residual carries: the roundings of every sum,
+// product and function on the way, carried to the residual (scaled as the
+// residual is). A residual of a few such bounds is the arithmetic's, however
+// small the sides whose difference it is. 0 after an error.
+double ResidualRoundingBound(EquationRec& eqn);
+
 // Relative residual of residual r for scale L (the rule EvaluateEquation uses).
 double RelativeResidual(double r, double L);
 

@@ -925,8 +925,9 @@ void IntegrateVariable(Stepping& run, int d) {
     // its value) would never reach the upper limit.
     standing = x == f.PrevX && before == f.PrevX ? standing + 1 : 0;
     if (standing > 100 && std::fabs(f.PrevX - f.Upper) >= 0.01 * std::fabs(f.H)) {
-      StoredMessageText = "The integration step of " + set.Var(varNo).Name +
-                          " is too small to move it towards its upper limit.";
+      const VariableRec& v = set.Var(varNo);
+      StoredMessageText = "The integration step of " + v.Name + " is too small to move it from " + v.Name + "=" +
+                          FormatNumber(f.PrevX, v.DisplayF) + " towards its upper limit.";
       SetError(kMsgStoredText);
       break;
     }

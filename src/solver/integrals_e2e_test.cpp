@@ -503,6 +503,18 @@ TEST_F(IntegralSolve, ReferenceProblems) {
        Outcome::ValueOrWarning},
       {"stiff equation with a named derivative", "dy = 1E6*(1 - y)\ny = 0 + Integral(dy, t, 0, 1)", "y", 1.0,
        Outcome::ValueOrWarning},
+      // q falls below the rounding of 1 + its integral (near 1E-18 at
+      // t = 0.85): the steps are solved as closely as that rounding allows.
+      {"fast decay beside a second equation: the second",
+       "dq = -50*q\nq = 1 + Integral(dq, t, 0, 2)\ndz = -z\nz = 1 + Integral(dz, t, 0, 2)", "z",
+       std::exp(-2.0), Outcome::Value},
+      // Guess values at the solution of the lower limit (reference: an
+      // implicit Runge-Kutta run at a relative tolerance of 1E-12).
+      {"Robertson kinetics with a named derivative",
+       "$VarInfo y2 GUESS=0\n$VarInfo y3 GUESS=0\ndy1 = -0.04*y1 + 1E4*y2*y3\n"
+       "dy2 = 0.04*y1 - 1E4*y2*y3 - 3E7*y2^2\ndy3 = 3E7*y2^2\ny1 = 1 + Integral(dy1, t, 0, 40)\n"
+       "y2 = 0 + Integral(dy2, t, 0, 40)\ny3 = 0 + Integral(dy3, t, 0, 40)",
+       "y1", 0.715827069, Outcome::ValueOrWarning},
       {"narrow Gaussian", "I = Integral(exp(-((x-0.3)/0.001)^2), x, 0, 1)", "I", 0.001 * std::sqrt(M_PI),
        Outcome::ValueOrWarning},
       {"jump", "I = Integral(if(x, 0.3333, 0, 0, 1000), x, 0, 1)", "I", 666.7, Outcome::ValueOrWarning},
@@ -574,6 +586,19 @@ TEST_F(IntegralSolve, StepThatCannotBeSolvedNamesTheValueReached) {
   warnings.items.clear();
   EXPECT_NE(Solve("y = Integral(z, t, 0, 1)\nz^2 = 0.5 - t"), 0);
   EXPECT_TRUE(HasWarning("could not be solved at t=0.5"));
+  // Default guesses (1) for species that start at 0: the step at the lower
+  // limit cannot be solved, and the warning says what may help there.
+  warnings.items.clear();
+  EXPECT_NE(Solve("dy1 = -0.04*y1 + 1E4*y2*y3\ndy2 = 0.04*y1 - 1E4*y2*y3 - 3E7*y2^2\ndy3 = 3E7*y2^2\n"
+                  "y1 = 1 + Integral(dy1, t, 0, 40)\ny2 = 0 + Integral(dy2, t, 0, 40)\n"
+                  "y3 = 0 + Integral(dy3, t, 0, 40)"),
+            0);
+  EXPECT_TRUE(HasWarning("could not be solved at t=0 "));
+  EXPECT_TRUE(HasWarning("guess values near the values there"));
+  // A step below the resolution of the variable's value: the error names
+  // the value it stands at.
+  EXPECT_NE(Solve("y = Integral(1, x, 1E16, 1E16+1000)"), 0);
+  EXPECT_NE(report.message.find("too small to move it from x="), std::string::npos) << report.message;
   // An integrand infinite at a limit: the warning says why the error's
   // advice about variable limits does not help.
   for (const char* text : {"S = Integral(x^(-0.5), x, 0, 1)", "S = Integral(ln(x), x, 0, 1)"}) {

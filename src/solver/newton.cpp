@@ -43,6 +43,11 @@ struct NewtonContext {
   std::vector<double> held;      // values before a confirming step
   std::vector<double> weight;    // what each variable may keep, fixed while confirming
   std::vector<double> resolution;  // the change of each variable no equation resolves
+  // The rounding of each row's residual as its evaluation carries it where
+  // that is far above its sides' (0 elsewhere), when worked out for the
+  // point being confirmed (roundingKnown).
+  std::vector<double> rowRounding;
+  bool roundingKnown = false;
   bool clamped = false;
   BlockLU lu;
 };
@@ -223,6 +228,56 @@ struct ConfirmState {
   double returned = HUGE_VAL;
 };
 
+// Evaluating an equation at points other than the solution (probes) while
+// everything the evaluation touches outside the variables is kept: the
+// equation's record, the error state, the warning left pending and the
+// current block, all restored on every way out.
+class EquationProbeScope {
+ public:
+  EquationProbeScope(EquationRec& e, BlockRec& b)
+      : e_(e), res_(e.Res), rel_(e.RelRes), lhs_(e.LHS), left_(e.LeftSide), right_(e.RightSide),
+        pending_(PendingWarningEquation), block_(&CurrentBlock()) {
+    SetCurrentBlock(&b == &MainBlock() ? nullptr : &b);
+  }
+  ~EquationProbeScope() {
+    e_.Res = res_;
+    e_.RelRes = rel_;
+    e_.LHS = lhs_;
+    e_.LeftSide = left_;
+    e_.RightSide = right_;
+    SetCurrentBlock(block_ == &MainBlock() ? nullptr : block_);
+    error_.Restore();
+    PendingWarningEquation = pending_;
+  }
+  EquationProbeScope(const EquationProbeScope&) = delete;
+  EquationProbeScope& operator=(const EquationProbeScope&) = delete;
+
+ private:
+  EquationRec& e_;
+  const double res_, rel_, lhs_, left_, right_;
+  const SavedErrorState error_;
+  EquationRec* const pending_;
+  BlockRec* const block_;
+};
+
+// The rounding the equation's residual carries at the point, as its
+// evaluation works it out (see ResidualRoundingBound): sides that are the
+// small difference of large terms (1 + Sum, Sum near -1) cannot be met
+// closer than the rounding of those terms. The equation is evaluated again
+// at the point, its record and the error state kept; 0 when it fails.
+// Only a bound far above the rounding of the sides counts (sides that are
+// what is left of terms many times larger): elsewhere the bound, which
+// adds up every rounding at its worst, is no closer than the sides' own
+// and would stop the iteration short of what it reaches.
+double EvaluationRounding(EquationRec& e) {
+  const double sides = ResidualRounding(e, e.Res);
+  const EquationProbeScope probing(e, CurrentBlock());
+  ClearError();
+  const double bound = ResidualRoundingBound(e);
+  constexpr double kCancelled = 1e4;
+  return ErrorState <= 0 && bound > kCancelled * sides ? bound : 0.0;
+}
+
 // How the steps of the block in hand approached its root: one record of
 // the largest change of each step of its iteration, of its confirmations
 // and of the second iteration that goes on from where a first one stopped.
@@ -233,14 +288,23 @@ RootApproach g_blockApproach;
 // Jacobian of the last iteration): how closely the arithmetic can resolve
 // the variable. A variable whose size the equations see only faintly (a
 // small term of a large equation) is resolved to no more than that.
-void ColumnResolution() {
+// With evaluated, the rounding of each equation is also what its
+// evaluation carries (ResidualRoundingBound: the terms whose small
+// difference its sides may be), at the cost of one more evaluation of each.
+void ColumnResolution(bool evaluated) {
   NewtonContext& c = g_ctx;
   const int n = c.last - c.first;
   std::fill(c.resolution.begin(), c.resolution.begin() + n, HUGE_VAL);
+  c.roundingKnown = evaluated;
   for (int i = c.first; i < c.last; ++i) {
-    const EquationRec* e = c.s->rowEqn[i];
+    EquationRec* e = c.s->rowEqn[i];
     if (e == nullptr) continue;
-    const double rounding = ResidualRounding(*e, e->Res);
+    double rounding = ResidualRounding(*e, e->Res);
+    if (evaluated) {
+      const double carried = EvaluationRounding(*e);
+      c.rowRounding[i - c.first] = carried;
+      rounding = std::max(rounding, carried);
+    }
     for (int p = c.s->ptr[i]; p < c.s->ptr[i + 1]; ++p) {
       const double slope = std::fabs(c.s->val[p]);
       const int col = c.s->col[p] - c.first;
@@ -282,7 +346,12 @@ NextStep NextNewtonStep(const StopCriteriaRec& stop, bool slow) {
   NextStep next;
   if (!c.lu.HasPattern() || c.lu.Size() != n) return next;
   BlockRec& set = CurrentBlock();
-  for (int i = 0; i < n; ++i) c.probe[i] = c.step[i];
+  // A residual within the rounding its evaluation carries asks for no
+  // step: what it would ask for is the rounding's.
+  for (int i = 0; i < n; ++i) {
+    const bool rounding = c.roundingKnown && std::fabs(c.step[i]) <= kRoundingsOfAResidual * c.rowRounding[i];
+    c.probe[i] = rounding ? 0.0 : c.step[i];
+  }
   c.lu.Solve(c.probe.data(), c.probe.data());
   for (int i = 0; i < n; ++i) {
     const int v = c.s->colVar[c.first + i];
@@ -493,7 +562,7 @@ Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop, ConfirmState& st
   const int n = c.last - c.first;
   // The resolution of each variable, from the last iteration's Jacobian,
   // which the steps taken here leave as it is.
-  ColumnResolution();
+  ColumnResolution(false);
   if (!state.weighted) {
     for (int i = 0; i < n; ++i) {
       const int v = c.s->colVar[c.first + i];
@@ -504,11 +573,19 @@ Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop, ConfirmState& st
   }
   constexpr int kMaxSteps = 40;
   double previous = HUGE_VAL;
-  auto stalled = [&](const NextStep& next) {
+  auto stalled = [&](NextStep next) {
     constexpr double kProgress = 0.9;
     if (next.measure < kProgress * state.returned) {
       state.returned = next.measure;
       return Confirmation::Continue;
+    }
+    // Steps that stop short of the tolerances: the equations' roundings are
+    // worked out from their evaluation too. A variable that the rounding of
+    // large terms hides is resolved no closer than that, and a residual
+    // within that rounding asks for no step.
+    if (next.ratio > 1.0 && !c.roundingKnown) {
+      ColumnResolution(true);
+      next = NextNewtonStep(stop, state.slow);
     }
     if (!(next.ratio > 1.0)) {
       return state.slow || next.unresolved ? Confirmation::Resolved : Confirmation::Confirmed;
@@ -776,6 +853,7 @@ void SolveBlock(int b) {
   const StopCriteriaRec& stop = StopCriteria();
   FactoredBlockNo = b;
   BlockConverged = false;
+  c.roundingKnown = false;
   set.Iteration = 0;
   set.Block = b;
   const int n = c.last - c.first;
@@ -1016,6 +1094,7 @@ void SolveBlocks() {
   g_ctx.held.assign(maxBlock + 1, 0.0);
   g_ctx.weight.assign(maxBlock + 1, 1.0);
   g_ctx.resolution.assign(maxBlock + 1, 0.0);
+  g_ctx.rowRounding.assign(maxBlock + 1, 0.0);
   const bool isMain = &set == &MainBlock();
   if (isMain && ActiveRun().TableRunNumber == 0) Progress().ShowProgress("Calculation Progress", 0.0);
   const bool heldPolish = g_polishBlocks;
@@ -1065,38 +1144,6 @@ std::vector<int> VariablesOfEquation(const EquationRec& e, BlockRec& b) {
   }
   return vars;
 }
-
-// Evaluating an equation at points other than the solution (probes) while
-// everything the evaluation touches outside the variables is kept: the
-// equation's record, the error state, the warning left pending and the
-// current block, all restored on every way out.
-class EquationProbeScope {
- public:
-  EquationProbeScope(EquationRec& e, BlockRec& b)
-      : e_(e), res_(e.Res), rel_(e.RelRes), lhs_(e.LHS), left_(e.LeftSide), right_(e.RightSide),
-        pending_(PendingWarningEquation), block_(&CurrentBlock()) {
-    SetCurrentBlock(&b == &MainBlock() ? nullptr : &b);
-  }
-  ~EquationProbeScope() {
-    e_.Res = res_;
-    e_.RelRes = rel_;
-    e_.LHS = lhs_;
-    e_.LeftSide = left_;
-    e_.RightSide = right_;
-    SetCurrentBlock(block_ == &MainBlock() ? nullptr : block_);
-    error_.Restore();
-    PendingWarningEquation = pending_;
-  }
-  EquationProbeScope(const EquationProbeScope&) = delete;
-  EquationProbeScope& operator=(const EquationProbeScope&) = delete;
-
- private:
-  EquationRec& e_;
-  const double res_, rel_, lhs_, left_, right_;
-  const SavedErrorState error_;
-  EquationRec* const pending_;
-  BlockRec* const block_;
-};
 
 // The size of the terms the equation balances: its two sides and, for each
 // variable, the slope of the difference of the sides times the variable's
