@@ -518,6 +518,8 @@ std::optional<SolveReport> RunDriver(bool showSummary, bool solve, const std::st
     ~DepthGuard() { --g_driverDepth; }
   } guard;
   const int reportsBefore = CompileErrorsReported;
+  // The places of this compile are those of the text it takes now.
+  if (!nested) ForgetCompiledTextEdits();
   if (text != nullptr) {
     // One line break a line, whichever the file used (CR LF, LF or CR), so
     // that line numbers count the file's lines.

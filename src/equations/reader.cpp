@@ -356,15 +356,14 @@ void CarryOutInclude(const std::string& statement) {
       return;
     }
     AddSearchDirectory(FolderPart(*found));
-    // The name in the Equations text becomes the chosen file.
-    // An edit of the text as any other: one undo step, the document changed.
+    // The name in the Equations text becomes the chosen file: an edit of
+    // the text as any other (one undo step, the document changed); the
+    // compile reads on in the text it took.
     EditorHost& ed = Editor();
-    const size_t at = name.empty() || ed.ReadOnly() ? std::string::npos : ed.Text().find(name);
-    if (at != std::string::npos) {
-      ed.ReplaceRanges({{static_cast<int>(at), static_cast<int>(name.size()), chosen}});
-      Reader.ReadPos += static_cast<int>(chosen.size()) - static_cast<int>(name.size());
-      TakeCompileTextFromEditor();
-    }
+    const bool inEditor = !name.empty() && !ed.ReadOnly() && !ActiveRun().LoadingLibrary && !FromDiagramInput;
+    const size_t from = static_cast<size_t>(EditorPlace(std::max(0, StatementStart - 1)));
+    const size_t at = inEditor ? ed.Text().find(name, from) : std::string::npos;
+    if (at != std::string::npos) EditCompiledText({{static_cast<int>(at), static_cast<int>(name.size()), chosen}});
     name = chosen;
   }
   AddSearchDirectory(FolderPart(*found));

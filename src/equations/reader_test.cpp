@@ -607,7 +607,10 @@ TEST_F(IncludeTest, BrowsingForAMissingFileRewritesTheName) {
   EXPECT_EQ(Texts(), (Stmts{"a = 1", "f = 1", "b = 2", "c = 3"}));
   EXPECT_EQ(editor.Text(), "a = 1\n$INCLUDE " + path + "\nb = 2; c = 3");
   EXPECT_EQ(seen.back().line, 3);
-  EXPECT_EQ(editor.Text().substr(seen.back().start - 1), " c = 3");
+  // Places are those of the text compiled; EditorPlace finds them in the
+  // rewritten text.
+  EXPECT_EQ(CompileText.substr(seen.back().start - 1, 6), " c = 3");
+  EXPECT_EQ(editor.Text().substr(EditorPlace(seen.back().start - 1)), " c = 3");
 }
 
 TEST_F(IncludeTest, OtherFileKindsGoToTheirService) {

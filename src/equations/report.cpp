@@ -65,6 +65,51 @@ std::string EquationErrorText(int error) {
   return text;
 }
 
+namespace {
+// The program's edits since the compile took the text, in order; each one's
+// replacements sorted by place, in the places of the text before it.
+std::vector<std::vector<TextReplacement>>& CompiledTextEdits() {
+  static std::vector<std::vector<TextReplacement>> edits;
+  return edits;
+}
+
+int PlaceAfterEdit(const std::vector<TextReplacement>& edit, int p) {
+  int shift = 0;
+  for (const TextReplacement& r : edit) {
+    const int grown = static_cast<int>(r.text.size()) - r.length;
+    if (p >= r.start + r.length) {
+      shift += grown;
+    } else if (p > r.start) {
+      return r.start + shift + std::min(p - r.start, static_cast<int>(r.text.size()));
+    } else {
+      break;
+    }
+  }
+  return p + shift;
+}
+}  // namespace
+
+void EditCompiledText(const std::vector<TextReplacement>& edits) {
+  if (edits.empty()) return;
+  EditorHost& ed = Editor();
+  const std::string before = ed.Text();
+  ed.ReplaceRanges(edits);
+  // Refused (protected text) or the same text: the places stand.
+  if (ed.Text() == before) return;
+  std::vector<TextReplacement> edit = edits;
+  std::sort(edit.begin(), edit.end(),
+            [](const TextReplacement& a, const TextReplacement& b) { return a.start < b.start; });
+  CompiledTextEdits().push_back(std::move(edit));
+}
+
+int EditorPlace(int compiledPlace) {
+  int p = compiledPlace;
+  for (const std::vector<TextReplacement>& edit : CompiledTextEdits()) p = PlaceAfterEdit(edit, p);
+  return p;
+}
+
+void ForgetCompiledTextEdits() { CompiledTextEdits().clear(); }
+
 void SelectPlaceOfError(int error) {
   const TextPlace* p = PlaceOfError(error);
   if (p == nullptr) return;
@@ -72,14 +117,14 @@ void SelectPlaceOfError(int error) {
   ErrorPlace = {};
   if (ActiveRun().LoadingLibrary || DistributableMode || FromDiagramInput || ActiveRun().DiagramButtonSolving) return;
   const int n = static_cast<int>(Editor().Text().size());
-  const int s = std::max(0, place.start - 1), e = std::max(s, place.end - 1);
+  const int s = EditorPlace(std::max(0, place.start - 1)), e = std::max(s, EditorPlace(place.end - 1));
   Editor().SelectStatement(std::min(s, n), std::min(e, n));
 }
 
 void SelectStatementBeingRead() {
   if (ActiveRun().LoadingLibrary || DistributableMode || FromDiagramInput || ActiveRun().DiagramButtonSolving) return;
   const int n = static_cast<int>(Editor().Text().size());
-  const int s = std::max(0, StatementStart - 1), e = std::max(s, StatementEnd);
+  const int s = EditorPlace(std::max(0, StatementStart - 1)), e = std::max(s, EditorPlace(StatementEnd));
   Editor().SelectStatement(std::min(s, n), std::min(e, n));
 }
 
@@ -130,7 +175,7 @@ void ReportEquationError(int& error, int start, int end, int line) {
   if (ActiveRun().LoadingLibrary || DistributableMode) line = 0;
   if (line > 0 && !FromDiagramInput && !ActiveRun().DiagramButtonSolving) {
     // Select the statement in the Equations text (positions are 1-based).
-    int s = std::max(0, start - 1), e = std::max(s, end - 1);
+    int s = EditorPlace(std::max(0, start - 1)), e = std::max(s, EditorPlace(end - 1));
     int n = static_cast<int>(Editor().Text().size());
     Editor().SelectStatement(std::min(s, n), std::min(e, n));
   }
@@ -167,7 +212,8 @@ void ReportCompileError() {
     if (v.Value == kCleared) v.Value = v.HoldValue;
   if (ErrorState == kMsgEquationCountMismatch) {
     int n = static_cast<int>(Editor().Text().size());
-    Editor().SelectStatement(std::clamp(StatementStart, 0, n), std::clamp(StatementEnd, 0, n));
+    Editor().SelectStatement(std::clamp(EditorPlace(StatementStart), 0, n),
+                             std::clamp(EditorPlace(StatementEnd), 0, n));
     std::string text = CompileStatisticsText(CurrentBlock(), 0) + LoadMessage(kMsgShowDebugQuestion);
     SecondPassNeeded = false;
     int answer = Alert(text, kAlertErrorYesNo, true);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/abort.h"
 #include "core/host.h"
@@ -30,6 +31,24 @@ void SelectStatementBeingRead();
 // The text ReportEquationError shows for an error, with the table run's
 // prefix while a table run is solved (without the Diagram input note).
 std::string EquationErrorText(int error);
+
+// Edits of the Equations text that the program makes while the text it
+// took is compiled or solved (a file chosen for a directive, a unit
+// conversion factor put in): each is one edit of the editor (an undo step,
+// refused while the text is protected). The compile goes on over the text
+// it took, so every place it keeps (statements, equations, $VarInfo lines)
+// stays a place of that text; EditorPlace gives the place of the same
+// character in the Equations text now, which is where selections go. The
+// edits are forgotten when a compile takes the text again.
+//
+//   EditCompiledText({{at, n, chosen}});
+//   Editor().Select(EditorPlace(start), EditorPlace(end));
+void EditCompiledText(const std::vector<TextReplacement>& edits);
+// A 0-based place of the compiled text in the Equations text now; a place
+// inside a replaced run goes to the end of its replacement at most.
+int EditorPlace(int compiledPlace);
+// Forgets the edits (the compile took the text as it stands).
+void ForgetCompiledTextEdits();
 
 // The compile driver's report of ErrorState at StatementStart,
 // StatementEnd + 1 and CompileLineNo; error 251 (wrong number of equations)

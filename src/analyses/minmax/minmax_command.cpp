@@ -27,22 +27,33 @@ std::optional<SolveTableRequest> AnalysesDialogs::MinMax(MinMaxDialogModel& m) {
   return m.TableRequest();
 }
 
-void MinMaxWithDialog() {
-  // A search that leaves no solution leaves the values as they were.
-  const StartingValues starting;
+namespace {
+// Compiles the equations for a search (the unit check and the automatic
+// units included), reads their $VarInfo lines and the limits held over
+// them, and solves what the equations fix alone; false when a message
+// has been shown.
+bool CompileForSearch() {
   const bool compiled = CompileForCommand({.minMax = true});
   const CompileOnlyScope solving(false);
   ForgetSolution();
-  if (!compiled) return;  // a compile error has been shown
+  if (!compiled) return false;  // a compile error has been shown
   ReadVariableInfoComment(1);
   SolverService* s = SolverServices();
   SetCurrentBlock(nullptr);
   if (ErrorState <= 0 && s != nullptr) s->SolveSingleUnknownEquations(true);
   if (ErrorState > 0) {
     ReportErrorAtLastEquation();
-    return;
+    return false;
   }
-  if (!CheckFreeVariables(false)) return;
+  return CheckFreeVariables(false);
+}
+}  // namespace
+
+void MinMaxWithDialog() {
+  // A search that leaves no solution leaves the values as they were.
+  const StartingValues starting;
+  const CompileOnlyScope solving(false);
+  if (!CompileForSearch()) return;
   if (ActiveRun().SkipCalcConfirms) {
     // A calculate button without confirmations: the stored settings, without
     // the dialog and the guess check, when they choose as many independent
@@ -67,6 +78,11 @@ void MinMaxWithDialog() {
       return;
     }
     const HeldVariableLimits bounds(m.BoundsEdits);
+    // The Bounds button's editor changes variables after the compile has
+    // checked the units and given the automatic ones: what it set (units
+    // too) is compiled again, so that this run reads the units as the next
+    // run and a macro's line do, and the check does not judge the old ones.
+    if (!m.BoundsEdits.empty() && !CompileForSearch()) return;
     CheckAllGuessLimits();
     const GivenCallLimitScope given(m.CallLimitGiven || CallLimitGiven());
     if (ErrorState <= 0) RunMinMax(0);

@@ -37,6 +37,7 @@
 #include "equations/solver_service.h"
 #include "windows/solution/solution_analyses.h"
 #include "windows/solution/solution_window.h"
+#include "windows/solution/varinfo.h"
 #include "tables/table_model.h"
 
 namespace zor {
@@ -1137,6 +1138,72 @@ TEST_F(MinMaxTest, CalculateMenuRunsTheDialogsAndTheirRuns) {
   SolveTable(*runs);
   for (int r = 1; r <= 3; ++r) EXPECT_NEAR(t->Cell(r, 2), 2 * r, 1e-4) << r;
   ResetAllTables();
+}
+
+TEST_F(MinMaxTest, UnitsTypedInTheBoundsEditorHoldFromTheFirstRun) {
+  // A box of given volume with the least surface; the lengths have no units
+  // until the user types them in the Bounds button's editor, so the compile
+  // before the dialog suggests m^3 for H (and finds S's sum inconsistent).
+  const char* box = "V = 2 [m^3]\nH = V/(L*W)\nS = 2*(L*W + L*H + W*H)\n";
+  struct Bounds : VarInfoDialogService {
+    bool Open(const VarInfoCaller& c) override {
+      VarInfoSession s(c);
+      for (int row = 0; row < s.Rows(); ++row) {
+        s.SetEditText(row, kVarInfoLower, "0.1");
+        s.SetEditText(row, kVarInfoUpper, "10");
+        s.SetEditText(row, kVarInfoUnits, "m");
+      }
+      return s.Ok();
+    }
+  } bounds;
+  // The dialog as a user fills it: S, then L and W, Bounds only when asked.
+  struct Dialog : AnalysesDialogs {
+    std::optional<SolveTableRequest> MinMax(MinMaxDialogModel& m) override {
+      auto at = [&m](const std::vector<int>& list, const std::string& name) {
+        for (size_t i = 0; i < list.size(); ++i)
+          if (m.ItemText(list[i]) == name) return static_cast<int>(i);
+        return -1;
+      };
+      m.ClickObjective(at(m.List1, "S"));
+      m.SetFreeSelected(at(m.List2, "L"), true);
+      m.SetFreeSelected(at(m.List2, "W"), true);
+      if (editBounds) m.EditBounds();
+      if (!m.Ok()) return std::nullopt;
+      return m.TableRequest();
+    }
+    bool editBounds = true;
+  } dialog;
+  InstallVarInfoDialog(&bounds);
+  InstallAnalysesDialogs(&dialog);
+  struct Seen {
+    std::string h, s;
+    int problems;
+    double area;
+  };
+  auto seen = [&] {
+    BlockRec& m = MainBlock();
+    int problems = 0;
+    for (auto& e : m.Equations) problems += e && e->UnitsOK != 0 ? 1 : 0;
+    return Seen{m.Var(VariableIndexByName(m, "H")).Units, m.Var(VariableIndexByName(m, "S")).Units, problems,
+                Value("S")};
+  };
+  editor.SetText(box);
+  MinMaxWithDialog();
+  const Seen first = seen();
+  dialog.editBounds = false;
+  MinMaxWithDialog();
+  const Seen second = seen();
+  InstallAnalysesDialogs(nullptr);
+  InstallVarInfoDialog(nullptr);
+  ASSERT_TRUE(Run(box, "S", {"L", "W"}, 2));
+  const Seen macro = seen();
+  // A cube of side 2^(1/3) m.
+  for (const Seen& run : {first, second, macro}) {
+    EXPECT_EQ(run.h, "m");
+    EXPECT_EQ(run.s, "m^2");
+    EXPECT_EQ(run.problems, 0);
+    EXPECT_NEAR(run.area, 6 * std::cbrt(4.0), 1e-3);
+  }
 }
 
 TEST_F(MinMaxTest, DialogModelListsCandidatesAndSurvivesAnUnwritableLog) {

@@ -53,10 +53,11 @@ bool EditorLineAt(const std::string& text, int pos, size_t& begin, size_t& end) 
 void WriteBackChosenFile(int statementStart, const std::string& chosen, bool dropExtension) {
   if (statementStart < 0) return;
   EditorHost& ed = Editor();
-  if (ed.ReadOnly()) return;
+  // A library's statement is not in the Equations text.
+  if (ed.ReadOnly() || ActiveRun().LoadingLibrary) return;
   const std::string text = ed.Text();
   size_t b = 0, e = 0;
-  if (!EditorLineAt(text, statementStart, b, e)) return;
+  if (!EditorLineAt(text, EditorPlace(statementStart), b, e)) return;
   std::string line = text.substr(b, e - b);
   const size_t q = line.find(" ?");
   if (q == std::string::npos || line.find("??") != std::string::npos) return;
@@ -64,7 +65,7 @@ void WriteBackChosenFile(int statementStart, const std::string& chosen, bool dro
   if (dropExtension && after < line.size() && line[after] == '.') after = std::min(line.size(), after + 4);
   line = line.substr(0, q + 1) + "'" + chosen + "'" + line.substr(after);
   // An edit of the text as any other: one undo step, the document changed.
-  ed.ReplaceRanges({{static_cast<int>(b), static_cast<int>(e - b), line}});
+  EditCompiledText({{static_cast<int>(b), static_cast<int>(e - b), line}});
 }
 
 std::string AskForFile(const FileDialogRequest& req) { return FileDialogs().AskForFile(req); }
@@ -240,16 +241,16 @@ void ExecuteOpenLookup(const std::string& argsWritten) {
         }
         // The Equations text names the chosen file from now on.
         EditorHost& ed = Editor();
-        if (!ed.ReadOnly() && StatementStart >= 0 && !FromDiagramInput) {
+        if (!ed.ReadOnly() && StatementStart >= 0 && !FromDiagramInput && !ActiveRun().LoadingLibrary) {
           const std::string text2 = ed.Text();
-          const size_t at = fileName.empty() ? std::string::npos
-                                             : text2.find(fileName, static_cast<size_t>(StatementStart));
+          const int from = EditorPlace(std::max(0, StatementStart - 1));
+          const size_t at = fileName.empty() ? std::string::npos : text2.find(fileName, static_cast<size_t>(from));
           size_t b = 0, e = 0;
           // An edit of the text as any other: one undo step, the document changed.
           if (at != std::string::npos) {
-            ed.ReplaceRanges({{static_cast<int>(at), static_cast<int>(fileName.size()), chosen}});
-          } else if (EditorLineAt(text2, StatementStart, b, e)) {
-            ed.ReplaceRanges({{static_cast<int>(b), static_cast<int>(e - b), "$OPENLOOKUP '" + chosen + "'"}});
+            EditCompiledText({{static_cast<int>(at), static_cast<int>(fileName.size()), chosen}});
+          } else if (EditorLineAt(text2, from, b, e)) {
+            EditCompiledText({{static_cast<int>(b), static_cast<int>(e - b), "$OPENLOOKUP '" + chosen + "'"}});
           }
         }
         fileName = chosen;

@@ -33,6 +33,7 @@
 #include "equations/routines.h"
 #include "equations/services.h"
 #include "equations/integral_compile.h"
+#include "equations/report.h"
 #include "equations/reuse.h"
 #include "units/unitalgebra.h"
 #include "units/unitexpr.h"
@@ -520,7 +521,7 @@ struct Checker {
     if (!rewrite(r, r.units, l.units) && !rewrite(l, l.units, r.units)) return;
     g_checkChangedState = true;
     // An edit of the text as any other: one undo step, the document changed.
-    Editor().ReplaceRanges({{static_cast<int>(start), static_cast<int>(end - start), line}});
+    EditCompiledText({{static_cast<int>(start), static_cast<int>(end - start), line}});
   }
 
   // Whether AutoSetTermUnits may look the term without units up by its

@@ -967,6 +967,43 @@ TEST_F(EquationsWindow, ALookupFileChosenDuringTheRunIsAnEdit) {
   fs::remove(table);
 }
 
+// The file chosen during the run goes into its line; an error found after
+// that (the chosen file's own, or one further on in the text) selects the
+// text it is about in the Equations text as it now stands.
+TEST_F(EquationsWindow, AnErrorAfterTheRunRewroteALineSelectsTheTextItIsAbout) {
+  const fs::path dir = fs::temp_directory_path() / ("zor_rewrite_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string table = (dir / "pump_curve_measured_in_the_lab.csv").string();
+  const std::string included = (dir / "constants_for_the_homework.txt").string();
+  const std::string missing = (dir / "a_table_that_is_not_there.csv").string();
+  { std::ofstream(table) << "1,2\n3,4\n"; }
+  { std::ofstream(included) << "c = 3\n"; }
+  struct Case {
+    std::string text, chosen, rewritten, selected;
+  };
+  const Case cases[] = {
+      {"$OPENLOOKUP ?.LKT\nx = 1\ny = (x + 2\n", table, "$OPENLOOKUP '" + table + "'", "y = (x + 2"},
+      {"$INCLUDE gone.txt\nx = 1\ny = (x + 2\n", included, "$INCLUDE " + included, "y = (x + 2"},
+      {"x = 1\n$OPENLOOKUP ?.LKT\ny = x\n", missing, "$OPENLOOKUP '" + missing + "'",
+       "$OPENLOOKUP '" + missing + "'"},
+  };
+  ScriptedFileDialogHost files;
+  std::string chosen;
+  files.answer = [&](const FileDialogRequest&) { return chosen; };
+  InstallFileDialogHost(&files);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    chosen = c.chosen;
+    SetText(c.text);
+    EqCommands().Run("Solve");
+    ASSERT_NE(model.Text().Str().find(c.rewritten + "\n"), std::string::npos) << model.Text().Str();
+    EXPECT_EQ(Trim(model.Text().SelectedText()), c.selected);
+    ClearError();
+  }
+  InstallFileDialogHost(nullptr);
+  fs::remove_all(dir);
+}
+
 // A protected file's text merged into plain equations stays protected under
 // its own password: Merge is no way round the protection.
 TEST_F(EquationsWindow, MergingAProtectedFileProtectsTheEquations) {

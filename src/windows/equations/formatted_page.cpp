@@ -1001,8 +1001,8 @@ void FormattedPageModel::JumpToEquation(EquationRec* e) {
   Windows().ShowWindow("Equations");
   if (e == nullptr) return;
   const int n = static_cast<int>(Editor().Text().size());
-  const int s = std::clamp(e->SelBeg - 1, 0, n);
-  Editor().Select(s, std::clamp(e->SelEnd - 1, s, n));
+  const int s = std::clamp(EditorPlace(e->SelBeg - 1), 0, n);
+  Editor().Select(s, std::clamp(EditorPlace(e->SelEnd - 1), s, n));
 }
 
 int FormattedPageModel::PositionForCaret(int caret) const {

@@ -18,6 +18,7 @@
 #include "core/tokens.h"
 #include "equations/directives.h"
 #include "equations/routines.h"
+#include "equations/report.h"
 #include "solver/guesslimits.h"
 #include "solver/solver_state.h"
 #include "tables/table_model.h"
@@ -370,7 +371,7 @@ void BuildMissingPage(DebugPage& p, BlockRec& b, DebugMemory& memory) {
       for (EquationRec* e : memory.redundant) {
         const std::string t = Trim(WithoutTilde(EquationText(*e)));
         w.Write(1, kLookPlain, t.empty() ? std::string(" ") : t);
-        w.Target(w.line, JumpTo(EditorLineAt(text, e->SelBeg - 1)));
+        w.Target(w.line, JumpTo(EditorLineAt(text, EditorPlace(e->SelBeg - 1))));
         p.redundant.push_back(t);
         ++w.line;
       }
@@ -734,10 +735,9 @@ void BuildTracebackPage(DebugPage& p) {
       eq = "Private Equation";
     } else if (r.eqn != nullptr) {
       eq = r.eqn->PEqn;
-      if (eq.empty() && r.eqn->SelBeg >= 1 && r.eqn->SelEnd >= r.eqn->SelBeg &&
-          static_cast<size_t>(r.eqn->SelBeg) <= text.size())
-        eq = Trim(text.substr(static_cast<size_t>(r.eqn->SelBeg - 1),
-                              static_cast<size_t>(r.eqn->SelEnd - r.eqn->SelBeg)));
+      const int from = EditorPlace(r.eqn->SelBeg - 1), to = EditorPlace(r.eqn->SelEnd - 1);
+      if (eq.empty() && r.eqn->SelBeg >= 1 && to >= from && static_cast<size_t>(from) < text.size())
+        eq = Trim(text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
       if (eq.size() > 1 && eq[0] == '~') eq.erase(0, 1);
       FixCall(eq, *r.eqn);
       FixAtSigns(eq);
@@ -745,7 +745,7 @@ void BuildTracebackPage(DebugPage& p) {
     w.Write(30, look, eq);
     if (r.eqn != nullptr && !r.isExternal && !r.isPrivate) {
       // A statement may begin with the line break before it.
-      size_t pos = static_cast<size_t>(std::max(r.eqn->SelBeg - 1, 0));
+      size_t pos = static_cast<size_t>(std::max(EditorPlace(r.eqn->SelBeg - 1), 0));
       while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
       const int line = EditorLineAt(text, static_cast<int>(pos));
       if (line > 0) w.Target(w.line, JumpTo(line));
@@ -1044,8 +1044,8 @@ bool JumpToDebugLine(int line, const std::string& name) {
 void JumpToEquation(const EquationRec& eqn) {
   const int n = static_cast<int>(Editor().Text().size());
   // SelBeg and SelEnd count from 1.
-  const int from = std::clamp(eqn.SelBeg - 1, 0, n);
-  Editor().Select(from, std::clamp(eqn.SelEnd - 1, from, n));
+  const int from = std::clamp(EditorPlace(eqn.SelBeg - 1), 0, n);
+  Editor().Select(from, std::clamp(EditorPlace(eqn.SelEnd - 1), from, n));
   ChildWindows().ShowChild(kSlotEquations);
   ChildWindows().BringToFront(kSlotEquations);
 }

@@ -18,6 +18,7 @@
 #include "equations/directives.h"
 #include "equations/integral_compile.h"
 #include "equations/names.h"
+#include "equations/report.h"
 #include "solver/outside_compile.h"
 #include "units/check/unitcheck.h"
 #include "windows/solution/varinfo.h"
@@ -208,8 +209,9 @@ void Builder::EquationLine(EquationRec& e) {
   std::string t = e.PEqn;
   if (e.SelEnd - e.SelBeg > 250 && e.SelBeg > 0) {
     const std::string all = Editor().Text();
-    const size_t from = static_cast<size_t>(e.SelBeg - 1);
-    if (from < all.size()) t = all.substr(from, static_cast<size_t>(e.SelEnd - e.SelBeg));
+    const int from = EditorPlace(e.SelBeg - 1), to = EditorPlace(e.SelEnd - 1);
+    if (from < static_cast<int>(all.size()) && to >= from)
+      t = all.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
   }
   if (block->doComplex) t = (e.EType == RealImagType::imagPart ? "(i)  " : "(r)  ") + t;
   if (e.isVarInfoEqn && t.size() >= 2 && t[0] == '@' && t[1] >= '1' && t[1] <= '3')
