@@ -261,5 +261,32 @@ TEST_F(Accuracy, EdgesOfTheVerdict) {
   }
 }
 
+// A variable's term added to and taken from a large one (K + x - K) is
+// known only to the rounding of K; two nearly dependent equations enlarge
+// that many times in the variables. Such a system is refused, or solved
+// with the ill-conditioned warning, or its values are within the
+// tolerance of the roots: never a value farther off in silence.
+TEST_F(Accuracy, RoundingOfLargeTermsInNearlyDependentEquations) {
+  struct Case {
+    const char* big;
+    double d;
+  };
+  for (const Case& c : {Case{"1E6", 1e-5}, Case{"1E6", 1e-6}, Case{"1E8", 1e-4}, Case{"1E8", 1e-5},
+                        Case{"1E9", 1e-1}, Case{"1E10", 1e-1}, Case{"1E12", 1e-1}}) {
+    // 0.999*x + y = 2 and x + (1 + d)*y = 2 + d.
+    const std::string text = std::string("x + y = ") + c.big + " + x - " + c.big + " + 2 - 0.999*x\n" +
+                             "x + y*(1 + " + Num(c.d) + ") = 2 + " + Num(c.d) + "\n";
+    const long double det = 0.999L * (1 + c.d) - 1;
+    const double x = static_cast<double>(c.d / det);
+    const double y = static_cast<double>((0.999L * (2 + c.d) - 2) / det);
+    SetUp();
+    warnings.items.clear();
+    if (Solve(text) != 0) continue;
+    if (HasWarning("ill-conditioned")) continue;
+    EXPECT_NEAR(Value("x"), x, 1e-6 * std::fabs(x)) << text;
+    EXPECT_NEAR(Value("y"), y, 1e-6 * std::fabs(y)) << text;
+  }
+}
+
 }  // namespace
 }  // namespace zor

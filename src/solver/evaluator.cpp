@@ -51,9 +51,10 @@ size_t g_evalDepth = 0;
 
 class ValueStackLevel {
  public:
-  ValueStackLevel() {
-    if (g_evalDepth == g_valueStacks.size())
-      g_valueStacks.push_back(std::make_unique<double[]>(kValueStackTop + 1));
+  // Inlined into each evaluation (it runs once per equation evaluated); a
+  // stack is added only the first time a nesting depth is reached.
+  [[gnu::always_inline]] ValueStackLevel() {
+    if (g_evalDepth == g_valueStacks.size()) [[unlikely]] AddStack();
     st_ = g_valueStacks[g_evalDepth++].get();
   }
   ~ValueStackLevel() { --g_evalDepth; }
@@ -62,6 +63,7 @@ class ValueStackLevel {
   double* get() const { return st_; }
 
  private:
+  [[gnu::noinline]] static void AddStack() { g_valueStacks.push_back(std::make_unique<double[]>(kValueStackTop + 1)); }
   double* st_;
 };
 
@@ -212,6 +214,7 @@ struct EvalCursor {
 // small the difference it leaves.
 class RoundingTrack {
  public:
+  RoundingTrack() { err_[0] = err_[1] = 0.0; }
   // Before token t, with the stack top at sp.
   void Begin(int32_t t, const double* st, int sp) {
     token_ = t;
@@ -228,14 +231,15 @@ class RoundingTrack {
   void Settle(const double* st, int sp, double divisor, bool haveDivisor) {
     if (!pending_) return;
     pending_ = false;
-    if (sp < 1 || sp >= static_cast<int>(err_.size())) return;
+    if (sp < 1 || sp >= kSlots) return;
     const double r = std::fabs(st[sp]);
     const double own = DBL_EPSILON * r;
     // held_[0] is the operand that was on top (x), held_[1] the one below (y).
     const double x = held_[0], y = held_[1], ex = heldErr_[0], ey = heldErr_[1];
     if (sp > spBefore_) {
-      // A value pushed: constants and variables exact, others rounded once.
-      err_[sp] = token_ == tok::Const || token_ == tok::Var ? 0.0 : own;
+      // Values pushed: constants and variables exact, others rounded once.
+      const bool exact = token_ == tok::Const || token_ == tok::Var;
+      for (int k = std::max(spBefore_ + 1, 1); k <= sp; ++k) err_[k] = exact ? 0.0 : DBL_EPSILON * std::fabs(st[k]);
       return;
     }
     if (sp == spBefore_ && token_ == tok::Negate) return;
@@ -266,7 +270,10 @@ class RoundingTrack {
 
  private:
   static constexpr int kHeld = 8;
-  std::vector<double> err_ = std::vector<double>(kValueStackTop + 2, 0.0);
+  static constexpr int kSlots = kValueStackTop + 2;
+  // Written for each slot as a value is pushed there (and only read for
+  // slots the stack holds), so left unset until then.
+  double err_[kSlots];
   double held_[kHeld] = {};
   double heldErr_[kHeld] = {};
   int32_t token_ = 0;
@@ -274,20 +281,7 @@ class RoundingTrack {
   bool pending_ = false;
 };
 
-// The tracker the next evaluation of routine 0 fills (taken by it at once,
-// so that a routine it calls is not tracked).
-RoundingTrack* g_nextTrack = nullptr;
-
 }  // namespace
-
-double ResidualRoundingBound(EquationRec& eqn) {
-  RoundingTrack track;
-  g_nextTrack = &track;
-  const double res = EvaluateEquation(eqn, 0);
-  g_nextTrack = nullptr;
-  if (ErrorState > 0 || !std::isfinite(res)) return 0.0;
-  return track.Bound();
-}
 
 void ClearRandomValueCache() {
   ClearRandomCache();
@@ -319,9 +313,13 @@ int FunctionCode(double v) {
   return r >= INT_MIN && r <= INT_MAX ? static_cast<int>(r) : 0;
 }
 
-double EvaluateEquation(EquationRec& eqn, int routineNo) {
-  RoundingTrack* const track = routineNo == 0 ? g_nextTrack : nullptr;
-  g_nextTrack = nullptr;
+namespace {
+
+// The evaluation of EvaluateEquation; with kTracked, each token also works
+// out the rounding its value carries (RoundingTrack), one token at a time.
+// The usual evaluation is compiled without any of that.
+template <bool kTracked>
+double EvaluateTokens(EquationRec& eqn, int routineNo, RoundingTrack* track) {
   BlockRec& blk = CurrentBlock();
   // Complex-number mode has its own two-stack evaluation (solver/complexmode.h).
   if (routineNo == 0 && blk.doComplex) return EvaluateComplexEquation(eqn);
@@ -391,14 +389,14 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
   const TokenProgram program{pol, npols, cons, ncons, vars, nvars};
 
   while (ip < npols && ErrorState <= 0) {
-    if (track == nullptr) {
+    if constexpr (kTracked) {
+      track->Settle(st, sp, divisor, haveDivisor);
+    } else {
       RunCommonTokens(program, routineNo == 0, st, at);
       if (ip >= npols) break;
-    } else {
-      track->Settle(st, sp, divisor, haveDivisor);
     }
     const int32_t t = pol[ip++];
-    if (track != nullptr) track->Begin(t, st, sp);
+    if constexpr (kTracked) track->Begin(t, st, sp);
     if (t <= 0) {
       switch (t) {
         case 0: break;
@@ -728,7 +726,7 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
     }
   }
 
-  if (track != nullptr) track->Settle(st, sp, divisor, haveDivisor);
+  if constexpr (kTracked) track->Settle(st, sp, divisor, haveDivisor);
   if (sp != 1 && ErrorState <= 0) SetError(kMsgSyntaxMissingOperator);
   if (ErrorState <= 0) {
     EvaluatingBlockNo = -32766;
@@ -741,6 +739,19 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
     if (!blk.isSubProgram || blk.isExternal || &blk == &main) blk.LastEqnHndl = &eqn;
   }
   return 1.0;
+}
+
+}  // namespace
+
+double EvaluateEquation(EquationRec& eqn, int routineNo) {
+  return EvaluateTokens<false>(eqn, routineNo, nullptr);
+}
+
+double ResidualRoundingBound(EquationRec& eqn) {
+  RoundingTrack track;
+  const double res = EvaluateTokens<true>(eqn, 0, &track);
+  if (ErrorState > 0 || !std::isfinite(res)) return 0.0;
+  return track.Bound();
 }
 
 }  // namespace zor

@@ -750,6 +750,41 @@ void WarnOfStepsAtFloor(BlockRec& set, const IntegralInfoRec& e, StepControlNote
                                            FormatNumber(notes.floorMissTo, v.DisplayF)});
 }
 
+// At the lower limit an integral is known (its start), and so is a
+// variable that an equation gives alone on its left side from it
+// (y = 1 + Integral(dy, t, 0, 10)), whatever the integrand. Where the first
+// solve there failed from the guesses (a guess of 1 for a variable that
+// starts at 0 can make every Newton step of a stiff system look worse), the
+// set's values go back to the guesses with each such variable at the value
+// its equation's right side had (the last evaluation, at the lower limit):
+// true when there was one to set. guesses: the set's values, variable v at
+// v - 1.
+bool StartFromValuesAtLowerLimit(BlockRec& set, int varNo, const std::vector<double>& guesses) {
+  std::vector<std::pair<int, double>> known;
+  ForEachRecord(set, [&](IntegralRec& r, EquationRec& eqn) {
+    if (r.TableBased || r.VarNo != varNo) return;
+    const auto& pol = eqn.PolArray;
+    if (pol.size() < 3 || pol[0] != tok::Var) return;
+    const int v = pol[1];
+    if (v < 1 || v > set.NVars() || v == varNo || !std::isfinite(eqn.RightSide)) return;
+    // v written once, as the left side (its value is what that side was).
+    int uses = 0;
+    for (size_t i = 0; i + 1 < pol.size(); ++i) {
+      const int32_t t = pol[i];
+      if (t > 0 || !tok::HasArgWord(t)) continue;
+      if (t == tok::Var && pol[i + 1] == v) ++uses;
+      ++i;
+    }
+    if (uses == 1 && eqn.LeftSide == set.Var(v).Value) known.emplace_back(v, eqn.RightSide);
+  });
+  if (known.empty()) return false;
+  for (int v = 1; v <= set.NVars() && static_cast<size_t>(v) <= guesses.size(); ++v) {
+    if (v != varNo) set.Var(v).Value = guesses[static_cast<size_t>(v - 1)];
+  }
+  for (const auto& [v, value] : known) set.Var(v).Value = value;
+  return true;
+}
+
 // The equations of a step that could not be solved: the error says why,
 // this says where the integration got to (the value of the variable at the
 // step and its limits).
@@ -877,7 +912,24 @@ void IntegrateVariable(Stepping& run, int d) {
   E().X = E().Lower;
   E().PrevX = E().X - Sign(E().Upper - E().Lower) * std::fabs(E().H) / 10;
   set.Var(varNo).Value = E().X;
-  run.solve(first, E().LastBlock);
+  {
+    // A solve that failed there is tried once more from the values the
+    // integrals give (see StartFromValuesAtLowerLimit), as if it were the
+    // first: error and failed block as they were before it.
+    const SavedErrorState before;
+    const int32_t failedBefore = FailedBlockNo;
+    // (The start of a repeat, which is not kept above, is taken for it.)
+    IntegrationStart repeatStart;
+    if (run.probing && JacobianDepth == 0) repeatStart = TakeIntegrationStart(set, E());
+    run.solve(first, E().LastBlock);
+    if (ErrorState > 0 && !AbortFlag && JacobianDepth == 0 &&
+        StartFromValuesAtLowerLimit(set, varNo, run.probing ? repeatStart.values : start.values)) {
+      before.Restore();
+      FailedBlockNo = failedBefore;
+      ResetIntegralRecords(set, varNo);
+      run.solve(first, E().LastBlock);
+    }
+  }
   if (ErrorState > 0 && !AbortFlag) WarnOfStepNotSolved(set, E());
   if (ErrorState > 0 || AbortFlag) return;
 

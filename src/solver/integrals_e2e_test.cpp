@@ -515,6 +515,12 @@ TEST_F(IntegralSolve, ReferenceProblems) {
        "dy2 = 0.04*y1 - 1E4*y2*y3 - 3E7*y2^2\ndy3 = 3E7*y2^2\ny1 = 1 + Integral(dy1, t, 0, 40)\n"
        "y2 = 0 + Integral(dy2, t, 0, 40)\ny3 = 0 + Integral(dy3, t, 0, 40)",
        "y1", 0.715827069, Outcome::ValueOrWarning},
+      // At the default guesses (1 for species that start at 0) the lower
+      // limit is solved from the values the integrals give there.
+      {"Robertson kinetics at the default guesses",
+       "dy1 = -0.04*y1 + 1E4*y2*y3\ndy2 = 0.04*y1 - 1E4*y2*y3 - 3E7*y2^2\ndy3 = 3E7*y2^2\n"
+       "y1 = 1 + Integral(dy1, t, 0, 40)\ny2 = 0 + Integral(dy2, t, 0, 40)\ny3 = 0 + Integral(dy3, t, 0, 40)",
+       "y3", 0.284163745, Outcome::ValueOrWarning},
       {"narrow Gaussian", "I = Integral(exp(-((x-0.3)/0.001)^2), x, 0, 1)", "I", 0.001 * std::sqrt(M_PI),
        Outcome::ValueOrWarning},
       {"jump", "I = Integral(if(x, 0.3333, 0, 0, 1000), x, 0, 1)", "I", 666.7, Outcome::ValueOrWarning},
@@ -586,13 +592,10 @@ TEST_F(IntegralSolve, StepThatCannotBeSolvedNamesTheValueReached) {
   warnings.items.clear();
   EXPECT_NE(Solve("y = Integral(z, t, 0, 1)\nz^2 = 0.5 - t"), 0);
   EXPECT_TRUE(HasWarning("could not be solved at t=0.5"));
-  // Default guesses (1) for species that start at 0: the step at the lower
-  // limit cannot be solved, and the warning says what may help there.
+  // A block with no solution at the lower limit: the warning names it and
+  // says what may help there.
   warnings.items.clear();
-  EXPECT_NE(Solve("dy1 = -0.04*y1 + 1E4*y2*y3\ndy2 = 0.04*y1 - 1E4*y2*y3 - 3E7*y2^2\ndy3 = 3E7*y2^2\n"
-                  "y1 = 1 + Integral(dy1, t, 0, 40)\ny2 = 0 + Integral(dy2, t, 0, 40)\n"
-                  "y3 = 0 + Integral(dy3, t, 0, 40)"),
-            0);
+  EXPECT_NE(Solve("y = Integral(z, t, 0, 1)\nz^2 = t - 1"), 0);
   EXPECT_TRUE(HasWarning("could not be solved at t=0 "));
   EXPECT_TRUE(HasWarning("guess values near the values there"));
   // A step below the resolution of the variable's value: the error names

@@ -314,6 +314,26 @@ void ColumnResolution(bool evaluated) {
   for (int i = 0; i < n; ++i) {
     if (!std::isfinite(c.resolution[i])) c.resolution[i] = 0.0;
   }
+  // A row whose residual is lost in the rounding of its large terms leaves
+  // the variables uncertain by what the block's equations together make of
+  // that rounding (the Jacobian's inverse applied to it), however well
+  // another row resolves each of them alone: nearly dependent rows enlarge
+  // it many times. Those rows ask for no step (NextNewtonStep), so the
+  // variables are resolved no closer than that: beyond the tolerances the
+  // solution is said to be resolved less closely than asked.
+  if (evaluated && c.lu.HasPattern() && c.lu.Size() == n) {
+    std::vector<double> carried(n, 0.0), spread(n);
+    for (int i = 0; i < n; ++i) {
+      if (!(c.rowRounding[i] > 0.0)) continue;
+      std::fill(spread.begin(), spread.end(), 0.0);
+      spread[i] = c.rowRounding[i];
+      c.lu.Solve(spread.data(), spread.data());
+      for (int k = 0; k < n; ++k) carried[k] += std::fabs(spread[k]);
+    }
+    for (int k = 0; k < n; ++k) {
+      if (std::isfinite(carried[k])) c.resolution[k] = std::max(c.resolution[k], carried[k]);
+    }
+  }
 }
 
 // What a variable may keep of a step: the tolerance relative to its own
@@ -579,11 +599,14 @@ Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop, ConfirmState& st
       state.returned = next.measure;
       return Confirmation::Continue;
     }
-    // Steps that stop short of the tolerances: the equations' roundings are
-    // worked out from their evaluation too. A variable that the rounding of
-    // large terms hides is resolved no closer than that, and a residual
-    // within that rounding asks for no step.
-    if (next.ratio > 1.0 && !c.roundingKnown) {
+    // Steps that stop short of the tolerances with residuals above the
+    // rounding of their sides (which would end the iteration unconverged):
+    // the equations' roundings are worked out from their evaluation too. A
+    // variable that the rounding of large terms hides is resolved no closer
+    // than that, and a residual within that rounding asks for no step.
+    // (Residuals already at their sides' rounding are judged as they are,
+    // without the cost of evaluating the block again.)
+    if (next.ratio > 1.0 && !c.roundingKnown && !ResidualsAtRounding()) {
       ColumnResolution(true);
       next = NextNewtonStep(stop, state.slow);
     }
