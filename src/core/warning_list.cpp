@@ -176,6 +176,11 @@ std::optional<WarningInfo> WarningList::PlaceOfNewWarning(const std::string& tex
     skipped = true;
     return std::nullopt;
   }
+  // As Add does: the equation remembers that it raised a warning, so that a
+  // property's cache of its last state is not used at its next evaluation,
+  // which raises the warning again if it still holds (the final iteration
+  // must raise what holds at the solution).
+  e->CountUseWarning = e->CountUse;
   if (text.empty() || (text.size() > 1 && text[1] == '~')) return std::nullopt;
   const bool tilde = !e->PEqn.empty() && e->PEqn[0] == '~';
   WarningInfo w;

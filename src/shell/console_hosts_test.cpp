@@ -85,6 +85,15 @@ TEST_F(ConsoleWarningsOfASolve, WritesOnlyWhatHoldsAtTheSolution) {
       {"FUNCTION f(a)\n  f = Interpolate(@T,'y','x',x=a)\nEND\n140 = f(xu)\nw = f(7)", {"(7)"}},
       {"FUNCTION f(a)\n  f = Interpolate(@T,'y','x',x=a)\nEND\n140 = f(xu)\nw = f(xu+2) + 0*q\nq^2 = w",
        {"(6.94077)"}},
+      // An integration of Main: every step counts, and a kind is said once
+      // per integration, at its first step outside (the last is outside too).
+      {"A = Integral(Interpolate(@T,'y','x',x=t), t, 0, 6, 0.5)", {"(5.5)"}},
+      // Outside in the middle of the range only: the integral holds it.
+      {"A = Integral(Interpolate(@T,'y','x',x=6-abs(t-3)*2), t, 0, 6, 0.5)", {"(6)"}},
+      // A property out of its range at the answer (1138 C), in a block whose
+      // last evaluations meet the same inputs again: a remembered answer
+      // that raised a warning is not taken again in silence.
+      {"mu = Viscosity(R134a, T=T, P=100)\nmu*1e6 = 50 + 0*z\nz^2 = mu*1e6 + T", {"1411 K"}},
       // A warning of the compiler names no iteration: it stays.
       {"x^3--x = 30\n140 = Interpolate(@T,'y','x',x=xu)", {"two sequential negative signs"}},
   };
@@ -95,7 +104,9 @@ TEST_F(ConsoleWarningsOfASolve, WritesOnlyWhatHoldsAtTheSolution) {
     for (char ch : printed) lines += ch == '\n';
     EXPECT_EQ(lines, c.printed.size()) << c.text << "\n" << printed;
     for (const std::string& p : c.printed) EXPECT_NE(printed.find(p), std::string::npos) << c.text << "\n" << printed;
-    if (c.printed.empty()) EXPECT_EQ(printed.find(outside), std::string::npos);
+    if (c.printed.empty()) {
+      EXPECT_EQ(printed.find(outside), std::string::npos);
+    }
     TearDown();
   }
 }
