@@ -61,6 +61,8 @@ class ConsoleWarningsOfASolve : public testing_support::EquationTextTest {
     ConsoleWarningHost host(f);
     InstallWarningHost(&host);
     EXPECT_EQ(Solve(text), 0) << alerts.last_text << "\n" << text;
+    // Nothing of the solve stays installed for what comes after it.
+    EXPECT_FALSE(WarningsModel().Source) << text;
     host.Flush();
     InstallWarningHost(&warnings);
     const std::string printed = Printed(f);
@@ -107,6 +109,21 @@ TEST_F(ConsoleWarningsOfASolve, WritesOnlyWhatHoldsAtTheSolution) {
     if (c.printed.empty()) {
       EXPECT_EQ(printed.find(outside), std::string::npos);
     }
+    TearDown();
+  }
+}
+
+// A solve that ends in an error (in an integration's step, in a routine)
+// puts the Warnings list's provider back as one that succeeds does: a later
+// warning (the calculator's, a macro's) names no equation of it.
+TEST_F(ConsoleWarningsOfASolve, LeavesNothingInstalledWhenItFails) {
+  for (const char* text : {"y = 1/(x-2)\nx = 2", "A = Integral(1/(t-1), t, 0, 2, 0.5)",
+                           "FUNCTION f(a)\n  f = ln(a)\nEND\ny = f(x)\nx = -1"}) {
+    SetUp();
+    EXPECT_NE(Solve(text), 0) << text;
+    EXPECT_FALSE(WarningsModel().Source) << text;
+    bool skipped = false;
+    EXPECT_FALSE(WarningsModel().PlaceOfNewWarning("later", skipped).has_value()) << text;
     TearDown();
   }
 }
