@@ -69,6 +69,21 @@ int RunOfLine(const std::string& s) {
 }
 }  // namespace
 
+namespace {
+// The iteration a line counts in: the solver's equation under way when the
+// source names one; otherwise the line's own equation, kept (for the rule
+// only) when its text is marked "~" and the line links nowhere.
+void SetIteration(WarningInfo& w, const WarningSource& src, const EquationRec* e) {
+  if (src.Iterated != nullptr) {
+    w.Iterated = src.Iterated;
+    w.IterationNo = src.Iterated->IterationNo;
+    w.RoutineCall = src.RoutineIterations;
+  } else if (w.Eqn == nullptr) {
+    w.Iterated = e;
+  }
+}
+}  // namespace
+
 void WarningList::AddLine(EquationRec* e, const WarningSource& src, const std::string& text) {
   auto identical = [&] {
     return std::any_of(lines_.begin(), lines_.end(), [&](const WarningLine& l) { return l.Text == text; });
@@ -107,6 +122,7 @@ void WarningList::AddLine(EquationRec* e, const WarningSource& src, const std::s
       w.SelEnd = e->SelEnd;
       w.IterationNo = e->IterationNo;
       w.FuncOpen = src.RoutineNo;
+      SetIteration(w, src, e);
       l.Info = w;
     }
   }
@@ -116,6 +132,10 @@ void WarningList::AddLine(EquationRec* e, const WarningSource& src, const std::s
 
 bool WarningList::RaisedBeforeFinalIteration(const WarningInfo& info,
                                              const std::function<int(int)>& routineIterations) {
+  if (info.Iterated != nullptr) {
+    if (info.IterationNo >= info.Iterated->CountUse) return false;
+    return !(info.FuncOpen > 0 && routineIterations && info.RoutineCall >= routineIterations(info.FuncOpen));
+  }
   if (info.Eqn == nullptr) return false;
   const int ref = info.FuncOpen > 0 && routineIterations ? routineIterations(info.FuncOpen) : info.Eqn->CountUse;
   return info.IterationNo < ref;
@@ -125,10 +145,26 @@ std::vector<bool> WarningList::GrayLines(const std::function<int(int)>& routineI
   std::vector<bool> gray(lines_.size(), false);
   const size_t n = std::min<size_t>(lines_.size(), kMaxLines);
   for (size_t i = 0; i < n; ++i) {
-    const auto& info = lines_[i].Info;
-    if (info && RaisedBeforeFinalIteration(*info, routineIterations)) gray[i] = true;
+    const WarningLine& l = lines_[i];
+    if (l.Settled) {
+      gray[i] = l.Earlier;
+    } else if (l.Info && RaisedBeforeFinalIteration(*l.Info, routineIterations ? routineIterations : RoutineIterations)) {
+      gray[i] = true;
+    }
   }
   return gray;
+}
+
+void WarningList::Settle() {
+  bool changed = false;
+  for (WarningLine& l : lines_) {
+    if (l.Settled) continue;
+    l.Settled = true;
+    l.Earlier = l.Info && RaisedBeforeFinalIteration(*l.Info, RoutineIterations);
+    changed = changed || l.Earlier;
+  }
+  settled_.Changed();
+  if (changed) events_.Changed();
 }
 
 std::optional<WarningInfo> WarningList::PlaceOfNewWarning(const std::string& text, bool& skipped) const {
@@ -140,14 +176,20 @@ std::optional<WarningInfo> WarningList::PlaceOfNewWarning(const std::string& tex
     skipped = true;
     return std::nullopt;
   }
+  // As Add does: the equation remembers that it raised a warning, so that a
+  // property's cache of its last state is not used at its next evaluation,
+  // which raises the warning again if it still holds (the final iteration
+  // must raise what holds at the solution).
+  e->CountUseWarning = e->CountUse;
+  if (text.empty() || (text.size() > 1 && text[1] == '~')) return std::nullopt;
   const bool tilde = !e->PEqn.empty() && e->PEqn[0] == '~';
-  if (tilde || text.empty() || (text.size() > 1 && text[1] == '~')) return std::nullopt;
   WarningInfo w;
-  w.Eqn = e;
+  w.Eqn = tilde ? nullptr : e;
   w.SelBeg = e->SelBeg;
   w.SelEnd = e->SelEnd;
   w.IterationNo = e->IterationNo;
   w.FuncOpen = src.RoutineNo;
+  SetIteration(w, src, e);
   return w;
 }
 

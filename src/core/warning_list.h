@@ -24,12 +24,22 @@ struct WarningInfo {
   int32_t SelBeg = 0, SelEnd = 0;
   int32_t IterationNo = 0;
   int32_t FuncOpen = 0;  // routine open when raised (0 none)
+  // When set, the equation whose iterations tell whether the line is grey
+  // (IterationNo is then its iteration): the equation the solver was
+  // evaluating, around the routine or the equation that raised the warning.
+  const EquationRec* Iterated = nullptr;
+  int32_t RoutineCall = 0;  // with Iterated: the open routine's call count when raised
 };
 
 struct WarningLine {
   std::string Text;
   const EquationRec* Source = nullptr;  // the equation the line belongs to (none: none)
   std::optional<WarningInfo> Info;       // empty: the line links nowhere
+  // Set once the solve that raised the line ended (Settle): Earlier then holds
+  // whether it came before its equation's final iteration, and the line no
+  // longer reads its equation, which a later compile may discard.
+  bool Settled = false;
+  bool Earlier = false;
 };
 
 // What the engine knows at the moment a warning is raised; installed by the
@@ -41,6 +51,8 @@ struct WarningSource {
   bool RoutineFromLibrary = false;
   bool ExternalBlock = false;  // outside routines, the current block was loaded from a library
   EquationRec* CallingEquation = nullptr;  // first unmarked traceback entry with an equation
+  // The equation of the solver's own iterations under way (none: Eqn's).
+  EquationRec* Iterated = nullptr;
   int TableRun = 0;
   std::string RunTableName;
 };
@@ -71,22 +83,33 @@ class WarningList {
   static bool RaisedBeforeFinalIteration(const WarningInfo& info,
                                          const std::function<int(int)>& routineIterations);
   // Where a warning raised now would lead, by the rules of Add: none when it
-  // belongs to no equation (or one written with "~"); skipped is set when its
-  // equation does not show warnings.
+  // belongs to no equation; skipped is set when its equation does not show
+  // warnings.
   std::optional<WarningInfo> PlaceOfNewWarning(const std::string& text, bool& skipped) const;
+
+  // The end of a solve: every line it raised is settled (grey or not, by
+  // the rule above), then SettleEvents() announce it, so that other hosts
+  // settle their warnings while the equations still exist.
+  void Settle();
 
   // Announces every change of the lines (emptied, a line added or replaced).
   ModelEvents& Events() { return events_; }
+  ModelEvents& SettleEvents() { return settled_; }
 
   bool Suppressed = false;           // while set, Add does nothing
   bool AlwaysDisplay = true;         // "Always display warnings"
   bool ScrollToLine = true;          // "Scroll to line in Equations window"
   WarningSourceProvider Source;      // empty: no equation context
+  // The current call count of a routine number, installed with Source: a
+  // line raised in a routine's latest run stays (its result may be taken
+  // again, without running it, in the final iteration).
+  std::function<int(int)> RoutineIterations;
 
  private:
   void AddLine(EquationRec* e, const WarningSource& src, const std::string& text);
   std::vector<WarningLine> lines_;
   ModelEvents events_;
+  ModelEvents settled_;
 };
 
 WarningList& WarningsModel();

@@ -261,27 +261,25 @@ int ConsoleAlertHost::ShowMessage(const std::string& shownText, int kind, int) {
 }
 
 ConsoleWarningHost::ConsoleWarningHost(std::FILE* out)
-    : out_(out), solved_(SolutionEvents(), [this](uint64_t) { Settle(); }) {}
+    : out_(out), settled_(WarningsModel().SettleEvents(), [this](uint64_t) { Settle(); }) {}
 
 void ConsoleWarningHost::AddWarning(const std::string& text) {
   bool skipped = false;
   std::optional<WarningInfo> place = WarningsModel().PlaceOfNewWarning(text, skipped);
   if (skipped) return;
   const auto [at, fresh] = seen_.emplace(text, items_.size());
-  if (fresh) {
-    items_.push_back(Item{text, place, false});
-  } else {
-    // Raised again: the latest iteration counts.
-    Item& item = items_[at->second];
-    item.place = place;
-    item.earlier = false;
-  }
+  if (fresh) items_.push_back(Item{text, std::nullopt, false});
+  // Raised again: the latest iteration counts (a text that some solve's
+  // final iteration raised stays kept: a table's earlier run, say).
+  Item& item = items_[at->second];
+  item.place = place;
+  if (!place) item.kept = true;
 }
 
 void ConsoleWarningHost::Settle() {
   for (Item& item : items_) {
     if (!item.place) continue;
-    item.earlier = WarningList::RaisedBeforeFinalIteration(*item.place, nullptr);
+    if (!WarningList::RaisedBeforeFinalIteration(*item.place, WarningsModel().RoutineIterations)) item.kept = true;
     item.place.reset();
   }
 }
@@ -289,7 +287,7 @@ void ConsoleWarningHost::Settle() {
 void ConsoleWarningHost::Flush() {
   Settle();
   for (const Item& item : items_)
-    if (!item.earlier) std::fprintf(out_, "Warning: %s\n", item.text.c_str());
+    if (item.kept) std::fprintf(out_, "Warning: %s\n", item.text.c_str());
   items_.clear();
   seen_.clear();
 }

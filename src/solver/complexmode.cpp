@@ -191,6 +191,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
   if (!eqn.PropFuncs.empty()) StartPropertyCalls(eqn);
   EvalRoutineNo = 0;
   BlockRec& blk = CurrentBlock();
+  const EvaluatedEquationScope evaluated(eqn, 0, blk.isExternal);
   if (!blk.isExternal) {
     CurrentEquation = &eqn;
     eqn.IterationNo = eqn.CountUse;

@@ -17,7 +17,9 @@
 #include "core/options.h"
 #include "core/tokens.h"
 #include "core/values.h"
+#include "core/warning_list.h"
 #include "equations/compile_state.h"
+#include "equations/routines.h"
 #include "solver/complexmode.h"
 #include "solver/funcs_eval.h"
 #include "solver/mathfuncs.h"
@@ -32,6 +34,57 @@ namespace zor {
 int EvalRoutineNo = 0;
 
 namespace {
+
+// The evaluations under way (innermost) and the depth of solves under way;
+// owned by the two scopes of evaluator.h.
+const EvaluatedEquationScope* g_evaluated = nullptr;
+int g_solveDepth = 0;
+
+bool FromLibrary(int routineNo) {
+  const FuncProcRec* r = routineNo > 0 ? Routine(routineNo) : nullptr;
+  return r != nullptr && r->FromLibrary;
+}
+
+// What the Warnings list links a warning to while a solve is under way.
+WarningSource SolverWarningSource() {
+  WarningSource s;
+  const EvaluatedEquationScope* in = g_evaluated;
+  if (in == nullptr) return s;  // not inside an evaluation: compiling, a directive
+  s.Eqn = in->eqn;
+  s.RoutineNo = in->routineNo;
+  s.RoutineFromLibrary = FromLibrary(in->routineNo);
+  s.ExternalBlock = in->routineNo == 0 && in->externalBlock;
+  if (s.RoutineNo > 0) {
+    const FuncProcRec* r = Routine(s.RoutineNo);
+    s.RoutineIterations = r != nullptr ? r->CallCount : 0;
+  }
+  // The iterations that count: those of the outermost equation of the user's
+  // own set under evaluation, whose final evaluation is the one at the
+  // solution (a routine's statements, or a called set's equations, run
+  // inside it, once or many times per evaluation, for one caller or more).
+  for (const EvaluatedEquationScope* p = in; p != nullptr; p = p->outer)
+    if (p->routineNo == 0 && !p->externalBlock) s.Iterated = p->eqn;
+  // The calling equation: the nearest enclosing evaluation of an equation of
+  // the user's own (not of a library routine, not of an outside block).
+  for (const EvaluatedEquationScope* p = in->outer; p != nullptr; p = p->outer) {
+    if ((p->routineNo == 0 && p->externalBlock) || FromLibrary(p->routineNo)) continue;
+    s.CallingEquation = p->eqn;
+    break;
+  }
+  // An outside block's equation counts no iterations of its own: without a
+  // calling equation the warning names none.
+  if (s.ExternalBlock && s.CallingEquation == nullptr) s.Eqn = nullptr;
+  return s;
+}
+
+int RoutineCallCount(int routineNo) {
+  const FuncProcRec* r = Routine(routineNo);
+  return r != nullptr ? r->CallCount : 0;
+}
+
+// The Warnings list's providers held while the outermost solve runs.
+WarningSourceProvider g_heldSource;
+std::function<int(int)> g_heldRoutineIterations;
 
 // Whether a routine statement's text (a leading "~" aside) starts with a call
 // of Lookup or Lookup$, which makes it a Lookup-cell assignment.
@@ -313,6 +366,38 @@ int FunctionCode(double v) {
   return r >= INT_MIN && r <= INT_MAX ? static_cast<int>(r) : 0;
 }
 
+SolveIterationScope::SolveIterationScope() {
+  if (g_solveDepth++ > 0) return;
+  WarningList& w = WarningsModel();
+  g_heldSource = std::move(w.Source);
+  g_heldRoutineIterations = std::move(w.RoutineIterations);
+  w.Source = SolverWarningSource;
+  w.RoutineIterations = RoutineCallCount;
+}
+
+SolveIterationScope::~SolveIterationScope() {
+  if (--g_solveDepth > 0) return;
+  WarningList& w = WarningsModel();
+  w.Settle();
+  w.Source = std::move(g_heldSource);
+  w.RoutineIterations = std::move(g_heldRoutineIterations);
+  g_heldSource = nullptr;
+  g_heldRoutineIterations = nullptr;
+}
+
+EvaluatedEquationScope::EvaluatedEquationScope(EquationRec& e, int routine, bool external)
+    : eqn(&e), routineNo(routine), externalBlock(external), outer(g_evaluated) {
+  g_evaluated = this;
+}
+
+EvaluatedEquationScope::~EvaluatedEquationScope() { g_evaluated = outer; }
+
+bool EvaluationUnderWay() { return g_evaluated != nullptr; }
+
+WarningOfTheWholeSolve::WarningOfTheWholeSolve() : held_(g_evaluated) { g_evaluated = nullptr; }
+
+WarningOfTheWholeSolve::~WarningOfTheWholeSolve() { g_evaluated = held_; }
+
 namespace {
 
 // The evaluation of EvaluateEquation; with kTracked, each token also works
@@ -324,6 +409,7 @@ double EvaluateTokens(EquationRec& eqn, int routineNo, RoundingTrack* track) {
   // Complex-number mode has its own two-stack evaluation (solver/complexmode.h).
   if (routineNo == 0 && blk.doComplex) return EvaluateComplexEquation(eqn);
   ValueStackLevel level;
+  const EvaluatedEquationScope evaluated(eqn, routineNo, blk.isExternal);
   double* const st = level.get();
   st[0] = 0.0;
   EvalCursor at;

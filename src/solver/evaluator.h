@@ -27,6 +27,55 @@ double EvaluateEquation(EquationRec& eqn, int routineNo = 0);
 // small the sides whose difference it is. 0 after an error.
 double ResidualRoundingBound(EquationRec& eqn);
 
+// A solve under way: while one lives (the outermost one installs it, for
+// every command that solves: Solve, table runs, Min/Max, uncertainty, macros,
+// the equations solved while compiling), a warning raised during an
+// evaluation names the equation evaluated and its iteration, so that the
+// Warnings window and the console can leave out what the final iteration no
+// longer raised. Warnings raised outside an evaluation (while compiling, say)
+// name no equation. When the outermost one ends, the warnings it raised are
+// settled; the previous provider of the Warnings list comes back.
+class SolveIterationScope {
+ public:
+  SolveIterationScope();
+  ~SolveIterationScope();
+  SolveIterationScope(const SolveIterationScope&) = delete;
+  SolveIterationScope& operator=(const SolveIterationScope&) = delete;
+};
+
+// The equation being evaluated, for the warnings raised meanwhile: made by
+// the evaluators (EvaluateEquation, the complex-number evaluation) for the
+// time of one evaluation, the enclosing one back on every way out.
+class EvaluatedEquationScope {
+ public:
+  EvaluatedEquationScope(EquationRec& eqn, int routineNo, bool externalBlock);
+  ~EvaluatedEquationScope();
+  EvaluatedEquationScope(const EvaluatedEquationScope&) = delete;
+  EvaluatedEquationScope& operator=(const EvaluatedEquationScope&) = delete;
+
+  EquationRec* const eqn;
+  const int routineNo;
+  const bool externalBlock;
+  const EvaluatedEquationScope* const outer;
+};
+
+// A warning given once for a whole solve, not for an iteration (a routine's
+// call limit passed, say): while one lives, warnings name no equation, so
+// that no later iteration can leave them out.
+class WarningOfTheWholeSolve {
+ public:
+  WarningOfTheWholeSolve();
+  ~WarningOfTheWholeSolve();
+  WarningOfTheWholeSolve(const WarningOfTheWholeSolve&) = delete;
+  WarningOfTheWholeSolve& operator=(const WarningOfTheWholeSolve&) = delete;
+
+ private:
+  const EvaluatedEquationScope* held_;
+};
+
+// Whether an equation is being evaluated now (a warning raised now names it).
+bool EvaluationUnderWay();
+
 // Relative residual of residual r for scale L (the rule EvaluateEquation uses).
 double RelativeResidual(double r, double L);
 

@@ -648,14 +648,27 @@ constexpr long kMostStepsJudged = 8000;
 // differs from it only in its numbers is not. Warnings of an integration
 // nested in it pass through it as well. The host is put back on every way
 // out.
+// An integration that no equation's evaluation encloses (one of Main, say)
+// is itself the result: every step counts, not only the last, and a kind
+// said at an earlier step is not said again at the last. Its warnings are
+// therefore given as warnings of the whole solve, which the final
+// iteration of the step's equations cannot leave out. One run inside an
+// evaluation (a subprogram's, called by an equation) is run again at each
+// evaluation: its warnings follow that equation's iterations.
 class WarningsOncePerIntegration : public WarningHost {
  public:
-  WarningsOncePerIntegration() : outer_(&Warnings()) { InstallWarningHost(this); }
+  WarningsOncePerIntegration() : outer_(&Warnings()), whole_(!EvaluationUnderWay()) { InstallWarningHost(this); }
   ~WarningsOncePerIntegration() override { InstallWarningHost(outer_); }
   WarningsOncePerIntegration(const WarningsOncePerIntegration&) = delete;
   WarningsOncePerIntegration& operator=(const WarningsOncePerIntegration&) = delete;
   void AddWarning(const std::string& text) override {
-    if (said_.insert(Kind(text)).second) outer_->AddWarning(text);
+    if (!said_.insert(Kind(text)).second) return;
+    if (whole_) {
+      const WarningOfTheWholeSolve once;
+      outer_->AddWarning(text);
+    } else {
+      outer_->AddWarning(text);
+    }
   }
 
   // The text with each number in it (not the digits of a name such as y1)
@@ -688,6 +701,7 @@ class WarningsOncePerIntegration : public WarningHost {
 
  private:
   WarningHost* outer_;
+  const bool whole_;
   std::set<std::string> said_;
 };
 

@@ -1092,6 +1092,7 @@ void SolveBlockRange(int first, int last) {
 }
 
 void SolveBlocks() {
+  const SolveIterationScope solving;
   StepThreshold = 1e-99;
   if (ErrorState > 0) return;
   PendingWarningEquation = nullptr;

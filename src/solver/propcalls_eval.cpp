@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "core/handles.h"
+#include "core/host.h"
 #include "core/model.h"
 #include "core/property_object.h"
 #include "core/tokens.h"
@@ -86,24 +87,49 @@ const char* FluidTypeText(double v) {
   }
 }
 
+// Passes the warnings raised while it lives on to the host installed before
+// and counts them; that host is put back on every way out.
+class CountedWarnings : public WarningHost {
+ public:
+  CountedWarnings() : outer_(&Warnings()) { InstallWarningHost(this); }
+  ~CountedWarnings() override { InstallWarningHost(outer_); }
+  CountedWarnings(const CountedWarnings&) = delete;
+  CountedWarnings& operator=(const CountedWarnings&) = delete;
+  void AddWarning(const std::string& text) override {
+    ++count;
+    outer_->AddWarning(text);
+  }
+  int count = 0;
+
+ private:
+  WarningHost* outer_;
+};
+
 // The call's answer, from its memo when the same operation meets the same
 // inputs again in this generation (a property call is a pure function of
 // its inputs and the settings, which stay put within one generation). Only
-// answers that left no error or warning are kept.
+// answers that left no error or warning are kept. An answer made while a
+// Jacobian is filled (range warnings are not given then) is kept for
+// Jacobians only: an evaluation at the same point outside one calls again,
+// so that the warnings that hold there are given (the final iteration must
+// raise what holds at the solution).
 double MemoCall(PropertyObject& obj, PropertyOp op, const PropInfoItems& inputs) {
   PropertyObject::CallMemo& m = obj.Memo;
   const uint64_t gen = PropertyMemoGeneration();
   const int code = static_cast<int>(op);
+  const int quietCode = -code - 1000;  // the same operation, answered with warnings off
   if (ErrorState != 0 || obj.Checking) return obj.Call(op, inputs);
-  if (m.Generation == gen && m.Op == code && m.Substance == obj.SubstanceNo &&
+  if (m.Generation == gen && (m.Op == code || (JacobianDepth > 0 && m.Op == quietCode)) &&
+      m.Substance == obj.SubstanceNo &&
       m.Name == obj.ExternalStrNo &&
       std::memcmp(m.Inputs.data(), inputs.data(), sizeof(double) * inputs.size()) == 0) {
     return m.Result;
   }
+  CountedWarnings raised;
   const double v = obj.Call(op, inputs);
-  if (ErrorState == 0) {
+  if (ErrorState == 0 && raised.count == 0) {
     m.Generation = gen;
-    m.Op = code;
+    m.Op = JacobianDepth > 0 ? quietCode : code;
     m.Substance = obj.SubstanceNo;
     m.Name = obj.ExternalStrNo;
     m.Inputs = inputs;

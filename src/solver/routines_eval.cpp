@@ -496,7 +496,9 @@ bool CallUserRoutine(EquationRec& eqn, int& refCursor, double* st, int& sp) {
   if (!found && r->MaxCalls < r->CallCount) {
     found = true;
     if (r->CallCount == r->MaxCalls + 1) {
-      // A warning as any other: dropped while warnings are off.
+      // Dropped while warnings are off; given once, it holds for the rest
+      // of the solve whatever the iteration.
+      const WarningOfTheWholeSolve once;
       AddMessageWarning(kMsgMaxCallsExceeded, {r->Name, "", ""});
       ++r->CallCount;
     }

@@ -18,6 +18,7 @@
 #include "core/varupkeep.h"
 #include "equations/names.h"
 #include "solver/blocking.h"
+#include "solver/evaluator.h"
 #include "solver/guesslimits.h"
 #include "solver/jacobian.h"
 #include "solver/root_approach.h"
@@ -126,6 +127,7 @@ int ExplicitSide(const EquationRec& e, int vno) {
 }
 
 void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
+  const SolveIterationScope solving;
   solved = false;
   BlockRec& b = CurrentBlock();
   b.LastEqnHndl = &e;
@@ -411,6 +413,7 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
 }
 
 void SolveSingleUnknownEquations(bool first) {
+  const SolveIterationScope solving;
   BlockRec* held = &CurrentBlock();
   if (first) {
     BlockEquations(nullptr);

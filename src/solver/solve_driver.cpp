@@ -236,6 +236,7 @@ SolveReport SolveCommand() {
       CompileEndTick >= CompileStartTick ? static_cast<double>(CompileEndTick - CompileStartTick) / 1000.0 : 0.0;
   SolutionScope solution(SolutionScope::Error::Keep,
                          InDoLastRun ? SolutionScope::Clock::Keep : SolutionScope::Clock::Start, compileSeconds);
+  const SolveIterationScope solving;
   const SolveOutcome out = RunSolveCommand();
   const SolveReport r = SolverReport(out.available, out.error, out.message);
   RecordSolveReport(r);

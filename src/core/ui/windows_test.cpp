@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QTextDocument>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +27,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,6 +55,9 @@
 #include "core/ui/progress_window.h"
 #include "core/ui/qt_hosts.h"
 #include "core/ui/warnings_window.h"
+#include "app/engine.h"
+#include "equations/compile_state.h"
+#include "equations/driver.h"
 #include "equations/report.h"
 #include "core/ui/when_modal.h"
 #include "core/ui/screenshot.h"
@@ -154,6 +162,53 @@ TEST(WarningsWindow, ListsWarningsLinkedToTheirEquationsAndCapsThem) {
   EXPECT_EQ(WarningsModel().Lines().back().Text, WarningList::kCapLine);
   WarningsModel().Source = nullptr;
   InstallEditorHost(nullptr);
+}
+
+// A solve whose Newton steps pass outside a lookup table: the window greys the
+// line of an equation whose final iteration no longer raised it, and keeps
+// black the one that holds at the solution, with the note under them.
+TEST(WarningsWindow, GreysWhatTheFinalIterationOfASolveNoLongerRaised) {
+  StartEngine();
+  const std::string table = (QDir::tempPath() + "/zor_warnings_exp.txt").toStdString();
+  {
+    std::ofstream t(table);
+    t << "-1 -2\nF6 x [-]\nF6 y [-]\n";  // y = exp(x) at x = 0, 0.5 ... 5
+    for (int i = 0; i <= 10; ++i) t << i * 0.5 << " " << std::exp(i * 0.5) << "\n";
+  }
+  TextBufferEditor editor;
+  editor.SetText("140 = Interpolate('" + table + "','y','x',x=xu)\n200 = Interpolate('" + table +
+                 "','y','x',x=xv)\n");
+  InstallEditorHost(&editor);
+  HeadlessAlertHost alerts;
+  InstallAlertHost(&alerts);
+  ModelWarningHost warnings;
+  InstallWarningHost(&warnings);
+  CompileOnly = false;
+  CompileEquations(false, true);
+  TAddHelpDlg dlg;
+  dlg.ShowWarningLines();
+  dlg.resize(900, 200);
+  dlg.show();
+  QApplication::processEvents();
+  // One line for each equation (a newer warning of an equation replaces its
+  // older one), then the note.
+  QTextDocument* doc = dlg.HelpMemo->document();
+  ASSERT_EQ(doc->blockCount(), 3) << doc->toPlainText().toStdString();
+  auto colour = [&](int line) {
+    QTextCursor c(doc->findBlockByNumber(line));
+    c.movePosition(QTextCursor::NextCharacter);
+    return c.charFormat().foreground().color();
+  };
+  EXPECT_EQ(colour(0), QColor("silver")) << doc->findBlockByNumber(0).text().toStdString();
+  EXPECT_TRUE(doc->findBlockByNumber(1).text().contains("(5.30935)"));
+  EXPECT_EQ(colour(1), QColor("black"));
+  EXPECT_EQ(doc->findBlockByNumber(2).text(), WarningList::kGrayNote);
+  SaveScreenshot(&dlg, "warnings_earlier_iterations");
+  InstallWarningHost(nullptr);
+  InstallAlertHost(nullptr);
+  InstallEditorHost(nullptr);
+  WarningsModel().SetupForWarnings();
+  std::remove(table.c_str());
 }
 
 // A warning longer than the window wraps; a window that keeps the old
