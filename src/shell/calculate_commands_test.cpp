@@ -310,6 +310,15 @@ TEST_F(CalculateTest, TableColumnsKeepTheUnitsTheirNumbersAreInAcrossAUnitSwitch
   EXPECT_EQ(units(2), "kJ/kg");
   EXPECT_EQ(units(3), "kJ/kg");
   EXPECT_EQ(ParametricVariableUnits(t, h2Var), "kJ/kg");  // a plot's axis title
+  // The column's format dialog shows them too; its OK without other units
+  // typed leaves the variable the units of the system in effect.
+  ColumnFormatFields format;
+  const int selection[4] = {2, 1, 2, 1};
+  ASSERT_TRUE(PrepareColumnFormat(kTableParametric, 2, selection, 90, format));
+  EXPECT_EQ(format.UnitStr, "kJ/kg");
+  ApplyColumnFormat(kTableParametric, 2, format);
+  EXPECT_EQ(MainBlock().Var(h2Var).Units, englishEnergy);
+  EXPECT_EQ(units(2), "kJ/kg");
 
   // Solved again in English units: the runs read 100 as 100 F, the computed
   // columns are headed in the units of the run.
