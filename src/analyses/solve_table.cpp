@@ -361,6 +361,9 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
     out.CompileFailed = true;
     return;
   }
+  // The runs' numbers are in the units this compile gives: the columns are
+  // headed so from the first run on.
+  RecordFilledUnits(kTableParametric, t_);
   solver_.SaveGuesses();
   // The uncertainty table moves measured variables inside a run: nothing
   // computed from them may be fixed in the base state.

@@ -270,6 +270,72 @@ TEST_F(CalculateTest, UnitSystemSwitchKeepsTheUnitsTheValuesAreIn) {
   UnitInfo().Units = UnitType::SI;
 }
 
+// A table's numbers keep the units they were computed in after a switch of
+// the unit system, whatever heads the columns again (Check/Format compiles
+// in the new system and gives the variables its units), until the table is
+// solved again; a switch back without a run keeps the units of that run.
+TEST_F(CalculateTest, TableColumnsKeepTheUnitsTheirNumbersAreInAcrossAUnitSwitch) {
+  UnitInfo().Units = UnitType::SI;
+  Solve("T1 = 100\nh2 = Enthalpy(Water, T=T1, P=500)\nq = h2 + 0\n");
+  TableRec* t = MakeTable({"T1", "h2", "q"});
+  ASSERT_NE(t, nullptr);
+  for (int row = 1; row <= 3; ++row) t->SetCell(row, 1, 50.0 * (row + 1), true);
+  editor.SetText("h2 = Enthalpy(Water, T=T1, P=500)\nq = h2 + 0\n");
+  SolveTable(SolveTableRequest{});
+  ASSERT_EQ(ErrorState, 0);
+  const double h2 = t->Cell(1, 2), q = t->Cell(1, 3);
+  ASSERT_NEAR(h2, 419.4, 0.5);  // water at 100 C, 500 kPa
+  auto units = [&](int col) { return HeaderInfo(kTableParametric, *t, col).Units; };
+  ASSERT_EQ(units(2), "kJ/kg");
+  ASSERT_EQ(units(3), "kJ/kg");
+
+  auto switchTo = [&](UnitType system) {
+    prefs.edit = [system](PreferencesModel& m) {
+      m.SetUnitSystem(system);
+      return true;
+    };
+    UnitSystem1Click();
+  };
+  switchTo(UnitType::Eng);
+  CheckFormat1Click();
+  ASSERT_EQ(ErrorState, 0);
+  const int h2Var = Var("h2");
+  ASSERT_GT(h2Var, 0);
+  const std::string englishEnergy = MainBlock().Var(h2Var).Units;
+  EXPECT_NE(englishEnergy, "kJ/kg");  // the check gave the new system's units
+  EXPECT_EQ(t->Columns[1].Title, "h2");
+  EXPECT_EQ(t->Cell(1, 2), h2);
+  EXPECT_EQ(t->Cell(1, 3), q);
+  for (int col : {1, 2, 3}) EXPECT_EQ(t->ColumnUnits(col), units(col)) << col;
+  EXPECT_EQ(units(2), "kJ/kg");
+  EXPECT_EQ(units(3), "kJ/kg");
+  EXPECT_EQ(ParametricVariableUnits(t, h2Var), "kJ/kg");  // a plot's axis title
+  // The column's format dialog shows them too; its OK without other units
+  // typed leaves the variable the units of the system in effect.
+  ColumnFormatFields format;
+  const int selection[4] = {2, 1, 2, 1};
+  ASSERT_TRUE(PrepareColumnFormat(kTableParametric, 2, selection, 90, format));
+  EXPECT_EQ(format.UnitStr, "kJ/kg");
+  ApplyColumnFormat(kTableParametric, 2, format);
+  EXPECT_EQ(MainBlock().Var(h2Var).Units, englishEnergy);
+  EXPECT_EQ(units(2), "kJ/kg");
+
+  // Solved again in English units: the runs read 100 as 100 F, the computed
+  // columns are headed in the units of the run.
+  SolveTable(SolveTableRequest{});
+  ASSERT_EQ(ErrorState, 0);
+  EXPECT_EQ(units(2), englishEnergy);
+  EXPECT_NEAR(t->Cell(1, 2), 69.5, 1.0);  // water at 100 F, 500 psia in Btu/lbm
+  const double englishH2 = t->Cell(1, 2);
+
+  // Back to SI without a run: the English numbers keep their units.
+  switchTo(UnitType::SI);
+  CheckFormat1Click();
+  EXPECT_EQ(MainBlock().Var(h2Var).Units, "kJ/kg");
+  EXPECT_EQ(t->Cell(1, 2), englishH2);
+  EXPECT_EQ(units(2), englishEnergy);
+}
+
 TEST_F(CalculateTest, GuessCommandsAskUnlessAMacroPlays) {
   Solve("x = 5\ny = x*2\n");
   const int y = Var("y");

@@ -214,7 +214,8 @@ void WriteTableBody(ByteWriter& w, const TableRec& t, const TableBodyWriteOption
       const VariableRec& v = m.Var(c.VarNo);
       if (lookupMode) {
         text = Utf8ToCp1252(v.Name);
-        if (!v.Units.empty()) text += "\r[" + Utf8ToCp1252(v.Units) + "]";
+        const std::string units = t.ColumnUnits(c.Column);  // those the numbers are in
+        if (!units.empty()) text += "\r[" + Utf8ToCp1252(units) + "]";
         form = v.DisplayF;
       }
     }

@@ -62,8 +62,9 @@ std::string CopyCell(int kind, const TableRec& t, int row, int col, bool eFormat
 std::string UnitsField(int kind, const TableRec& t, const TDataLink& c) {
   if (kind == kTableParametric) {
     BlockRec& m = MainBlock();
-    if (c.VarNo >= 1 && c.VarNo <= m.NVars() && !m.Var(c.VarNo).Units.empty()) return "[" + m.Var(c.VarNo).Units + "]";
-    return {};
+    if (c.VarNo < 1 || c.VarNo > m.NVars()) return {};
+    const std::string units = t.ColumnUnits(c.Column);
+    return units.empty() ? std::string() : "[" + units + "]";
   }
   if (kind == kTableIntegral) {
     const std::string u = t.ColumnUnits(c.Column);

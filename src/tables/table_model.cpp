@@ -104,6 +104,32 @@ void TDataLink::ResizeRows(int rows, bool newFlag) {
   if (!UncertData.empty()) UncertData.resize(n, kNotSet);
 }
 
+std::string UnitSystemKey() {
+  const UnitInfoRec& u = UnitInfo();
+  std::string key;
+  for (int part : {static_cast<int>(u.Units), static_cast<int>(u.TUnits), static_cast<int>(u.PUnits),
+                   static_cast<int>(u.EUnits), static_cast<int>(u.Specific), static_cast<int>(u.Trig)})
+    key += std::to_string(part) + ' ';
+  return key;
+}
+
+const std::string* HeldColumnUnits(const TDataLink& c) {
+  if (c.FilledSystem.empty() || c.FilledSystem == UnitSystemKey()) return nullptr;
+  return &c.FilledUnits;
+}
+
+std::string ParametricVariableUnits(const TableRec* t, int varNo) {
+  const BlockRec& m = MainBlock();
+  if (varNo < 1 || varNo > m.NVars()) return std::string();
+  if (t != nullptr)
+    for (const TDataLink& c : t->Columns)
+      if (c.VarNo == varNo) {
+        if (const std::string* held = HeldColumnUnits(c)) return *held;
+        break;
+      }
+  return m.Var(varNo).Units;
+}
+
 std::string GetColumnTitle(const TDataLink* c) { return c ? c->Name() : std::string(); }
 
 TDataLink NewDataLink(int rows, int kind) {
@@ -204,6 +230,7 @@ std::string MultipleTableRec::ColumnName(int col) const {
 std::string MultipleTableRec::ColumnUnits(int col) const {
   const TDataLink* c = Col(col);
   if (!c) return std::string();
+  if (const std::string* held = HeldColumnUnits(*c)) return *held;
   if (Kind == kTableParametric) {
     BlockRec& m = MainBlock();
     if (c->VarNo >= 1 && c->VarNo <= m.NVars()) return m.Var(c->VarNo).Units;
@@ -731,8 +758,10 @@ std::optional<double> AltUnitsValue(int kind, const TDataLink& c, double v) {
     const BlockRec& m = MainBlock();
     if (c.VarNo < 1 || c.VarNo > m.NVars()) return v;
     const VariableRec& var = m.Var(c.VarNo);
-    if (var.Units.empty() || var.AltUnits.empty()) return v;
-    return TryConvertValue(var.Units, var.AltUnits, v).value_or(v);
+    const std::string* held = HeldColumnUnits(c);
+    const std::string& from = held != nullptr ? *held : var.Units;
+    if (from.empty() || var.AltUnits.empty()) return v;
+    return TryConvertValue(from, var.AltUnits, v).value_or(v);
   }
   std::string u = c.UnitsPart();
   if (u.size() >= 2 && u.front() == '[' && u.back() == ']') u = u.substr(1, u.size() - 2);

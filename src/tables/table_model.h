@@ -121,6 +121,12 @@ struct TDataLink {
   std::array<uint8_t, 8> DataXTRABools{};
   std::array<uint8_t, 70> DataXTRAEXT{};  // seven stored extended values
   std::string AltUnits;
+  // The units the column's numbers are in, as the calculation that filled
+  // the table headed them, and the unit system that calculation ran in
+  // (UnitSystemKey; "" when no calculation filled the column). Kept in
+  // memory only. See HeldColumnUnits.
+  std::string FilledUnits;
+  std::string FilledSystem;
 
   // Rows the column holds (its data rows, not counting the sum and spare entries).
   int Rows() const { return Data.size() >= 3 ? static_cast<int>(Data.size()) - 3 : 0; }
@@ -159,6 +165,18 @@ ColumnHeading SplitColumnHeading(std::string_view heading);
 // The Title a Lookup column takes from a heading: the name, or the name, a
 // carriage return and the units in brackets.
 std::string ColumnTitleFromHeading(std::string_view heading);
+
+// The unit system in effect as a short key (system, temperature, pressure,
+// energy, mass or molar, angle): two keys are equal when the same numbers
+// carry the same units in both.
+std::string UnitSystemKey();
+// The units column c's numbers are in while a unit system other than the
+// one the calculation that filled them ran in is in effect; nullptr while
+// the same one is (or no calculation filled the column). A compile in the
+// new system gives the column's variable the new system's units, but the
+// numbers stay what they were until the table is filled again: every
+// heading, copy, conversion and plot of the column reads its units here.
+const std::string* HeldColumnUnits(const TDataLink& c);
 
 // The title of a column up to its first carriage return; "" for null.
 std::string GetColumnTitle(const TDataLink* c);
@@ -272,6 +290,10 @@ struct MultipleTableRec {
   void EnsureColumnSizes();
 };
 using TableRec = MultipleTableRec;
+
+// The units Main variable varNo's numbers in Parametric table t are in: the
+// held units of its column, else the variable's units ("" out of range).
+std::string ParametricVariableUnits(const TableRec* t, int varNo);
 
 // ---- The tables of the document ------------------------------------------
 

@@ -104,7 +104,10 @@ std::string Cut30(const std::string& s) { return s.size() > 30 ? s.substr(0, 30)
 
 }  // namespace
 
-ColumnHeader HeaderInfo(int kind, const TableRec& t, int col) {
+namespace {
+
+// The header parts as the variables and titles give them now.
+ColumnHeader CurrentHeaderInfo(int kind, const TableRec& t, int col) {
   ColumnHeader h;
   const TDataLink* c = t.Col(col);
   if (c == nullptr) return h;
@@ -149,6 +152,25 @@ ColumnHeader HeaderInfo(int kind, const TableRec& t, int col) {
     }
   }
   return h;
+}
+
+}  // namespace
+
+ColumnHeader HeaderInfo(int kind, const TableRec& t, int col) {
+  ColumnHeader h = CurrentHeaderInfo(kind, t, col);
+  if (const TDataLink* c = t.Col(col)) {
+    if (const std::string* held = HeldColumnUnits(*c)) h.Units = *held;
+  }
+  return h;
+}
+
+void RecordFilledUnits(int kind, TableRec& t) {
+  const std::string system = UnitSystemKey();
+  for (int col = 1; col <= t.NC(); ++col) {
+    TDataLink& c = t.Columns[static_cast<size_t>(col - 1)];
+    c.FilledUnits = CurrentHeaderInfo(kind, t, col).Units;
+    c.FilledSystem = system;
+  }
 }
 
 // ---- Column properties -----------------------------------------------------
@@ -274,9 +296,14 @@ ColumnFormatOutcome ApplyColumnFormat(int kind, int col, const ColumnFormatField
     if (kind == kTableParametric) {
       if (VariableRec* v = MainVar(c.VarNo)) {
         v->DisplayF = f.Form;
-        v->Units = units;
+        // Units shown for numbers of another unit system become the
+        // variable's only when the user typed others.
+        const std::string* held = HeldColumnUnits(c);
+        if (held == nullptr || units != *held) {
+          v->Units = units;
+          v->AutoSetUnits = false;
+        }
         v->AltUnits = Cut30(f.AltUnitStr);
-        v->AutoSetUnits = false;
         v->ShowAltUnits[0] = f.ShowAltUnits;
       }
     } else if (kind == kTableLookup) {
@@ -578,6 +605,8 @@ bool BuildArraysTable(bool show) {
   }
   SetCurrentBlock(keepBlock == &MainBlock() ? nullptr : keepBlock);
   ArraysRoutineTabs().BuildTabs();
+  for (const auto& t : TableList(kTableArrays))
+    if (t) RecordFilledUnits(kTableArrays, *t);
   if (!keepTab.empty())
     if (int n = ExistingName(kTableArrays, keepTab)) SelectTable(kTableArrays, n);
   MarkTablesChanged();

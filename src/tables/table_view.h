@@ -68,8 +68,14 @@ struct ColumnHeader {
   bool ShowAltUnits = false;
   bool AutoUnits = false;  // units set automatically (drawn purple)
 };
-// The header parts of column col of table t (of kind).
+// The header parts of column col of table t (of kind). The units are those
+// the column's numbers are in (HeldColumnUnits) while the unit system
+// differs from the one that filled them.
 ColumnHeader HeaderInfo(int kind, const TableRec& t, int col);
+// Notes, for every column of t, the units its heading gives now and the
+// unit system in effect: called when a calculation has filled the table
+// (a table run, the Arrays and Integral tables of a solve).
+void RecordFilledUnits(int kind, TableRec& t);
 
 // Widths of a Parametric table that shows its uncertainties (its
 // ShowMTRUncertainty): a column's widest cell text with its "±" uncertainty,

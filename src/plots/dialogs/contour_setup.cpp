@@ -811,7 +811,7 @@ bool ContourSetupModel::Gather(PlotCurve& c, Gathered& g) {
   };
   auto unitsOf = [&](const TDataLink* col) -> std::string {
     if (col == nullptr) return {};
-    if (TN == kTableParametric) return col->VarNo >= 1 && col->VarNo <= MainBlock().NVars() ? MainBlock().Var(col->VarNo).Units : "";
+    if (TN == kTableParametric && (col->VarNo < 1 || col->VarNo > MainBlock().NVars())) return {};
     return t->ColumnUnits(col->Column);
   };
   if (is2D) {

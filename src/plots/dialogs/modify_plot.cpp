@@ -650,7 +650,10 @@ void ModifyPlotModel::MakeY2AxisTitle(const PlotCurve& c) {
     if (t.IsAxisTitle == 3) return;
   std::string text = AxisTitleMarkup(c.AxisName[1]) + "  ";
   if (c.TableNo == kTableParametric && c.AxisVar[1] >= 1 && c.AxisVar[1] <= MainBlock().NVars()) {
-    const std::string units = MainBlock().Var(c.AxisVar[1]).Units;
+    const TableRec* t = c.PlotTableID >= 1 && c.PlotTableID <= TableCount(kTableParametric)
+                            ? TableByID(kTableParametric, c.PlotTableID)
+                            : nullptr;
+    const std::string units = ParametricVariableUnits(t, c.AxisVar[1]);
     if (!units.empty()) text += "[" + (units == "-" ? units : ResolveUnitString(units, 0, false)) + "]";
   }
   PlotSettings& s = tab_->Settings;

@@ -863,14 +863,16 @@ void PlotSetupModel::ColumnIdentity(int item, int axis, PlotCurve& c) const {
   switch (TN) {
     case kTableParametric:
       c.AxisVar[a] = static_cast<int16_t>(col->VarNo);
-      if (col->VarNo >= 1 && col->VarNo <= MainBlock().NVars()) c.AxisUnits[a] = MainBlock().Var(col->VarNo).Units;
+      if (col->VarNo >= 1 && col->VarNo <= MainBlock().NVars()) c.AxisUnits[a] = t->ColumnUnits(it.Column);
       break;
     case kTableIntegral: {
       // The units of the block's variable, as for the Parametric table.
       c.AxisVar[a] = static_cast<int16_t>(col->VarNo);
       const BlockRec* b = IntegralBlockOf(t);
-      c.AxisUnits[a] = b != nullptr && col->VarNo >= 1 && col->VarNo <= b->NVars() ? b->Var(col->VarNo).Units
-                                                                                   : t->ColumnUnits(it.Column);
+      const std::string* held = HeldColumnUnits(*col);
+      c.AxisUnits[a] = held == nullptr && b != nullptr && col->VarNo >= 1 && col->VarNo <= b->NVars()
+                           ? b->Var(col->VarNo).Units
+                           : t->ColumnUnits(it.Column);
       break;
     }
     default:
@@ -1474,7 +1476,7 @@ bool PlotSetupModel::NewPlotLine(int plotNumber) {
     switch (TN) {
       case kTableParametric: {
         const int var = c.AxisVar[a];
-        const std::string raw = var >= 1 && var <= MainBlock().NVars() ? MainBlock().Var(var).Units : "";
+        const std::string raw = ParametricVariableUnits(Table(), var);
         if (raw.empty()) return {};
         const std::string resolved = raw == "-" ? raw : ResolveUnitString(raw, 0, false);
         u = "[" + resolved + "]";

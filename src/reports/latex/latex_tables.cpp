@@ -68,7 +68,8 @@ std::string ColumnUnitsToLatex(const TableRec& t, const TDataLink& c) {
                                (t.Kind == kTableIntegral && c.Title.find('\r') == std::string::npos);
   if (unitsOfVariable) {
     const VariableRec* v = ColumnVariable(t, c);
-    std::string u = v != nullptr ? Utf8ToCp1252(v->Units) : std::string();
+    const std::string* held = HeldColumnUnits(c);
+    std::string u = held != nullptr ? Utf8ToCp1252(*held) : v != nullptr ? Utf8ToCp1252(v->Units) : std::string();
     TrimLatexLine(u);
     u = TrimLeftBlanks(u);
     EscapeLatexMathText(u);

@@ -9,6 +9,7 @@
 #include "tables/functions/integral_output.h"
 #include "solver/integrals.h"
 #include "tables/table_model.h"
+#include "tables/table_view.h"
 
 namespace zor {
 
@@ -33,6 +34,7 @@ class DocumentIntegralTables final : public IntegralTableService {
       FitAltUnitsFlag(kTableIntegral, *c);
       if (var.IntegralColWidth >= 21 && var.IntegralColWidth <= 240) c->ColWidth = var.IntegralColWidth;
     }
+    RecordFilledUnits(kTableIntegral, *t);
     return true;
   }
   bool HasTable(const std::string& setName) override { return IntegralTable(setName) != nullptr; }

@@ -1660,7 +1660,7 @@ std::string ResultColumnUnits(const TableView& tv, int col) {
   if (tv.table != nullptr && tv.table->Kind == kTableParametric) {
     const TDataLink* link = tv.table->Col(col);
     if (link != nullptr && link->VarNo >= 1 && link->VarNo <= MainBlock().NVars())
-      u = ResolveUnitString(MainBlock().Var(link->VarNo).Units, 0, false);
+      u = ResolveUnitString(tv.table->ColumnUnits(col), 0, false);
   } else {
     u = tv.ColumnUnits(col);
   }
