@@ -631,6 +631,7 @@ TEST_F(FuncsInRoutines, StringOperandsInArithmeticAreRefused) {
       // What a function whose name ends in $ gives is a string too.
       "2*CONCAT$(A$, 'b')", "1 + COPY$(S$[1], 1, 1)", "-UPPERCASE$(A$)", "sin(TRIM$(A$))",
       "MAX(1, String$(3))", "2*DATE$", "2*(IF$(1, 2, 'a', 'b', 'c'))",
+      "MOD(A$, 2)", "BesselJ(0, S$[1])", "RGB(1, 2, A$)", "Random(0, 'a')",
   };
   for (const char* e : exprs) {
     SetUp();
