@@ -50,7 +50,6 @@ namespace {
 inline constexpr int kRoutineEndLabel = 32766;
 // Labels a routine's text may carry and a GOTO written in it may name.
 inline constexpr int kMaxUserLabel = 30000;
-inline constexpr int kEndLabel = 99999;
 
 // Set by a subscript that depends on a variable known only at run time.
 bool g_runtimeSubscript = false;
@@ -369,6 +368,31 @@ void LinkRecord(std::unique_ptr<EquationRec> rec) {
   CurrentBlock().Equations.push_back(std::move(rec));
 }
 
+// A function whose name ends in $ gives a string: once its call at start is
+// compiled (a built-in's code and "(", or a user function's
+// "((arguments,slot)code)"), the call is a string operand wherever it
+// stands, as a string variable is. A form not recognised is left alone.
+bool CheckStringCallPlace(const std::string& w, int start) {
+  const int n = static_cast<int>(w.size());
+  if (start < 0 || start + 1 >= n || w[static_cast<size_t>(start) + 1] != '(') return true;
+  const auto head = static_cast<unsigned char>(w[static_cast<size_t>(start)]);
+  if (head < 194 && head != '(') return true;
+  const int open = head == '(' ? start : start + 1;
+  int depth = 0;
+  bool quoted = false;
+  for (int i = open; i < n; ++i) {
+    const char c = w[static_cast<size_t>(i)];
+    if (c == '\'') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')' && --depth == 0) {
+      return CheckStringOperandPlace(w, start, i);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool TakesNoPlainName(const std::string& /*ucName*/) { return false; }
@@ -591,6 +615,13 @@ void CompileNameOperand(std::string& w, int& pos) {
     bool took = f(w, p, uc);
     if (took || ErrorState != 0) {
       pos = took ? p : std::max(start, i - 1);
+      // A function or special name ending in $ gives a string, which stands
+      // only where a string variable may.
+      if (took && ErrorState == 0 && uc.back() == '$') {
+        if (followedByParen) CheckStringCallPlace(w, start);
+        else if (w.compare(static_cast<size_t>(start), name.size(), name) == 0)
+          CheckStringOperandPlace(w, start, start + static_cast<int>(name.size()) - 1);
+      }
       return;
     }
   }
@@ -790,7 +821,7 @@ void CompileStatementLabel(std::string& text, bool condition) {
       // The labels above the text's range are the compiler's own: only
       // the lines it writes carry them.
       const bool flag = RoutineHooks().LabelFlag && RoutineHooks().LabelFlag();
-      if (flag || n == kEndLabel || (n >= 1 && n <= kMaxUserLabel)) {
+      if (flag || (n >= 1 && n <= kMaxUserLabel)) {
         FixVariableCase(text.substr(0, colon), text.substr(0, colon), StatementStart,
                         NameKind::Keyword);
         if (CurrentEquation != nullptr) CurrentEquation->EqnLabel = static_cast<int32_t>(n);

@@ -313,6 +313,14 @@ bool CallTakesNumbersOnly(int code, int sub) {
         return true;
       default: return false;
     }
+  // MOD, CHI_SQUARE and the Bessel functions; RANDOM, RGB and RANDG.
+  if (code == tok::TwoArg)
+    switch (sub) {
+      case 4: case 7: case 11: case 12: case 13: case 14:
+        return true;
+      default: return false;
+    }
+  if (code == tok::ThreeArg) return sub == 3 || sub == 4 || sub == 5;
   return code == tok::NArgFunc && sub % 40 != kPrintSubCode;
 }
 

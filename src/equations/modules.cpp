@@ -744,10 +744,29 @@ bool CompileSubprogramCall(const std::string& rest, const std::string& uc) {
 namespace {
 
 // Whether a CALL's argument is one string operand: quoted text, a string
-// variable or an element of a string array.
+// variable, an element of a string array or the call of a function whose
+// name ends in $, alone or in parentheses.
 bool IsStringOperand(const std::string& arg) {
-  const std::string t = Trim(arg);
+  std::string t = Trim(arg);
+  // The index of the ")" that closes the "(" at open; npos when none.
+  auto closing = [&t](size_t open) {
+    int depth = 0;
+    bool quoted = false;
+    for (size_t i = open; i < t.size(); ++i) {
+      if (t[i] == '\'') quoted = !quoted;
+      if (quoted) continue;
+      if (t[i] == '(') ++depth;
+      else if (t[i] == ')' && --depth == 0) return i;
+    }
+    return std::string::npos;
+  };
+  while (t.size() >= 2 && t.front() == '(' && closing(0) == t.size() - 1) t = Trim(t.substr(1, t.size() - 2));
   if (t.size() >= 2 && t.front() == '\'' && t.find('\'', 1) == t.size() - 1) return true;
+  const size_t paren = t.find('(');
+  if (paren != std::string::npos && paren > 0 && t[paren - 1] == '$' && closing(paren) == t.size() - 1) {
+    const std::string name = Trim(t.substr(0, paren));
+    return std::none_of(name.begin(), name.end() - 1, [](char c) { return IsNameDelimiter(c) || c == '$'; });
+  }
   const size_t bracket = t.find('[');
   const std::string base = t.substr(0, bracket);
   if (base.size() < 2 || base.back() != '$' || (bracket != std::string::npos && t.back() != ']')) return false;

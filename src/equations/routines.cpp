@@ -626,6 +626,12 @@ void EndRoutine(const std::string& label, int stmtStart) {
   RoutineCompileState& s = RoutineState();
   const int slot = CurrentRoutineNo;
   FuncProcRec* r = Current();
+  // A label written before END is the text's own, as any statement's.
+  if (!label.empty() && (label.size() > 9 || std::stol(label) < 1 || std::stol(label) > kMaxTextLabel)) {
+    MessageHelpContext = 324;
+    SetError(kMsgBadLabel);
+    return;
+  }
   CompileGeneratedLine((label.empty() ? std::to_string(kEndStatementLabel) : label) + ":");
   if (ErrorState != 0) return;
   ForceFullRecompile = s.HoldForceRecompile;
@@ -644,6 +650,13 @@ void EndRoutine(const std::string& label, int stmtStart) {
   if (!s.IfStack.empty()) {
     s.IfStack.clear();
     SetError(kMsgMissingEndif);
+    return;
+  }
+  // A REPEAT whose UNTIL never came would run its statements once.
+  if (!s.RepeatLabelStack.empty()) {
+    s.RepeatLabelStack.clear();
+    MessageHelpContext = 177;
+    SetError(kMsgUnbalancedRepeat);
     return;
   }
   FinishRoutine(slot);

@@ -628,6 +628,10 @@ TEST_F(FuncsInRoutines, StringOperandsInArithmeticAreRefused) {
       "2*A$",          "MAX(A$, 1)",      "'a' * 2",           "max('a', 'b')",
       "round(S$[1])",  "floor(A$)",       "B[S$[2]]",          "B[A$]",
       "sum(S$[i], i=1, 1)", "product(A$, i=2, 2)", "sum('a', i=1, 1)",
+      // What a function whose name ends in $ gives is a string too.
+      "2*CONCAT$(A$, 'b')", "1 + COPY$(S$[1], 1, 1)", "-UPPERCASE$(A$)", "sin(TRIM$(A$))",
+      "MAX(1, String$(3))", "2*DATE$", "2*(IF$(1, 2, 'a', 'b', 'c'))",
+      "MOD(A$, 2)", "BesselJ(0, S$[1])", "RGB(1, 2, A$)", "Random(0, 'a')",
   };
   for (const char* e : exprs) {
     SetUp();
@@ -698,12 +702,14 @@ TEST_F(FuncsInRoutines, StringOperandsInArithmeticAreRefused) {
   ASSERT_EQ(Solve("FUNCTION twice(s$)\n  IF (s$ = 'ab') THEN twice := 2*STRINGLEN(s$) ELSE twice := 0\nEND\n"
                   "S$[1] = 'ab'\nS$[2] = 'b'\nT$ = S$[1]\nn = STRINGLEN(S$[1]) + 1\n"
                   "m = IF(S$[2], 'b', 1, 2, 3)\nu$ = CONCAT$(S$[1], S$[2])\nw = twice(S$[1]) + twice((S$[2]))\n"
-                  ),
+                  "k = STRINGLEN(CONCAT$(S$[1], 'x')) + twice(COPY$(CONCAT$('a', 'bc'), 1, 2))\n"
+                  "v$ = IF$(n, 3, 'lt', UPPERCASE$(S$[2]), 'gt')\nd$ = DATE$\n"),
             0)
       << alerts.last_text;
   EXPECT_DOUBLE_EQ(Value("n"), 3);
   EXPECT_DOUBLE_EQ(Value("m"), 2);
   EXPECT_DOUBLE_EQ(Value("w"), 4);
+  EXPECT_DOUBLE_EQ(Value("k"), 7);
 }
 
 // Every kind of user routine call takes its inputs alike: a string given
@@ -715,7 +721,8 @@ TEST_F(FuncsInRoutines, StringsForNumericInputsAreRefusedByEveryKindOfCall) {
   const std::string routines = "FUNCTION g(a, b$)\n  g := 2*a + STRINGLEN(b$)\nEND\n"
                                "PROCEDURE p(a, b$ : y)\n  y := 2*a + STRINGLEN(b$)\nEND\n"
                                "SUBPROGRAM S(a, b$ : y)\n  y = 2*a + STRINGLEN(b$)\nEND\n"
-                               "MODULE M(a, b$ : y)\n  y = 2*a + STRINGLEN(b$)\nEND\n";
+                               "MODULE M(a, b$ : y)\n  y = 2*a + STRINGLEN(b$)\nEND\n"
+                               "FUNCTION h$(c$)\n  h$ := CONCAT$(c$, 'z')\nEND\n";
   // The call that sets y, # standing for the numeric input; ~ is = in
   // equations, := in a function's or procedure's statements.
   struct Call {
@@ -747,7 +754,7 @@ TEST_F(FuncsInRoutines, StringsForNumericInputsAreRefusedByEveryKindOfCall) {
       // A module's equations join the main program's: it is called from
       // the main program, a module or a subprogram.
       if (std::string(call.kind) == "module" && place.assigns) continue;
-      for (const std::string arg : {"'a'", "t$", "3"}) {
+      for (const std::string arg : {"'a'", "t$", "CONCAT$(t$, 'b')", "(COPY$(t$, 1, 1))", "h$(t$)", "3"}) {
         std::string stmt = call.text;
         stmt.replace(stmt.find('#'), 1, arg);
         const size_t tilde = stmt.find('~');

@@ -791,6 +791,27 @@ TEST_F(Routines, GotoLabelsAtAndAroundTheLimits) {
       }
     }
   }
+  // A label written on a statement or on END is the text's own as well:
+  // one the compiler gives (an IF block's, a REPEAT's, RETURN's, END's) is
+  // refused there, not taken for the compiler's.
+  for (const char* label : {"30003", "30005", "32766", "40001", "99999"}) {
+    for (const char* stmt : {"f := f + 1", "END"}) {
+      SetUp();
+      const std::string text = std::string("FUNCTION f(x)\n  f := 1\n  IF x > 5 THEN\n    f := 2\n  ENDIF\n"
+                                           "  IF x > 6 THEN f := 3\n  REPEAT\n    f := f + 1\n  UNTIL f > 3\n") +
+                               label + ": " + stmt + "\n" + (std::string(stmt) == "END" ? "" : "END\n") + "z = f(1)\n";
+      EXPECT_NE(Compile(text), 0) << text;
+      EXPECT_TRUE(Said(std::string(MessageText(kMsgBadLabel)))) << text << alerts.last_text;
+    }
+  }
+  // A REPEAT left open at END is refused as an ENDIF missing there is.
+  SetUp();
+  EXPECT_NE(Compile("FUNCTION f(x)\n  f := 0\n  REPEAT\n    f := f + 1\nEND\nz = f(1)\n"), 0);
+  EXPECT_TRUE(Said(std::string(MessageText(kMsgUnbalancedRepeat)))) << alerts.last_text;
+  SetUp();
+  ASSERT_EQ(Solve("FUNCTION f(x)\n  f := 1\n  IF x > 0 THEN GOTO 30000\n  f := 2\n30000: END\nz = f(1)\n"), 0)
+      << alerts.last_text;
+  EXPECT_EQ(Value("z"), 1);
   // The highest label of the text, missing, is named as missing.
   SetUp();
   EXPECT_NE(Compile("FUNCTION f(x)\n  IF x > 5 THEN\n    f := 2\n  ENDIF\n  GOTO 30000\n  f := 1\nEND\nz = f(1)\n"), 0);

@@ -33,9 +33,14 @@ BlockRec* BlockWithTag(int tag) {
   return nullptr;
 }
 
-// The jump labels of an IF block (30001 to 31999) stand alone on a line of
-// their own: "3nnnn:".
-bool IsIfLabel(const std::string& t) { return t.size() >= 6 && t[0] == '3' && t.find(':') == 5; }
+// The labels the compiler gives an IF block, a DUPLICATE loop or a REPEAT
+// stand alone on a line of their own, "nnnnn:": none was written.
+bool IsCompilerLabel(const std::string& t) {
+  if (t.size() < 2 || t.size() > 10 || t.back() != ':') return false;
+  if (!std::all_of(t.begin(), t.end() - 1, [](char c) { return c >= '0' && c <= '9'; })) return false;
+  const int n = std::stoi(t.substr(0, t.size() - 1));
+  return IsLabelPairLabel(n) || IsRepeatLabel(n);
+}
 
 // The compiler kept its own form of the statement, not the user's: an IF
 // test or a module's argument equation (marked "@"), or a CALL, which is
@@ -62,7 +67,7 @@ std::string EquationText(FormattedPageModel& page, const FormatRec& r) {
   page.SetObjectSelected(r, false);
   used.FormatEqnSelected = false;
   std::string text = used.PEqn;
-  if (IsIfLabel(text)) return {};
+  if (IsCompilerLabel(text)) return {};
   const std::string source = SourceRange(shown.SelBeg - 1, shown.SelEnd - 1);
   if (RewrittenByCompiler(text, source)) {
     text = source;

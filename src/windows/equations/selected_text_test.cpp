@@ -58,6 +58,18 @@ TEST_F(SelectedTextTest, RoutinesModulesCallsAndIfLinesAsWritten) {
   EXPECT_FALSE(page.IsSelected(false));  // every mark taken is cleared
 }
 
+// The labels the compiler gives loops and IF blocks are never copied.
+TEST_F(SelectedTextTest, CompilerLabelsOfLoopsAreNotCopied) {
+  ASSERT_EQ(Compile("FUNCTION f(a)\n  s := 0\n  REPEAT\n    s := s + 1\n    IF (s > 2) THEN\n      s := s + a\n"
+                    "    ENDIF\n  UNTIL (s > 5)\n  DUPLICATE k = 1, 2\n    s := s + k\n  END\n  f := s\nEND\n"
+                    "x = f(2)\n"),
+            0)
+      << alerts.last_text;
+  const std::string all = Joined(TextsOfAll());
+  EXPECT_EQ(all.find("4000"), std::string::npos) << all;
+  EXPECT_EQ(all.find("300"), std::string::npos) << all;
+}
+
 TEST_F(SelectedTextTest, UnselectedObjectsGiveNothing) {
   ASSERT_EQ(Compile("x = 1\ny = 2\n"), 0);
   page.DrawFormatEqns(canvas, PagePass{}, {0, 0, 2000, 32000});
