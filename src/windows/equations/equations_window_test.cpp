@@ -1000,6 +1000,16 @@ TEST_F(EquationsWindow, AnErrorAfterTheRunRewroteALineSelectsTheTextItIsAbout) {
     EXPECT_EQ(Trim(model.Text().SelectedText()), c.selected);
     ClearError();
   }
+  // A directive of an included file names its file there: the Equations
+  // text, though it names the same file in a comment, stays as typed.
+  const std::string inc = (dir / "lookups.txt").string();
+  { std::ofstream(inc) << "$OPENLOOKUP gone.csv\n"; }
+  const std::string text = "$INCLUDE " + inc + "\nx = 1 {gone.csv}\n";
+  chosen = table;
+  SetText(text);
+  EqCommands().Run("Solve");
+  EXPECT_EQ(model.Text().Str(), text);
+  ClearError();
   InstallFileDialogHost(nullptr);
   fs::remove_all(dir);
 }
