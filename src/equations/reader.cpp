@@ -14,6 +14,7 @@
 #include "core/unattended.h"
 #include "equations/compile_only_scope.h"
 #include "equations/compile_state.h"
+#include "equations/varinfo_directive.h"
 #include "equations/dispatch.h"
 #include "equations/driver.h"
 #include "equations/library_context.h"
@@ -331,6 +332,11 @@ void CarryOutInclude(const std::string& statement) {
     name = Trim(name);
   }
   auto found = LocateFile(name);
+  // A file chosen for the name earlier in the command (the text protected,
+  // so still naming the old one) is taken without asking again.
+  if (const std::string held = found ? std::string() : HeldFileChoice(name); !held.empty()) {
+    if ((found = LocateFile(held))) name = held;
+  }
   if (!found) {
     SetPlaceholder(1, name);
     SelectStatementBeingRead();  // the question names the $INCLUDE it is about
@@ -356,6 +362,7 @@ void CarryOutInclude(const std::string& statement) {
       return;
     }
     AddSearchDirectory(FolderPart(*found));
+    HoldFileChoice(name, chosen);
     // The name in the Equations text becomes the chosen file: an edit of
     // the text as any other (one undo step, the document changed); the
     // compile reads on in the text it took.

@@ -25,6 +25,7 @@
 #include "equations/string_names.h"
 #include "tables/functions/tablecalls.h"
 #include "equations/vartable.h"
+#include "equations/varinfo_directive.h"
 #include "tables/lookup_files.h"
 #include "tables/table_model.h"
 #include "tables/table_view.h"
@@ -212,6 +213,11 @@ void ExecuteOpenLookup(const std::string& argsWritten) {
     BlockRec* held = &CurrentBlock();
     if (!FindLoadedLookupFile(fileName, tableName)) {
       std::optional<std::string> path = LocateFile(fileName);
+      // A file chosen for the name earlier in the command (the text
+      // protected, so still naming the old one) is taken without asking.
+      if (const std::string held = path ? std::string() : HeldFileChoice(fileName); !held.empty()) {
+        if ((path = LocateFile(held))) fileName = held;
+      }
       if (!path) {
         SetPlaceholder(1, "$OPENLOOKUP");
         std::string text = LoadMessage(kMsgFileNameArgument) + "  ";
@@ -266,6 +272,7 @@ void ExecuteOpenLookup(const std::string& argsWritten) {
           if (at != std::string::npos)
             EditCompiledText({{static_cast<int>(from + at), static_cast<int>(length), written}});
         }
+        HoldFileChoice(fileName, chosen);
         fileName = chosen;
         path = chosen;
       }
