@@ -321,7 +321,7 @@ void SaveLookupDirective(const std::string& u, const std::string& word, bool tab
   }
   SaveLookupList.emplace_back(Trim(ArgumentText(u)), table ? 2 : 1);
   SaveLookupSources().resize(SaveLookupList.size());
-  SaveLookupSources().back() = {FromDiagramInput ? -1 : StatementStart, Trim(ArgumentText(word))};
+  SaveLookupSources().back() = {FromDiagramInput || ReadingInclude ? -1 : StatementStart, Trim(ArgumentText(word))};
 }
 
 void ImportDirective(const std::string& word, const std::string& u) {

@@ -677,7 +677,16 @@ SolveReport CompileEquations(bool showSummary, bool solve) {
     if (std::optional<SolveReport> second = CompileEquationText(showSummary, solve)) solved = second;
   }
   // The editor shows the comments and marked statements of this compile.
-  if (!ActiveRun().LoadingLibrary) Editor().ColourText(ColouredRuns());
+  // Its runs are places of the text compiled: a file name the run wrote in
+  // moves them to where that text now stands.
+  if (!ActiveRun().LoadingLibrary) {
+    std::vector<TextColourRun> runs = ColouredRuns();
+    for (TextColourRun& r : runs) {
+      r.Start = EditorPlace(r.Start);
+      r.End = std::max(r.Start, EditorPlace(r.End));
+    }
+    Editor().ColourText(runs);
+  }
   if (DoLastPresent && SolutionAvailable() && ErrorState == 0 && !CompileOnly && ActiveRun().TableRunNumber == 0)
     if (std::optional<SolveReport> doLast = RecompileForTableRun()) solved = doLast;
   // What stands at the end: a later step of the run (a compile error after

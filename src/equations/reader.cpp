@@ -14,6 +14,7 @@
 #include "core/unattended.h"
 #include "equations/compile_only_scope.h"
 #include "equations/compile_state.h"
+#include "equations/varinfo_directive.h"
 #include "equations/dispatch.h"
 #include "equations/driver.h"
 #include "equations/library_context.h"
@@ -331,6 +332,11 @@ void CarryOutInclude(const std::string& statement) {
     name = Trim(name);
   }
   auto found = LocateFile(name);
+  // A file chosen for the name earlier in the command (the text protected,
+  // so still naming the old one) is taken without asking again.
+  if (const std::string held = found ? std::string() : HeldFileChoice(name); !held.empty()) {
+    if ((found = LocateFile(held))) name = held;
+  }
   if (!found) {
     SetPlaceholder(1, name);
     SelectStatementBeingRead();  // the question names the $INCLUDE it is about
@@ -356,14 +362,24 @@ void CarryOutInclude(const std::string& statement) {
       return;
     }
     AddSearchDirectory(FolderPart(*found));
+    HoldFileChoice(name, chosen);
     // The name in the Equations text becomes the chosen file: an edit of
     // the text as any other (one undo step, the document changed); the
     // compile reads on in the text it took.
     EditorHost& ed = Editor();
-    const bool inEditor = !name.empty() && !ed.ReadOnly() && !ActiveRun().LoadingLibrary && !FromDiagramInput;
-    const size_t from = static_cast<size_t>(EditorPlace(std::max(0, StatementStart - 1)));
-    const size_t at = inEditor ? ed.Text().find(name, from) : std::string::npos;
-    if (at != std::string::npos) EditCompiledText({{static_cast<int>(at), static_cast<int>(name.size()), chosen}});
+    // Only a statement of the Equations text itself (not one of an included
+    // file's) is rewritten, and the name only within the statement: the
+    // same name further on (a comment, another statement) stays.
+    const bool inEditor = !name.empty() && !ed.ReadOnly() && !ActiveRun().LoadingLibrary && !FromDiagramInput &&
+                          !ReadingInclude && StatementStart >= 0;
+    if (inEditor) {
+      const std::string text = ed.Text();
+      const int n = static_cast<int>(text.size());
+      const int from = std::clamp(EditorPlace(std::max(0, StatementStart - 1)), 0, n);
+      const int to = std::clamp(EditorPlace(StatementEnd), from, n);
+      const size_t at = text.substr(0, static_cast<size_t>(to)).find(name, static_cast<size_t>(from));
+      if (at != std::string::npos) EditCompiledText({{static_cast<int>(at), static_cast<int>(name.size()), chosen}});
+    }
     name = chosen;
   }
   AddSearchDirectory(FolderPart(*found));

@@ -613,6 +613,38 @@ TEST_F(IncludeTest, BrowsingForAMissingFileRewritesTheName) {
   EXPECT_EQ(editor.Text().substr(EditorPlace(seen.back().start - 1)), " c = 3");
 }
 
+// The chosen file replaces the name in its own statement only: the same name
+// in a comment or another statement stays, and a statement of an included
+// file leaves the Equations text alone.
+TEST_F(IncludeTest, BrowsingRewritesTheNameInItsOwnStatementOnly) {
+  const std::string found = Write("found.txt", "f = 1");
+  const std::string outer = Write("outer.txt", "g = 2\n$INCLUDE lost.txt\n");
+  struct Case {
+    std::string text, rewritten;
+  };
+  const Case cases[] = {
+      {"a = 1\n$INCLUDE " + outer + "\nb = 2 {lost.txt is the old name}", ""},
+      {"c = 1; $INCLUDE lost.txt {lost.txt}\nb = 2", "c = 1; $INCLUDE " + found + " {lost.txt}\nb = 2"},
+      {"{see lost.txt}\n$INCLUDE lost.txt\nb = 2 {lost.txt}", "{see lost.txt}\n$INCLUDE " + found + "\nb = 2 {lost.txt}"},
+  };
+  ScriptedFileDialogHost dialogs;
+  dialogs.answer = [&](const FileDialogRequest&) { return found; };
+  InstallFileDialogHost(&dialogs);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const int asked = dialogs.count;
+    Compile(c.text);
+    EXPECT_EQ(dialogs.count, asked + 1);
+    EXPECT_EQ(editor.Text(), c.rewritten.empty() ? c.text : c.rewritten);
+  }
+  InstallFileDialogHost(nullptr);
+  // Undone (the text as compiled again), its places are their own.
+  const int b = static_cast<int>(CompileText.find("b = 2"));
+  EXPECT_EQ(editor.Text().substr(static_cast<size_t>(EditorPlace(b)), 5), "b = 2");
+  editor.SetText(cases[2].text);
+  EXPECT_EQ(EditorPlace(b), b);
+}
+
 TEST_F(IncludeTest, OtherFileKindsGoToTheirService) {
   struct Recording : IncludeFileService {
     std::vector<std::string> calls;

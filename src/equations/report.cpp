@@ -68,9 +68,16 @@ std::string EquationErrorText(int error) {
 namespace {
 // The program's edits since the compile took the text, in order; each one's
 // replacements sorted by place, in the places of the text before it.
-std::vector<std::vector<TextReplacement>>& CompiledTextEdits() {
-  static std::vector<std::vector<TextReplacement>> edits;
-  return edits;
+struct CompiledTextEditRecord {
+  std::vector<std::vector<TextReplacement>> edits;
+  // The text the first edit found (the compiled one, as the editor held it)
+  // and the text after the last: an Undo that takes the edits back leaves
+  // the places of the compiled text as they were.
+  std::string before, after;
+};
+CompiledTextEditRecord& CompiledTextEdits() {
+  static CompiledTextEditRecord record;
+  return record;
 }
 
 int PlaceAfterEdit(const std::vector<TextReplacement>& edit, int p) {
@@ -95,20 +102,29 @@ void EditCompiledText(const std::vector<TextReplacement>& edits) {
   const std::string before = ed.Text();
   ed.ReplaceRanges(edits);
   // Refused (protected text) or the same text: the places stand.
-  if (ed.Text() == before) return;
+  const std::string after = ed.Text();
+  if (after == before) return;
   std::vector<TextReplacement> edit = edits;
   std::sort(edit.begin(), edit.end(),
             [](const TextReplacement& a, const TextReplacement& b) { return a.start < b.start; });
-  CompiledTextEdits().push_back(std::move(edit));
+  CompiledTextEditRecord& record = CompiledTextEdits();
+  if (record.edits.empty()) record.before = before;
+  record.edits.push_back(std::move(edit));
+  record.after = after;
 }
 
 int EditorPlace(int compiledPlace) {
+  const CompiledTextEditRecord& record = CompiledTextEdits();
+  if (record.edits.empty()) return compiledPlace;
+  // Undone: the Equations text is the compiled one again.
+  const std::string now = Editor().Text();
+  if (now != record.after && now == record.before) return compiledPlace;
   int p = compiledPlace;
-  for (const std::vector<TextReplacement>& edit : CompiledTextEdits()) p = PlaceAfterEdit(edit, p);
+  for (const std::vector<TextReplacement>& edit : record.edits) p = PlaceAfterEdit(edit, p);
   return p;
 }
 
-void ForgetCompiledTextEdits() { CompiledTextEdits().clear(); }
+void ForgetCompiledTextEdits() { CompiledTextEdits() = {}; }
 
 void SelectPlaceOfError(int error) {
   const TextPlace* p = PlaceOfError(error);

@@ -341,6 +341,39 @@ HeldVariableLimits::HeldVariableLimits(std::vector<RunVariableLimits> limits) : 
 
 HeldVariableLimits::~HeldVariableLimits() { HeldLimits().swap(before_); }
 
+namespace {
+struct FileChoices {
+  bool holding = false;
+  std::vector<std::pair<std::string, std::string>> chosen;  // name, file
+};
+FileChoices& HeldFiles() {
+  static FileChoices held;
+  return held;
+}
+}  // namespace
+
+HeldFileChoices::HeldFileChoices() : before_(HeldFiles().chosen), wasHolding_(HeldFiles().holding) {
+  HeldFiles().holding = true;
+}
+
+HeldFileChoices::~HeldFileChoices() {
+  HeldFiles().chosen.swap(before_);
+  HeldFiles().holding = wasHolding_;
+}
+
+std::string HeldFileChoice(const std::string& name) {
+  for (const auto& [n, file] : HeldFiles().chosen)
+    if (n == name) return file;
+  return {};
+}
+
+void HoldFileChoice(const std::string& name, const std::string& chosen) {
+  FileChoices& held = HeldFiles();
+  if (!held.holding || name.empty() || chosen.empty()) return;
+  std::erase_if(held.chosen, [&](const auto& c) { return c.first == name; });
+  held.chosen.emplace_back(name, chosen);
+}
+
 void ReadVariableInfoComment(int first) {
   BlockRec* held = &CurrentBlock();
   BlockList& list = Blocks();

@@ -3,6 +3,7 @@
 // and before a solution the entries are applied to the variable records.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/error_place.h"
@@ -78,5 +79,29 @@ class HeldVariableLimits {
  private:
   std::vector<RunVariableLimits> before_;
 };
+
+// While it lives, a file the user chose for one that could not be found (an
+// $INCLUDE's, an $OPENLOOKUP's) stands for that name in every compile of the
+// command, so that a command that compiles again asks once, though the text
+// (protected) still names the old file. The choices held before come back
+// when it ends.
+//
+//   const HeldFileChoices chosen;
+//   CompileForCommand(...); ... CompileForCommand(...);
+class HeldFileChoices {
+ public:
+  HeldFileChoices();
+  ~HeldFileChoices();
+  HeldFileChoices(const HeldFileChoices&) = delete;
+  HeldFileChoices& operator=(const HeldFileChoices&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> before_;
+  bool wasHolding_ = false;
+};
+// The file chosen for name while a HeldFileChoices lives; "" none.
+std::string HeldFileChoice(const std::string& name);
+// Keeps the file chosen for name while a HeldFileChoices lives.
+void HoldFileChoice(const std::string& name, const std::string& chosen);
 
 }  // namespace zor

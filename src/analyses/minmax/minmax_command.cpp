@@ -52,6 +52,8 @@ bool CompileForSearch() {
 void MinMaxWithDialog() {
   // A search that leaves no solution leaves the values as they were.
   const StartingValues starting;
+  // The compile after the Bounds editor asks for no file chosen before it.
+  const HeldFileChoices chosenFiles;
   const CompileOnlyScope solving(false);
   if (!CompileForSearch()) return;
   if (ActiveRun().SkipCalcConfirms) {

@@ -1206,6 +1206,79 @@ TEST_F(MinMaxTest, UnitsTypedInTheBoundsEditorHoldFromTheFirstRun) {
   }
 }
 
+TEST_F(MinMaxTest, TheCompileAfterTheBoundsEditorAsksForNoFileAgain) {
+  // Files that cannot be found are asked for in the compile before the
+  // dialog; with the text protected the names stay, and the compile after
+  // the Bounds editor takes the files chosen then.
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zor_minmax_files_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string consts = (dir / "constants.txt").string(), table = (dir / "pump.csv").string();
+  { std::ofstream(consts) << "k = 1\n"; }
+  { std::ofstream(table) << "1,2\n3,4\n"; }
+  const std::string box = "$INCLUDE lost_constants.txt\n$OPENLOOKUP lost_pump.csv\nV = 2 [m^3]*k\nH = V/(L*W)\n"
+                          "S = 2*(L*W + L*H + W*H)\n";
+  struct Bounds : VarInfoDialogService {
+    bool Open(const VarInfoCaller& c) override {
+      VarInfoSession s(c);
+      for (int row = 0; row < s.Rows(); ++row) {
+        s.SetEditText(row, kVarInfoLower, "0.1");
+        s.SetEditText(row, kVarInfoUpper, "10");
+        s.SetEditText(row, kVarInfoUnits, "m");
+      }
+      return s.Ok();
+    }
+  } bounds;
+  struct Dialog : AnalysesDialogs {
+    std::optional<SolveTableRequest> MinMax(MinMaxDialogModel& m) override {
+      auto at = [&m](const std::vector<int>& list, const std::string& name) {
+        for (size_t i = 0; i < list.size(); ++i)
+          if (m.ItemText(list[i]) == name) return static_cast<int>(i);
+        return -1;
+      };
+      m.ClickObjective(at(m.List1, "S"));
+      m.SetFreeSelected(at(m.List2, "L"), true);
+      m.SetFreeSelected(at(m.List2, "W"), true);
+      m.EditBounds();
+      if (!m.Ok()) return std::nullopt;
+      return m.TableRequest();
+    }
+  } dialog;
+  struct Protectable : TextBufferEditor {
+    bool ReadOnly() const override { return locked; }
+    bool locked = false;
+  } protectable;
+  ScriptedFileDialogHost files;
+  files.answer = [&](const FileDialogRequest& r) { return r.Title == "Open Lookup File" ? table : consts; };
+  InstallFileDialogHost(&files);
+  InstallVarInfoDialog(&bounds);
+  InstallAnalysesDialogs(&dialog);
+  InstallEditorHost(&protectable);
+  for (const bool locked : {true, false}) {
+    SCOPED_TRACE(locked ? "protected" : "plain");
+    protectable.locked = locked;
+    protectable.SetText(box);
+    files.count = 0;
+    const int asked = alerts.count;
+    MinMaxWithDialog();
+    EXPECT_EQ(files.count, 2);
+    EXPECT_EQ(alerts.count - asked, 2);
+    EXPECT_EQ(protectable.Text().find("lost_") == std::string::npos, !locked);
+    EXPECT_EQ(MainBlock().Var(VariableIndexByName(MainBlock(), "H")).Units, "m");
+    EXPECT_NEAR(Value("S"), 6 * std::cbrt(4.0), 1e-3);
+  }
+  // Once the command is over, the protected names are asked for again.
+  protectable.locked = true;
+  protectable.SetText(box);
+  files.count = 0;
+  MinMaxWithDialog();
+  EXPECT_EQ(files.count, 2);
+  InstallEditorHost(&editor);
+  InstallAnalysesDialogs(nullptr);
+  InstallVarInfoDialog(nullptr);
+  InstallFileDialogHost(nullptr);
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(MinMaxTest, DialogModelListsCandidatesAndSurvivesAnUnwritableLog) {
   // Every variable that can be free is offered; array elements are listed
   // only with the box checked.

@@ -25,6 +25,7 @@
 #include "equations/string_names.h"
 #include "tables/functions/tablecalls.h"
 #include "equations/vartable.h"
+#include "equations/varinfo_directive.h"
 #include "tables/lookup_files.h"
 #include "tables/table_model.h"
 #include "tables/table_view.h"
@@ -54,7 +55,7 @@ void WriteBackChosenFile(int statementStart, const std::string& chosen, bool dro
   if (statementStart < 0) return;
   EditorHost& ed = Editor();
   // A library's statement is not in the Equations text.
-  if (ed.ReadOnly() || ActiveRun().LoadingLibrary) return;
+  if (ed.ReadOnly() || ActiveRun().LoadingLibrary || ReadingInclude) return;
   const std::string text = ed.Text();
   size_t b = 0, e = 0;
   if (!EditorLineAt(text, EditorPlace(statementStart), b, e)) return;
@@ -212,6 +213,11 @@ void ExecuteOpenLookup(const std::string& argsWritten) {
     BlockRec* held = &CurrentBlock();
     if (!FindLoadedLookupFile(fileName, tableName)) {
       std::optional<std::string> path = LocateFile(fileName);
+      // A file chosen for the name earlier in the command (the text
+      // protected, so still naming the old one) is taken without asking.
+      if (const std::string held = path ? std::string() : HeldFileChoice(fileName); !held.empty()) {
+        if ((path = LocateFile(held))) fileName = held;
+      }
       if (!path) {
         SetPlaceholder(1, "$OPENLOOKUP");
         std::string text = LoadMessage(kMsgFileNameArgument) + "  ";
@@ -241,18 +247,32 @@ void ExecuteOpenLookup(const std::string& argsWritten) {
         }
         // The Equations text names the chosen file from now on.
         EditorHost& ed = Editor();
-        if (!ed.ReadOnly() && StatementStart >= 0 && !FromDiagramInput && !ActiveRun().LoadingLibrary) {
+        // Only a statement of the Equations text itself (not one of an
+        // included file's) is rewritten, and only within the statement.
+        if (!ed.ReadOnly() && StatementStart >= 0 && !FromDiagramInput && !ActiveRun().LoadingLibrary &&
+            !ReadingInclude) {
           const std::string text2 = ed.Text();
-          const int from = EditorPlace(std::max(0, StatementStart - 1));
-          const size_t at = fileName.empty() ? std::string::npos : text2.find(fileName, static_cast<size_t>(from));
-          size_t b = 0, e = 0;
-          // An edit of the text as any other: one undo step, the document changed.
-          if (at != std::string::npos) {
-            EditCompiledText({{static_cast<int>(at), static_cast<int>(fileName.size()), chosen}});
-          } else if (EditorLineAt(text2, from, b, e)) {
-            EditCompiledText({{static_cast<int>(b), static_cast<int>(e - b), "$OPENLOOKUP '" + chosen + "'"}});
+          const size_t from = static_cast<size_t>(std::clamp(EditorPlace(std::max(0, StatementStart - 1)), 0,
+                                                             static_cast<int>(text2.size())));
+          const size_t to = static_cast<size_t>(std::clamp(EditorPlace(StatementEnd), static_cast<int>(from),
+                                                           static_cast<int>(text2.size())));
+          const std::string statement = text2.substr(from, to - from);
+          // The file's name as written; else the part that gave it (a string
+          // variable), after the directive's own word.
+          size_t at = fileName.empty() ? std::string::npos : statement.find(fileName);
+          size_t length = fileName.size();
+          std::string written = chosen;
+          if (at == std::string::npos && !filePart.empty()) {
+            const size_t word = UpperCase(statement).find("$OPENLOOKUP");
+            at = word == std::string::npos ? std::string::npos : statement.find(filePart, word + 11);
+            length = filePart.size();
+            written = "'" + chosen + "'";
           }
+          // An edit of the text as any other: one undo step, the document changed.
+          if (at != std::string::npos)
+            EditCompiledText({{static_cast<int>(from + at), static_cast<int>(length), written}});
         }
+        HoldFileChoice(fileName, chosen);
         fileName = chosen;
         path = chosen;
       }

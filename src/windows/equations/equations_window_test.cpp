@@ -998,8 +998,31 @@ TEST_F(EquationsWindow, AnErrorAfterTheRunRewroteALineSelectsTheTextItIsAbout) {
     EqCommands().Run("Solve");
     ASSERT_NE(model.Text().Str().find(c.rewritten + "\n"), std::string::npos) << model.Text().Str();
     EXPECT_EQ(Trim(model.Text().SelectedText()), c.selected);
+
     ClearError();
   }
+  // Solved, the directive is coloured as a whole, the name written in too,
+  // and the statement after it not at all.
+  chosen = table;
+  SetText("$OPENLOOKUP ?.CSV\na = 1\n");
+  EqCommands().Run("Solve");
+  const std::string line = "$OPENLOOKUP '" + table + "'";
+  ASSERT_EQ(model.Text().Str().rfind(line + "\n", 0), 0u) << model.Text().Str();
+  const int last = static_cast<int>(line.size()) - 1;
+  EXPECT_NE(model.Text().ColourAt(0), -1);
+  EXPECT_EQ(model.Text().ColourAt(last), model.Text().ColourAt(0));
+  EXPECT_EQ(model.Text().ColourAt(last + 2), -1);
+  ClearError();
+  // A directive of an included file names its file there: the Equations
+  // text, though it names the same file in a comment, stays as typed.
+  const std::string inc = (dir / "lookups.txt").string();
+  { std::ofstream(inc) << "$OPENLOOKUP gone.csv\n"; }
+  const std::string text = "$INCLUDE " + inc + "\nx = 1 {gone.csv}\n";
+  chosen = table;
+  SetText(text);
+  EqCommands().Run("Solve");
+  EXPECT_EQ(model.Text().Str(), text);
+  ClearError();
   InstallFileDialogHost(nullptr);
   fs::remove_all(dir);
 }

@@ -1009,7 +1009,7 @@ int FormattedPageModel::PositionForCaret(int caret) const {
   int pos = 0;
   for (const auto& e : MainBlock().Equations) {
     if (!e || e->EHide || e->isDiagramEqn) continue;
-    if (e->SelBeg - 1 > caret) break;
+    if (EditorPlace(e->SelBeg - 1) > caret) break;
     if (e->FormatEqnRect[3] > 0) pos = e->FormatEqnRect[1];
   }
   return pos;

@@ -22,6 +22,7 @@
 #include "core/options.h"
 #include "core/ui/model_signals.h"
 #include "core/model_events.h"
+#include "equations/report.h"
 #include "units/check/unitcheck.h"
 #include "windows/equations/find_replace.h"
 #include "windows/solution/residuals_listing.h"
@@ -130,7 +131,7 @@ TCompFlowForm::TCompFlowForm(QWidget* parent) : TGForm(parent) {
     }
     ChildWindows().ShowChild(kSlotEquations);
     ChildWindows().BringToFront(kSlotEquations);
-    Editor().Select(std::max(0, l.eqn->SelBeg - 1), std::max(0, l.eqn->SelEnd - 1));
+    Editor().Select(std::max(0, EditorPlace(l.eqn->SelBeg - 1)), std::max(0, EditorPlace(l.eqn->SelEnd - 1)));
   });
   varInfo_ = eqnMenu_->addAction("Variable Information", this, [this] {
     if (selRoot_ < 0 || selEqn_ < 0) return;

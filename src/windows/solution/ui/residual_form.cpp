@@ -26,6 +26,7 @@
 #include "core/ui/model_signals.h"
 #include "core/model_events.h"
 #include "core/document_state.h"
+#include "equations/report.h"
 #include "reports/print/line_printer.h"
 #include "reports/print/print_plan.h"
 #include "reports/print/ui/print_surfaces.h"
@@ -252,8 +253,8 @@ void TResidualForm::JumpToEquation() {
   ChildWindows().ShowChild(kSlotEquations);
   ChildWindows().BringToFront(kSlotEquations);
   if (popupEqn_ != nullptr) {
-    heldSelStart_ = popupEqn_->SelBeg - 1;
-    heldSelEnd_ = popupEqn_->SelEnd - 1;
+    heldSelStart_ = EditorPlace(popupEqn_->SelBeg - 1);
+    heldSelEnd_ = EditorPlace(popupEqn_->SelEnd - 1);
     Editor().Select(std::max(0, heldSelStart_), std::max(0, heldSelEnd_));
   }
 }
