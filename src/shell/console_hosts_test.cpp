@@ -92,6 +92,9 @@ TEST_F(ConsoleWarningsOfASolve, WritesOnlyWhatHoldsAtTheSolution) {
       {"A = Integral(Interpolate(@T,'y','x',x=t), t, 0, 6, 0.5)", {"(5.5)"}},
       // Outside in the middle of the range only: the integral holds it.
       {"A = Integral(Interpolate(@T,'y','x',x=6-abs(t-3)*2), t, 0, 6, 0.5)", {"(6)"}},
+      // The same integration in a subprogram, called by an equation.
+      {"SUBPROGRAM sp(u : A)\n  A = Integral(Interpolate(@T,'y','x',x=t*u), t, 0, 6, 0.5)\nEND\nCALL sp(1 : A)",
+       {"(5.5)"}},
       // A property out of its range at the answer (1138 C), in a block whose
       // last evaluations meet the same inputs again: a remembered answer
       // that raised a warning is not taken again in silence.

@@ -392,8 +392,6 @@ EvaluatedEquationScope::EvaluatedEquationScope(EquationRec& e, int routine, bool
 
 EvaluatedEquationScope::~EvaluatedEquationScope() { g_evaluated = outer; }
 
-bool EvaluationUnderWay() { return g_evaluated != nullptr; }
-
 WarningOfTheWholeSolve::WarningOfTheWholeSolve() : held_(g_evaluated) { g_evaluated = nullptr; }
 
 WarningOfTheWholeSolve::~WarningOfTheWholeSolve() { g_evaluated = held_; }

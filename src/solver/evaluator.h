@@ -73,9 +73,6 @@ class WarningOfTheWholeSolve {
   const EvaluatedEquationScope* held_;
 };
 
-// Whether an equation is being evaluated now (a warning raised now names it).
-bool EvaluationUnderWay();
-
 // Relative residual of residual r for scale L (the rule EvaluateEquation uses).
 double RelativeResidual(double r, double L);
 

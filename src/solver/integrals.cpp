@@ -648,27 +648,22 @@ constexpr long kMostStepsJudged = 8000;
 // differs from it only in its numbers is not. Warnings of an integration
 // nested in it pass through it as well. The host is put back on every way
 // out.
-// An integration that no equation's evaluation encloses (one of Main, say)
-// is itself the result: every step counts, not only the last, and a kind
-// said at an earlier step is not said again at the last. Its warnings are
-// therefore given as warnings of the whole solve, which the final
-// iteration of the step's equations cannot leave out. One run inside an
-// evaluation (a subprogram's, called by an equation) is run again at each
-// evaluation: its warnings follow that equation's iterations.
+// An integration is itself a result: every step counts, not only the last,
+// and a kind said at an earlier step is not said again at the last. Its
+// warnings are therefore given as warnings of the whole solve, which no
+// later iteration of the step's equations (or of an equation that calls a
+// subprogram holding it, whose result may be taken again without running
+// it) can leave out.
 class WarningsOncePerIntegration : public WarningHost {
  public:
-  WarningsOncePerIntegration() : outer_(&Warnings()), whole_(!EvaluationUnderWay()) { InstallWarningHost(this); }
+  WarningsOncePerIntegration() : outer_(&Warnings()) { InstallWarningHost(this); }
   ~WarningsOncePerIntegration() override { InstallWarningHost(outer_); }
   WarningsOncePerIntegration(const WarningsOncePerIntegration&) = delete;
   WarningsOncePerIntegration& operator=(const WarningsOncePerIntegration&) = delete;
   void AddWarning(const std::string& text) override {
     if (!said_.insert(Kind(text)).second) return;
-    if (whole_) {
-      const WarningOfTheWholeSolve once;
-      outer_->AddWarning(text);
-    } else {
-      outer_->AddWarning(text);
-    }
+    const WarningOfTheWholeSolve once;
+    outer_->AddWarning(text);
   }
 
   // The text with each number in it (not the digits of a name such as y1)
@@ -701,7 +696,6 @@ class WarningsOncePerIntegration : public WarningHost {
 
  private:
   WarningHost* outer_;
-  const bool whole_;
   std::set<std::string> said_;
 };
 

@@ -30,6 +30,7 @@ namespace {
 // reference selector and offsets, and the unit system they were read in.
 struct CacheKey {
   bool valid = false;
+  bool quiet = false;  // made while a Jacobian was filled: its range was not checked
   int id = 0, in1 = 0, in2 = 0;
   double v1 = 0, v2 = 0;
   uint8_t ref = 0;
@@ -268,7 +269,7 @@ void GenEOS::doCalc(int NIndVars, int DepVar, int In1, int In2, double Value1, d
   const EquationRec* eq = CurrentEquation;
   const bool warningPass = eq && eq->DoWarning && eq->CountUseWarning > 0 &&
                            eq->CountUseWarning != eq->CountUse;
-  if (gCache.valid && !warningPass && !(In1 == 1 && In2 == 2) &&
+  if (gCache.valid && !warningPass && (!gCache.quiet || JacobianDepth > 0) && !(In1 == 1 && In2 == 2) &&
       GenEOSResult[GenSlot::Key] == ID && GenEOSResult[GenSlot::Ref] == ref &&
       gCache.id == ID && gCache.in1 == In1 && gCache.in2 == In2 && gCache.v1 == Value1 &&
       gCache.v2 == Value2 && gCache.ref == ref && gCache.hoff == hoff && gCache.soff == soff &&
@@ -322,8 +323,10 @@ void GenEOS::doCalc(int NIndVars, int DepVar, int In1, int In2, double Value1, d
   GenEOSResult[7] = st.x;
   GenEOSResult[GenSlot::Key] = ID;
   GenEOSResult[GenSlot::Ref] = ref;
-  // Only a state without error is reused.
+  // Only a state without error is reused; one made while a Jacobian was
+  // filled (range not checked) only by Jacobians.
   gCache.valid = ErrorState == 0;
+  gCache.quiet = JacobianDepth > 0;
   gCache.id = ID; gCache.in1 = In1; gCache.in2 = In2;
   gCache.v1 = Value1; gCache.v2 = Value2;
   gCache.ref = ref; gCache.hoff = hoff; gCache.soff = soff;
