@@ -344,7 +344,14 @@ bool CheckStringOperandPlace(const std::string& text, int first, int last) {
                      (last + 1 >= n || isBoundary(text[static_cast<size_t>(last) + 1], ')'));
   if (alone) {
     const auto [callCode, sub] = EnclosingCall(text, first);
-    if (!CallTakesNumbersOnly(callCode, sub) && !InNumericParameterOfUserCall(text, first)) return true;
+    // A property call is compiled as code(values..., substance): the
+    // substance (a name's text or a string variable) comes last, every value
+    // before it is a state input and takes a number.
+    const bool propertyInput = callCode >= tok::PropFirst && callCode <= tok::PropLast &&
+                               last + 1 < n && text[static_cast<size_t>(last) + 1] == ListSeparator;
+    if (!propertyInput && !CallTakesNumbersOnly(callCode, sub) &&
+        !InNumericParameterOfUserCall(text, first))
+      return true;
   }
   MessageHelpContext = kHelpStringUse;
   SetError(kMsgStringUse);

@@ -632,6 +632,11 @@ TEST_F(FuncsInRoutines, StringOperandsInArithmeticAreRefused) {
       "2*CONCAT$(A$, 'b')", "1 + COPY$(S$[1], 1, 1)", "-UPPERCASE$(A$)", "sin(TRIM$(A$))",
       "MAX(1, String$(3))", "2*DATE$", "2*(IF$(1, 2, 'a', 'b', 'c'))",
       "MOD(A$, 2)", "BesselJ(0, S$[1])", "RGB(1, 2, A$)", "Random(0, 'a')",
+      // A property function's state inputs take numbers; its substance may be a string.
+      "enthalpy(Water, T='a', P=100)", "enthalpy(Water, T=A$, P=100)", "entropy(Water, T=300, P=S$[1])",
+      "density(Water, T=CONCAT$(A$, 'b'), P=100)", "enthalpy(A$, T=300, P=(A$))", "T_sat(Water, P=A$)",
+      "enthalpy(AirH2O, T=300, P=100, R=A$)", "HumRat(AirH2O, T=300, P=100, w='a')",
+      "enthalpy(EG, T=300, C=A$, P=100)", "density(Aluminum, T=S$[2])",
   };
   for (const char* e : exprs) {
     SetUp();
@@ -710,6 +715,16 @@ TEST_F(FuncsInRoutines, StringOperandsInArithmeticAreRefused) {
   EXPECT_DOUBLE_EQ(Value("m"), 2);
   EXPECT_DOUBLE_EQ(Value("w"), 4);
   EXPECT_DOUBLE_EQ(Value("k"), 7);
+  // A substance given as text, a string variable or a string array element,
+  // in the main program and in a function.
+  SetUp();
+  ASSERT_EQ(Solve("FUNCTION hf(F$, t)\n  hf := enthalpy(F$, T=t, P=100)\nEND\n"
+                  "F$ = 'R134a'\nS$[1] = 'R134a'\na = enthalpy(F$, T=300, P=100)\n"
+                  "b = enthalpy(S$[1], T=300, P=100)\nc = enthalpy('R134a', T=300, P=100)\n"
+                  "d = enthalpy(R134a, T=300, P=100)\ne = hf(S$[1], 300)\n"),
+            0)
+      << alerts.last_text;
+  for (const char* v : {"a", "b", "c", "e"}) EXPECT_DOUBLE_EQ(Value(v), Value("d")) << v;
 }
 
 // Every kind of user routine call takes its inputs alike: a string given
