@@ -124,7 +124,9 @@ ColumnHeader HeaderInfo(int kind, const TableRec& t, int col) {
     h.Name = c->Name();
     h.Units = t.ColumnUnits(col);
     if (BlockRec* b = BlockNamed(t.Name)) {
-      if (c->VarNo >= 1 && c->VarNo <= b->NVars()) {
+      // The variable of the column while the set still has it (a table an
+      // earlier run made may outlive it).
+      if (c->VarNo >= 1 && c->VarNo <= b->NVars() && UpperName(b->Var(c->VarNo).Name) == UpperName(c->Name())) {
         const VariableRec& v = b->Var(c->VarNo);
         h.Name = v.Name;
         h.AltUnits = v.AltUnits;

@@ -3560,6 +3560,9 @@ class CompileUnitChecks final : public UnitCheckService {
     checked_ = true;
     checkedRun_ = CompileRunSerial;
     CheckUnitsAfterCompile();
+    if (IntegralTableService* tables = IntegralTables())
+      for (const auto& b : Blocks().blocks)
+        if (b) tables->KeepColumnUnits(*b);
   }
   void SetRoutineUnits(int k, const std::string& units) override {
     FuncProcRec* r = Routine(CurrentRoutineNo);
