@@ -62,6 +62,11 @@ class IntegralTableService {
   virtual void ClearCells(const std::string& setName) = 0;
   virtual void SetCell(const std::string& setName, int row, int col, double value) = 0;
   virtual double Cell(const std::string& setName, int row, int col) = 0;
+  // The set's table, when this compile run made it, takes for its columns
+  // the units their variables have now, those the unit check gave them
+  // included: the units its values were worked out in, which it keeps
+  // whatever later runs do to the variables. Called once the check is made.
+  virtual void KeepColumnUnits(const BlockRec& set) { (void)set; }
 };
 IntegralTableService* IntegralTables();
 void SetIntegralTableService(IntegralTableService* s);

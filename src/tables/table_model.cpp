@@ -236,18 +236,8 @@ std::string MultipleTableRec::ColumnUnits(int col) const {
     if (c->VarNo >= 1 && c->VarNo <= m.NVars()) return m.Var(c->VarNo).Units;
     return "?";
   }
-  // An Integral table is named after its equation set, and its columns show
-  // that set's variables in the units they have now: those the unit check
-  // gave them after the table was made included. The title's units stand
-  // for a set that is gone.
-  if (Kind == kTableIntegral && c->VarNo >= 1) {
-    const std::string uc = UpperName(Name);
-    for (const auto& b : Blocks().blocks) {
-      if (!b || b->UCName != uc) continue;
-      if (c->VarNo <= b->NVars() && !b->Var(c->VarNo).Units.empty()) return b->Var(c->VarNo).Units;
-      break;
-    }
-  }
+  // An Integral column's title holds the units its values were worked out
+  // in (the units check of the run that made the table gives them).
   std::string u = c->UnitsPart();
   size_t a = u.find_first_not_of(' ');
   if (a == std::string::npos) return std::string();

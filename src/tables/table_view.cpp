@@ -127,9 +127,15 @@ ColumnHeader CurrentHeaderInfo(int kind, const TableRec& t, int col) {
     h.Name = c->Name();
     h.Units = t.ColumnUnits(col);
     if (BlockRec* b = BlockNamed(t.Name)) {
-      if (c->VarNo >= 1 && c->VarNo <= b->NVars()) {
+      // The variable of the column while the set still has it (a table an
+      // earlier run made may outlive it); a column without a title shows
+      // its variable whole.
+      const std::string title = c->Name();
+      if (c->VarNo >= 1 && c->VarNo <= b->NVars() &&
+          (title.empty() || UpperName(b->Var(c->VarNo).Name) == UpperName(title))) {
         const VariableRec& v = b->Var(c->VarNo);
         h.Name = v.Name;
+        if (title.empty() && h.Units.empty()) h.Units = v.Units;
         h.AltUnits = v.AltUnits;
         h.Form = v.DisplayF;
       }

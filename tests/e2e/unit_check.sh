@@ -119,6 +119,10 @@ cool='$VarInfo T UNITS=C\ntau = 60 [s]\ndTdt = (20 [C] - T)/tau'
 units "integration variable with limits in s" "$cool\nT = 80 [C] + Integral(dTdt, time, 0 [s], 600 [s])" time s
 warns "integration variable without units" "$cool\nT = 80 [C] + Integral(dTdt, time, 0, 600)" \
   "The integration variable time has no units."
+# A variable shown as a time of day is read in hours, with no units written
+# for it: the units it gives come before the verdicts, as written units do.
+warns "time of day gives its hours first" 'c = a/2 - 1\na = b\nb = t + c\nt = 2\n$VarInfo t DISPLAY=T1' \
+  "The dimensions of a/2 [hr] and 1 [dim] are inconsistent."
 
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

@@ -866,13 +866,13 @@ void PlotSetupModel::ColumnIdentity(int item, int axis, PlotCurve& c) const {
       if (col->VarNo >= 1 && col->VarNo <= MainBlock().NVars()) c.AxisUnits[a] = t->ColumnUnits(it.Column);
       break;
     case kTableIntegral: {
-      // The units of the block's variable, as for the Parametric table.
+      // The units the column's values were worked out in, as the table
+      // shows them; a column titled without units takes its variable's.
       c.AxisVar[a] = static_cast<int16_t>(col->VarNo);
+      c.AxisUnits[a] = t->ColumnUnits(it.Column);
       const BlockRec* b = IntegralBlockOf(t);
-      const std::string* held = HeldColumnUnits(*col);
-      c.AxisUnits[a] = held == nullptr && b != nullptr && col->VarNo >= 1 && col->VarNo <= b->NVars()
-                           ? b->Var(col->VarNo).Units
-                           : t->ColumnUnits(it.Column);
+      if (c.AxisUnits[a].empty() && b != nullptr && col->VarNo >= 1 && col->VarNo <= b->NVars())
+        c.AxisUnits[a] = b->Var(col->VarNo).Units;
       break;
     }
     default:

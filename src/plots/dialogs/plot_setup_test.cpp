@@ -597,6 +597,33 @@ TEST_F(PlotSetupTest, IntegralTableColumnsNameTheBlockVariables) {
   EXPECT_EQ(tab.Texts[1].theText, "P  [kPa]");
 }
 
+// A table that outlives the run that made it keeps the units its values were
+// worked out in (its titles'), whatever its variables' units are now.
+TEST_F(PlotSetupTest, IntegralTableAxesTakeTheUnitsOfTheValues) {
+  MakeTable(5);
+  MainBlock().Var(Var("T")).Units = "min";
+  MainBlock().Var(Var("P")).Units = "bar";
+  TableRec* in = MakeIntegralTable("Main", 2, 4);
+  ASSERT_NE(in, nullptr);
+  in->Columns[0].VarNo = Var("T");
+  in->Columns[0].Title = "T\rs";
+  in->Columns[1].VarNo = Var("P");
+  in->Columns[1].Title = "P\rkPa";
+  for (int r = 1; r <= 4; ++r) {
+    in->SetCell(r, 1, r - 1.0, false);
+    in->SetCell(r, 2, 4.0 + r, false);
+  }
+  PlotSetupModel m;
+  ASSERT_TRUE(m.Activate(PlotSetupModel::Mode::XY));
+  m.ChooseTableKind(kTableIntegral);
+  m.ChooseX(0);
+  m.ChooseY({1});
+  ASSERT_TRUE(m.Ok()) << static_cast<int>(m.RefusedField);
+  const PlotCurve& c = Plots().Tab(1)->Curves.at(0);
+  EXPECT_EQ(c.AxisUnits[0], "s");
+  EXPECT_EQ(c.AxisUnits[1], "kPa");
+}
+
 TEST_F(PlotSetupTest, CancelRemovesTheNewTabAndReturnsToTheFrontOne) {
   MakeTable(5);
   PlotSetupModel first;

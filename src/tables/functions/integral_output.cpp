@@ -1,10 +1,13 @@
 // The Integral tables of the document as the integral stepping sees them:
 // one table of kind Integral per equation set, named after the set.
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/model.h"
+#include "equations/compile_state.h"
 #include "equations/integral_compile.h"
 #include "tables/functions/integral_output.h"
 #include "solver/integrals.h"
@@ -15,17 +18,23 @@ namespace zor {
 
 namespace {
 
+// A column's title: the variable's name and, on a second line, its units.
+std::string ColumnTitle(const VariableRec& var) {
+  return var.Units.empty() ? var.Name : var.Name + "\r" + var.Units;
+}
+
 class DocumentIntegralTables final : public IntegralTableService {
  public:
   bool MakeTable(const BlockRec& set, const std::vector<int16_t>& columns, int rows) override {
     TableRec* t = MakeIntegralTable(set.Name, static_cast<int>(columns.size()), rows);
     if (t == nullptr) return false;
+    madeInRun_[UpperName(set.Name)] = CompileRunSerial;
     for (size_t i = 0; i < columns.size(); ++i) {
       TDataLink* c = t->Col(static_cast<int>(i) + 1);
       const int v = columns[i];
       if (c == nullptr || v < 1 || v > set.NVars()) continue;
       const VariableRec& var = set.Var(v);
-      c->Title = var.Units.empty() ? var.Name : var.Name + "\r" + var.Units;
+      c->Title = ColumnTitle(var);
       c->AltUnits = var.AltUnits;
       c->ShowAltUnits = var.ShowAltUnits[3];
       c->VarNo = v;
@@ -58,6 +67,26 @@ class DocumentIntegralTables final : public IntegralTableService {
     const TableRec* t = IntegralTable(setName);
     return t != nullptr ? t->Cell(row, col) : kNotSet;
   }
+  void KeepColumnUnits(const BlockRec& set) override {
+    // A table an earlier run made keeps the units it has: the variables may
+    // be others now, or have other units, but its values are not theirs.
+    const auto made = madeInRun_.find(UpperName(set.Name));
+    if (made == madeInRun_.end() || made->second != CompileRunSerial) return;
+    TableRec* t = IntegralTable(set.Name);
+    if (t == nullptr) return;
+    for (int i = 1; i <= t->ColumnCount(); ++i) {
+      TDataLink* c = t->Col(i);
+      if (c == nullptr || c->VarNo < 1 || c->VarNo > set.NVars()) continue;
+      const VariableRec& var = set.Var(c->VarNo);
+      if (UpperName(var.Name) == UpperName(c->Name())) c->Title = ColumnTitle(var);
+    }
+    // The units the values were worked out in are those the check gave.
+    RecordFilledUnits(kTableIntegral, *t);
+  }
+
+ private:
+  // The compile run that made each set's table, by the set's name.
+  std::unordered_map<std::string, std::uint64_t> madeInRun_;
 };
 
 DocumentIntegralTables g_tables;

@@ -209,5 +209,31 @@ TEST_F(TableUnitsTest, TheIntegralTableHasTheUnitsItsVariablesEndWith) {
   fs::remove_all(dir);
 }
 
+// A table outlives the run that made it until a solve makes it again: after
+// a compile in which its variables are gone or have other units, its columns
+// keep the units their values were worked out in, in the window, the copy
+// and the files.
+TEST_F(TableUnitsTest, AnIntegralTableKeepsTheUnitsOfItsValues) {
+  const std::string odes = "$IntegralTable t:5, v, d\nv = 3 [m/s] + 2 [m/s^2]*t\nd = Integral(v, t, 0 [s], 10 [s])\n";
+  for (const char* later : {"t = 1 [kg]\nv = 2 [K]\nd = 3 [W]\n", "a = 1 [kg]\nb = 2 [K]\n"}) {
+    SCOPED_TRACE(later);
+    ResetBlocks();
+    ResetAllTables();
+    ASSERT_EQ(Solve(odes), 0) << alerts.last_text;
+    ASSERT_EQ(Compile(later), 0) << alerts.last_text;
+    const TableRec* t = IntegralTable("Main");
+    ASSERT_NE(t, nullptr);
+    const char* units[] = {"s", "m/s", "m"};
+    for (int col = 1; col <= 3; ++col) {
+      EXPECT_EQ(t->ColumnUnits(col), units[col - 1]) << col;
+      const ColumnHeader h = HeaderInfo(kTableIntegral, *t, col);
+      EXPECT_EQ(h.Name, t->Col(col)->Name()) << col;
+      EXPECT_EQ(h.Units, units[col - 1]) << col;
+    }
+    const std::string copy = TableCopyText(kTableIntegral, TableGridRect{1, 1, 3, 1}, true, false);
+    EXPECT_EQ(copy.substr(0, copy.find("\r\n", copy.find("\r\n") + 2)), "t\tv\td\r\n[s]\t[m/s]\t[m]") << copy;
+  }
+}
+
 }  // namespace
 }  // namespace zor

@@ -3437,12 +3437,19 @@ int RecheckEquationUnits(EquationRec& eqn, int routineNo) {
 
 namespace {
 
+// Whether the check reads variable var with units (Checker::PushVariable):
+// those written for it, but also a time of day's hours and the text a
+// string holds, which no units of its own tell.
+bool ReadWithUnits(const VariableRec& var) {
+  return !var.Units.empty() || var.isStringVar || var.DisplayF.Style == DecStyle::TimeForm;
+}
+
 // Whether the first sweep (g_strictAutoUnits) may give a variable of the
 // block units: only then is it made there, since it keeps nothing else.
 // Units are given from a side that has units; in equations of variables,
 // constants and operators those come only from a variable or a constant
 // with units, and a variable has units only from them. So a block whose
-// equations hold nothing else, and no variable or constant with units, is
+// equations hold nothing else, and no variable or constant read with units, is
 // left to the usual sweep (a text without units). Anything else (a call, a
 // table, a conversion, a routine's variable) may carry units.
 bool MayGiveUnitsFirst(const BlockRec& b) {
@@ -3455,7 +3462,7 @@ bool MayGiveUnitsFirst(const BlockRec& b) {
       if (t == tok::Var) {
         if (i + 1 >= pol.size()) return true;
         const int v = pol[++i];
-        if (v < 1 || v > b.NVars() || !b.Var(v).Units.empty()) return true;
+        if (v < 1 || v > b.NVars() || ReadWithUnits(b.Var(v))) return true;
       } else if (t == tok::Const) {
         const std::size_t k = static_cast<std::size_t>(consts++);
         if (k < e->ConUnitsArray.size() && e->ConUnitsArray[k] >= 1) return true;
@@ -3554,6 +3561,9 @@ class CompileUnitChecks final : public UnitCheckService {
     checked_ = true;
     checkedRun_ = CompileRunSerial;
     CheckUnitsAfterCompile();
+    if (IntegralTableService* tables = IntegralTables())
+      for (const auto& b : Blocks().blocks)
+        if (b) tables->KeepColumnUnits(*b);
   }
   void SetRoutineUnits(int k, const std::string& units) override {
     FuncProcRec* r = Routine(CurrentRoutineNo);
