@@ -224,10 +224,12 @@ void CommitDocument(DocumentData&& d) {
     o.SubprogramHeads.emplace_back(b.UCName, s.Head);
   }
   // The stored tables' numbers are in the document's unit system: a switch
-  // after opening keeps them headed in its units (HeldColumnUnits).
-  for (int k : {kTableParametric, kTableIntegral})
-    for (const auto& t : TableList(k))
-      if (t) RecordFilledUnits(k, *t);
+  // after opening keeps them headed in its units (HeldColumnUnits). A
+  // library loaded into the document leaves the document's tables alone.
+  if (!ActiveRun().LoadingLibrary)
+    for (int k : {kTableParametric, kTableIntegral})
+      for (const auto& t : TableList(k))
+        if (t) RecordFilledUnits(k, *t);
   for (const VarInfoListData& l : d.VarInfoLists) {
     for (auto& b : Blocks().blocks) {
       if (!b) continue;
