@@ -362,7 +362,9 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
     return;
   }
   // The runs' numbers are in the units this compile gives: the columns are
-  // headed so from the first run on.
+  // headed so from the first run on. Numbers of another unit system (the
+  // inputs, the rows not run) are converted into them first.
+  ConvertHeldNumbers(kTableParametric, t_);
   RecordFilledUnits(kTableParametric, t_);
   solver_.SaveGuesses();
   // The uncertainty table moves measured variables inside a run: nothing

@@ -17,6 +17,8 @@
 #include "documents/doc_reset.h"
 #include "equations/directives.h"
 #include "equations/compiler.h"
+#include "tables/table_model.h"
+#include "tables/table_view.h"
 
 namespace zor {
 
@@ -221,6 +223,13 @@ void CommitDocument(DocumentData&& d) {
     RebuildNameHash(b);
     o.SubprogramHeads.emplace_back(b.UCName, s.Head);
   }
+  // The stored tables' numbers are in the document's unit system: a switch
+  // after opening keeps them headed in its units (HeldColumnUnits). A
+  // library loaded into the document leaves the document's tables alone.
+  if (!ActiveRun().LoadingLibrary)
+    for (int k : {kTableParametric, kTableIntegral})
+      for (const auto& t : TableList(k))
+        if (t) RecordFilledUnits(k, *t);
   for (const VarInfoListData& l : d.VarInfoLists) {
     for (auto& b : Blocks().blocks) {
       if (!b) continue;

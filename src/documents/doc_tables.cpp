@@ -9,6 +9,7 @@
 #include "core/model.h"
 #include "documents/doc_binary.h"
 #include "tables/table_body.h"
+#include "tables/table_view.h"
 
 namespace zor {
 
@@ -117,6 +118,25 @@ bool ReadOldTableBodies(ByteReader& r, double V, std::vector<VariableRec>& mainV
   return true;
 }
 
+namespace {
+
+// A table's body as stored: numbers still of another unit system than the
+// document's (a switch not followed by a run) are stored in the units the
+// document heads them with, since the file keeps no other units for them.
+void WriteStoredBody(ByteWriter& w, int kind, const TableRec& t, const TableBodyWriteOptions& opts) {
+  const bool held = std::any_of(t.Columns.begin(), t.Columns.end(),
+                                [](const TDataLink& c) { return HeldColumnUnits(c) != nullptr; });
+  if (!held) {
+    WriteTableBody(w, t, opts);
+    return;
+  }
+  TableRec stored = t;
+  ConvertHeldNumbers(kind, stored);
+  WriteTableBody(w, stored, opts);
+}
+
+}  // namespace
+
 void WriteTablesSection(ByteWriter& w, int kind, const TablesData& tables, bool oldFormat) {
   const auto& list = tables.Lists[static_cast<size_t>(kind - 1)];
   if (list.empty()) {
@@ -133,7 +153,7 @@ void WriteTablesSection(ByteWriter& w, int kind, const TablesData& tables, bool 
     for (const auto& t : list)
       if (t && (t->Name == "Main" || t->Name == "MAIN" || t->Name == "main")) main = t.get();
     if (!main) main = list.front().get();
-    WriteTableBody(w, *main, opts);
+    WriteStoredBody(w, kind, *main, opts);
     return;
   }
   w.I32(static_cast<int32_t>(list.size()));
@@ -142,7 +162,7 @@ void WriteTablesSection(ByteWriter& w, int kind, const TablesData& tables, bool 
   for (const auto& t : list) {
     if (!oldFormat) w.I32(kMultipleTableRecSize);
     EncodeMultipleTableRec(w, *t, oldFormat);
-    WriteTableBody(w, *t, opts);
+    WriteStoredBody(w, kind, *t, opts);
   }
 }
 

@@ -23,6 +23,7 @@
 #include "core/run_context.h"
 #include "core/textutil.h"
 #include "core/values.h"
+#include "equations/compile_state.h"
 #include "equations/directives.h"
 #include "equations/library_context.h"
 #include "equations/varinfo_directive.h"
@@ -110,6 +111,7 @@ void MacroUnitsCommand(std::string& statement, MacroCommandContext& ctx) {
   LogMacroStatement("Setting the Unit System to " + statement.substr(5), ctx);
   std::string rest = UpperCase(statement.substr(6)), word;
   UnitInfoRec& u = UnitInfo();
+  const std::string before = UnitSystemKey();
   while (!rest.empty()) {
     NextToken(rest, word);
     if (word.empty()) continue;
@@ -141,6 +143,9 @@ void MacroUnitsCommand(std::string& statement, MacroCommandContext& ctx) {
     }
   }
   u.RDConv = u.Trig == TrigType::Degrees ? kDegreesToRadians : 1.0;
+  // Another system: the next CHECK or calculation compiles in it (as the
+  // Unit System dialog does at once), which gives the variables its units.
+  if (UnitSystemKey() != before) EquationsCompiled = false;
   MarkDocumentChanged();
 }
 

@@ -9,6 +9,7 @@
 #include "core/numformat.h"
 #include "core/options.h"
 #include "core/prefs.h"
+#include "equations/compile_state.h"
 #include "equations/vartable.h"
 #include "macros/install.h"
 #include "shell/options_commands.h"
@@ -62,6 +63,13 @@ TEST_F(MacroSettingsTest, UnitsAndStopCriteriaAndTheirRecordedLines) {
     EXPECT_EQ(UnitInfo().TUnits, c.t) << c.statement;
     EXPECT_EQ(UnitInfo().PUnits, c.p) << c.statement;
   }
+  // Another system asks for a compile (the next CHECK gives the variables
+  // its units); the same one does not.
+  EquationsCompiled = true;
+  ASSERT_EQ(Run("UNITS SI C kPa kJ MASS DEG"), 0);
+  EXPECT_TRUE(EquationsCompiled);
+  ASSERT_EQ(Run("UNITS ENG F psia"), 0);
+  EXPECT_FALSE(EquationsCompiled);
   ASSERT_EQ(Run("UNITS K KPA MOLAR RAD J"), 0);
   EXPECT_EQ(UnitInfo().Specific, SpecificType::Molar);
   EXPECT_EQ(UnitInfo().Trig, TrigType::Radians);

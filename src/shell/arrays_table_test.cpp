@@ -164,6 +164,37 @@ TEST_F(ArraysTableTest, HiddenStyleTakesTheArrayOutOfTheTable) {
   EXPECT_EQ(Titles(*TableByID(kTableArrays, 1)), std::vector<std::string>{"Y[i]"});
 }
 
+// After a switch of the unit system the column format dialog shows the
+// units the numbers are in; its OK leaves the arrays' units alone unless
+// other units are typed.
+TEST_F(ArraysTableTest, FormatDialogAfterAUnitSwitchWritesOnlyTypedUnits) {
+  UnitInfo().Units = UnitType::SI;
+  Solve("$ARRAYS ON\nh[1] = Enthalpy(Water, T=100, P=500)\nh[2] = h[1] + 1\n");
+  TableRec* t = TableByID(kTableArrays, 1);
+  ASSERT_NE(t, nullptr);
+  const int h1 = VariableIndexByName(MainBlock(), "h[1]");
+  ASSERT_GT(h1, 0);
+  ASSERT_EQ(HeaderInfo(kTableArrays, *t, 1).Units, "kJ/kg");
+  const std::string before = MainBlock().Var(h1).Units;
+  const bool autoBefore = MainBlock().Var(h1).AutoSetUnits;
+  UnitInfo().Units = UnitType::Eng;
+  const int sel[4] = {1, 1, 1, 1};
+  ColumnFormatFields f;
+  ASSERT_TRUE(PrepareColumnFormat(kTableArrays, 1, sel, 90, f));
+  EXPECT_EQ(f.UnitStr, "kJ/kg");
+  ApplyColumnFormat(kTableArrays, 1, f);
+  EXPECT_EQ(MainBlock().Var(h1).Units, before);
+  EXPECT_EQ(MainBlock().Var(h1).AutoSetUnits, autoBefore);
+  EXPECT_EQ(HeaderInfo(kTableArrays, *t, 1).Units, "kJ/kg");
+  // Units typed by the user are taken.
+  ASSERT_TRUE(PrepareColumnFormat(kTableArrays, 1, sel, 90, f));
+  f.UnitStr = "J/kg";
+  ApplyColumnFormat(kTableArrays, 1, f);
+  EXPECT_EQ(MainBlock().Var(h1).Units, "J/kg");
+  EXPECT_FALSE(MainBlock().Var(h1).AutoSetUnits);
+  UnitInfo().Units = UnitType::SI;
+}
+
 TEST_F(ArraysTableTest, ProcedureThatListsItsArraysGetsItsTab) {
   Solve(
       "PROCEDURE P(a : s)\n$ARRAYS ON\nc[1] := a\nc[2] := 2*a\ns := c[1] + c[2]\nEND\n"

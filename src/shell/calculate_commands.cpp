@@ -181,10 +181,15 @@ void TitleParametricColumns() {
   // only in the table: they are used, not gone.
   const bool quiet = ActiveRun().PurgeVariablesRunning;
   bool changed = false;
+  const std::string system = UnitSystemKey();
   for (const auto& t : TableList(kTableParametric)) {
     if (!t) continue;
     for (TDataLink& c : t->Columns) {
       const bool inRange = c.VarNo >= 1 && c.VarNo <= main.NVars();
+      // A stored table's numbers are noted at opening as of the document's
+      // unit system, before a compile gave its variables their automatic
+      // units: a check in that system supplies them.
+      if (inRange && c.FilledUnits.empty() && c.FilledSystem == system) c.FilledUnits = main.Var(c.VarNo).Units;
       std::string title;
       if (!inRange || (!quiet && main.Var(c.VarNo).InUse == 0)) {
         title = "??";

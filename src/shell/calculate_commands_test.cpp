@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@
 #include "core/prefs.h"
 #include "core/binio.h"
 #include "documents/doc_binary.h"
+#include "documents/doc_io.h"
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
 #include "equations/solution_state.h"
@@ -45,6 +47,7 @@
 #include "equations/driver.h"
 #include "tables/table_model.h"
 #include "tables/table_view.h"
+#include "units/unitexpr.h"
 
 namespace zor {
 namespace {
@@ -320,8 +323,8 @@ TEST_F(CalculateTest, TableColumnsKeepTheUnitsTheirNumbersAreInAcrossAUnitSwitch
   EXPECT_EQ(MainBlock().Var(h2Var).Units, englishEnergy);
   EXPECT_EQ(units(2), "kJ/kg");
 
-  // Solved again in English units: the runs read 100 as 100 F, the computed
-  // columns are headed in the units of the run.
+  // Solved again in English units: the runs read 100 (T1 has no units) as
+  // 100 F, the computed columns are headed in the units of the run.
   SolveTable(SolveTableRequest{});
   ASSERT_EQ(ErrorState, 0);
   EXPECT_EQ(units(2), englishEnergy);
@@ -334,6 +337,89 @@ TEST_F(CalculateTest, TableColumnsKeepTheUnitsTheirNumbersAreInAcrossAUnitSwitch
   EXPECT_EQ(MainBlock().Var(h2Var).Units, "kJ/kg");
   EXPECT_EQ(t->Cell(1, 2), englishH2);
   EXPECT_EQ(units(2), englishEnergy);
+}
+
+// Numbers of the old unit system are converted, never read in the new one:
+// a document saved after a switch stores them in its own units (the file
+// has no place for others), and a run of some rows converts the rest.
+TEST_F(CalculateTest, ASaveOrAPartialRunAfterAUnitSwitchConvertsTheOldNumbers) {
+  UnitInfo().Units = UnitType::SI;
+  Solve("T1 = 100\nh2 = Enthalpy(Water, T=T1, P=500)\n");
+  TableRec* t = MakeTable({"T1", "h2"});
+  ASSERT_NE(t, nullptr);
+  for (int row = 1; row <= 3; ++row) t->SetCell(row, 1, 50.0 * (row + 1), true);
+  editor.SetText("h2 = Enthalpy(Water, T=T1, P=500)\n");
+  SolveTable(SolveTableRequest{});
+  ASSERT_EQ(ErrorState, 0);
+  std::vector<double> siH2;
+  for (int row = 1; row <= 3; ++row) siH2.push_back(t->Cell(row, 2));
+
+  prefs.edit = [](PreferencesModel& m) {
+    m.SetUnitSystem(UnitType::Eng);
+    return true;
+  };
+  UnitSystem1Click();
+  CheckFormat1Click();
+  ASSERT_EQ(ErrorState, 0);
+  const std::string englishEnergy = MainBlock().Var(Var("h2")).Units;
+  ASSERT_NE(englishEnergy, "kJ/kg");
+  const double perKJkg = ConvertValue("kJ/kg", englishEnergy, 1.0);
+  ASSERT_NEAR(perKJkg, 1 / 2.326, 1e-3);
+
+  // Saved and read back: the stored table holds English numbers; the open
+  // table still shows the SI ones under their units.
+  const std::string path = ::testing::TempDir() + "held_units.zor";
+  ASSERT_TRUE(SaveDocument(path, false, false));
+  std::string bytes, reason;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  DocumentData d;
+  ASSERT_TRUE(DecodeDocumentBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), ".ZOR", d, reason))
+      << reason;
+  const auto& stored = d.Tables.Lists[kTableParametric - 1];
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0]->Cell(3, 1), 200.0);  // T1 has no units: kept
+  EXPECT_NEAR(stored[0]->Cell(3, 2), siH2[2] * perKJkg, 1e-9);
+  EXPECT_TRUE(stored[0]->IsInput(3, 1));
+  EXPECT_FALSE(stored[0]->IsInput(3, 2));
+  EXPECT_EQ(t->Cell(3, 1), 200.0);
+  EXPECT_EQ(t->Cell(3, 2), siH2[2]);
+  EXPECT_EQ(HeaderInfo(kTableParametric, *t, 2).Units, "kJ/kg");
+
+  // Rows 2..3 run in English units: row 1, not run, is converted and headed
+  // with them (an entered h2 the same way, input or not).
+  t->SetCell(1, 2, siH2[0], true);
+  SolveTableRequest rows;
+  rows.FirstRun = 2;
+  rows.LastRun = 3;
+  SolveTable(rows);
+  ASSERT_EQ(ErrorState, 0);
+  EXPECT_EQ(HeaderInfo(kTableParametric, *t, 2).Units, englishEnergy);
+  EXPECT_EQ(t->Cell(1, 1), 100.0);
+  EXPECT_NEAR(t->Cell(1, 2), siH2[0] * perKJkg, 1e-9);
+  EXPECT_TRUE(t->IsInput(1, 2));
+  EXPECT_NEAR(t->Cell(2, 2), 119.2, 1.0);  // water at 150 F, 500 psia in Btu/lbm
+
+  // The saved document opened again is English with English numbers; once
+  // checked, a switch to SI keeps them headed in English units.
+  ASSERT_TRUE(ReadDocumentFile(false, path));
+  t = ParametricTable();
+  ASSERT_NE(t, nullptr);
+  EXPECT_NEAR(t->Cell(1, 2), siH2[0] * perKJkg, 1e-9);
+  CheckFormat1Click();
+  EXPECT_EQ(HeaderInfo(kTableParametric, *t, 2).Units, englishEnergy);
+  prefs.edit = [](PreferencesModel& m) {
+    m.SetUnitSystem(UnitType::SI);
+    return true;
+  };
+  UnitSystem1Click();
+  CheckFormat1Click();
+  EXPECT_EQ(MainBlock().Var(Var("h2")).Units, "kJ/kg");
+  EXPECT_EQ(HeaderInfo(kTableParametric, *t, 2).Units, englishEnergy);
+  std::remove(path.c_str());
+  UnitInfo().Units = UnitType::SI;
 }
 
 TEST_F(CalculateTest, GuessCommandsAskUnlessAMacroPlays) {

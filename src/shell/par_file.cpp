@@ -16,6 +16,7 @@
 #include "tables/table_body.h"
 #include "tables/table_dialogs.h"
 #include "tables/table_model.h"
+#include "tables/table_view.h"
 
 namespace zor {
 
@@ -140,7 +141,11 @@ bool StoreParametricTable(const std::string& path, const TableRec& table, int to
   // letters it cannot hold are named before it is written; the window's
   // user may keep the file as it is, a macro run is told by a warning.
   Cp1252Losses losses;
-  const std::vector<uint8_t> bytes = EncodeParFile(h, table);
+  // Numbers still of another unit system are stored in the units the
+  // columns are headed with now (the file keeps no units of its own).
+  TableRec stored = table;
+  ConvertHeldNumbers(kTableParametric, stored);
+  const std::vector<uint8_t> bytes = EncodeParFile(h, stored);
   if (!losses.Letters().empty()) {
     if (QuestionsAnsweredUnseen()) {
       Warnings().AddWarning(FileNamePart(path) + " cannot store these characters, written as ?: " + losses.Letters());

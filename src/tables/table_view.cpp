@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "core/charsets.h"
 #include "core/document_state.h"
@@ -16,6 +17,7 @@
 #include "core/textutil.h"
 #include "core/tokens.h"
 #include "core/varupkeep.h"
+#include "units/unitexpr.h"
 
 namespace zor {
 
@@ -170,6 +172,38 @@ ColumnHeader HeaderInfo(int kind, const TableRec& t, int col) {
   return h;
 }
 
+bool ConvertHeldNumbers(int kind, TableRec& t) {
+  bool any = false;
+  for (int col = 1; col <= t.NC(); ++col) {
+    TDataLink& c = t.Columns[static_cast<size_t>(col - 1)];
+    const std::string* held = HeldColumnUnits(c);
+    if (held == nullptr || c.isStrVar) continue;
+    const std::string from = *held;
+    const std::string to = CurrentHeaderInfo(kind, t, col).Units;
+    if (from.empty() || to.empty() || from == to) continue;
+    // Units that do not convert (another quantity typed since) leave the
+    // numbers as they are.
+    const std::optional<double> zero = TryConvertValue(from, to, 0.0);
+    const std::optional<double> one = TryConvertValue(from, to, 1.0);
+    if (!zero || !one) continue;
+    const double scale = *one - *zero;  // the factor of a difference (no offset)
+    const int rows = std::min(t.NR, c.Rows());
+    for (int r = 1; r <= rows; ++r) {
+      double& v = c.Data[static_cast<size_t>(r)];
+      if (IsNotSet(v) || !std::isfinite(v)) continue;
+      v = TryConvertValue(from, to, v).value_or(v);
+    }
+    for (size_t r = 1; r < c.UncertData.size() && r <= static_cast<size_t>(rows); ++r)
+      if (!IsNotSet(c.UncertData[r]) && std::isfinite(c.UncertData[r])) c.UncertData[r] *= std::fabs(scale);
+    if (static_cast<size_t>(t.NR + 1) < c.Data.size() && !IsNotSet(c.Data[static_cast<size_t>(t.NR + 1)]))
+      t.FillSumAvg(col);
+    c.FilledUnits = to;
+    c.FilledSystem = UnitSystemKey();
+    any = true;
+  }
+  return any;
+}
+
 void RecordFilledUnits(int kind, TableRec& t) {
   const std::string system = UnitSystemKey();
   for (int col = 1; col <= t.NC(); ++col) {
@@ -299,13 +333,14 @@ ColumnFormatOutcome ApplyColumnFormat(int kind, int col, const ColumnFormatField
     }
     c.ShowAltUnits = f.ShowAltUnits;
     const std::string units = Cut30(f.UnitStr);
+    // Units shown for numbers of another unit system (HeldColumnUnits)
+    // become the column's or its variable's only when the user typed others.
+    const std::string* held = HeldColumnUnits(c);
+    const bool unitsKept = held != nullptr && UnitsWithoutBrackets(f.UnitStr) == *held;
     if (kind == kTableParametric) {
       if (VariableRec* v = MainVar(c.VarNo)) {
         v->DisplayF = f.Form;
-        // Units shown for numbers of another unit system become the
-        // variable's only when the user typed others.
-        const std::string* held = HeldColumnUnits(c);
-        if (held == nullptr || units != *held) {
+        if (!unitsKept) {
           v->Units = units;
           v->AutoSetUnits = false;
         }
@@ -319,30 +354,36 @@ ColumnFormatOutcome ApplyColumnFormat(int kind, int col, const ColumnFormatField
       c.Title = f.TitleStr + (f.UnitStr.empty() ? std::string() : "\r" + u);
       c.AltUnits = Cut30(f.AltUnitStr);
     } else if (kind == kTableArrays) {
-      const std::string bare = UnitsWithoutBrackets(f.UnitStr);
+      const std::string bare = unitsKept ? UnitsWithoutBrackets(c.UnitsPart()) : UnitsWithoutBrackets(f.UnitStr);
       c.Title = f.TitleStr + "\r" + (bare.empty() ? std::string() : "[" + bare + "]");
       c.AltUnits = Cut30(f.AltUnitStr);
       arraysVars(col, [&](VariableRec& v) {
-        v.Units = Cut30(bare);
+        if (!unitsKept) {
+          v.Units = Cut30(bare);
+          v.AutoSetUnits = false;
+        }
         v.DisplayF = f.Form;
         if (f.Form.Style == DecStyle::NoShow) {
           v.DisplayF.Style = f.HoldForm.Style;
           v.Show = 0;
           hidden = true;
         }
-        v.AutoSetUnits = false;
         v.ShowAltUnits[2] = f.ShowAltUnits;
       });
     } else if (kind == kTableIntegral) {
       if (BlockRec* b = BlockNamed(t->Name); b != nullptr && c.VarNo >= 1 && c.VarNo <= b->NVars()) {
         VariableRec& v = b->Var(c.VarNo);
         v.DisplayF = f.Form;
-        v.Units = units;
+        if (!unitsKept) {
+          v.Units = units;
+          v.AutoSetUnits = false;
+        }
         v.AltUnits = Cut30(f.AltUnitStr);
-        v.AutoSetUnits = false;
         v.ShowAltUnits[3] = f.ShowAltUnits;
       }
-      c.Title = f.TitleStr + (f.UnitStr.empty() ? std::string() : "\r" + f.UnitStr);
+      const std::string keptUnits = c.UnitsPart();
+      c.Title = f.TitleStr + (unitsKept ? (keptUnits.empty() ? std::string() : "\r" + keptUnits)
+                                        : (f.UnitStr.empty() ? std::string() : "\r" + f.UnitStr));
       c.AltUnits = Cut30(f.AltUnitStr);
     }
     FitAltUnitsFlag(kind, c);

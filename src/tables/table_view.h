@@ -76,6 +76,14 @@ ColumnHeader HeaderInfo(int kind, const TableRec& t, int col);
 // unit system in effect: called when a calculation has filled the table
 // (a table run, the Arrays and Integral tables of a solve).
 void RecordFilledUnits(int kind, TableRec& t);
+// Converts the numbers of every column of t that holds numbers of another
+// unit system (HeldColumnUnits) into the units its heading gives now, as
+// far as those units convert, and notes the column as filled in the system
+// in effect; true when a column was converted. A table run converts before
+// its first run (its inputs are then read in the units they were entered
+// in and the rows not run agree with their heading); a document is stored
+// so (its table's numbers then carry the document's own units).
+bool ConvertHeldNumbers(int kind, TableRec& t);
 
 // Widths of a Parametric table that shows its uncertainties (its
 // ShowMTRUncertainty): a column's widest cell text with its "±" uncertainty,
