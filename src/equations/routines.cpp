@@ -793,29 +793,26 @@ class OwnJumpScope {
   bool hold_;
 };
 
-}  // namespace
-
-void CompileGeneratedLine(const std::string& text) {
+// Compiles one statement line; compilerLabels says whether a label on it
+// may be one the compiler gives (above the text's own range).
+void CompileLineWithLabels(const std::string& text, bool compilerLabels) {
   RoutineCompileState& s = RoutineState();
   const bool hold = s.LabelFlag;
-  s.LabelFlag = true;
+  s.LabelFlag = compilerLabels;
   std::string t = text;
   CompileEquationLine(t, StatementStart, StatementEnd, CompileLineNo);
   s.LabelFlag = hold;
 }
+
+}  // namespace
+
+void CompileGeneratedLine(const std::string& text) { CompileLineWithLabels(text, true); }
 
 namespace {
 
 // Compiles a part of an IF line that the text wrote (its THEN or ELSE
 // statement): a label there is the text's own, 1 to kMaxTextLabel.
-void CompileWrittenPart(const std::string& text) {
-  RoutineCompileState& s = RoutineState();
-  const bool hold = s.LabelFlag;
-  s.LabelFlag = false;
-  std::string t = text;
-  CompileEquationLine(t, StatementStart, StatementEnd, CompileLineNo);
-  s.LabelFlag = hold;
-}
+void CompileWrittenPart(const std::string& text) { CompileLineWithLabels(text, false); }
 
 // Refuses a routine whose IF blocks and loops have taken every label of
 // their kind (message 1734 naming the routine).

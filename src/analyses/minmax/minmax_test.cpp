@@ -1140,39 +1140,46 @@ TEST_F(MinMaxTest, CalculateMenuRunsTheDialogsAndTheirRuns) {
   ResetAllTables();
 }
 
+// The Bounds button's editor as a user fills it: every free variable
+// between 0.1 and 10 m.
+struct BoundsInMetres : VarInfoDialogService {
+  bool Open(const VarInfoCaller& c) override {
+    VarInfoSession s(c);
+    for (int row = 0; row < s.Rows(); ++row) {
+      s.SetEditText(row, kVarInfoLower, "0.1");
+      s.SetEditText(row, kVarInfoUpper, "10");
+      s.SetEditText(row, kVarInfoUnits, "m");
+    }
+    return s.Ok();
+  }
+};
+
+// The Min/Max dialog of the box of least surface as a user fills it: S,
+// then L and W, the Bounds editor only when asked.
+struct BoxDialog : AnalysesDialogs {
+  std::optional<SolveTableRequest> MinMax(MinMaxDialogModel& m) override {
+    auto at = [&m](const std::vector<int>& list, const std::string& name) {
+      for (size_t i = 0; i < list.size(); ++i)
+        if (m.ItemText(list[i]) == name) return static_cast<int>(i);
+      return -1;
+    };
+    m.ClickObjective(at(m.List1, "S"));
+    m.SetFreeSelected(at(m.List2, "L"), true);
+    m.SetFreeSelected(at(m.List2, "W"), true);
+    if (editBounds) m.EditBounds();
+    if (!m.Ok()) return std::nullopt;
+    return m.TableRequest();
+  }
+  bool editBounds = true;
+};
+
 TEST_F(MinMaxTest, UnitsTypedInTheBoundsEditorHoldFromTheFirstRun) {
   // A box of given volume with the least surface; the lengths have no units
   // until the user types them in the Bounds button's editor, so the compile
   // before the dialog suggests m^3 for H (and finds S's sum inconsistent).
   const char* box = "V = 2 [m^3]\nH = V/(L*W)\nS = 2*(L*W + L*H + W*H)\n";
-  struct Bounds : VarInfoDialogService {
-    bool Open(const VarInfoCaller& c) override {
-      VarInfoSession s(c);
-      for (int row = 0; row < s.Rows(); ++row) {
-        s.SetEditText(row, kVarInfoLower, "0.1");
-        s.SetEditText(row, kVarInfoUpper, "10");
-        s.SetEditText(row, kVarInfoUnits, "m");
-      }
-      return s.Ok();
-    }
-  } bounds;
-  // The dialog as a user fills it: S, then L and W, Bounds only when asked.
-  struct Dialog : AnalysesDialogs {
-    std::optional<SolveTableRequest> MinMax(MinMaxDialogModel& m) override {
-      auto at = [&m](const std::vector<int>& list, const std::string& name) {
-        for (size_t i = 0; i < list.size(); ++i)
-          if (m.ItemText(list[i]) == name) return static_cast<int>(i);
-        return -1;
-      };
-      m.ClickObjective(at(m.List1, "S"));
-      m.SetFreeSelected(at(m.List2, "L"), true);
-      m.SetFreeSelected(at(m.List2, "W"), true);
-      if (editBounds) m.EditBounds();
-      if (!m.Ok()) return std::nullopt;
-      return m.TableRequest();
-    }
-    bool editBounds = true;
-  } dialog;
+  BoundsInMetres bounds;
+  BoxDialog dialog;
   InstallVarInfoDialog(&bounds);
   InstallAnalysesDialogs(&dialog);
   struct Seen {
@@ -1217,32 +1224,8 @@ TEST_F(MinMaxTest, TheCompileAfterTheBoundsEditorAsksForNoFileAgain) {
   { std::ofstream(table) << "1,2\n3,4\n"; }
   const std::string box = "$INCLUDE lost_constants.txt\n$OPENLOOKUP lost_pump.csv\nV = 2 [m^3]*k\nH = V/(L*W)\n"
                           "S = 2*(L*W + L*H + W*H)\n";
-  struct Bounds : VarInfoDialogService {
-    bool Open(const VarInfoCaller& c) override {
-      VarInfoSession s(c);
-      for (int row = 0; row < s.Rows(); ++row) {
-        s.SetEditText(row, kVarInfoLower, "0.1");
-        s.SetEditText(row, kVarInfoUpper, "10");
-        s.SetEditText(row, kVarInfoUnits, "m");
-      }
-      return s.Ok();
-    }
-  } bounds;
-  struct Dialog : AnalysesDialogs {
-    std::optional<SolveTableRequest> MinMax(MinMaxDialogModel& m) override {
-      auto at = [&m](const std::vector<int>& list, const std::string& name) {
-        for (size_t i = 0; i < list.size(); ++i)
-          if (m.ItemText(list[i]) == name) return static_cast<int>(i);
-        return -1;
-      };
-      m.ClickObjective(at(m.List1, "S"));
-      m.SetFreeSelected(at(m.List2, "L"), true);
-      m.SetFreeSelected(at(m.List2, "W"), true);
-      m.EditBounds();
-      if (!m.Ok()) return std::nullopt;
-      return m.TableRequest();
-    }
-  } dialog;
+  BoundsInMetres bounds;
+  BoxDialog dialog;
   struct Protectable : TextBufferEditor {
     bool ReadOnly() const override { return locked; }
     bool locked = false;
