@@ -82,6 +82,24 @@ void SetIteration(WarningInfo& w, const WarningSource& src, const EquationRec* e
     w.Iterated = e;
   }
 }
+
+// The equation remembers that it raised a warning, so that a property's
+// cache of its last state is not used at its next evaluation, which raises
+// the warning again if it still holds (the final iteration must raise what
+// holds at the solution). Answers where the warning's line links to.
+std::optional<WarningInfo> MarkRaisedIn(const std::string& text, EquationRec& e, const WarningSource& src) {
+  e.CountUseWarning = e.CountUse;
+  if (text.empty() || (text.size() > 1 && text[1] == '~')) return std::nullopt;
+  const bool tilde = !e.PEqn.empty() && e.PEqn[0] == '~';
+  WarningInfo w;
+  w.Eqn = tilde ? nullptr : &e;
+  w.SelBeg = e.SelBeg;
+  w.SelEnd = e.SelEnd;
+  w.IterationNo = e.IterationNo;
+  w.FuncOpen = src.RoutineNo;
+  SetIteration(w, src, &e);
+  return w;
+}
 }  // namespace
 
 void WarningList::AddLine(EquationRec* e, const WarningSource& src, const std::string& text) {
@@ -112,20 +130,7 @@ void WarningList::AddLine(EquationRec* e, const WarningSource& src, const std::s
   WarningLine l;
   l.Text = text;
   l.Source = e;
-  if (e != nullptr) {
-    e->CountUseWarning = e->CountUse;
-    const bool tilde = !e->PEqn.empty() && e->PEqn[0] == '~';
-    if (!text.empty() && !(text.size() > 1 && text[1] == '~')) {
-      WarningInfo w;
-      w.Eqn = tilde ? nullptr : e;
-      w.SelBeg = e->SelBeg;
-      w.SelEnd = e->SelEnd;
-      w.IterationNo = e->IterationNo;
-      w.FuncOpen = src.RoutineNo;
-      SetIteration(w, src, e);
-      l.Info = w;
-    }
-  }
+  if (e != nullptr) l.Info = MarkRaisedIn(text, *e, src);
   lines_.push_back(std::move(l));
   events_.Changed();
 }
@@ -176,21 +181,7 @@ std::optional<WarningInfo> WarningList::PlaceOfNewWarning(const std::string& tex
     skipped = true;
     return std::nullopt;
   }
-  // As Add does: the equation remembers that it raised a warning, so that a
-  // property's cache of its last state is not used at its next evaluation,
-  // which raises the warning again if it still holds (the final iteration
-  // must raise what holds at the solution).
-  e->CountUseWarning = e->CountUse;
-  if (text.empty() || (text.size() > 1 && text[1] == '~')) return std::nullopt;
-  const bool tilde = !e->PEqn.empty() && e->PEqn[0] == '~';
-  WarningInfo w;
-  w.Eqn = tilde ? nullptr : e;
-  w.SelBeg = e->SelBeg;
-  w.SelEnd = e->SelEnd;
-  w.IterationNo = e->IterationNo;
-  w.FuncOpen = src.RoutineNo;
-  SetIteration(w, src, e);
-  return w;
+  return MarkRaisedIn(text, *e, src);
 }
 
 void ModelWarningHost::AddWarning(const std::string& text) {
