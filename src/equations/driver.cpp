@@ -333,20 +333,120 @@ void ReportAtEnd(int id, int help) {
   ReportCompileError();
 }
 
+// Sets the message for a FUNCTION, PROCEDURE, MODULE or SUBPROGRAM whose END
+// the text being compiled does not reach (naming the library when the text
+// is one) and selects its header.
+void SetOpenRoutineError(const OpenRoutineHeader& open) {
+  const int line = EditorLine(open.start) + 1;
+  StatementStart = open.start;
+  StatementEnd = open.start + static_cast<int>(Trim(open.header).size()) - 1;
+  CompileLineNo = line;
+  SetPlaceholder(1, open.title);
+  SetPlaceholder(2, std::to_string(line));
+  if (const LibraryInCompile* lib = CurrentLibrary()) {
+    SetPlaceholder(3, FileNamePart(lib->Path));
+    ErrorState = kMsgRoutineWithoutEndInInclude;
+  } else {
+    ErrorState = kMsgRoutineWithoutEnd;
+  }
+}
+
+// Whether the statements after the one being compiled close the routine
+// that is open (an END that closes no DUPLICATE) before another routine's
+// header or the end of the text. Comments and quoted text are passed over.
+bool OpenRoutineEndsBelow() {
+  const std::string& t = CompileText;
+  size_t i = Reader.ReadPos >= 1 ? static_cast<size_t>(Reader.ReadPos - 1) : 0;
+  int duplicates = 0;
+  std::string stmt;
+  // 1: the routine's END; -1: another routine begins; 0: read on.
+  auto judge = [&]() {
+    const std::string u = UpperCase(Trim(stmt));
+    stmt.clear();
+    auto keyword = [&u](std::string_view w) {
+      return u.size() >= w.size() && u.compare(0, w.size(), w) == 0 &&
+             (u.size() == w.size() || u[w.size()] == ' ' || u[w.size()] == '\t');
+    };
+    if (keyword("DUPLICATE")) ++duplicates;
+    if (keyword("END")) {
+      if (duplicates == 0) return 1;
+      --duplicates;
+    }
+    if (keyword("FUNCTION") || keyword("PROCEDURE") || keyword("MODULE") || keyword("SUBPROGRAM")) return -1;
+    return 0;
+  };
+  int braces = 0, depth = 0;
+  bool remark = false, quoted = false;
+  for (; i < t.size(); ++i) {
+    const char c = t[i];
+    if (braces > 0) {
+      if (c == '{') ++braces;
+      else if (c == '}') --braces;
+      continue;
+    }
+    if (remark) {
+      remark = c != '"';
+      continue;
+    }
+    if (quoted) {
+      quoted = c != '\'';
+      stmt += c;
+      continue;
+    }
+    if (c == '{') {
+      ++braces;
+    } else if (c == '"') {
+      remark = true;
+    } else if (c == '/' && i + 1 < t.size() && t[i + 1] == '/') {
+      while (i + 1 < t.size() && t[i + 1] != '\r' && t[i + 1] != '\n') ++i;
+    } else if (c == '\r' || c == '\n' || (c == StatementSeparator && depth == 0)) {
+      if (const int v = judge()) return v > 0;
+      depth = 0;
+    } else {
+      if (c == '\'') quoted = true;
+      if (c == '(') ++depth;
+      if (c == ')') --depth;
+      stmt += c;
+    }
+  }
+  return judge() > 0;
+}
+
+}  // namespace
+
+void RefuseCallOfOpenRoutine() {
+  const std::optional<OpenRoutineHeader> open = OpenRoutineNow();
+  if (!open || OpenRoutineEndsBelow()) {
+    SetError(kMsgRecursion);
+    return;
+  }
+  // No END follows: the call stands in what would be taken as the routine's
+  // body, and the missing END is the fault to tell.
+  if (ErrorState > 0) return;
+  SetOpenRoutineError(*open);
+}
+
+namespace {
+
 // Reports a FUNCTION, PROCEDURE, MODULE or SUBPROGRAM whose END the text did
-// not reach, with its header selected; false when none is open.
+// not reach, with its header selected; false when none is open. A library
+// that ends inside one is not loaded: its error is counted against it, and
+// the routine is closed, so that the text that included it is not read as
+// the routine's body.
 bool RefuseOpenRoutine() {
   const std::optional<OpenRoutineHeader> open = OpenRoutineNow();
   if (!open) return false;
-  const int start = open->start;
-  const std::string& header = open->header;
-  const int line = EditorLine(start) + 1;
-  StatementStart = start;
-  StatementEnd = start + static_cast<int>(Trim(header).size()) - 1;
-  CompileLineNo = line;
-  SetPlaceholder(1, open->title);
-  SetPlaceholder(2, std::to_string(line));
-  ReportAtEnd(kMsgRoutineWithoutEnd, 0);
+  SetOpenRoutineError(*open);
+  const int id = ErrorState;
+  const bool library = CurrentLibrary() != nullptr;
+  ReportAtEnd(id, 0);
+  if (library) {
+    CountLibraryError();
+    CurrentRoutineNo = 0;
+    CurrentModuleNo = 0;
+    SetCurrentBlock(nullptr);
+    AbortFlag = true;
+  }
   return true;
 }
 
@@ -405,8 +505,7 @@ std::optional<SolveReport> EndOfText(bool showSummary, bool solve, bool nested, 
     }
     // A routine still open at the end would take every equation after its
     // header as its own: refused, naming the routine and its header line.
-    if (ErrorState == 0 && !AbortFlag && !passTwoFollows && noErrorYet && !ActiveRun().LoadingLibrary &&
-        RefuseOpenRoutine())
+    if (ErrorState == 0 && !AbortFlag && !passTwoFollows && noErrorYet && RefuseOpenRoutine())
       refusedAtEnd = true;
     // Routines that call each other round a cycle: refused as a routine
     // that calls itself is, at a call on the cycle.
@@ -659,7 +758,11 @@ SolveReport CompileEquations(bool showSummary, bool solve) {
   CompilePass = 1;
   std::optional<SolveReport> solved = CompileEquationText(showSummary, solve);
   if (ArrayCountFunctionUsed) SizeArraysTable();
-  if (SecondPassNeeded && !SolutionAvailable()) {
+  // The second pass is passed over only when the first solved: a solution
+  // left from an earlier compile says nothing about this one (a routine
+  // calling one defined below it needs the second pass at every compile).
+  const bool firstPassSolved = solved.has_value() && SolutionAvailable();
+  if (SecondPassNeeded && !firstPassSolved) {
     ErrorState = 0;
     BlockRec& b = CurrentBlock();
     for (VariableRec& v : b.Variable) {

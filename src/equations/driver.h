@@ -54,6 +54,11 @@ void DisposeSumTermList();
 // $INCLUDE of a library file: compiles its text in place of the Equations
 // text, with ActiveRun().LoadingLibrary and ReadingInclude set, and comes back.
 void LoadLibraryFile(const std::string& path);
+
+// A call of the routine still being compiled: "Recursion is not supported"
+// when the routine's END follows, else the message that the routine has no
+// END (the call is then in what would be taken as its body).
+void RefuseCallOfOpenRoutine();
 // The same for a library text already read (path names it in messages).
 void CompileLibraryText(std::string text, const std::string& path);
 

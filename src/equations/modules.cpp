@@ -222,8 +222,17 @@ void ModuleHeader(std::string t, bool isSub, int stmtStart) {
   if (ActiveRun().LoadingLibrary) {
     const LibraryInCompile* lib = CurrentLibrary();
     b.inFileName = lib != nullptr ? lib->Path : std::string();
-    // Defined again in this compile (another library's): its equations go.
+    // Defined again (another library's, or its own library read again):
+    // its equations go, and its variables start over as those of a block of
+    // the text do at each compile.
     b.Equations.clear();
+    for (VariableRec& v : b.Variable) {
+      if (v.InUse != -4) v.InUse = 0;
+      if (v.AutoSetUnits) {
+        v.Units.clear();
+        v.AutoSetUnits = false;
+      }
+    }
     if (lib != nullptr && lib->IncludedByText) {
       if (!IncludedThisCompile(b)) IncludedBlocks().compile.push_back(&b);
       if (!IncludedThisPass(b)) IncludedBlocks().pass.push_back(&b);
@@ -680,7 +689,7 @@ bool CompileSubprogramCall(const std::string& rest, const std::string& uc) {
   if (bi == 0) return false;
   BlockRec& sb = *Blocks().blocks[static_cast<size_t>(bi)];
   if (sb.Tag == CurrentBlock().Tag) {
-    SetError(kMsgRecursion);
+    RefuseCallOfOpenRoutine();
     return true;
   }
   NoteRoutineCall(sb.UCName);
@@ -780,7 +789,7 @@ bool CompileModuleCall(const std::string& rest, const std::string& uc) {
   if (bi == 0) return false;
   BlockRec& sb = *Blocks().blocks[static_cast<size_t>(bi)];
   if (sb.Tag == CurrentBlock().Tag) {
-    SetError(kMsgRecursion);
+    RefuseCallOfOpenRoutine();
     return true;
   }
   NoteRoutineCall(sb.UCName);

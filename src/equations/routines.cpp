@@ -1297,7 +1297,7 @@ bool CompileProcedureCall(const std::string& rest, const std::string& uc, int st
   }
   FuncProcRec& r = *Routine(slot);
   if (slot == CurrentRoutineNo) {
-    SetError(kMsgRecursion);
+    RefuseCallOfOpenRoutine();
     return true;
   }
   NoteRoutineCall(r.UCName);
@@ -1468,7 +1468,7 @@ bool CompileUserFunctionCall(std::string& w, int& pos, const std::string& uc) {
   const int slot = CallableRoutineNumber(uc);
   if (slot == 0) return false;
   if (slot == CurrentRoutineNo) {
-    SetError(kMsgRecursion);
+    RefuseCallOfOpenRoutine();
     return true;
   }
   FuncProcRec& r = *Routine(slot);

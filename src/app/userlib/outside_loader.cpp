@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -255,14 +256,39 @@ bool ReadLibraryText(const std::string& path, std::string& text) {
   return true;
 }
 
+// Size and hash of the file's bytes; empty when it cannot be read.
+std::string LibraryFingerprint(const std::string& path) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes, std::size_t{64} << 20)) return {};
+  return std::to_string(bytes.size()) + ":" + std::to_string(std::hash<std::string>{}(bytes));
+}
+
+LibraryFileEntry* LoadedLibraryEntry(const std::string& path) {
+  const std::string uc = UpperCase(path);
+  for (LibraryFileEntry& e : State().libraryFiles)
+    if (UpperCase(e.Path) == uc) return &e;
+  return nullptr;
+}
+
+// Whether the user's loaded library file no longer holds what was read.
+bool ChangedSinceLoaded(const std::string& path) {
+  const LibraryFileEntry* e = LoadedLibraryEntry(path);
+  if (e == nullptr || e->Fingerprint.empty()) return false;
+  const std::string now = LibraryFingerprint(path);
+  return !now.empty() && now != e->Fingerprint;
+}
+
 bool LoadLibraryFileNow(const std::string& path, bool quiet) {
   const bool loaded = IsLibraryFileLoaded(path);
-  if (loaded && quiet) return false;
+  // A quiet load (a macro's LOADLIBRARY, an auto-load) of a library loaded
+  // before reads it again only when the file has changed since.
+  if (loaded && quiet && !ChangedSinceLoaded(path)) return false;
   if (loaded && Alert("Library file " + FileNamePart(path) + " has been previously loaded.  Reload?",
                       kAlertWarningOkCancel, false) != kModalOk)
     return false;
   const std::string help = FirstExisting(StripExtension(path), {".CHM", ".HTM", ".PDF", ".HLP"});
   std::string text;
+  const std::string fingerprint = LibraryFingerprint(path);
   if (!ReadLibraryText(path, text)) {
     if (ErrorState == 0) {
       SetPlaceholder(1, path);
@@ -282,10 +308,10 @@ bool LoadLibraryFileNow(const std::string& path, bool quiet) {
   // cleanly (what it did define stays listed under it, so that unloading
   // it takes that back).
   const bool clean = LibraryErrorCount() == errorsBefore;
-  auto& files = State().libraryFiles;
-  if (std::none_of(files.begin(), files.end(),
-                   [&](const LibraryFileEntry& e) { return UpperCase(e.Path) == UpperCase(path); }))
-    files.push_back({path, help});
+  if (LibraryFileEntry* e = LoadedLibraryEntry(path))
+    e->Fingerprint = fingerprint;
+  else
+    State().libraryFiles.push_back({path, help, fingerprint});
   for (int i = 1; i <= RoutineCount(); ++i) {
     FuncProcRec* r = Routine(i);
     if (r == nullptr || !r->FromLibrary || routinesBefore.count(r) > 0) continue;
@@ -319,9 +345,12 @@ struct IncludeLoader : IncludedLibraryLoader {
   void LoadNativeLibrary(const std::string& path) override {
     LoadExternalLibrary(path, true, LibraryRequest::Include);
   }
+  // A library the user loaded stands for the $INCLUDE of its file while the
+  // file still holds what was loaded; a changed file is read as it is now.
   bool LibraryFileLoaded(const std::string& path) override {
     const std::string c = Canonical(path);
-    return IsLibraryFileLoaded(c.empty() ? path : c);
+    const std::string p = c.empty() ? path : c;
+    return IsLibraryFileLoaded(p) && !ChangedSinceLoaded(p);
   }
   bool ReadLibraryFile(const std::string& path, std::string& text) override {
     if (ReadLibraryText(path, text)) return true;

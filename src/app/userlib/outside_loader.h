@@ -34,6 +34,9 @@ enum class LibraryRequest {
 struct LibraryFileEntry {
   std::string Path;
   std::string HelpFile;
+  // The file's size and a hash of its bytes when it was read: a library
+  // changed on disk since is read again by the next load or $INCLUDE.
+  std::string Fingerprint;
 };
 // The .LIB files loaded, each once, in load order.
 std::vector<LibraryFileEntry>& LibraryFiles();
