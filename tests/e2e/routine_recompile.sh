@@ -76,6 +76,17 @@ near "$tmp/b.csv" 0.0157079633 9 && ok "a changed library is read again by \$INC
 near "$tmp/c.csv" 4 9 && ok "a second LOADLIBRARY reads the changed file" \
   || bad "second LOADLIBRARY: $(cat "$tmp/c.csv" 2>/dev/null) $(head -3 "$tmp/err")"
 
+# A table run compiles the document again: twice in a row.
+printf 'MODULE MA(x : y)\r\n  CALL MB(x : z)\r\n  y = z*2\r\nEND\r\nMODULE MB(x : z)\r\n  z = x + 1\r\nEND\r\nCALL MA(x0 : y)\r\n' > "$tmp/fwdt.txt"
+printf "OPEN 'fwdt.txt'\nNEWTABLE 'T' 2 x0 y\nALTERVAL 'T' x0 ROWS=1..2 FIRST=3 LAST=4\nSOLVETABLE 'T'\nSOLVETABLE 'T'\nSAVETABLE 'T' 't.csv'\n" > "$tmp/run.zmf"
+rm -f "$tmp/t.csv"
+macro
+if [ "$rc" -eq 0 ] && awk -F, '{ d = $2 - 2*($1+1); if (d > 1E-6 || d < -1E-6) bad=1; n++ } END { exit bad || n != 2 }' "$tmp/t.csv"; then
+  ok "a second table run of a forward module call"
+else
+  bad "second table run: status $rc, $(cat "$tmp/t.csv" 2>/dev/null) $(head -3 "$tmp/err")"
+fi
+
 # The same forward call in a library the user loads.
 printf 'MODULE MA(x : y)\r\n  CALL MB(x : z)\r\n  y = z*2\r\nEND\r\nMODULE MB(x : z)\r\n  z = x + 1\r\nEND\r\n' > "$tmp/FWD.LIB"
 printf 'CALL MA(3 : y)\r\n' > "$tmp/callma.txt"
