@@ -911,8 +911,11 @@ TEST_F(SolveTableTest, TableIntegralFollowsTheOrderOfTheRuns) {
                            "$IF TableRun# < 4\nf = x\n$ELSE\nf = 2*x\n$ENDIF\nG = Integral(f, x)\n"}) {
     SetUp();
     const bool duplicate = std::string(text).rfind("DUPLICATE", 0) == 0;
-    TableRec* t = duplicate ? MakeTable(text, {"N", "x", "G"}, 4, {{1, 2, 3, 4}, up})
+    // (The DUPLICATE limit has its value only in a run: the columns are made
+    // from equations that name them, then the runs compile the text.)
+    TableRec* t = duplicate ? MakeTable("N = 1\nx = 1\nG = 1", {"N", "x", "G"}, 4, {{1, 2, 3, 4}, up})
                             : MakeTable(text, {"x", "G"}, 4, {up});
+    editor.SetText(text);
     const SolveTableOutcome o = SolveTable(SolveTableRequest{});
     EXPECT_EQ(o.Error, kMsgTableIntegralsNotPossible) << text << o.Summary << " " << o.FirstRunError;
     for (int r = 1; r <= 4; ++r) EXPECT_FALSE(t->IsSet(r, duplicate ? 3 : 2)) << text << " run " << r;
