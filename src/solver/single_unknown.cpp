@@ -296,7 +296,9 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
     ClampToLimits(vno, x1, moved);
     // A step held at a limit does not count as a small change: the root may
     // lie beyond the limit.
-    const bool heldAtLimit = moved || x1 <= var.Lower || x1 >= var.Upper;
+    // (A clamped value stands at the limit or at the number next to it.)
+    const bool heldAtLimit = moved || x1 <= std::nextafter(var.Lower, HUGE_VAL) ||
+                             x1 >= std::nextafter(var.Upper, -HUGE_VAL);
     r1 = Residual(e, var, x1);
     if (ErrorState > 0) {
       FailEarly(e);
