@@ -24,6 +24,7 @@
 #include "solver/blocking.h"
 #include "solver/solution_scope.h"
 #include "solver/guesslimits.h"
+#include "solver/integrals.h"
 #include "solver/newton.h"
 #include "solver/single_unknown.h"
 #include "solver/solve_driver.h"
@@ -55,6 +56,13 @@ bool RunSolver::CompileForRun(int run) {
     return false;
   }
   recompile_ = table_ != nullptr && (zor::RecompileEachRun || DependsOnTableRun);
+  // An integral along the runs adds up from run to run; equations compiled
+  // anew for each run would start it again each time.
+  if (recompile_ && SetHasTableIntegrals(MainBlock())) {
+    MainBlock().LastEqnHndl = nullptr;
+    SetError(kMsgTableIntegralsNotPossible);
+    return false;
+  }
   ResolveColumns();
   return ErrorState <= 0;
 }
@@ -274,6 +282,23 @@ bool RunSolver::TakeRunInputs(int run) {
   return ErrorState <= 0;
 }
 
+std::string RunSolver::EmptyInputCellsText(int run) const {
+  // A column that gives its variable in other runs and is empty in this one
+  // is the likely cause of an unknown too many: it is named.
+  std::string text;
+  if (table_ == nullptr) return text;
+  const BlockRec& m = MainBlock();
+  for (int c = 1; c <= table_->ColumnCount(); ++c) {
+    const int k = ColumnVariable(c);
+    if (k < 1 || k > m.NVars() || m.Var(k).InUse <= 0 || table_->IsSet(run, c)) continue;
+    bool inputElsewhere = false;
+    for (int r = 1; r <= table_->NR && !inputElsewhere; ++r)
+      inputElsewhere = r != run && table_->IsInput(r, c) && table_->IsSet(r, c);
+    if (inputElsewhere) text += " The cell of " + m.Var(k).Name + " in run " + std::to_string(run) + " is empty.";
+  }
+  return text;
+}
+
 bool RunSolver::Solve(int run, int varNo, double value) {
   // Each run starts as a solve does, whatever the run before it left: the
   // Time stop criterion counts from here, not from the start of the table.
@@ -316,7 +341,8 @@ bool RunSolver::Solve(int run, int varNo, double value) {
   if (ErrorState > 0) return false;
   ErrorState = 0;
   if (!MinMaxRuns && ActiveEquationCount(m) != static_cast<int>(m.VarRefNo.size())) {
-    StoredMessageText = "Error in Run " + std::to_string(run) + ": " + CompileStatisticsText(m, taken_);
+    StoredMessageText = "Error in Run " + std::to_string(run) + ": " + CompileStatisticsText(m, taken_) +
+                        EmptyInputCellsText(run);
     SetError(kMsgErrorInRun);
     m.LastEqnHndl = nullptr;
     return false;

@@ -7,6 +7,7 @@
 // variable at a given value, and solves.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zor {
@@ -99,6 +100,8 @@ class RunSolver {
 
  private:
   bool TakeRunInputs(int run);
+  // " The cell of x in run n is empty." for each such input cell.
+  std::string EmptyInputCellsText(int run) const;
   void ResolveColumns();
 
   TableRec* table_ = nullptr;

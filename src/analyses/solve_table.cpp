@@ -358,7 +358,8 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
   solver_.MinMaxRuns = rq_.MinMaxTableMode;
   solver_.UncertaintyRuns = rq_.UncertaintyTableMode;
   if (!solver_.CompileForRun(sequenceStart)) {
-    out.CompileFailed = true;
+    // (Equations that cannot be run so are reported as the runs' failure.)
+    if (ErrorState != kMsgTableIntegralsNotPossible) out.CompileFailed = true;
     return;
   }
   // The runs' numbers are in the units this compile gives: the columns are

@@ -864,6 +864,64 @@ TEST_F(SolveTableTest, TableIntegralStartsAtTheFirstRunSolved) {
   }
 }
 
+// A run whose input cell is empty fails naming the cell.
+TEST_F(SolveTableTest, EmptyInputCellIsNamed) {
+  MakeTable("y = 2*x", {"x", "y"}, 3, {{1, NAN, 3}});
+  const SolveTableOutcome o = SolveTable(SolveTableRequest{});
+  EXPECT_EQ(o.FailedRuns, std::vector<int>{2});
+  EXPECT_NE(o.FirstRunError.find("The cell of x in run 2 is empty."), std::string::npos) << o.FirstRunError;
+}
+
+// The table form of Integral over the runs in the order they are solved:
+// the integral of 2*x from the first run solved, x^2 - x0^2 (the trapezoid
+// rule is exact for it), over ascending and descending columns, forward and
+// in reverse order, with and without run 1. Runs that are compiled anew
+// (a DUPLICATE limit or a $IF on the run number) cannot carry it: 228.
+TEST_F(SolveTableTest, TableIntegralFollowsTheOrderOfTheRuns) {
+  struct Case {
+    const char* label;
+    std::vector<double> x;
+    int first, last;
+    bool backwards;
+  };
+  const std::vector<double> up = {1, 2, 3, 4}, down = {4, 3, 2, 1};
+  for (const Case& c : {Case{"ascending", up, 1, 4, false}, Case{"ascending reversed", up, 1, 4, true},
+                        Case{"ascending 2..4 reversed", up, 2, 4, true}, Case{"ascending 2..4", up, 2, 4, false},
+                        Case{"descending", down, 1, 4, false}, Case{"descending reversed", down, 1, 4, true},
+                        Case{"descending 1..3 reversed", down, 1, 3, true}}) {
+    SetUp();
+    TableRec* t = MakeTable("f = 2*x\nG = Integral(f, x)\n", {"x", "G"}, 4, {c.x});
+    SolveTableRequest rq;
+    rq.FirstRun = c.first;
+    rq.LastRun = c.last;
+    rq.SolveBackwards = c.backwards;
+    const SolveTableOutcome o = SolveTable(rq);
+    EXPECT_TRUE(o.FailedRuns.empty()) << c.label << ": " << o.Summary << " " << o.FirstRunError;
+    const double x0 = c.x[static_cast<size_t>((c.backwards ? c.last : c.first) - 1)];
+    for (int r = 1; r <= 4; ++r) {
+      if (r < c.first || r > c.last) {
+        EXPECT_FALSE(t->IsSet(r, 2)) << c.label << " run " << r;
+        continue;
+      }
+      const double x = c.x[static_cast<size_t>(r - 1)];
+      EXPECT_NEAR(t->Cell(r, 2), x * x - x0 * x0, 1e-12) << c.label << " run " << r;
+    }
+  }
+  for (const char* text : {"DUPLICATE i=1,N\na[i] = i\nEND\nf = x + 0*a[1]\nG = Integral(f, x)\n",
+                           "$IF TableRun# < 4\nf = x\n$ELSE\nf = 2*x\n$ENDIF\nG = Integral(f, x)\n"}) {
+    SetUp();
+    const bool duplicate = std::string(text).rfind("DUPLICATE", 0) == 0;
+    // (The DUPLICATE limit has its value only in a run: the columns are made
+    // from equations that name them, then the runs compile the text.)
+    TableRec* t = duplicate ? MakeTable("N = 1\nx = 1\nG = 1", {"N", "x", "G"}, 4, {{1, 2, 3, 4}, up})
+                            : MakeTable(text, {"x", "G"}, 4, {up});
+    editor.SetText(text);
+    const SolveTableOutcome o = SolveTable(SolveTableRequest{});
+    EXPECT_EQ(o.Error, kMsgTableIntegralsNotPossible) << text << o.Summary << " " << o.FirstRunError;
+    for (int r = 1; r <= 4; ++r) EXPECT_FALSE(t->IsSet(r, duplicate ? 3 : 2)) << text << " run " << r;
+  }
+}
+
 // What a table run compiles for an integral (the integration variable stepped,
 // not solved for) ends with the run: a second Solve Table and a solve after it
 // give the first table's values, also when the integration variable is used

@@ -37,7 +37,7 @@ namespace zor {
 namespace {
 
 // The display letters: E exponential, F fixed, H hidden, others automatic.
-// F and E take the digit after the letter; a letter without one keeps the
+// F and E take the digits after the letter; a letter without them keeps the
 // digits it had.
 void ApplyDisplay(const std::string& upper, DecForm& form) {
   if (upper.empty()) return;
@@ -50,8 +50,14 @@ void ApplyDisplay(const std::string& upper, DecForm& form) {
       form.Digits = 3;
       return;
   }
-  if ((upper[0] == 'E' || upper[0] == 'F') && upper.size() > 1 && std::isdigit(static_cast<unsigned char>(upper[1])))
-    form.Digits = static_cast<int16_t>(upper[1] - '0');
+  // The digits are all those written (F10 is not F1), at most the 9 that
+  // the Variable Information dialog offers.
+  if ((upper[0] == 'E' || upper[0] == 'F') && upper.size() > 1 && std::isdigit(static_cast<unsigned char>(upper[1]))) {
+    int digits = 0;
+    for (size_t i = 1; i < upper.size() && std::isdigit(static_cast<unsigned char>(upper[i])) && digits <= 9; ++i)
+      digits = digits * 10 + (upper[i] - '0');
+    form.Digits = static_cast<int16_t>(std::min(digits, 9));
+  }
 }
 
 // UNITS='text' or UNITS text: the quoted text, or the whole rest (reading

@@ -151,6 +151,11 @@ TEST_F(MacroSettingsTest, VariableInformation) {
   EXPECT_EQ(Var("X").Guess, 3);
   EXPECT_EQ(Var("X").DisplayF.Style, DecStyle::FixedDecimal);
   EXPECT_EQ(Var("X").DisplayF.Digits, digits);
+  // Two digits are one number (F10 is not F1), at most the dialog's 9.
+  for (const auto& [display, want] : {std::pair{"F10", 9}, std::pair{"E12", 9}, std::pair{"F07", 7}}) {
+    ASSERT_EQ(Run(std::string("VARINFO X DISPLAY=") + display), 0);
+    EXPECT_EQ(Var("X").DisplayF.Digits, want) << display;
+  }
   ASSERT_EQ(Run("VARINFO X 5"), 0);
   EXPECT_EQ(Var("X").Guess, 5);
   EXPECT_EQ(Run("VARINFO X FOO"), kMsgVarInfoInstruction);

@@ -248,6 +248,14 @@ void MacroAlterValuesCommand(std::string& statement, MacroCommandContext& ctx) {
     }
   }
   if (ErrorState > 0 || mode == Mode::None) return;
+  // Rows beyond the table's end: the statement and the table are named
+  // (nothing is changed).
+  if (lastRow > t.NR) {
+    SetMacroError("ALTERVAL: rows " + std::to_string(firstRow) + ".." + std::to_string(lastRow) +
+                  " are not rows of the Parametric table '" + t.Name + "', which has " + std::to_string(t.NR) +
+                  " rows, in " + CutUtf8(Trim(statement), 120));
+    return;
+  }
   if (mode == Mode::Log && (value <= 0 || last <= 0)) {
     SetMacroError("ALTERVAL: logarithmic spacing needs first and last values above 0.");
     return;

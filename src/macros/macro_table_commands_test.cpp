@@ -119,6 +119,11 @@ TEST_F(MacroTableTest, NewTableAlterValuesAndSaveTable) {
   EXPECT_EQ(t->ColumnCount(), 2);
   ASSERT_EQ(Run("ALTERVAL 'Test' X ROWS=1..5 FIRST=0 LAST=10"), 0) << LoadMessage(ErrorState);
   EXPECT_EQ(Column(*t, 1), (std::vector<double>{0, 2.5, 5, 7.5, 10}));
+  // Rows beyond the end: the table is named and nothing changes.
+  EXPECT_GT(Run("ALTERVAL 'Test' X ROWS=1..7 FIRST=1 INC=1"), 0);
+  EXPECT_NE(LoadMessage(ErrorState).find("table 'Test', which has 5 rows"), std::string::npos)
+      << LoadMessage(ErrorState);
+  EXPECT_EQ(Column(*t, 1), (std::vector<double>{0, 2.5, 5, 7.5, 10}));
   // .TXT writes the names line when asked (/N) and not otherwise; .CSV
   // holds the values alone, /N or not.
   for (const char* form : {"out.csv", "out.txt"}) {

@@ -261,6 +261,51 @@ TEST_F(Accuracy, EdgesOfTheVerdict) {
   }
 }
 
+// Verdicts against references (closed forms, or roots worked out to 40
+// digits): an equation without a real root is refused however small its
+// constant; a root just inside a limit is reached (or the variable named as
+// constrained), never the limit reported as solved; a limit where a
+// function's domain ends keeps the iterate inside it; a nearly singular pair
+// gives its root, the ill-conditioned warning or a refusal, never a value
+// off its root in silence.
+TEST_F(Accuracy, VerdictsAgainstReferences) {
+  struct Case {
+    const char* label;
+    std::string text;
+    const char* name;  // the variable checked ("" for none)
+    double root;       // NAN: no real solution, refused
+    double within;     // relative
+    bool mayRefuse;    // refused (or warned) instead of the root
+  };
+  const std::string flash =
+      "z1 = 0.4495723446507338171067\nK1 = 9.426141853711618168177\nz2 = 0.2392591208063699070863\nK2 = 3.125551604275470740646\nz3 = 0.05639733319693919499915\nK3 = 0.5434876947277689218652\nz4 = 0.1981941427355436435853\nK4 = 0.4352904309010132699598\nz5 = 0.05657705861041343722255\nK5 = 0.1786611761062849301762\nz1*(K1 - 1)/(1 + V*(K1 - 1)) + z2*(K2 - 1)/(1 + V*(K2 - 1)) + z3*(K3 - 1)/(1 + V*(K3 - 1)) + z4*(K4 - 1)/(1 + V*(K4 - 1)) + z5*(K5 - 1)/(1 + V*(K5 - 1)) = 0\nL = 1 - V\n$VarInfo V GUESS=0.5 LOWER=0 UPPER=1";
+  const Case cases[] = {
+      {"no real root", "(x - 1)^2 + 1E-10 = 0", "", NAN, 0, false},
+      {"no real root, small constant", "(x - 1)^2 + 1E-13 = 0", "", NAN, 0, false},
+      {"no real root of two", "(x-1)^2 + (y-1)^2 + 1E-12 = 0\nx = y", "", NAN, 0, false},
+      {"no real root, other form", "x^2 + 2*x + 1 + 1E-10 = 0", "", NAN, 0, false},
+      {"a double root stays solved", "(x - 1)^2 = 0", "x", 1.0, 1e-6, false},
+      {"a root at zero stays solved", "x^3 = 0\n$VarInfo x GUESS=1", "x", 0.0, 0, false},
+      {"root just inside an upper limit", flash, "L", 7.79999999999981e-10, 1e-3, true},
+      {"domain edge at a lower limit", "ln(x - 1) = -1\n$VarInfo x GUESS=2 LOWER=1", "x", 1 + std::exp(-1.0), 1e-9,
+       false},
+      {"nearly singular pair", "x + (1+1E-11)*y = 2+1E-11\nx + y = 2", "x", 1.0, 1e-6, true},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    warnings.items.clear();
+    const int error = Solve(c.text);
+    if (std::isnan(c.root)) {
+      EXPECT_EQ(error, kMsgConstrained) << c.label << "\n" << alerts.last_text;
+      continue;
+    }
+    if (c.mayRefuse && (error != 0 || HasWarning("ill-conditioned"))) continue;
+    ASSERT_EQ(error, 0) << c.label << "\n" << alerts.last_text;
+    const double tol = c.within * std::fabs(c.root);
+    EXPECT_NEAR(Value(c.name), c.root, c.root == 0.0 ? 1e-4 : tol) << c.label;
+  }
+}
+
 // A variable's term added to and taken from a large one (K + x - K) is
 // known only to the rounding of K; two nearly dependent equations enlarge
 // that many times in the variables. Such a system is refused, or solved

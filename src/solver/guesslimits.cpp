@@ -142,11 +142,17 @@ void ClampToLimits(int varNo, double& x, bool& clamped) {
     double uv = b.Var(v.UpperVarNo).Value;
     v.Upper = HasNoValue(uv) ? kOpenUpper : uv;
   }
+  // The margin keeps a clamped value strictly inside the limits, so that a
+  // limit set where a function's domain ends (LOWER=1 for ln(x - 1)) is
+  // never evaluated; beside a limit of some size the margin is below one
+  // unit in the last place, and the neighbouring number takes its place.
   if (x < v.Lower) {
     x = v.Lower + kClampMargin;
+    if (x <= v.Lower && std::isfinite(v.Lower)) x = std::nextafter(v.Lower, HUGE_VAL);
     clamped = true;
   } else if (x > v.Upper) {
     x = v.Upper - kClampMargin;
+    if (x >= v.Upper && std::isfinite(v.Upper)) x = std::nextafter(v.Upper, -HUGE_VAL);
     clamped = true;
   } else if (v.Lower == v.Upper) {
     SetPlaceholder(1, v.Name);

@@ -318,6 +318,12 @@ IntegralRec* FindRecord(EquationRec& eqn, double id) {
   return k < eqn.Integrals.size() ? &eqn.Integrals[k] : nullptr;
 }
 
+// The integration variable's cell of the run in the Parametric table.
+bool TableCellOfRun(int varNo, int run, double& value) {
+  auto cell = IndexEnv().TableCellOfVariable;
+  return cell != nullptr && cell(varNo, run, value) && !IsNotSet(value);
+}
+
 double TableBasedValue(IntegralRec& r) {
   r.Evaluations++;
   if (ActiveRun().TableRunNumber < 1) {
@@ -327,16 +333,16 @@ double TableBasedValue(IntegralRec& r) {
   // The first run solved of the table run (whichever run of the table it
   // is) gives the sum so far, 0: the runs before it are no part of it.
   if (r.Steps == 0) return r.Sum;
-  double now = 0.0, before = 0.0;
-  auto cell = IndexEnv().TableCellOfVariable;
-  const bool haveNow = cell != nullptr && cell(r.VarNo, ActiveRun().TableRunNumber, now) && !IsNotSet(now);
-  const bool haveBefore = cell != nullptr && cell(r.VarNo, ActiveRun().TableRunNumber - 1, before) && !IsNotSet(before);
-  if (!haveNow || !haveBefore) {
+  // The step runs from the run accepted last, whichever way the runs go
+  // (in reverse order that is the row below, and the integral grows the
+  // other way).
+  double now = 0.0;
+  if (!TableCellOfRun(r.VarNo, ActiveRun().TableRunNumber, now) || IsNotSet(r.SavedX)) {
     SetPlaceholder(1, "Run " + std::to_string(ActiveRun().TableRunNumber));
     SetError(kMsgNoTableColumn);
     return kFailedValue;
   }
-  r.Step = now - before;
+  r.Step = now - r.SavedX;
   if (RectangleRuleFlag) return r.Sum + r.Step * r.Integrand;
   return r.Sum + (r.PrevIntegrand + r.Integrand) * r.Step / 2;
 }
@@ -1227,7 +1233,18 @@ void AcceptTableIntegralRun(BlockRec& set) {
     }
     r.PrevIntegrand = r.Integrand;
     ++r.Steps;
+    double x = 0.0;
+    r.SavedX = TableCellOfRun(r.VarNo, ActiveRun().TableRunNumber, x) ? x : kNotSet;
   });
+}
+
+bool SetHasTableIntegrals(const BlockRec& set) {
+  for (const auto& e : set.Equations) {
+    if (!e) continue;
+    for (const IntegralRec& r : e->Integrals)
+      if (r.TableBased) return true;
+  }
+  return false;
 }
 
 IntegralRowHook IntegralRowWritten = nullptr;

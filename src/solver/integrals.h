@@ -71,6 +71,8 @@ struct StepControlNotes {
 double IntegralValue(IntegralRec& r, double x);
 // After a run of a table: the table-based integrals accept the run.
 void AcceptTableIntegralRun(BlockRec& set);
+// Whether an equation of the set integrates along the runs of a table.
+bool SetHasTableIntegrals(const BlockRec& set);
 
 // Integral-table output of entry d at the current step.
 void WriteIntegralTableRow(int d, double x);

@@ -81,11 +81,14 @@ double JacobianElement(int varNo, EquationRec& eqn, double* rounding) {
   bool clamped = false;
   ClampToLimits(varNo, xp, clamped);
   double c = xp - x;
-  if (c == 0.0) {
+  // A step a limit holds to a few units in the last place (a clamp keeps a
+  // value that near the limit) measures rounding, not a slope.
+  auto none = [&](double step) { return std::fabs(step) <= 4.0 * DBL_EPSILON * std::fabs(x); };
+  if (none(c)) {
     xp = x - h;
     ClampToLimits(varNo, xp, clamped);
     c = xp - x;
-    if (c == 0.0) {
+    if (none(c)) {
       v.Value = x;
       return 1.0;
     }

@@ -1280,6 +1280,94 @@ bool UnmetAgainstItsTerms(EquationRec& e, BlockRec& b, double tol) {
   return size > 0.0 && std::fabs(e.LeftSide - e.RightSide) > tol * size;
 }
 
+// Whether the equation has a root within reach of the point, by the
+// variables its own block solved for: a step along the residual's gradient
+// (the smallest that Newton's rule asks for), or a part of it, brings the
+// residual below half. The slope is taken over a small step and a very
+// small one (a step that spans the minimum of the residual sees no slope,
+// one far from a double root sees its own size): either may find the
+// root. A residual as large as the terms of its equation that no such step
+// reduces is no slow approach to a root: the equation has no solution there
+// ((x - 1)^2 + 1E-10 = 0, whose residual stays at 1E-10 however x moves).
+// True where the equation cannot be probed.
+bool RootWithinReach(EquationRec& e, BlockRec& b) {
+  std::vector<int> vars;
+  if (e.Block > 0) {
+    for (int v : VariablesOfEquation(e, b))
+      if (b.Var(v).DebugBlock == e.Block) vars.push_back(v);
+  } else if (e.Block < 0 && e.Block != kDirectAssignmentBlock) {
+    // Solved on its own: its unknown is the variable that no equation
+    // solved before it (a block number nearer zero), nor an assignment,
+    // names; the others were known when it was solved.
+    std::vector<char> known(static_cast<size_t>(b.NVars()) + 1, 0);
+    for (const auto& o : b.Equations) {
+      if (!o || o.get() == &e) continue;
+      const bool before = (o->Block > e.Block && o->Block < 0) || o->Block == kDirectAssignmentBlock;
+      if (!before) continue;
+      for (int v : VariablesOfEquation(*o, b)) known[static_cast<size_t>(v)] = 1;
+    }
+    for (int v : VariablesOfEquation(e, b))
+      if (!known[static_cast<size_t>(v)] && b.Var(v).InUse == -1) vars.push_back(v);
+    if (vars.size() != 1) vars.clear();
+  }
+  if (vars.empty()) return true;
+  std::vector<double> held;
+  for (int v : vars) held.push_back(b.Var(v).Value);
+  const EquationProbeScope probing(e, b);
+  auto residualAt = [&](const std::vector<double>& x, bool& ok) {
+    for (size_t k = 0; k < vars.size(); ++k) b.Var(vars[k]).Value = x[k];
+    ClearError();
+    const double r = SafeResidual(e);
+    ok = ErrorState <= 0 && std::isfinite(r) && !IsNotSet(r);
+    return r;
+  };
+  bool ok = false;
+  const double r0 = residualAt(held, ok);
+  bool reached = !ok || r0 == 0.0;
+  for (const double relativeStep : {1e-7, 1e-11}) {
+    if (reached) break;
+    std::vector<double> slope;
+    double norm = 0.0;
+    for (size_t k = 0; k < vars.size() && ok; ++k) {
+      std::vector<double> x = held;
+      const double h = relativeStep * std::max(std::fabs(held[k]), 1e-300);
+      x[k] += h;
+      const double r = residualAt(x, ok);
+      slope.push_back((r - r0) / (x[k] - held[k]));
+      norm += slope.back() * slope.back();
+    }
+    if (!ok || !(norm > 0.0) || !std::isfinite(norm)) {
+      reached = true;  // no slope to follow: judged as before
+      break;
+    }
+    constexpr int kHalvings = 12;
+    double factor = 1.0;
+    for (int k = 0; k <= kHalvings && !reached; ++k, factor *= 0.5) {
+      std::vector<double> x = held;
+      for (size_t j = 0; j < vars.size(); ++j) x[j] -= factor * r0 * slope[j] / norm;
+      const double r = residualAt(x, ok);
+      reached = ok && std::fabs(r) < 0.5 * std::fabs(r0);
+    }
+  }
+  for (size_t k = 0; k < vars.size(); ++k) b.Var(vars[k]).Value = held[k];
+  return reached;
+}
+
+// An equation met by its relative residual whose residual is nonetheless
+// as large as its sides, far above the rounding of the terms it balances,
+// with no root within reach: the relative residual took its scale from a
+// term inside an expression, not from the sides, and the equation has no
+// solution ((x - 1)^2 + 1E-10 = 0 met "to 1E-10 of x").
+bool MetOnlyAgainstAScaleOfItsOwn(EquationRec& e, BlockRec& b, double tol) {
+  const double r = std::fabs(e.Res);
+  const double sides = std::fabs(e.LeftSide) + std::fabs(e.RightSide);
+  if (!(r > 0.0) || !std::isfinite(sides) || IsNotSet(e.LeftSide) || IsNotSet(e.RightSide)) return false;
+  if (!(r > tol * sides)) return false;
+  constexpr double kRoundings = 1000.0;
+  if (!UnmetAgainstItsTerms(e, b, kRoundings * DBL_EPSILON)) return false;
+  return !RootWithinReach(e, b);
+}
+
 }  // namespace
 
 int ReportConstrainedVariables(bool quiet, std::string* textOut) {
@@ -1302,8 +1390,9 @@ int ReportConstrainedVariables(bool quiet, std::string* textOut) {
     for (auto& e : b.Equations) {
       if (found || AbortFlag) break;
       if (!e) continue;
-      if (std::fabs(e->RelRes) > tol && !IsNotSet(e->Res) &&
-          (std::fabs(e->Res) > tol / 1000 || UnmetAgainstItsTerms(*e, b, tol))) {
+      if (!IsNotSet(e->Res) &&
+          ((std::fabs(e->RelRes) > tol && (std::fabs(e->Res) > tol / 1000 || UnmetAgainstItsTerms(*e, b, tol))) ||
+           (tol > 0.0 && MetOnlyAgainstAScaleOfItsOwn(*e, b, tol)))) {
         // A tolerance of zero asks for no more than the arithmetic gives,
         // and at a multiple root that is the square root of its precision
         // relative to the terms: no variable is held away from its root.

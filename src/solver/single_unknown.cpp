@@ -296,7 +296,9 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
     ClampToLimits(vno, x1, moved);
     // A step held at a limit does not count as a small change: the root may
     // lie beyond the limit.
-    const bool heldAtLimit = moved || x1 <= var.Lower || x1 >= var.Upper;
+    // (A clamped value stands at the limit or at the number next to it.)
+    const bool heldAtLimit = moved || x1 <= std::nextafter(var.Lower, HUGE_VAL) ||
+                             x1 >= std::nextafter(var.Upper, -HUGE_VAL);
     r1 = Residual(e, var, x1);
     if (ErrorState > 0) {
       FailEarly(e);
@@ -367,7 +369,22 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
     if (iter > 1 && !stepLarge &&
         (residualMet || (std::fabs(x1 - x0) < stop.VarChangeTol && halvings > 3 && !heldAtLimit))) {
       converged = true;
-      if (residualMet && !heldAtLimit) PolishRoot(e, var, vno, x1, r1, stepPerResidual);
+      // A value held at a limit may meet the tolerance a little way from a
+      // root just inside it (a vapour fraction of 1 where the root is
+      // 1 - 4E-7, and the liquid, 1 minus it, is then 0 where it should be
+      // 4E-7): the polish takes it there. A root beyond the limit leaves the
+      // value where it is (the step is held back).
+      if (residualMet && heldAtLimit && r1 != 0.0) {
+        // The slope of the last two points may be far from the limit: the
+        // one at the limit, taken inwards, says where the root is.
+        const double h = 1e-7 * std::max(std::fabs(x1), 1e-300) * (x1 >= var.Upper - SolverStepAt(var.Upper) ? -1 : 1);
+        const SavedErrorState saved;
+        const double rh = Residual(e, var, x1 + h);
+        if (ErrorState <= 0 && std::isfinite(rh) && rh != r1) stepPerResidual = h / (rh - r1);
+        saved.Restore();
+        var.Value = x1;
+      }
+      if (residualMet) PolishRoot(e, var, vno, x1, r1, stepPerResidual);
       // The step the slope in hand would take next belongs to the record:
       // at a simple root it is far smaller than the last.
       approach.Step(std::fabs(r1 * stepPerResidual), x1);
