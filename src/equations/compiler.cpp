@@ -617,6 +617,10 @@ void CompileNameOperand(std::string& w, int& pos) {
       pos = took ? p : std::max(start, i - 1);
       // A function or special name ending in $ gives a string, which stands
       // only where a string variable may.
+      // IF and IF$ compare two strings or two numbers; IF gives numbers.
+      if (took && ErrorState == 0 && followedByParen && (uc == "IF" || uc == "IF$") &&
+          static_cast<unsigned char>(w[static_cast<size_t>(start)]) == tok::IfFunc)
+        CheckIfArguments(w, start + 1, uc == "IF$");
       if (took && ErrorState == 0 && uc.back() == '$') {
         if (followedByParen) CheckStringCallPlace(w, start);
         else if (w.compare(static_cast<size_t>(start), name.size(), name) == 0)

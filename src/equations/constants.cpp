@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/charsets.h"
 #include "core/errors.h"
@@ -197,6 +198,46 @@ namespace {
 // Code and sub-code (the number written first in its list, 0 when none) of
 // the call whose argument list directly holds position pos; code 0 when the
 // position stands in a plain group or in no group.
+struct EnclosingCallAt {
+  int code = 0, sub = 0;
+  int index = 0;  // of the argument at pos, 0 the first (a sub-code is no argument)
+};
+
+// The call whose argument list holds pos: its code (0 for none), sub-code
+// and the number of the argument that pos stands in.
+EnclosingCallAt EnclosingCallOf(const std::string& text, int pos) {
+  EnclosingCallAt at;
+  int depth = 0, separators = 0;
+  bool quoted = false;
+  for (int i = pos - 1; i >= 0; --i) {
+    const char c = text[static_cast<size_t>(i)];
+    if (c == '\'') quoted = !quoted;
+    if (quoted) continue;
+    if (c == ')' || c == ']') {
+      ++depth;
+    } else if (c == '[' && depth > 0) {
+      --depth;
+    } else if (c == ListSeparator && depth == 0) {
+      ++separators;
+    } else if (c == '(') {
+      if (depth-- > 0) continue;
+      if (i == 0) return at;
+      const int code = static_cast<unsigned char>(text[static_cast<size_t>(i) - 1]);
+      if (code < 194) return at;
+      at.code = code;
+      size_t k = static_cast<size_t>(i) + 1;
+      for (; k < text.size() && IsDigit(text[k]); ++k) at.sub = at.sub * 10 + (text[k] - '0');
+      // Only the calls of a family carry a sub-code, written first.
+      const bool family = code == tok::OneArg || code == tok::TwoArg || code == tok::ThreeArg ||
+                          code == tok::NArgFunc || code == tok::TableStats;
+      if (!family) at.sub = 0;
+      at.index = family && k < text.size() && text[k] == ListSeparator ? separators - 1 : separators;
+      return at;
+    }
+  }
+  return at;
+}
+
 std::pair<int, int> EnclosingCall(const std::string& text, int pos) {
   int depth = 0;
   bool quoted = false;
@@ -321,7 +362,81 @@ bool CallTakesNumbersOnly(int code, int sub) {
       default: return false;
     }
   if (code == tok::ThreeArg) return sub == 3 || sub == 4 || sub == 5;
+  if (code == tok::Integral) return true;
   return code == tok::NArgFunc && sub % 40 != kPrintSubCode;
+}
+
+bool ArgumentTakesNumber(int code, int sub, int index) {
+  // IntegralValue(t, V): t is a value of the integration variable.
+  if (code == tok::TwoArg && sub == 3) return index == 0;
+  return false;
+}
+
+bool IsStringOperand(const std::string& arg) {
+  std::string t = Trim(arg);
+  // The index of the ")" that closes the "(" at open; npos when none.
+  auto closing = [&t](size_t open) {
+    int depth = 0;
+    bool quoted = false;
+    for (size_t i = open; i < t.size(); ++i) {
+      if (t[i] == '\'') quoted = !quoted;
+      if (quoted) continue;
+      if (t[i] == '(') ++depth;
+      else if (t[i] == ')' && --depth == 0) return i;
+    }
+    return std::string::npos;
+  };
+  while (t.size() >= 2 && t.front() == '(' && closing(0) == t.size() - 1) t = Trim(t.substr(1, t.size() - 2));
+  if (t.size() >= 2 && t.front() == '\'' && t.find('\'', 1) == t.size() - 1) return true;
+  const size_t paren = t.find('(');
+  if (paren != std::string::npos && paren > 0 && t[paren - 1] == '$' && closing(paren) == t.size() - 1) {
+    const std::string name = Trim(t.substr(0, paren));
+    return std::none_of(name.begin(), name.end() - 1, [](char c) { return IsNameDelimiter(c) || c == '$'; });
+  }
+  const size_t bracket = t.find('[');
+  const std::string base = t.substr(0, bracket);
+  if (base.size() < 2 || base.back() != '$' || (bracket != std::string::npos && t.back() != ']')) return false;
+  return std::none_of(base.begin(), base.end() - 1, [](char c) { return IsNameDelimiter(c) || c == '$'; });
+}
+
+bool CheckCallOutputKind(const std::string& out, bool givesString) {
+  const std::string t = Trim(out);
+  const std::string base = Trim(t.substr(0, t.find('[')));
+  if (base.empty() || (!base.empty() && base.back() == '$') == givesString) return true;
+  MessageHelpContext = kHelpStringUse;
+  SetError(kMsgStringUse);
+  return false;
+}
+
+bool CheckIfArguments(const std::string& text, int open, bool ifString) {
+  // The arguments as written, split at the separators outside parentheses,
+  // brackets and quotes.
+  std::vector<std::string> args;
+  int depth = 0;
+  bool quoted = false;
+  size_t from = static_cast<size_t>(open) + 1;
+  for (size_t i = from; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\'') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '(' || c == '[') {
+      ++depth;
+    } else if ((c == ')' || c == ']') && depth > 0) {
+      --depth;
+    } else if (c == ')' || (c == ListSeparator && depth == 0)) {
+      args.push_back(text.substr(from, i - from));
+      from = i + 1;
+      if (c == ')') break;
+    }
+  }
+  if (args.size() != 5) return true;  // the count is refused elsewhere
+  bool refused = IsStringOperand(args[0]) != IsStringOperand(args[1]);
+  if (!ifString)
+    for (size_t k = 2; k < 5; ++k) refused = refused || IsStringOperand(args[k]);
+  if (!refused) return true;
+  MessageHelpContext = kHelpStringUse;
+  SetError(kMsgStringUse);
+  return false;
 }
 
 bool CheckStringOperandPlace(const std::string& text, int first, int last) {
@@ -344,12 +459,14 @@ bool CheckStringOperandPlace(const std::string& text, int first, int last) {
                      (last + 1 >= n || isBoundary(text[static_cast<size_t>(last) + 1], ')'));
   if (alone) {
     const auto [callCode, sub] = EnclosingCall(text, first);
+    const EnclosingCallAt at = EnclosingCallOf(text, first);
     // A property call is compiled as code(values..., substance): the
     // substance (a name's text or a string variable) comes last, every value
     // before it is a state input and takes a number.
     const bool propertyInput = callCode >= tok::PropFirst && callCode <= tok::PropLast &&
                                last + 1 < n && text[static_cast<size_t>(last) + 1] == ListSeparator;
     if (!propertyInput && !CallTakesNumbersOnly(callCode, sub) &&
+        !(at.code == callCode && ArgumentTakesNumber(at.code, at.sub, at.index)) &&
         !InNumericParameterOfUserCall(text, first))
       return true;
   }

@@ -31,9 +31,26 @@ void CompileStringOperand(const std::string& text, int& pos);
 // an operator stands beside it or the call around it takes only numbers.
 bool CheckStringOperandPlace(const std::string& text, int first, int last);
 // Whether a call (its code and sub-code) takes numbers only: the functions of
-// one number and MIN, MAX, AVERAGE and the list forms of SUM and PRODUCT
-// (PRINT, the one list call that takes strings, writes them to its file).
-// The sub-codes of list calls inside routines are 40 higher.
+// one number, MIN, MAX, AVERAGE and the list forms of SUM and PRODUCT
+// (PRINT, the one list call that takes strings, writes them to its file) and
+// Integral (integrand, limits and step). The sub-codes of list calls inside
+// routines are 40 higher.
 bool CallTakesNumbersOnly(int code, int sub);
+// Whether argument index (0 the first; a sub-code written first is no
+// argument) of a call takes a number, where the call takes strings in its
+// other arguments: IntegralValue's value of the integration variable.
+bool ArgumentTakesNumber(int code, int sub, int index);
+// Whether a call's argument text, as written, is one string operand: quoted
+// text, a string variable, an element of a string array or the call of a
+// function whose name ends in $, alone or in parentheses.
+bool IsStringOperand(const std::string& arg);
+// The five arguments of IF or IF$ (ifString), as written after the "(" at
+// open: the two compared are both strings or both numbers, and IF's three
+// results are numbers. Sets error 245 and answers false otherwise.
+bool CheckIfArguments(const std::string& text, int open, bool ifString);
+// The variable a CALL's output (as written) names takes a value of the kind
+// the routine gives there: a string variable a string, any other a number.
+// Sets error 245 and answers false otherwise.
+bool CheckCallOutputKind(const std::string& out, bool givesString);
 
 }  // namespace zor

@@ -138,6 +138,7 @@ void ResetForRun(bool nested) {
   Reader.CommentKind = 0;
   Reader.FirstOpenComment = 0;
   if (!nested) ForgetRoutineCalls();
+  if (!nested) ForgetReplacedIndexes();
   if (!nested) CheckLookupFilesAgain();
   if (!nested) {
     if (SolverServices() != nullptr) SolverServices()->ForgetSolvedWhileCompiling();
@@ -511,6 +512,12 @@ std::optional<SolveReport> EndOfText(bool showSummary, bool solve, bool nested, 
     // that calls itself is, at a call on the cycle.
     if (ErrorState == 0 && !AbortFlag && !passTwoFollows && !nested && FindRoutineCallCycle()) {
       ReportAtEnd(kMsgRecursion, 0);
+      refusedAtEnd = true;
+    }
+    // A DUPLICATE or SUM index that is also a variable of its equations.
+    if (ErrorState == 0 && !AbortFlag && !passTwoFollows && !nested && !refusedAtEnd && noErrorYet &&
+        RefuseIndexNamedAsVariable()) {
+      ReportAtEnd(ErrorState, MessageHelpContext);
       refusedAtEnd = true;
     }
     if (ErrorState == 0 && !nested) DisposeOldEquations();

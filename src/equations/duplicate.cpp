@@ -401,6 +401,48 @@ void ExpandDuplicate(DupLevel& l) {
 
 }  // namespace
 
+namespace {
+struct ReplacedIndex {
+  const BlockRec* block = nullptr;
+  std::string name, what;
+  int start = 0, end = 0, line = 0;
+};
+std::vector<ReplacedIndex> g_replacedIndexes;
+}  // namespace
+
+void NoteReplacedIndex(const std::string& name, const std::string& what) {
+  if (CurrentRoutineNo > 0 || ScratchCompile || name.empty()) return;
+  const BlockRec* b = &CurrentBlock();
+  for (const ReplacedIndex& r : g_replacedIndexes)
+    if (r.block == b && UpperCase(r.name) == UpperCase(name)) return;
+  g_replacedIndexes.push_back({b, name, what, StatementStart, StatementEnd, CompileLineNo});
+}
+
+void ForgetReplacedIndexes() { g_replacedIndexes.clear(); }
+
+bool RefuseIndexNamedAsVariable() {
+  std::vector<ReplacedIndex> noted;
+  noted.swap(g_replacedIndexes);
+  const BlockList& list = Blocks();
+  for (const ReplacedIndex& r : noted) {
+    const bool present = std::any_of(list.blocks.begin(), list.blocks.end(),
+                                     [&](const std::unique_ptr<BlockRec>& b) { return b.get() == r.block; });
+    if (!present) continue;
+    const int v = VariableIndexByName(*r.block, UpperCase(r.name));
+    if (v <= 0) continue;
+    SetPlaceholder(1, r.block->Var(v).Name);
+    SetPlaceholder(2, r.name);
+    SetPlaceholder(3, r.what);
+    MessageHelpContext = 102;
+    StatementStart = r.start;
+    StatementEnd = r.end;
+    CompileLineNo = r.line;
+    SetError(kMsgIndexInUse);
+    return true;
+  }
+  return false;
+}
+
 bool DuplicateOpen() { return g_dup.current != nullptr; }
 
 void DisposeDuplicates() { g_dup = DupState{}; }
@@ -448,6 +490,7 @@ bool CompileDuplicateStatement(std::string& text) {
     }
     CheckVariableName(var);
     if (ErrorState != 0) return true;
+    NoteReplacedIndex(var, "Duplicate statement");
     for (DupLevel* l = g_dup.outer; l != nullptr; l = l->inner)
       if (UpperCase(l->loopVar) == UpperCase(var)) {
         SetPlaceholder(1, var);

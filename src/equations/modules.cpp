@@ -24,6 +24,7 @@
 #include "equations/integral_compile.h"
 #include "equations/library_context.h"
 #include "equations/compiler.h"
+#include "equations/constants.h"
 #include "equations/dispatch.h"
 #include "equations/driver.h"
 #include "equations/duplicate.h"
@@ -732,6 +733,16 @@ bool CompileSubprogramCall(const std::string& rest, const std::string& uc) {
     int code = 0;
     std::string out = NextRoutineArgument(pending, kMaxNameLength, code, outList);
     if (ErrorState != 0) break;
+    // The subprogram's output k gives the kind of its variable.
+    const size_t slot = static_cast<size_t>(sb.NIns + k - 1);
+    if (slot < sb.VarNoIns.size()) {
+      const int v = sb.VarNoIns[slot];
+      if (v > 0 && v <= sb.NVars()) {
+        const std::string& name = sb.Var(v).Name;
+        const std::string base = name.substr(0, name.find('['));
+        if (!base.empty() && !CheckCallOutputKind(MarksToDots(out), base.back() == '$')) break;
+      }
+    }
     StringOutputTarget = !out.empty() && out.back() == '$';
     std::string stmt = out + (inRoutine ? ":=" : "=") + head + ListSeparator + std::to_string(k) + ")";
     EquationRec* before = CurrentEquation;
@@ -749,40 +760,6 @@ bool CompileSubprogramCall(const std::string& rest, const std::string& uc) {
   }
   return true;
 }
-
-namespace {
-
-// Whether a CALL's argument is one string operand: quoted text, a string
-// variable, an element of a string array or the call of a function whose
-// name ends in $, alone or in parentheses.
-bool IsStringOperand(const std::string& arg) {
-  std::string t = Trim(arg);
-  // The index of the ")" that closes the "(" at open; npos when none.
-  auto closing = [&t](size_t open) {
-    int depth = 0;
-    bool quoted = false;
-    for (size_t i = open; i < t.size(); ++i) {
-      if (t[i] == '\'') quoted = !quoted;
-      if (quoted) continue;
-      if (t[i] == '(') ++depth;
-      else if (t[i] == ')' && --depth == 0) return i;
-    }
-    return std::string::npos;
-  };
-  while (t.size() >= 2 && t.front() == '(' && closing(0) == t.size() - 1) t = Trim(t.substr(1, t.size() - 2));
-  if (t.size() >= 2 && t.front() == '\'' && t.find('\'', 1) == t.size() - 1) return true;
-  const size_t paren = t.find('(');
-  if (paren != std::string::npos && paren > 0 && t[paren - 1] == '$' && closing(paren) == t.size() - 1) {
-    const std::string name = Trim(t.substr(0, paren));
-    return std::none_of(name.begin(), name.end() - 1, [](char c) { return IsNameDelimiter(c) || c == '$'; });
-  }
-  const size_t bracket = t.find('[');
-  const std::string base = t.substr(0, bracket);
-  if (base.size() < 2 || base.back() != '$' || (bracket != std::string::npos && t.back() != ']')) return false;
-  return std::none_of(base.begin(), base.end() - 1, [](char c) { return IsNameDelimiter(c) || c == '$'; });
-}
-
-}  // namespace
 
 bool CompileModuleCall(const std::string& rest, const std::string& uc) {
   const int bi = FindBlockIndex(uc);
@@ -861,6 +838,7 @@ bool CompileModuleCall(const std::string& rest, const std::string& uc) {
       SetError(kMsgStringUse);
       break;
     }
+    if (p > sb.NIns && !parBase.empty() && !CheckCallOutputKind(arg, parBase.back() == '$')) break;
     StringOutputTarget = !arg.empty() && arg.back() == '$';
     EquationRec* e = CompileHidden(MainBlock().Var(k).Name + "=" + arg);
     StringOutputTarget = false;

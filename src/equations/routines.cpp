@@ -17,6 +17,7 @@
 #include "equations/common.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
+#include "equations/constants.h"
 #include "equations/dispatch.h"
 #include "equations/driver.h"
 #include "equations/duplicate.h"
@@ -1332,6 +1333,11 @@ bool CompileProcedureCall(const std::string& rest, const std::string& uc, int st
     int code = 0;
     std::string out = NextRoutineArgument(pending, 255, code, outList);
     if (ErrorState != 0) break;
+    // Outputs that stand one for one for the procedure's take its kind.
+    const size_t par = static_cast<size_t>(r.NPars + k);
+    if (c.outValues == r.NOuts && par < r.Pars.size() && r.Pars[par].ParVarNo == r.NPars + k &&
+        r.Pars[par].ArrayNo == -32766 && !CheckCallOutputKind(MarksToDots(out), r.Pars[par].IsStringVar))
+      break;
     StringOutputTarget = !out.empty() && out.back() == '$';
     std::string stmt = MarksToDots(out) + (inRoutine ? ":=" : "=") + head + ListSeparator +
                        std::to_string(k) + ")";

@@ -140,6 +140,7 @@ void CompileSumProductCall(std::string& w, int namePos, int openPos, char op,
   const std::string index = spec.substr(0, eq);
   CheckIndexNotInDuplicate(index, fn);
   if (ErrorState != 0) return;
+  NoteReplacedIndex(index, fn + " function");
   const std::string range = spec.substr(eq + 1);
   const size_t comma = range.find(ListSeparator);
   if (comma == std::string::npos) return ReportSumProductError(kMsgSumForm, fn);

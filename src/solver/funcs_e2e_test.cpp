@@ -242,6 +242,42 @@ TEST_F(FuncsInRoutines, SumIndexMayNotBeAnUnrolledDuplicateLoopVariable) {
   EXPECT_DOUBLE_EQ(Value("s[2]"), 12);
 }
 
+// An index that the equations replace by its values is no variable: a
+// variable of the same name (in either case, before or after the loop, in
+// the main program or a subprogram) is refused with both names, on the line
+// of the index.
+TEST_F(FuncsInRoutines, IndexNamedAsAVariableIsRefused) {
+  struct Case {
+    const char* text;
+    const char* variable;
+    const char* index;
+    int line;  // 0-based
+  };
+  const Case cases[] = {
+      {"I = 10 [in^4]\nDUPLICATE i=1,3\n  y[i] = 100 [lbf-in^3]/I\nEND\n", "I", "i", 1},
+      {"DUPLICATE j=1,3\n  r[j] = j\n  tau[j] = 2*r[j]/J\nEND\nJ = 0.5\n", "J", "j", 0},
+      {"x[1] = 1\nx[2] = 2\nx[3] = 3\nI = 5\ns = SUM(x[i]/I, i=1,3)\n", "I", "i", 4},
+      {"p = PRODUCT(k, k=1,3) + k\nk = 2\n", "k", "k", 0},
+      {"SUBPROGRAM S(a : b)\n  N = 2\n  DUPLICATE n=1,2\n    c[n] = a*n\n  END\n  b = c[2]/N\nEND\n"
+       "CALL S(3 : z)\n",
+       "N", "n", 2},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    EXPECT_EQ(Solve(c.text), kMsgIndexInUse) << c.text;
+    EXPECT_EQ(alerts.last_text.rfind(std::string("Variable ") + c.variable + " is currently being used as an index", 0), 0u)
+        << alerts.last_text;
+    EXPECT_NE(alerts.last_text.find(std::string("other than ") + c.index + " in the"), std::string::npos)
+        << alerts.last_text;
+    const std::string text = editor.Text();
+    EXPECT_EQ(std::count(text.begin(), text.begin() + editor.SelectionStart(), '\n'), c.line) << c.text;
+  }
+  // Another index name stands beside the variable.
+  SetUp();
+  ASSERT_EQ(Solve("I = 10\nDUPLICATE m=1,3\n  y[m] = 100/I\nEND\ns = SUM(y[k], k=1,3)\n"), 0) << alerts.last_text;
+  EXPECT_DOUBLE_EQ(Value("s"), 30);
+}
+
 TEST_F(FuncsInRoutines, UnitsOfInsideAUserFunction) {
   // A constant with units gives the local its units.
   ASSERT_EQ(Solve("FUNCTION G(a)\n"
@@ -522,6 +558,8 @@ TEST_F(FuncsSolve, FunctionsAgainstFiftyDigitReferences) {
       {"mod(0.9, 0.3)", 0, 0, true},
       {"mod(0.75, 0.1)", 0.05, 8, false},
       {"mod(1, 0.3)", 0.1, 8, false},
+      // A quotient of 0 takes nothing away: the dividend is the remainder.
+      {"mod(1E-20, 0.1)", 1e-20, 0, false},
       {"2^1023", 8.9884656743115795386e+307, 0, false},
       {"average(1E308, 1E308)", 1.000000000000000011e+308, 0, false},
       {"average(1E308, 1E308, -1E308)", 3.3333333333333333699e+307, 2, false},
@@ -637,6 +675,9 @@ TEST_F(FuncsInRoutines, StringOperandsInArithmeticAreRefused) {
       "density(Water, T=CONCAT$(A$, 'b'), P=100)", "enthalpy(A$, T=300, P=(A$))", "T_sat(Water, P=A$)",
       "enthalpy(AirH2O, T=300, P=100, R=A$)", "HumRat(AirH2O, T=300, P=100, w='a')",
       "enthalpy(EG, T=300, C=A$, P=100)", "density(Aluminum, T=S$[2])",
+      // IF compares two numbers or two strings and gives a number.
+      "IF(A$, 5, 1, 2, 3)", "IF(1, S$[1], 1, 2, 3)", "IF(1, 2, A$, 2, 3)", "IF(1, 1, 2, 'a', 3)",
+      "IF(S$[1], 'a', 1, 2, CONCAT$(A$, 'b'))",
   };
   for (const char* e : exprs) {
     SetUp();
@@ -652,6 +693,16 @@ TEST_F(FuncsInRoutines, StringOperandsInArithmeticAreRefused) {
         << "in a function: " << e;
     EXPECT_NE(alerts.last_text.find(MessageText(kMsgStringUse)), std::string::npos)
         << "in a function: " << e << ": " << alerts.last_text;
+  }
+  // Every argument of Integral takes a number, and so does IntegralValue's
+  // value of the integration variable (an Integral stands in the main
+  // program only).
+  for (const char* e : {"1 + Integral(A$, t, 0, 1)", "Integral(t, t, A$, 1)", "Integral(t, t, 0, S$[2])",
+                        "2 + Integral('a', t, 0, 1, 0.1)", "Integral(t, t, 0, 1, A$)",
+                        "Integral(2*t, t, 0, 1) + IntegralValue('a', t)"}) {
+    SetUp();
+    EXPECT_NE(Solve(std::string("S$[1] = 'a'\nS$[2] = 'b'\nA$ = 'x'\nx = ") + e + "\n"), 0) << e;
+    EXPECT_NE(alerts.last_text.find(MessageText(kMsgStringUse)), std::string::npos) << e << ": " << alerts.last_text;
   }
   // Nor is one given to a user function's numeric parameter; its string
   // parameter takes one.
@@ -676,7 +727,13 @@ TEST_F(FuncsInRoutines, StringOperandsInArithmeticAreRefused) {
            p + "CALL p('a', 'q' : y, z)\n",
            p + "FUNCTION f(s$)\n  CALL p(s$, s$ : y, z)\n  f := y\nEND\nx = f('a')\n",
            std::string("MODULE M(a : y)\n  y = 2*a\nEND\nCALL M('a' : y)\n"),
-           h + "x = h(S$[1..2])\n"}) {
+           h + "x = h(S$[1..2])\n",
+           // A number given to a string output, and a string to a numeric one.
+           p + "CALL p(1, 'q' : y$, z)\n",
+           p + "FUNCTION f(s$)\n  CALL p(1, s$ : y, z$)\n  f := y\nEND\nx = f('a')\n",
+           std::string("PROCEDURE q(a : b$)\n  b$ := 'x'\nEND\nCALL q(1 : z)\n"),
+           std::string("MODULE M(a : y)\n  y = 2*a\nEND\nCALL M(1 : y$)\n"),
+           std::string("SUBPROGRAM S(a : y)\n  y = 2*a\nEND\nCALL S(1 : y$)\n")}) {
     SetUp();
     EXPECT_NE(Solve(text), 0) << text;
     EXPECT_NE(alerts.last_text.find(MessageText(kMsgStringUse)), std::string::npos) << text << alerts.last_text;

@@ -312,6 +312,10 @@ void CheckSharedLimits(BlockRec& set) {
 
 // ---- the Integral token ------------------------------------------------------------
 
+// The divisor of a step given to an integral while an integration of fixed
+// steps is repeated with smaller ones.
+double g_givenStepDivisor = 1.0;
+
 IntegralRec* FindRecord(EquationRec& eqn, double id) {
   if (!(id >= kFirstIntegralID && id < kFirstIntegralID + 1e6)) return nullptr;
   const size_t k = static_cast<size_t>(std::llround(id) - kFirstIntegralID);
@@ -396,7 +400,7 @@ HookResult IntegralToken(EquationRec& eqn, int /*token*/, double* st, int& sp, i
         e.Auto = true;
         e.Fraction = steps.IntegralFixedStep > 0 ? steps.IntegralFixedStep : SmallestStep(steps);
       } else {
-        e.H = stepArg;
+        e.H = stepArg / g_givenStepDivisor;
       }
     }
     if (r->Order == 1 || IsNotSet(e.LastLower)) {
@@ -412,7 +416,7 @@ HookResult IntegralToken(EquationRec& eqn, int /*token*/, double* st, int& sp, i
     e.PrevX = e.X - Sign(e.Upper - e.Lower) * std::fabs(e.H) / 10;
     PrepareIntegralTable(set, e, *r);
   } else if (ErrorState <= 0) {
-    if (!r->AutoStep && !steps.IntegralRichardson && !r->NoStepArgument) e.H = stepArg;
+    if (!r->AutoStep && !steps.IntegralRichardson && !r->NoStepArgument) e.H = stepArg / g_givenStepDivisor;
     if ((LimitMoved(high, e.Upper) || LimitMoved(low, e.Lower)) &&
         std::fabs(e.PrevX - e.Upper) > std::fabs(e.H) / 10) {
       SetError(e.NIntegrals > 1 ? kMsgDifferentLimits : kMsgUndeterminedLimits);
@@ -608,14 +612,27 @@ void PutIntegrationStart(BlockRec& set, IntegralInfoRec& e, const IntegrationSta
 // back on every way out.
 class ProbeScope {
  public:
-  ProbeScope(Stepping& run, double divisor)
-      : run_(run), settings_(IntegralStepSettings()), probing_(run.probing), failedBlock_(FailedBlockNo) {
-    IntegralStepSettings().IntegralMinStep = SmallestStep(settings_) / divisor;
-    IntegralStepSettings().IntegralMaxStep = LargestStep(settings_);
+  // fixedSteps: the steps of the integration are fixed (given, or a fixed
+  // number of them), and are made smaller by divisor; else the smallest
+  // step of the step control is.
+  ProbeScope(Stepping& run, double divisor, bool fixedSteps = false)
+      : run_(run),
+        settings_(IntegralStepSettings()),
+        probing_(run.probing),
+        failedBlock_(FailedBlockNo),
+        givenStepDivisor_(g_givenStepDivisor) {
+    if (fixedSteps) {
+      if (settings_.IntegralFixedStep > 0) IntegralStepSettings().IntegralFixedStep = settings_.IntegralFixedStep / divisor;
+      g_givenStepDivisor = givenStepDivisor_ * divisor;
+    } else {
+      IntegralStepSettings().IntegralMinStep = SmallestStep(settings_) / divisor;
+      IntegralStepSettings().IntegralMaxStep = LargestStep(settings_);
+    }
     run.probing = true;
   }
   ~ProbeScope() {
     IntegralStepSettings() = settings_;
+    g_givenStepDivisor = givenStepDivisor_;
     run_.probing = probing_;
     // A repeat's block that could not be solved says nothing of the values
     // the integration leaves (its error is cleared): it greys nothing. An
@@ -630,6 +647,7 @@ class ProbeScope {
   IntegralStepSettingsRec settings_;
   bool probing_;
   int32_t failedBlock_;
+  double givenStepDivisor_;
   HeldWarnings held_;  // what the repeats warn of is not said of the result
 };
 
@@ -641,6 +659,11 @@ constexpr double kProbeDivisor = 4.0;
 // The part of the first move that the second may reach before the
 // integration is judged not to converge (converging: about 1/16).
 constexpr double kNotConvergingShare = 0.3;
+// How much the largest integrand met may grow from the first integration to
+// the one with steps 16 times smaller and still be bounded: an integrand
+// infinite at a point grows there as a power of the step (a pole of order
+// one 16-fold), a smooth one hardly at all.
+constexpr double kUnboundedGrowth = 4.0;
 // The most steps an integration may have taken to be judged by repeating
 // it: the repeats take about 20 times as many. An integration that took
 // more (a stiff equation stepped at a smallest step made very small) keeps
@@ -732,7 +755,26 @@ class IntegrationUnderWay {
 };
 
 void IntegrateVariable(Stepping& run, int d);
-void JudgeStepsAtFloor(Stepping& run, int d, const IntegrationStart& start);
+void JudgeStepsAtFloor(Stepping& run, int d, const IntegrationStart& start, bool fixedSteps);
+
+// The part of an integral that the estimated error of its fixed steps may
+// reach before the integration is repeated with smaller steps to judge it.
+constexpr double kFixedErrorShare = 0.01;
+
+// Whether an integration of fixed steps may be far from its integrals: the
+// error its steps' second differences estimate is a good part of one of
+// them (a trapezoid step across an infinite integrand).
+bool FixedStepsSuspect(BlockRec& set, const IntegralInfoRec& e, const StepControlNotes& notes) {
+  if (notes.fixedError.empty()) return false;
+  bool suspect = false;
+  size_t i = 0;
+  ForEachRecord(set, [&](IntegralRec& r, EquationRec&) {
+    if (r.TableBased || r.VarNo != e.VarNo) return;
+    if (i < notes.fixedError.size() && notes.fixedError[i] > kFixedErrorShare * std::fabs(r.Sum)) suspect = true;
+    ++i;
+  });
+  return suspect;
+}
 
 // Whether the steps kept at the smallest step missed the tolerance by so
 // much that the integrals over the variable may miss it.
@@ -1004,9 +1046,16 @@ void IntegrateVariable(Stepping& run, int d) {
     WriteIntegralTableRow(d, E().PrevX);
     TrimIntegralTable(set, E());
   }
-  if (ErrorState > 0 || run.probing || JacobianDepth != 0 || !FloorMissesBeyondTolerance(set, E(), notes)) return;
+  if (ErrorState > 0 || run.probing || JacobianDepth != 0) return;
+  if (FixedStepsSuspect(set, E(), notes)) {
+    // Fixed steps are the user's: they stand unless the integral is found
+    // not to converge.
+    if (underWay.Alone() && passes <= kMostStepsJudged) JudgeStepsAtFloor(run, d, start, true);
+    return;
+  }
+  if (!FloorMissesBeyondTolerance(set, E(), notes)) return;
   if (underWay.Alone() && passes <= kMostStepsJudged) {
-    JudgeStepsAtFloor(run, d, start);
+    JudgeStepsAtFloor(run, d, start, false);
   } else {
     WarnOfStepsAtFloor(set, E(), notes);
   }
@@ -1029,18 +1078,22 @@ std::vector<double> IntegralSums(BlockRec& set, int varNo) {
 // range), the integral is refused, naming the value of the variable where
 // its steps missed most. A last repeat with the user's settings gives back
 // the values, rows and notes of the first integration.
-void JudgeStepsAtFloor(Stepping& run, int d, const IntegrationStart& start) {
+void JudgeStepsAtFloor(Stepping& run, int d, const IntegrationStart& start, bool fixedSteps) {
   BlockRec& set = run.set;
   IntegralInfoRec& e = Entry(set, d);
   const int varNo = e.VarNo;
   const StepControlNotes first = run.notes[d - 1];
-  std::vector<double> results[3];
+  std::vector<double> results[3], largest[3];
   results[0] = IntegralSums(set, varNo);
-  double worstAt = first.worstAt;
+  largest[0] = first.largestIntegrand;
+  double worstAt = fixedSteps ? first.fixedWorstAt : first.worstAt;
   bool judged = true;
   for (int k = 1; k <= 2 && judged; ++k) {
     PutIntegrationStart(set, Entry(set, d), start);
-    ProbeScope scope(run, k == 1 ? kProbeDivisor : kProbeDivisor * kProbeDivisor);
+    const double divisor = k == 1 ? kProbeDivisor : kProbeDivisor * kProbeDivisor;
+    // A fixed number of steps is the entry's step fraction.
+    if (fixedSteps && Entry(set, d).Auto) Entry(set, d).Fraction = start.fraction / divisor;
+    ProbeScope scope(run, divisor, fixedSteps);
     IntegrateVariable(run, d);
     if (AbortFlag) return;
     if (ErrorState > 0) {
@@ -1050,15 +1103,21 @@ void JudgeStepsAtFloor(Stepping& run, int d, const IntegrationStart& start) {
       break;
     }
     results[k] = IntegralSums(set, varNo);
-    if (run.notes[d - 1].floorMissed) worstAt = run.notes[d - 1].worstAt;
+    largest[k] = run.notes[d - 1].largestIntegrand;
+    if (fixedSteps) worstAt = run.notes[d - 1].fixedWorstAt;
+    else if (run.notes[d - 1].floorMissed) worstAt = run.notes[d - 1].worstAt;
   }
   {
     PutIntegrationStart(set, Entry(set, d), start);
-    ProbeScope scope(run, 1.0);
+    ProbeScope scope(run, 1.0, fixedSteps);
     IntegrateVariable(run, d);
   }
   run.notes[d - 1] = first;
   if (ErrorState > 0 || AbortFlag) return;
+  // An integral does not converge when its results move as much or more
+  // with each smaller step and its integrand grows with them: an integrand
+  // that stays bounded (a smooth one whose steps were too few for the
+  // tolerance) converges, however slowly its results settle.
   bool diverges = false;
   if (judged && results[1].size() == results[0].size() && results[2].size() == results[0].size()) {
     const double tolerance = IntegralStepSettings().IntegralHalve;
@@ -1066,7 +1125,9 @@ void JudgeStepsAtFloor(Stepping& run, int d, const IntegrationStart& start) {
       const double a = results[0][i], b = results[1][i], c = results[2][i];
       const double scale = std::max({std::fabs(a), std::fabs(b), std::fabs(c)});
       const double move1 = std::fabs(b - a), move2 = std::fabs(c - b);
-      if (move2 > tolerance * scale && move2 > kNotConvergingShare * move1) diverges = true;
+      const bool grows = i < largest[0].size() && i < largest[2].size() &&
+                         !(largest[2][i] <= kUnboundedGrowth * largest[0][i]);
+      if (move2 > tolerance * scale && move2 > kNotConvergingShare * move1 && grows) diverges = true;
     }
   }
   const VariableRec& v = set.Var(varNo);
@@ -1076,7 +1137,7 @@ void JudgeStepsAtFloor(Stepping& run, int d, const IntegrationStart& start) {
     SetError(kMsgIntegralDiverges);
     return;
   }
-  WarnOfStepsAtFloor(set, Entry(set, d), run.notes[d - 1]);
+  if (!fixedSteps) WarnOfStepsAtFloor(set, Entry(set, d), run.notes[d - 1]);
 }
 
 }  // namespace
@@ -1099,12 +1160,41 @@ void IntegralStep(const std::vector<IntegralRec*>& terms, IntegralInfoRec& e, St
     area = moreAreas.data();
   }
   const double stepBegin = e.X - lead.Step;
+  if (notes.largestIntegrand.size() != n) notes.largestIntegrand.assign(n, 0.0);
+  // Without a step control (a step given, or a fixed number of steps)
+  // nothing judges the steps as they are taken: their error is estimated
+  // for the judgement at the end.
+  const bool uncontrolled = !rich && (!e.Auto || fixed > 0);
+  if (uncontrolled && lead.Step != 0) {
+    if (notes.fixedError.size() != n) {
+      notes.fixedError.assign(n, 0.0);
+      notes.twoBack.assign(n, 0.0);
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const IntegralRec& r = *terms[i];
+      if (notes.fixedPoints >= 1) {
+        const double term =
+            std::fabs(r.Step) / 12 * std::fabs(r.Integrand - 2 * r.PrevIntegrand + notes.twoBack[i]);
+        if (std::isfinite(term)) {
+          notes.fixedError[i] += term;
+          if (term > notes.fixedWorst) {
+            notes.fixedWorst = term;
+            notes.fixedWorstAt = stepBegin;
+          }
+        }
+      }
+      notes.twoBack[i] = r.PrevIntegrand;
+    }
+    ++notes.fixedPoints;
+  }
   for (size_t i = 0; i < n; ++i) {
     IntegralRec& r = *terms[i];
     ++r.Steps;
     r.SavedX = e.X;
     area[i] = (r.PrevIntegrand + r.Integrand) * r.Step / 2;
     r.Sum += area[i];
+    if (std::isfinite(r.Integrand))
+      notes.largestIntegrand[i] = std::max(notes.largestIntegrand[i], std::fabs(r.Integrand));
   }
   e.Halved = false;
   bool decide;

@@ -65,6 +65,17 @@ struct StepControlNotes {
   // The kept step whose change was the largest against its halves' area:
   // that change, relative, and the middle of the step.
   double worstRatio = 0.0, worstAt = 0.0;
+  // The largest magnitude of each integrand met: an integrand that is
+  // infinite within the range grows without bound as the steps shrink.
+  std::vector<double> largestIntegrand;
+  // Steps of a size no control changes (a step given, or a fixed number of
+  // steps): the trapezoid error of each integral estimated from the second
+  // differences of its integrand, h/12 |f(x+h) - 2 f(x) + f(x-h)|, added
+  // up; the integrand one step further back; the points met so far; the
+  // largest term and the value of the variable where it was found.
+  std::vector<double> fixedError, twoBack;
+  long fixedPoints = 0;
+  double fixedWorst = 0.0, fixedWorstAt = 0.0;
 };
 
 // The value of an integral term at the variable's current value x.

@@ -206,6 +206,9 @@ double ModFunction(double a, double b) {
   // Whole numbers have no slack, so mod(1E17, 3) keeps its remainder 1.
   // Where the slack is a good part of b (mod(1E20, 0.3)) no remainder of the
   // decimals can be told, and the exact one of the doubles stands.
+  // With a quotient of 0 there is no multiple to take away: the remainder
+  // is the dividend itself, however small (mod(1E-20, 0.1) is 1E-20).
+  if (std::trunc(a / b) == 0) return r;
   const double q = std::fabs(std::trunc(a / b)) + 1;
   const double tolerance = 2 * (DecimalSlack(a) + q * DecimalSlack(b));
   const double ar = std::fabs(r), ab = std::fabs(b);

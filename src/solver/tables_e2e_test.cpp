@@ -191,6 +191,11 @@ TEST_F(TablesSolve, EmptyCellsAndFinalEmptyLinesReadAsTheFileHoldsThem) {
        "Interpolate1(F$, 'z', 'x', x=2.5)", 250, 4},
       {"ends.csv", "1,1\r\n2,4\r\n3,9\r\n4,16\r\n5,25\r\n6,36\r\n7,49\r\n\r\n",
        "Interpolate(F$, 'Column2', 'Column1', Column1=6.5)", 42.25, 7},
+      // The empty rows a spreadsheet exports below its data: separators only.
+      {"emptyrows.csv", "1,1\r\n2,4\r\n3,9\r\n4,16\r\n5,25\r\n6,36\r\n7,49\r\n,\r\n,\n",
+       "Differentiate(F$, 'Column2', 'Column1', Column1=6.5)", 13, 7},
+      {"emptyrows.txt", "-4 -3\nF3 x [-]\nF3 y [-]\nF3 z [-]\n1,10,100\n2,20,\n3,30,300\n4,40,400\n,,\n",
+       "Interpolate1(F$, 'z', 'x', x=3.5)", 350, 4},
       // A spreadsheet's quoting: numbers in double quotes are numbers, ""
       // is an empty cell, quotes may first appear in a later row.
       {"quoted.csv", "\"1\",\"10\",\"100\"\n\"2\",\"20\",\"\"\n3,\"30\",300\n\"4\",\"40\",\"400\"\n",

@@ -133,7 +133,7 @@ std::string_view WithoutTrailingEmptyLines(std::string_view text) {
   while (end > 0) {
     const size_t lineStart = text.rfind('\n', end - 1);
     const size_t from = lineStart == std::string_view::npos ? 0 : lineStart + 1;
-    if (text.substr(from, end - from).find_first_not_of(" \t\r") != std::string_view::npos) break;
+    if (text.substr(from, end - from).find_first_not_of(" \t\r,;") != std::string_view::npos) break;
     if (lineStart == std::string_view::npos) return text.substr(0, 0);
     end = lineStart;
   }

@@ -130,8 +130,10 @@ class LookupFieldReader {
   char prev = 0;  // the character read last in this row
 };
 
-// The text without the empty lines (nothing but blanks, TABs or a CR) that
-// end it: an editor's final line ends are no rows.
+// The text without the empty lines (nothing but blanks, TABs, a CR or the
+// separators of fields, "," and ";") that end it: an editor's final line
+// ends are no rows, nor are the rows of empty fields that spreadsheets
+// export below their data.
 std::string_view WithoutTrailingEmptyLines(std::string_view text);
 
 // The fields of one line separated by sep (a blank: runs of blanks; 1 or 2:
