@@ -72,7 +72,13 @@ void InstallAnalysesCommands() {
   InstallTableSolveService(&corner);
   // The propagation's lists are Main variable numbers of the document that
   // made them: the next document starts with none chosen.
-  static const bool resetAdded = (RegisterDocumentReset([] { Uncertainties() = UncertaintyLists{}; }), true);
+  // The range of the last runs is the document's: another document's
+  // tables run whole until a range is chosen for them.
+  static const bool resetAdded = (RegisterDocumentReset([] {
+                                    Uncertainties() = UncertaintyLists{};
+                                    TableRuns() = TableRunChoices{};
+                                  }),
+                                  true);
   (void)resetAdded;
 }
 

@@ -59,6 +59,26 @@ std::vector<std::string> g_writeFailures;
 std::vector<std::string>& TableRunWriteFailures() { return g_writeFailures; }
 
 TableRunChoices& TableRuns() { return g_choices; }
+
+RunRange KeptRunRange(const TableRec& t) {
+  const int rows = std::max(t.NR, 1);
+  const TableRunChoices& c = g_choices;
+  const bool kept = c.TableID == t.ID && c.TableRows == t.NR && c.TableName == t.Name;
+  if (!kept) return {1, rows};
+  int first = c.FirstRun, last = c.LastRun;
+  ClampRunRange(rows, first, last);
+  return {first, last};
+}
+
+void KeepRunRange(const TableRec& t, int first, int last) {
+  TableRunChoices& c = g_choices;
+  c.FirstRun = first;
+  c.LastRun = last;
+  c.TableID = t.ID;
+  c.TableRows = t.NR;
+  c.TableName = t.Name;
+}
+
 bool TableRunsBusy() { return ActiveRun().TableRunsBusy || ActiveRun().DiagramAnimating; }
 AnimationHost& Animation() { return *g_animation; }
 void InstallAnimationHost(AnimationHost* h) { g_animation = h != nullptr ? h : &g_noAnimation; }
@@ -461,6 +481,7 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
         out.WarnedRuns.push_back(run);
         ErrorState = 0;
         solver_.StoreRunResults(run);
+        out.RunsStored.push_back(run);
         AcceptTableIntegralRun(MainBlock());
       } else if (ErrorState > 0) {
         // The sequence goes on: the run's reason is kept in the warnings.
@@ -482,6 +503,7 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
           ErrorState = 0;
         }
         solver_.StoreRunResults(run);
+        out.RunsStored.push_back(run);
         AcceptTableIntegralRun(MainBlock());
       }
       if (rq_.UpdateGuessValues && !failed) solver_.UpdateGuessesFromValues();
@@ -545,7 +567,8 @@ SolveTableOutcome SolveTable(const SolveTableRequest& rq) {
   }
   int first = rq.FirstRun, last = rq.LastRun;
   ClampRunRange(t->NR, first, last);
-  g_choices = TableRunChoices{first, last, rq.SolveBackwards, rq.UpdateGuessValues, rq.StopOnError};
+  g_choices = TableRunChoices{first, last, rq.SolveBackwards, rq.UpdateGuessValues, rq.StopOnError, t->ID, t->NR,
+                              t->Name};
   // Runs that leave no solution leave the values as they were.
   const StartingValues starting;
   ClearError();
@@ -565,6 +588,13 @@ SolveTableOutcome SolveTable(const SolveTableRequest& rq) {
     ModelEvents::ChangeScope tablesChanged(TableEvents());
     TableRunLoop loop(*t, rq, first, last);
     loop.Run(out);
+    // Rows of the range that no run of this command computed hold what
+    // an earlier solve left: they are emptied, never shown as computed.
+    if (rq.EmptyRunsNotSolved) {
+      ModelEvents::Batch notices(TableEvents());
+      for (int r = first; r <= last; ++r)
+        if (std::find(out.RunsStored.begin(), out.RunsStored.end(), r) == out.RunsStored.end()) t->ClearTableRun(r);
+    }
     if (!out.CompileFailed) {
       // The Arrays table shows the values the runs left, as the Solution
       // window does (those of the last run solved), not an earlier solve's.

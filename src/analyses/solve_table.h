@@ -45,16 +45,33 @@ struct SolveTableRequest {
   int SelectedTableCount = 1;
   // Name put in front of run messages ("Table 2, Run 4: "); "" for "Run 4: ".
   std::string TableBeingSolved;
+  // The runs end with every row of the range computed by them or emptied
+  // (a stopped or failed sequence leaves no earlier results in the rows it
+  // did not reach): the Diagram's table runs, whose rows are the front end.
+  bool EmptyRunsNotSolved = false;
 };
 
 // The range and options of the last table run, kept for the next command:
-// the Min/Max and Uncertainty dialogs start from them. SolveTable writes
-// them when its runs start (the range clamped to the table).
+// the Min/Max and Uncertainty dialogs and the Diagram's table runs start
+// from them. SolveTable writes them when its runs start (the range clamped
+// to the table), with the table they were for.
 struct TableRunChoices {
-  int FirstRun = 1, LastRun = 1;
+  int FirstRun = 1, LastRun = 0;  // LastRun 0: the last row
   bool SolveBackwards = false, UpdateGuessValues = false, StopOnError = false;
+  // The table of the range (its ID, name and rows when its runs started).
+  int TableID = 0, TableRows = 0;
+  std::string TableName;
 };
 TableRunChoices& TableRuns();
+// The runs a command without a range of its own takes for table t: the kept
+// range when the last runs were t's with the rows it has now, otherwise
+// every row. Never a range kept for another table or another document.
+struct RunRange {
+  int First = 1, Last = 1;
+};
+RunRange KeptRunRange(const TableRec& t);
+// Keeps runs first..last as the range chosen for table t.
+void KeepRunRange(const TableRec& t, int first, int last);
 
 // Whether Solve Table's runs or the Diagram's animation are going on; no
 // other table run may start then. Read from the run context, which holds
@@ -64,6 +81,7 @@ bool TableRunsBusy();
 struct SolveTableOutcome {
   std::vector<int> FailedRuns, WarnedRuns, ConstrainedRuns;
   std::vector<int> RunsSolved;  // in the order they were solved
+  std::vector<int> RunsStored;  // runs whose results were written into their rows
   int Error = 0;                // error left for the caller (0: none)
   bool CompileFailed = false;
   int StoppedAtRun = 0;         // Stop on error: the run that stopped the sequence

@@ -112,9 +112,9 @@ void UncertaintyDialogModel::Activate(bool tableMode) {
   }
   TableRec* t = ParametricTable();
   if (t == nullptr) return;
-  FirstRun = std::max(TableRuns().FirstRun, 1);
-  LastRun = TableRuns().LastRun;
-  ClampRunRange(t->NR, FirstRun, LastRun);
+  const RunRange kept = KeptRunRange(*t);
+  FirstRun = kept.First;
+  LastRun = kept.Last;
   BlockRec& m = MainBlock();
   for (int c = 1; c <= t->ColumnCount(); ++c) {
     const TDataLink* col = t->Col(c);

@@ -133,6 +133,12 @@ class DiagramInputsService : public DiagramService {
     view.UpdateRunning = Shell().DiagramUpdating;
     DiagramService::CollectInputs();
   }
+  void Compiled() override {
+    // Only a calculation of the document's own equations tells of them.
+    const RunContext& run = ActiveRun();
+    if (run.NewTableCompiling || run.CheckUnitsCompiling || run.PurgeVariablesRunning) return;
+    NameGoneOutputs(TheDiagram());
+  }
 };
 
 class DiagramReferences : public VariableReferenceHolder {

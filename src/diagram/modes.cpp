@@ -12,6 +12,7 @@
 #include "core/prefs.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
+#include "core/warning_list.h"
 #include "diagram/controls.h"
 #include "equations/diagram_inputs.h"
 #include "diagram/run_items.h"
@@ -54,9 +55,10 @@ bool DiagramWindowEditMode(const DiagramModel& m, int windowNo) {
   // A distributable program runs the Diagram its author designed: no window
   // of it is ever in edit mode, whatever the document stored.
   if (DistributableMode) return false;
-  if (windowNo == 0) return m.Settings.ToolBarVisible;
-  for (const HotAreaWindow& w : m.HotAreaWindows)
-    if (w.DiagramWindowNo == windowNo) return w.ToolBarVisible;
+  // One mode for the Diagram and its child windows: a child window is
+  // designed or run with the window it was opened from, whatever mode a
+  // document stored for it.
+  (void)windowNo;
   return m.Settings.ToolBarVisible;
 }
 
@@ -71,8 +73,9 @@ ModeSwitchResult SwitchMode(DiagramModel& m, int windowNo, DiagramMode to, const
   HotAreaWindow* child = windowNo == 0 ? nullptr : ChildWindow(m, windowNo);
   DiagramSettings& settings = child != nullptr ? child->Settings : m.Settings;
   const bool edit = to == DiagramMode::Edit;
-  if (child != nullptr) child->ToolBarVisible = edit;
-  else m.Settings.ToolBarVisible = edit;
+  // The switch is the whole Diagram's, from whichever of its windows.
+  m.Settings.ToolBarVisible = edit;
+  for (HotAreaWindow& w : m.HotAreaWindows) w.ToolBarVisible = edit;
   if (!edit) {
     DisposeBackup(m);
     r.showMediaPlayer = ctx.movieShowsButtons;
@@ -172,6 +175,28 @@ int UpdateInputs(DiagramModel& m) {
 bool InputUnbound(const DiagramTextRec& t) { return IsInput(t) && t.VarNo == 0 && !t.VarName.empty(); }
 bool ItemUnbound(const DiagramTextRec& t) {
   return (IsInput(t) || IsOutput(t)) && t.VarNo == 0 && !t.VarName.empty();
+}
+
+bool OutputVariableGone(const VariableRec& v) { return !NothingSolvedYet() && v.InUse == 0; }
+
+std::vector<std::string> NameGoneOutputs(const DiagramModel& m) {
+  std::vector<std::string> told;
+  const BlockRec& main = MainBlock();
+  for (const DiagramTextRec& t : m.TextList) {
+    if (!IsOutput(t) || !ValidMain(t.VarNo)) continue;
+    const VariableRec& v = main.Var(t.VarNo);
+    if (v.InUse != 0) continue;
+    const std::string text = "The Diagram output of " + v.Name +
+                             " shows no value: the equations no longer have this variable.  The item is kept; bind "
+                             "it to a variable in its dialog or delete it.";
+    // Once in a calculation's warnings, however many items or compiles.
+    const auto& lines = WarningsModel().Lines();
+    if (std::any_of(lines.begin(), lines.end(), [&](const WarningLine& l) { return l.Text == text; })) continue;
+    if (std::find(told.begin(), told.end(), v.Name) != told.end()) continue;
+    told.push_back(v.Name);
+    Warnings().AddWarning(text);
+  }
+  return told;
 }
 
 ActivationReport ActivateDiagramWindow(DiagramModel& m, int windowNo) {

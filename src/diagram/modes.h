@@ -18,7 +18,9 @@ namespace zor {
 
 enum class DiagramMode { Edit, Run };
 
-// Whether window `windowNo` (0 main) shows its tool bar (edit mode).
+// Whether window `windowNo` (0 main) shows its tool bar (edit mode). The
+// Diagram and its child windows have one mode: a switch from any of them
+// switches all (SwitchMode).
 bool DiagramWindowEditMode(const DiagramModel& m, int windowNo);
 
 // What the window reports of itself for a switch.
@@ -71,5 +73,12 @@ bool InputUnbound(const DiagramTextRec& t);
 // An input or output item that names a variable the document does not have
 // (a paste from another document): drawn greyed, its name and "????".
 bool ItemUnbound(const DiagramTextRec& t);
+// Whether an output item's variable is one the equations no longer have:
+// after a compilation that did not reference it (drawn greyed, "????").
+bool OutputVariableGone(const VariableRec& v);
+// After a compilation for a calculation: each variable of an output item
+// that the equations no longer have is named in the calculation's warnings,
+// once. Answers the names told now.
+std::vector<std::string> NameGoneOutputs(const DiagramModel& m);
 
 }  // namespace zor

@@ -106,6 +106,19 @@ TEST_F(ModesTest, SwitchingKeepsTheToolBarInsideAndHidesTransparentButtons) {
   EXPECT_FALSE(DiagramWindowEditMode(m, 0));
   EXPECT_FALSE(DiagramWindowEditMode(m, 2));
   DistributableMode = false;
+
+  // One mode for the Diagram and its child windows: a child stored in
+  // another mode follows the main window, and a switch from either window
+  // switches both.
+  m.HotAreaWindows[0].ToolBarVisible = false;
+  EXPECT_TRUE(DiagramWindowEditMode(m, 2));
+  SwitchMode(m, 2, DiagramMode::Run, ModeSwitchContext{});
+  EXPECT_FALSE(DiagramWindowEditMode(m, 0));
+  EXPECT_FALSE(DiagramWindowEditMode(m, 2));
+  SwitchMode(m, 0, DiagramMode::Edit, ModeSwitchContext{});
+  EXPECT_TRUE(DiagramWindowEditMode(m, 2));
+  EXPECT_TRUE(m.HotAreaWindows[0].ToolBarVisible);
+  ErrorState = 0;
   m.HotAreaWindows.clear();
 }
 

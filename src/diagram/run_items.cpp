@@ -313,9 +313,12 @@ bool RunCalcButtonTable(bool minMaxTableMode, bool uncertaintyTableMode) {
     SetError(kMsgSolveTableNoTable);
     return false;
   }
+  // Without run variables: the range kept for this table, else every run.
   SolveTableRequest r;
-  r.FirstRun = TableRuns().FirstRun;
-  r.LastRun = TableRuns().LastRun;
+  const RunRange kept = KeptRunRange(*table);
+  r.FirstRun = kept.First;
+  r.LastRun = kept.Last;
+  r.EmptyRunsNotSolved = true;
   const int runs = table->RowCount();
   if (ValidMain(table->FirstRunVarNo)) {
     const VariableRec& v = MainBlock().Var(table->FirstRunVarNo);

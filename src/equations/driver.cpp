@@ -555,7 +555,12 @@ std::optional<SolveReport> EndOfText(bool showSummary, bool solve, bool nested, 
             }
           }
           if (!failed && !CompileOnly) {
-            if (!ActiveRun().LoadingLibrary && (CompilePass > 1 || !SecondPassNeeded)) solved = SolveOnce();
+            if (!ActiveRun().LoadingLibrary && (CompilePass > 1 || !SecondPassNeeded)) {
+              // The variables of the equations are known: the Diagram names
+              // its items whose variables they no longer have.
+              if (!nested) Diagram().Compiled();
+              solved = SolveOnce();
+            }
           }
           if (!failed && CompileOnly && showSummary) {
             if (Routes().DiagramMacroRunning) {

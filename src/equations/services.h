@@ -44,6 +44,9 @@ class DiagramService {
   // Turns the Diagram's inputs into DiagramInputStatements at the start of
   // each compilation of the text.
   virtual void CollectInputs();
+  // A compilation for a calculation ended: the variables' in-use marks tell
+  // which variables the equations have.
+  virtual void Compiled() {}
 };
 DiagramService& Diagram();
 void InstallDiagramService(DiagramService* s);

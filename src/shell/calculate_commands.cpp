@@ -485,8 +485,7 @@ void UncertaintyPropagationTable1Click() {
   CloseWindowsBeforeRun();
   {
     const CalculationScope running;
-    int first = TableRuns().FirstRun, last = TableRuns().LastRun;
-    ClampRunRange(ParametricTable()->NR, first, last);
+    const int first = KeptRunRange(*ParametricTable()).First;
     if (!CompileForCommand({.uncertainty = true, .tableRun = first})) return;  // a compile error has been shown
     DisposeUncertainty(*ParametricTable());
     UncertaintyDialogModel dialog;

@@ -40,6 +40,12 @@ void InstallDistributableRules(CommandRegistry& registry);
 // opened, 0 when none could be.
 int OpenStartupDistributableDocument(const std::vector<std::string>& args);
 
+// The library files (text libraries and routine libraries loaded now) whose
+// functions, procedures, modules or subprograms the documents' equations
+// name, each once, in the order of the loaded routines. A document that
+// cannot be read names none.
+std::vector<std::string> LibraryFilesCalledBy(const std::vector<std::string>& documents);
+
 // The main window's title in distributable mode: "ZOR Distributable  " and
 // the program file's full name (the caption adds the open document's name).
 std::string DistributableTitle();

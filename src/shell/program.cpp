@@ -102,6 +102,7 @@ std::set<std::string>& StepsRun() {
 // wiring of the steps run so far that may have been replaced.
 void ResetProgramOwnState() {
   SolveTableSettings() = SolveTableOptions{};
+  TableRuns() = TableRunChoices{};
   for (const ProgramStep& s : kSteps)
     if (s.putBackOnReset && StepsRun().count(s.name)) s.run();
 }

@@ -213,6 +213,23 @@ void RecordFilledUnits(int kind, TableRec& t) {
   }
 }
 
+void NoteSuggestedColumnUnits() {
+  const std::string system = UnitSystemKey();
+  const BlockRec& m = MainBlock();
+  for (int kind : {kTableParametric, kTableArrays}) {
+    for (const auto& t : TableList(kind)) {
+      if (!t || (kind == kTableArrays && UpperCase(t->Name) != m.UCName)) continue;
+      for (TDataLink& c : t->Columns) {
+        if (c.FilledSystem != system || !c.FilledUnits.empty()) continue;
+        const int k = kind == kTableParametric ? c.VarNo : c.VarNoCopy;
+        if (k < 1 || k > m.NVars()) continue;
+        const VariableRec& v = m.Var(k);
+        if (v.AutoSetUnits && !TrimBlanks(v.Units).empty()) c.FilledUnits = v.Units;
+      }
+    }
+  }
+}
+
 // ---- Column properties -----------------------------------------------------
 
 namespace {

@@ -76,6 +76,12 @@ ColumnHeader HeaderInfo(int kind, const TableRec& t, int col);
 // unit system in effect: called when a calculation has filled the table
 // (a table run, the Arrays and Integral tables of a solve).
 void RecordFilledUnits(int kind, TableRec& t);
+// After a unit check: a column filled in this unit system before the check
+// suggested units for its variable (a table run compiles, fills and checks
+// in that order) takes those units as the ones its numbers are in, as a
+// column of declared units has them from the start. Parametric and Arrays
+// tables of the Main block.
+void NoteSuggestedColumnUnits();
 // Converts the numbers of every column of t that holds numbers of another
 // unit system (HeldColumnUnits) into the units its heading gives now, as
 // far as those units convert, and notes the column as filled in the system

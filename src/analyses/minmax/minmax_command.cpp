@@ -114,8 +114,7 @@ void MinMaxWithDialog() {
 bool MinMaxTableWithDialog() {
   // As the runs compile: from the first run of the range.
   if (ParametricTable() == nullptr) return false;
-  int first = TableRuns().FirstRun, last = TableRuns().LastRun;
-  ClampRunRange(ParametricTable()->NR, first, last);
+  const int first = KeptRunRange(*ParametricTable()).First;
   if (!CompileForCommand({.minMax = true, .tableRun = first})) return false;  // a compile error has been shown
   // The bounds and guesses the text gives, as the dialog shows them and
   // the runs search within.

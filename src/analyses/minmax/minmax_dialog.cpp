@@ -167,9 +167,11 @@ void MinMaxDialogModel::Activate(bool table) {
     const TableRec* t = ParametricTable();
     TableCaption = " " + (t != nullptr ? t->Name : std::string());
     Caption = "Minimize or Maximize Table " + TableCaption;
-    FirstRun = TableRuns().FirstRun;
-    LastRun = TableRuns().LastRun;
-    if (t != nullptr) ClampRunRange(t->NR, FirstRun, LastRun);
+    if (t != nullptr) {
+      const RunRange kept = KeptRunRange(*t);
+      FirstRun = kept.First;
+      LastRun = kept.Last;
+    }
     UpdateGuesses = TableRuns().UpdateGuessValues;
     Backwards = TableRuns().SolveBackwards;
   }

@@ -7,6 +7,7 @@
 #include "core/handles.h"
 #include "core/model.h"
 #include "core/numformat.h"
+#include "core/run_context.h"
 #include "core/textutil.h"
 #include "core/values.h"
 #include "core/varupkeep.h"
@@ -260,6 +261,11 @@ bool HasMarkup(const std::string& s, bool greekName) {
 
 }  // namespace
 
+bool AnimatedRunFrame() {
+  const RunContext& run = ActiveRun();
+  return run.DiagramAnimating && run.TableRunsBusy && run.TableRunNumber > 0;
+}
+
 DiagramVarFn MainBlockVars() {
   return [](int n) {
     DiagramVarView v;
@@ -273,7 +279,8 @@ DiagramVarFn MainBlockVars() {
     if (r.Value != kCleared && !IsNotSet(r.Value)) v.value = r.Value;
     if (r.HoldValue != kCleared && !IsNotSet(r.HoldValue)) v.hold = r.HoldValue;
     v.directCurrent = DirectValueCurrent(r);
-    v.noResultYet = NoResultYet(r) && !v.directCurrent;
+    v.gone = OutputVariableGone(r);
+    v.noResultYet = NoResultYet(r) && !v.directCurrent && !AnimatedRunFrame();
     v.stale = v.noResultYet || (r.InUse != 0 && !ValueStands(r) && !v.directCurrent);
     if (!r.isStringVar) v.inputText = FormatNumberUngrouped(DiagramInputValue(r), r.DisplayF);
     v.name = r.Name;
@@ -297,6 +304,8 @@ std::string DiagramItemText(const DiagramTextRec& t, const DiagramTextContext& c
   if (type == DiagTextType::outputvar) {
     const DiagramVarView v = vars(t.VarNo);
     if (!v.exists) return ItemUnbound(t) ? t.VarName + " = " + kUnboundInputText : std::string();
+    // A variable the equations no longer have: its last value is no result.
+    if (v.gone) return v.name + " = " + kUnboundInputText;
     OutputItemState s;
     // Before the first solve the values are the document's, which no
     // calculation of this session gave: the item shows none.
@@ -363,7 +372,9 @@ bool DrawDiagramTextItem(PlotCanvas& c, const DiagramModel& m, DiagramTextRec& t
   font.size = t.SizeNo > 0 ? t.SizeNo : 10;
   font.scale = scale;
   font.style = t.StyleNo;
-  font.rgb = ItemUnbound(t) ? kGrey : colour;  // an item whose variable is gone
+  // An item whose variable is gone, or that the equations no longer have.
+  const bool gone = ItemUnbound(t) || (type == DiagTextType::outputvar && vars(t.VarNo).gone);
+  font.rgb = gone ? kGrey : colour;
   const bool vertical = t.Orientation != static_cast<uint8_t>(OrientationType::Horizontal);
   if (t.Orientation == static_cast<uint8_t>(OrientationType::Vertical)) font.angle = 90;
   else if (t.Orientation == static_cast<uint8_t>(OrientationType::Inclined)) font.angle = t.Angle;
@@ -390,8 +401,22 @@ bool DrawDiagramTextItem(PlotCanvas& c, const DiagramModel& m, DiagramTextRec& t
   }
   // The chosen entry of a drop-down, drawn in a frame after the name.
   std::string entry;
-  if (dropDown && t.DropDownIndex >= 0 && static_cast<size_t>(t.DropDownIndex) < t.DropDown->Items.size()) {
-    entry = t.DropDown->Items[static_cast<size_t>(t.DropDownIndex)];
+  int shownEntry = dropDown ? t.DropDownIndex : -1;
+  // A printed form shows the entry the calculation used: the equations may
+  // have given the variable another of the list's entries than the one the
+  // control shows (a run that did not take the Diagram's inputs).
+  if (dropDown && ctx.draw.printing && ctx.solutionCurrent && var.isString && var.value && !var.stale) {
+    const std::string used = StringByIndex(static_cast<int>(std::lround(*var.value)));
+    for (size_t k = 0; k < t.DropDown->Items.size(); ++k) {
+      const std::string& item = t.DropDown->Items[k];
+      if (item == used || item.substr(0, item.find("//")) == used) {
+        shownEntry = static_cast<int>(k);
+        break;
+      }
+    }
+  }
+  if (dropDown && shownEntry >= 0 && static_cast<size_t>(shownEntry) < t.DropDown->Items.size()) {
+    entry = t.DropDown->Items[static_cast<size_t>(shownEntry)];
     if (const size_t cut = entry.find("//"); cut != std::string::npos) entry.erase(cut);
   }
   const int pad = RoundI(6 * scale);

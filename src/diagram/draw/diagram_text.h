@@ -15,6 +15,10 @@
 namespace zor {
 
 // What a text item reads of one Main variable.
+// A frame of an animated table run is drawn: the Main values are those of
+// the run just solved, current for the frame whatever the last command left.
+bool AnimatedRunFrame();
+
 struct DiagramVarView {
   bool exists = false;          // a variable of the Main block
   bool hasValueOrHold = false;  // a value, or a held value
@@ -31,6 +35,9 @@ struct DiagramVarView {
   // The value was given directly by its equation in the last Diagram update
   // and nothing changed since: a result shown of it is current.
   bool directCurrent = false;
+  // The equations compiled last do not have the variable: an output of it
+  // shows no value and is drawn as unbound.
+  bool gone = false;
   // For a number variable: the value the next calculation takes from an input
   // item of it, as the item shows it; nothing for a string variable.
   std::optional<std::string> inputText;

@@ -310,6 +310,7 @@ void DiagramAnimationBar::RunAnimation() {
       const ScopedDiagramTableRun useDiagram;
       SolveTableRequest rq;
       rq.DiagramAnimating = true;
+      rq.EmptyRunsNotSolved = true;
       SolveTable(rq);
     } else if (m.Settings.AnimationAction == 0) {
       AnimationLoop = state_.Loop();

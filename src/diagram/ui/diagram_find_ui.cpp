@@ -4,6 +4,7 @@
 #include "core/model.h"
 #include "core/textutil.h"
 #include "diagram/diagram_model.h"
+#include "diagram/modes.h"
 #include "diagram/ui/diagram_form.h"
 
 namespace zor {
@@ -20,10 +21,8 @@ void ClearSelection(DiagramModel& m) {
 // Brings window n to the front; a child window in run mode goes to edit mode.
 void ShowItemWindow(DiagramModel& m, int windowNo) {
   if (windowNo < 0) return;
-  if (windowNo > 0) {
-    for (HotAreaWindow& w : m.HotAreaWindows)
-      if (w.DiagramWindowNo == windowNo) w.ToolBarVisible = true;
-  }
+  // The Diagram's windows share one mode.
+  if (windowNo > 0 && !DiagramWindowEditMode(m, windowNo)) ShowDiagramToolBars(true);
   ShowDiagramWindow(windowNo);
 }
 

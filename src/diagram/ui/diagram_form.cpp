@@ -205,6 +205,13 @@ TDiagramForm* AttachDiagramWindow(ZorMainWindow* main) {
 
 TDiagramForm* MainDiagramForm() { return g_main; }
 
+std::vector<TDiagramForm*> OpenDiagramForms() {
+  std::vector<TDiagramForm*> forms;
+  if (g_main != nullptr) forms.push_back(g_main);
+  for (auto& [n, f] : g_children) forms.push_back(f);
+  return forms;
+}
+
 THotAreaForm* HotAreaForm(int windowNo) {
   const DiagramModel& m = TheDiagram();
   const HotAreaWindow* win = nullptr;

@@ -8,6 +8,7 @@
 // The window table's Diagram members then ask these functions.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "core/ui/gform.h"
 
@@ -71,6 +72,8 @@ TDiagramForm* MainDiagramForm();
 // The child window of hot-area window n (1..), made on demand, hidden;
 // nullptr when the Diagram has no such window.
 THotAreaForm* HotAreaForm(int windowNo);
+// The main Diagram window and the child windows made so far.
+std::vector<TDiagramForm*> OpenDiagramForms();
 // Shows the child window whose hot area's name equals caption (upper case),
 // else the main window; answers the window shown.
 TDiagramForm* ShowDiagramNamed(const std::string& caption);

@@ -371,7 +371,7 @@ CanvasRect PaintDiagram(QPainter& p, DiagramModel& m, int windowNo, const Diagra
   DiagramTextContext tctx;
   tctx.draw = ctx;
   tctx.formattedNames = FormatInfo().ShowSubscripts;
-  tctx.solutionCurrent = o.solutionCurrent && SolutionAvailable();
+  tctx.solutionCurrent = o.solutionCurrent && (SolutionAvailable() || AnimatedRunFrame());
   tctx.liveControls = !o.controls;
   DrawDiagramTextItems(canvas, m, windowNo, tctx, MainBlockVars(), values, &extent);
 

@@ -565,8 +565,11 @@ void DiagramRunView::ToggleMode() {
   SwitchMode(m, WindowNo(), toEdit ? DiagramMode::Edit : DiagramMode::Run, ctx);
   // The media player and the rich-text items follow the new mode.
   Movies().ModeSwitched(m, toEdit);
-  SwitchRichTextItems(form_, toEdit);
-  if (toEdit) edit_->hide();
+  // Every window of the Diagram changed mode, not only this one.
+  for (TDiagramForm* f : OpenDiagramForms()) SwitchRichTextItems(f, toEdit);
+  if (toEdit)
+    for (const QPointer<DiagramRunView>& v : g_views)
+      if (!v.isNull()) v->Edit()->hide();
   UpdateModeCaption(toEdit);
   SyncRunViews();
   RedrawDiagramWindows();

@@ -668,8 +668,6 @@ TEST_F(DiagramRunRestTest, ACalculateButtonFillsEveryRunWithTheAnimationBarShown
   TableRec* t = NewParametricTable(5, {x, y}, "Table 1");
   ASSERT_NE(t, nullptr);
   for (int r = 1; r <= 5; ++r) t->SetCell(r, 1, r, true);
-  TableRuns().FirstRun = 1;
-  TableRuns().LastRun = 5;
   Show();
   ShowAnimationBar(true);
   DiagramAnimationBar* bar = MainAnimationBar(false);
@@ -747,10 +745,11 @@ TEST_F(DiagramRunRestTest, AClickInAChildWindowInEditModeSelectsACheckBox) {
   EXPECT_TRUE(m.CheckButtonList[0].Selected);
   EXPECT_TRUE(SaveScreenshot(child, "diagram_child_edit_checkbox_selected"));
 
-  // The main window in edit mode and the child still in run mode: the child
-  // shows no palette and a click ticks the box, as run mode does.
+  // Back to run mode from the child: the main window runs too (one mode for
+  // the Diagram's windows), the child shows no palette and a click ticks the
+  // box, as run mode does.
   v->ToggleMode();
-  m.Settings.ToolBarVisible = true;
+  EXPECT_FALSE(m.Settings.ToolBarVisible);
   child->repaint();
   QApplication::processEvents();
   v->Sync();

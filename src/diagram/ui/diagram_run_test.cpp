@@ -229,7 +229,7 @@ TEST_F(DiagramRunTest, ChildWindowNavigation) {
 
   // The home button keeps its dragged place after a resize (edit mode drag).
   ShowDiagramWindow(1);
-  m.HotAreaWindows[0].ToolBarVisible = true;
+  SetAllToolBars(m, true, false);  // the Diagram in edit mode, its child with it
   QApplication::processEvents();
   QPushButton* home = v->HomeButton();
   QTest::mousePress(home, Qt::LeftButton, {}, QPoint(5, 5));

@@ -513,6 +513,7 @@ void PlotSetupModel::ShowStoredSlot(int axis, int slot) {
     MinText[a] = "0";
     tMinV[a] = 0;
   }
+  NoteShownLimits(axis);
 }
 
 static bool SlotExists(const PlotSetupModel& m, int axis) {
@@ -541,11 +542,13 @@ void PlotSetupModel::MinMax(int axis) {
     MinText[a] = LoadMessage(kMsgNoDataCaption);
     MaxText[a].clear();
     IntervalText[a].clear();
+    NoteShownLimits(axis);
     return;
   }
   if (axis == 1 && isPolarPlot) {
     MinText[a] = "0";
     MaxText[a] = Log[a] ? "2p" : "360";
+    NoteShownLimits(axis);
     return;
   }
   if (StyleLetter[a] != 'A') {
@@ -570,6 +573,17 @@ void PlotSetupModel::Reformat(int axis) {
     MinText[a] = "0";
     tMinV[a] = 0;
   }
+  NoteShownLimits(axis);
+}
+
+void PlotSetupModel::NoteShownLimits(int axis) {
+  const size_t a = static_cast<size_t>(axis - 1);
+  shownLimits_[a] = {MinText[a], MaxText[a], IntervalText[a]};
+}
+
+bool PlotSetupModel::LimitsTyped(int axis) const {
+  const size_t a = static_cast<size_t>(axis - 1);
+  return shownLimits_[a] != std::array<std::string, 3>{MinText[a], MaxText[a], IntervalText[a]};
 }
 
 // ---- Events ------------------------------------------------------------------------
@@ -654,7 +668,9 @@ void PlotSetupModel::ChooseY(const std::vector<int>& selected, bool ctrl) {
     SymbolAutoChosen = false;
     SymbolNo = HoldSymbolNo;
   }
-  if (!ctrl) MinMax(2);
+  // Ctrl+click adds a column: the scale then covers every selected column,
+  // unless the user typed limits of his own, which stay.
+  if (!ctrl || !LimitsTyped(2)) MinMax(2);
   SetErrorBarCB();
 }
 

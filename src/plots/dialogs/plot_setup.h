@@ -201,6 +201,11 @@ class PlotSetupModel {
   void ShowAxisText(int axis);
   void ShowStoredSlot(int axis, int slot);
   void Reformat(int axis);
+  // The limits the dialog wrote last for an axis, and whether the user has
+  // typed others since (those survive a Ctrl+click in the lists).
+  void NoteShownLimits(int axis);
+  bool LimitsTyped(int axis) const;
+  std::array<std::array<std::string, 3>, 2> shownLimits_{};
   bool ReadScaleField(int slotNo, std::string& text, const char* word, double& v, bool& isVar);
   void ColumnIdentity(int item, int axis, PlotCurve& c) const;
   int FindSkip(int firstRun, int lastRun, const PlotTab& tab);

@@ -196,6 +196,32 @@ TEST_F(PlotSetupTest, AxisTitleUnitsEndTheirScriptsBeforeAHyphen) {
   EXPECT_NE(tab.Texts[1].theText.find("[W/m\\u2\\n-K]"), std::string::npos) << tab.Texts[1].theText;
 }
 
+// A second Y column added with Ctrl held (the list's multiple choice): the
+// Y scale covers every chosen column, as the curves it will hold need; Y
+// limits the user typed stay through such a click.
+TEST_F(PlotSetupTest, CtrlClickOnASecondColumnScalesYOverBoth) {
+  MakeTable(10);
+  PlotSetupModel m;
+  ASSERT_TRUE(m.Activate(PlotSetupModel::Mode::XY));
+  m.ChooseX(Item(m, "T"));
+  m.ChooseY({Item(m, "P")});
+  ASSERT_EQ(m.MaxText[1], "20");
+  m.ChooseY({Item(m, "P"), Item(m, "W")}, /*ctrl=*/true);
+  EXPECT_EQ(m.MinText[1], "0");
+  EXPECT_EQ(m.MaxText[1], "1000");  // W up to 1000
+  ASSERT_TRUE(m.Ok());
+  EXPECT_DOUBLE_EQ(Plots().Tab(1)->Curves[0].MaxV[1], 1000);
+
+  PlotSetupModel typed;
+  ASSERT_TRUE(typed.Activate(PlotSetupModel::Mode::XY));
+  typed.ChooseX(Item(typed, "T"));
+  typed.ChooseY({Item(typed, "P")});
+  typed.MaxText[1] = "25";
+  typed.ChooseY({Item(typed, "P"), Item(typed, "W")}, /*ctrl=*/true);
+  EXPECT_EQ(typed.MaxText[1], "25");
+  typed.Cancel();
+}
+
 TEST_F(PlotSetupTest, SeveralYColumnsAskTheLabelAndAutoColoursCount) {
   MakeTable(10);
   {

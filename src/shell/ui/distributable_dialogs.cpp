@@ -107,7 +107,8 @@ bool AskAgreement(QWidget* parent) {
 
 // ---- Notice ----
 
-TStdAloneMsgDlg::TStdAloneMsgDlg(const std::string& exeName, const std::string& userLib, QWidget* parent)
+TStdAloneMsgDlg::TStdAloneMsgDlg(const std::string& exeName, const std::string& userLib, QWidget* parent,
+                                 const std::vector<std::string>& calledFiles)
     : TDlgForm(parent), theExeName_(exeName), userLib_(userLib), list_(new QListWidget(this)) {
   setWindowTitle("Notice!");
   setModal(true);
@@ -118,7 +119,9 @@ TStdAloneMsgDlg::TStdAloneMsgDlg(const std::string& exeName, const std::string& 
       "The folders listed below exist in the user library folder (USERLIB) of this program. A distributable "
       "program that uses their functions, procedures or data needs them too.\n\n"
       "Checked folders, and files added with Include, are copied into a folder \"UserLib\" beside the new "
-      "program. Copies that are already there are kept.");
+      "program. Copies that are already there are kept.\n\n"
+      "The library files whose functions and procedures the documents call are listed after the folders, "
+      "checked: without them the program cannot solve those documents.");
   memo->setFixedHeight(110);
   for (const std::string& name : UserLibrarySubfolders(userLib_)) {
     auto* item = new QListWidgetItem(Q(name), list_);
@@ -127,6 +130,12 @@ TStdAloneMsgDlg::TStdAloneMsgDlg(const std::string& exeName, const std::string& 
     item->setData(Qt::UserRole, true);  // a folder
   }
   NDirectories = list_->count();
+  for (const std::string& file : calledFiles) {
+    auto* item = new QListWidgetItem(Q(file), list_);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Checked);
+    item->setData(Qt::UserRole, false);  // a file
+  }
   auto* include = new QPushButton("&Include", this);
   auto* ok = new QPushButton("OK", this);
   auto* cancel = new QPushButton("Cancel", this);
@@ -643,7 +652,11 @@ bool TStandAloneDlg::Build() {
   }
   // A document that cannot be a web form closes the dialog unbuilt.
   if (web_->isChecked() && WebForms().CheckLimits(name, rec_)) return true;
-  TStdAloneMsgDlg notice(name, ResolvePath(JoinPath(ProgramFolder(), "USERLIB")).value_or(JoinPath(ProgramFolder(), "USERLIB")), this);
+  std::vector<std::string> documents;
+  for (const auto& slot : rec_.Slots)
+    if (slot.HoldsDocument()) documents.push_back(slot.FileName);
+  TStdAloneMsgDlg notice(name, ResolvePath(JoinPath(ProgramFolder(), "USERLIB")).value_or(JoinPath(ProgramFolder(), "USERLIB")), this,
+                         LibraryFilesCalledBy(documents));
   if (!runNotice(notice)) return false;
   DistributableBuild b;
   b.ProgramFile = programFile;

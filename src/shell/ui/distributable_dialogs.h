@@ -44,8 +44,10 @@ void ForgetAgreement();  // tests
 class TStdAloneMsgDlg : public TDlgForm {
   Q_OBJECT
  public:
-  // exeName: the program file to make; userLib: the program's user-library folder.
-  TStdAloneMsgDlg(const std::string& exeName, const std::string& userLib, QWidget* parent = nullptr);
+  // exeName: the program file to make; userLib: the program's user-library
+  // folder; calledFiles: the library files the documents call, listed ticked.
+  TStdAloneMsgDlg(const std::string& exeName, const std::string& userLib, QWidget* parent = nullptr,
+                  const std::vector<std::string>& calledFiles = {});
   QListWidget* List() const { return list_; }
   int NDirectories = 0;
   std::vector<std::string> StandAloneFileList, StandAloneDirectoryList;

@@ -26,6 +26,8 @@
 #include "app/child_windows.h"
 #include "app/commands.h"
 #include "shell/distributable_rules.h"
+#include "shell/library_commands.h"
+#include "app/userlib/outside_loader.h"
 #include "app/engine.h"
 #include "shell/program.h"
 #include "shell/ui/main_frame.h"
@@ -269,6 +271,34 @@ TEST_F(DistributableUiTest, NoticeCopiesCheckedFoldersKeepingExistingCopies) {
   kept >> text;
   EXPECT_EQ(text, "kept");
   EXPECT_TRUE(fs::exists(Path("out/UserLib/Pumps/sub/deep.txt")));
+}
+
+// The documents of a program call routines of a library file loaded in this
+// program: the notice lists that file, checked, so that its copy goes
+// beside the program; a library no document calls is not listed.
+TEST_F(DistributableUiTest, NoticeListsTheLibraryFilesTheDocumentsCall) {
+  const std::string used = Path("DENSITY.LIB"), unused = Path("OTHER.LIB");
+  std::ofstream(used, std::ios::binary) << "FUNCTION Dens(T)\r\n  Dens := 1000 - T/10\r\nEND\r\n"
+                                           "MODULE Flow(a : b)\r\n  b = 3*a\r\nEND\r\n";
+  std::ofstream(unused, std::ios::binary) << "FUNCTION Visc(T)\r\n  Visc := T\r\nEND\r\n";
+  ASSERT_TRUE(LoadOneLibraryFile(used)) << alerts.last_text;
+  ASSERT_TRUE(LoadOneLibraryFile(unused)) << alerts.last_text;
+  const std::string calls = SaveDoc("calls.zor", "rho = dens(20)\r\n");
+  const std::string module = SaveDoc("module.zor", "CALL Flow(2 : q)\r\n");
+  const std::string none = SaveDoc("none.zor", "x = 3\r\n\"Dens\" y = 2\r\n");
+  const std::vector<std::string> usedOnly = LibraryFilesCalledBy({calls, none});
+  ASSERT_EQ(usedOnly.size(), 1u);
+  EXPECT_EQ(FileNamePart(usedOnly[0]), "DENSITY.LIB");
+  EXPECT_EQ(LibraryFilesCalledBy({module}), usedOnly);
+  EXPECT_TRUE(LibraryFilesCalledBy({none, Path("missing.zor")}).empty());  // a comment names no call
+
+  TStdAloneMsgDlg notice(Path("out/calc"), Path("USERLIB"), nullptr, usedOnly);
+  ASSERT_EQ(notice.List()->count(), 1);
+  EXPECT_EQ(notice.List()->item(0)->checkState(), Qt::Checked);
+  EXPECT_TRUE(ShowAndSaveScreenshot(&notice, "distributable_notice_called_library"));
+  ASSERT_TRUE(notice.CopyChecked());
+  EXPECT_TRUE(fs::exists(Path("out/UserLib/DENSITY.LIB")));
+  UnloadUserLibraries();
 }
 
 TEST_F(DistributableUiTest, RunningProgramRestrictsMenusByTheOpenDocument) {

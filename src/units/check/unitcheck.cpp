@@ -35,6 +35,7 @@
 #include "equations/integral_compile.h"
 #include "equations/report.h"
 #include "equations/reuse.h"
+#include "tables/table_view.h"
 #include "units/unitalgebra.h"
 #include "units/unitexpr.h"
 
@@ -3599,6 +3600,7 @@ class CompileUnitChecks final : public UnitCheckService {
     if (IntegralTableService* tables = IntegralTables())
       for (const auto& b : Blocks().blocks)
         if (b) tables->KeepColumnUnits(*b);
+    NoteSuggestedColumnUnits();
   }
   void SetRoutineUnits(int k, const std::string& units) override {
     FuncProcRec* r = Routine(CurrentRoutineNo);
