@@ -333,6 +333,8 @@ void LatexEquationsSection::EquationToLatex(std::string line) {
     NumberToLatex(line, c_, false);
     ProtectLatexSpecials(line, false);
     WrapLatexVariables(line, c_);
+    // A "~" of a name is a character, never a space.
+    ReplaceAll(line, "~", "\\sim ");
     ReplaceAll(line, "*", "\\cdot ");
     DerivativeToLatex(line);
     ReplaceAll(line, "^{plus}", "^{+}");
