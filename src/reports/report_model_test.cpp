@@ -15,6 +15,7 @@
 #include "equations/solution_state.h"
 #include "equations/vartable.h"
 #include "plots/model/install.h"
+#include "plots/model/plot_list.h"
 #include "reports/report_dialogs_model.h"
 #include "windows/equations/commands.h"
 
@@ -378,6 +379,29 @@ TEST_F(ReportModelTest, InsertVariableListAndTypes) {
   } cases[] = {{false, true, false, 1}, {false, true, true, 2}, {true, true, true, 3}, {false, false, true, 4},
                {true, false, false, 5}, {true, true, false, 6}, {true, false, true, 0}, {false, false, false, 0}};
   for (const Case& c : cases) EXPECT_EQ(InsertTypeFromBoxes(c.name, c.value, c.units), c.type);
+}
+
+// Two plot tabs of one caption: a marker tells its tab by number, and a
+// number gone stale falls back to the caption; a caption of its own keeps
+// the plain marker.
+TEST_F(ReportModelTest, PlotMarkersOfSharedCaptions) {
+  Plots() = PlotList{};
+  for (int k = 0; k < 2; ++k) {
+    Plots().Tabs.emplace_back();
+    Plots().Tabs.back().UserCaption = "Psychrometric Plot";
+  }
+  EXPECT_EQ(ReportPlotMarkerName(1), "Psychrometric Plot_1");
+  EXPECT_EQ(ReportPlotMarkerName(2), "Psychrometric Plot_2");
+  EXPECT_EQ(ReportPlotOfMarker("Psychrometric Plot_2"), 2);
+  EXPECT_EQ(ReportPlotOfMarker("Psychrometric Plot"), 1);  // a marker of an older document
+  EXPECT_EQ(ReportPlotOfMarker("Other"), 0);
+  Plots().Tabs[1].UserCaption = "Chart at 83.5 kPa";
+  EXPECT_EQ(ReportPlotMarkerName(1), "Psychrometric Plot");
+  EXPECT_EQ(ReportPlotOfMarker("Psychrometric Plot_2"), 1);
+  EXPECT_EQ(ReportPlotOfMarker("Chart at 83.5 kPa"), 2);
+  Plots().Tabs[1].UserCaption = "Plot_2";  // a caption that reads like a numbered marker
+  EXPECT_EQ(ReportPlotOfMarker("Plot_2"), 2);
+  Plots() = PlotList{};
 }
 
 TEST_F(ReportModelTest, TabPositions) {
