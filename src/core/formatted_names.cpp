@@ -235,6 +235,37 @@ TypesetText TypesetName(std::string_view name, const TextMeasure& m, const NameL
   return out;
 }
 
+std::vector<NameScriptPiece> NameScriptPieces(std::string_view name, bool formatted) {
+  const FixedPitchMeasure m;
+  NameLayoutParams p;
+  p.formatted = formatted;
+  const TypesetText t = TypesetName(name, m, p);
+  std::vector<NameScriptPiece> out;
+  for (const TypesetPiece& piece : t.pieces) {
+    const int script = piece.dy > 0 ? -1 : piece.dy < 0 ? 1 : 0;
+    if (!out.empty() && out.back().script == script) out.back().text += piece.text;
+    else out.push_back({piece.text, script});
+  }
+  if (!t.accents.empty() && !out.empty() && out[0].script == 0) {
+    // The accents stand over the name's first letter.
+    std::u32string head = DecodeUtf8(out[0].text);
+    std::u32string marks;
+    for (const TypesetAccent& a : t.accents) {
+      switch (a.kind) {
+        case AccentKind::Bar: marks += U'\u0304'; break;
+        case AccentKind::Hat: marks += U'\u0302'; break;
+        case AccentKind::Tilde: marks += U'\u0303'; break;
+        case AccentKind::Dot: marks += U'\u0307'; break;
+        case AccentKind::DoubleDot: marks += U'\u0308'; break;
+        case AccentKind::None: break;
+      }
+    }
+    if (!head.empty()) head.insert(1, marks);
+    out[0].text = EncodeUtf8(head);
+  }
+  return out;
+}
+
 std::string MarkUnitExponents(std::string_view bracketedUnits) {
   std::string t(bracketedUnits);
   static const std::string kSet = "-0123456789";

@@ -61,6 +61,17 @@ struct NameLayoutParams {
 // with its index as a subscript (A_3), also with formatted names off.
 TypesetText TypesetName(std::string_view name, const TextMeasure& m, const NameLayoutParams& p);
 
+// A name as a line of text: the pieces of TypesetName in order, each on the
+// line, lowered (a subscript) or raised (a superscript); an accent is put on
+// its letter as a combining mark (x_bar gives "x" with U+0304). The Report
+// and the files made of it show names this way, as the windows draw them.
+struct NameScriptPiece {
+  std::string text;  // UTF-8
+  int script = 0;    // 0 on the line, -1 subscript, +1 superscript
+  bool operator==(const NameScriptPiece&) const = default;
+};
+std::vector<NameScriptPiece> NameScriptPieces(std::string_view name, bool formatted = true);
+
 // Units, already put in brackets by the caller ("[m^2/s]"); an empty text
 // gives nothing.
 TypesetText TypesetUnits(std::string_view bracketedUnits, const TextMeasure& m, double scale = 1.0);

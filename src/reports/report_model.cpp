@@ -9,7 +9,8 @@
 #include "core/charsets.h"
 #include "core/document_resets.h"
 #include "core/document_state.h"
-#include "core/greek_names.h"
+#include "core/formatted_names.h"
+#include "core/handles.h"
 #include "core/model_events.h"
 #include "core/numformat.h"
 #include "core/options.h"
@@ -139,41 +140,6 @@ bool IsDelimiter(char c) {
   return kDelimiters.find(c) != std::string_view::npos;
 }
 
-// The Unicode form of a name's leading Symbol-font letter.
-std::string SymbolLead(const std::string& name) {
-  if (name.empty()) return name;
-  std::string out;
-  for (char32_t c : SymbolToUnicode(name.substr(0, 1))) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out + name.substr(1);
-}
-
-std::string NameText(const VariableRec& v) {
-  std::string name = v.Name;
-  bool greek = false;
-  GreekName(name, -1, greek);
-  if (greek) name = SymbolLead(name);
-  for (std::string_view code : {"\\.", "\\_", "\\^"})
-    if (size_t at = name.find(code); at != std::string::npos) name.erase(at, 2);
-  if (size_t us = name.find('_'); us != std::string::npos) {
-    std::string tail = name.substr(us + 1);
-    bool g = false;
-    GreekName(tail, -1, g);
-    if (g) name = name.substr(0, us + 1) + SymbolLead(tail);
-  }
-  return name;
-}
-
 bool ValidVar(int varNo) { return varNo >= 1 && varNo <= MainBlock().NVars(); }
 
 // Insertion types that show the variable's value (1 value, 2 value and
@@ -185,7 +151,9 @@ constexpr uint32_t kStaleValueGrey = 0x808080;
 
 std::string ShownValueText(const VariableRec& v) {
   if (v.InUse == 0) return "n/a";
-  const std::string value = FormatNumber(v.Value, v.DisplayF);
+  // A string in quotes, as the Solution window lists it.
+  const std::string value = v.isStringVar ? "'" + StringByIndex(static_cast<int>(std::lround(v.Value))) + "'"
+                                          : FormatNumber(v.Value, v.DisplayF);
   // A value that is no solution of the equations as they stand (after an
   // edit, before a solve) is left out, one star a character, as a printed
   // Diagram leaves out a stale output.
@@ -309,24 +277,32 @@ std::vector<ReportTextPiece> VariableDisplayText(int type, int varNo) {
   if (!ValidVar(varNo)) return {{"??", RichScript::None}};
   const VariableRec& v = MainBlock().Var(varNo);
   const std::string value = ShownValueText(v);
-  const std::string name = NameText(v);
   const std::string units = v.Units.empty() ? std::string() : " [" + v.Units + "]";
+  // The name as the Solution window sets it; the value (a string's too)
+  // as it stands; the units with their exponents raised.
+  std::vector<ReportTextPiece> name;
+  for (const NameScriptPiece& p : NameScriptPieces(v.Name, FormatInfo().ShowSubscripts))
+    name.push_back({p.text, p.script < 0 ? RichScript::Sub : p.script > 0 ? RichScript::Super : RichScript::None});
   std::vector<ReportTextPiece> out;
-  switch (type) {
-    case 1: out = {{value, RichScript::None}}; break;
-    case 2: {
-      out = {{value, RichScript::None}};
-      for (ReportTextPiece& p : MarkSubSupInText(units)) out.push_back(std::move(p));
-      break;
+  auto add = [&out](std::vector<ReportTextPiece> pieces) {
+    for (ReportTextPiece& p : pieces) {
+      if (!out.empty() && out.back().script == p.script) out.back().text += p.text;
+      else out.push_back(std::move(p));
     }
-    case 3: out = MarkSubSupInText(name + "=" + value + units); break;
-    case 4: out = MarkSubSupInText(units); break;
-    case 6: out = MarkSubSupInText(name + "=" + value); break;
-    default: out = {{name, RichScript::None}}; break;
+  };
+  switch (type) {
+    case 1: add({{value, RichScript::None}}); break;
+    case 2: add({{value, RichScript::None}}); add(MarkSubSupInText(units)); break;
+    case 3: add(name); add({{"=" + value, RichScript::None}}); add(MarkSubSupInText(units)); break;
+    case 4: add(MarkSubSupInText(units)); break;
+    case 6: add(name); add({{"=" + value, RichScript::None}}); break;
+    default: add(name); break;
   }
-  if ((type == 3 || type == 6) && !out.empty() && out[0].text.size() >= 5 &&
-      UpperCase(out[0].text.substr(0, 5)) == "DELTA")
-    out[0].text = "\xCE\x94" + out[0].text.substr(5);
+  while (!out.empty() && out.back().script == RichScript::None && !out.back().text.empty() &&
+         out.back().text.back() == ' ') {
+    out.back().text.pop_back();
+    if (out.back().text.empty()) out.pop_back();
+  }
   if (out.empty()) out.push_back({"", RichScript::None});
   return out;
 }
@@ -434,6 +410,38 @@ bool ReportPlotPicture(int number, RichPicture& picture, std::string& reason) {
   return true;
 }
 
+std::string ReportPlotMarkerName(int number) {
+  const std::string caption = PlotTabCaption(Plots(), number);
+  for (int n = 1; n <= Plots().Count(); ++n)
+    if (n != number && PlotTabCaption(Plots(), n) == caption) return caption + "_" + std::to_string(number);
+  return caption;
+}
+
+int ReportPlotOfMarker(const std::string& name) {
+  const PlotList& plots = Plots();
+  auto first = [&plots](const std::string& caption) {
+    for (int n = 1; n <= plots.Count(); ++n)
+      if (PlotTabCaption(plots, n) == caption) return n;
+    return 0;
+  };
+  // A tab of its own name, unless that name is shared: then the number the
+  // marker carries picks among the tabs of that caption.
+  const int exact = first(name);
+  const size_t bar = name.rfind('_');
+  if (bar != std::string::npos && bar + 1 < name.size() && bar + 10 > name.size() &&
+      std::all_of(name.begin() + static_cast<long>(bar) + 1, name.end(),
+                  [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+    const std::string caption = name.substr(0, bar);
+    const int n = std::stoi(name.substr(bar + 1));
+    if (exact == 0 || first(caption) != 0) {
+      if (n >= 1 && n <= plots.Count() && PlotTabCaption(plots, n) == caption) return n;
+      // The tabs were renumbered since: the first of that caption.
+      if (exact == 0) return first(caption);
+    }
+  }
+  return exact;
+}
+
 std::vector<RichRun> PlotInsertionRuns(int number, const RichCharFormat& base, bool autoUpdate, std::string& reason) {
   RichPicture pic;
   if (!ReportPlotPicture(number, pic, reason)) return {};
@@ -442,7 +450,7 @@ std::vector<RichRun> PlotInsertionRuns(int number, const RichCharFormat& base, b
   if (autoUpdate) {
     RichCharFormat hidden = plain;
     hidden.hidden = true;
-    runs.push_back({"##97_" + PlotTabCaption(Plots(), number) + "_##98", hidden, std::nullopt});
+    runs.push_back({"##97_" + ReportPlotMarkerName(number) + "_##98", hidden, std::nullopt});
   }
   runs.push_back({std::string(), plain, std::move(pic)});
   return runs;
@@ -489,9 +497,7 @@ bool RefreshReport(ReportDocument& r) {
     const ReportMarker& m = *it;
     RichParagraph& p = r.text.paragraphs[m.paragraph];
     if (m.plot) {
-      int number = 0;
-      for (int n = 1; n <= Plots().Count() && number == 0; ++n)
-        if (PlotTabCaption(Plots(), n) == m.caption) number = n;
+      const int number = ReportPlotOfMarker(m.caption);
       if (number == 0) continue;
       RichPicture pic;
       std::string why;

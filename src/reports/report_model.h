@@ -7,7 +7,8 @@
 //     "_", the protected display text (runs, with subscripts and
 //     superscripts), a hidden, protected "##99";
 //   an automatically updated plot: a hidden "##97_" + tab caption + "_##98"
-//     followed by the plot's picture.
+//     followed by the plot's picture (the caption followed by "_" and the
+//     tab's number when two tabs share it).
 // Only hidden runs can form these markers: text the user types that looks
 // like one ("##1abc_", "C##") is plain text and stays.
 //
@@ -108,6 +109,11 @@ void RebuildReportVars(ReportDocument& r);
 // The picture of plot tab `number` (1-based) for the Report: a PNG at the
 // Report's scale. False with `reason` when none can be made.
 bool ReportPlotPicture(int number, RichPicture& picture, std::string& reason);
+// The name an automatically updated plot's marker holds: the tab's caption,
+// followed by "_" and the tab's number when another tab has the same
+// caption; and the tab such a marker names (0 when none).
+std::string ReportPlotMarkerName(int number);
+int ReportPlotOfMarker(const std::string& name);
 // The runs that insert plot tab `number`: with autoUpdate its hidden marker
 // and the picture, else only the picture. Empty with `reason` when the
 // picture cannot be made.

@@ -7,6 +7,7 @@
 
 #include "app/variable_references.h"
 #include "core/document_state.h"
+#include "core/handles.h"
 #include "core/numformat.h"
 #include "diagram/diagram_model.h"
 #include "diagram/install.h"
@@ -14,6 +15,7 @@
 #include "equations/solution_state.h"
 #include "equations/vartable.h"
 #include "plots/model/install.h"
+#include "plots/model/plot_list.h"
 #include "reports/report_dialogs_model.h"
 #include "windows/equations/commands.h"
 
@@ -104,12 +106,20 @@ TEST_F(ReportModelTest, StoredFormReadsAsOneInsertedVariable) {
   EXPECT_TRUE(FindReportMarkers(t.paragraphs).empty());
 }
 
+// Names are set as the Solution window sets them (Greek letters, DELTA
+// joined to what follows, subscripts after "_", accents); a value, a
+// string's too, stands as it is.
 TEST_F(ReportModelTest, DisplayTexts) {
   const int h = Var("H", 12.5, "kJ/kg");
   const int idle = Var("IDLE", 3, "m", 0);
   const int t1 = Var("T_1", 300);
-  const int dp = Var("DELTAP", 7, "kPa");
+  const int dp = Var("DELTAP", 5, "kPa");
+  const int dt = Var("DELTAT_max", 10, "K");
+  const int eta = Var("eta_pump", 0.8);
+  const int xbar = Var("x_bar", 1);
   const int area = Var("A", 2, "m^2");
+  const int pipe = Var("Pipe$", InternString("pipe_1 & b"));
+  MainBlock().Var(pipe).isStringVar = true;
   struct Case {
     int type, var;
     std::string shown;
@@ -122,10 +132,20 @@ TEST_F(ReportModelTest, DisplayTexts) {
       {2, idle, "n/a [m]"},
       {6, t1, "T_{1}=300.00"},
       {2, area, "2.00 [m^{2}]"},
+      {3, dp, "\u0394P=5.00 [kPa]"},
+      {3, dt, "\u0394T_{max}=10.00 [K]"},
+      {6, eta, "\u03B7_{pump}=0.80"},
+      {5, xbar, "x\u0304"},
+      {6, pipe, "Pipe$='pipe_1 & b'"},
+      {1, pipe, "'pipe_1 & b'"},
   };
   for (const Case& c : cases) EXPECT_EQ(Shown(VariableDisplayText(c.type, c.var)), c.shown) << c.type;
-  EXPECT_EQ(Shown(VariableDisplayText(3, dp)).rfind("\xCE\x94", 0), 0u) << Shown(VariableDisplayText(3, dp));
-  EXPECT_NE(Shown(VariableDisplayText(3, dp)).find("=7.00 [kPa]"), std::string::npos);
+  // The window, its print and its exports show the same text.
+  ReportDocument r = Inserted(3, dt);
+  EXPECT_EQ(Visible(r), "Q is \u0394Tmax=10.00 [K] here");
+  EXPECT_EQ(ReportExportText(StripReportMarkers(r.text.paragraphs)), "Q is \u0394Tmax=10.00 [K] here\r\n");
+  EXPECT_NE(ReportExportRtf(StripReportMarkers(r.text.paragraphs)).find("\\u916?T\\plain\\f0\\fs13\\dn6 max\\plain"),
+            std::string::npos);
   // No limit on the number of runs.
   std::string many;
   for (int k = 1; k <= 45; ++k) many += "x_" + std::to_string(k) + " ";
@@ -359,6 +379,29 @@ TEST_F(ReportModelTest, InsertVariableListAndTypes) {
   } cases[] = {{false, true, false, 1}, {false, true, true, 2}, {true, true, true, 3}, {false, false, true, 4},
                {true, false, false, 5}, {true, true, false, 6}, {true, false, true, 0}, {false, false, false, 0}};
   for (const Case& c : cases) EXPECT_EQ(InsertTypeFromBoxes(c.name, c.value, c.units), c.type);
+}
+
+// Two plot tabs of one caption: a marker tells its tab by number, and a
+// number gone stale falls back to the caption; a caption of its own keeps
+// the plain marker.
+TEST_F(ReportModelTest, PlotMarkersOfSharedCaptions) {
+  Plots() = PlotList{};
+  for (int k = 0; k < 2; ++k) {
+    Plots().Tabs.emplace_back();
+    Plots().Tabs.back().UserCaption = "Psychrometric Plot";
+  }
+  EXPECT_EQ(ReportPlotMarkerName(1), "Psychrometric Plot_1");
+  EXPECT_EQ(ReportPlotMarkerName(2), "Psychrometric Plot_2");
+  EXPECT_EQ(ReportPlotOfMarker("Psychrometric Plot_2"), 2);
+  EXPECT_EQ(ReportPlotOfMarker("Psychrometric Plot"), 1);  // a marker of an older document
+  EXPECT_EQ(ReportPlotOfMarker("Other"), 0);
+  Plots().Tabs[1].UserCaption = "Chart at 83.5 kPa";
+  EXPECT_EQ(ReportPlotMarkerName(1), "Psychrometric Plot");
+  EXPECT_EQ(ReportPlotOfMarker("Psychrometric Plot_2"), 1);
+  EXPECT_EQ(ReportPlotOfMarker("Chart at 83.5 kPa"), 2);
+  Plots().Tabs[1].UserCaption = "Plot_2";  // a caption that reads like a numbered marker
+  EXPECT_EQ(ReportPlotOfMarker("Plot_2"), 2);
+  Plots() = PlotList{};
 }
 
 TEST_F(ReportModelTest, TabPositions) {

@@ -89,23 +89,9 @@ void StringConstantsToLatex(std::string& text, std::deque<std::string>& strings)
     std::string entry = std::move(strings.front());
     strings.pop_front();
     if (p == std::string::npos) break;
-    std::string escaped;
-    for (char ch : entry) {
-      switch (ch) {
-        case '%': escaped += "\\%"; break;
-        case '#': escaped += "\\#"; break;
-        case '^': escaped += "\\^{}"; break;
-        case '_': escaped += "\\_"; break;
-        case '&': escaped += "\\&"; break;
-        case '$': escaped += "\\$"; break;
-        case '{': escaped += "\\{"; break;
-        case '}': escaped += "\\}"; break;
-        case '~': escaped += "\\~{}"; break;
-        case kLatexBackslash: escaped += "\\textbackslash{}"; break;
-        case '|': break;
-        default: escaped += ch;
-      }
-    }
+    // A string prints as it stands, every character of it.
+    std::replace(entry.begin(), entry.end(), kLatexBackslash, '\\');
+    const std::string escaped = LatexEscapeText(entry);
     std::string out = "\\SC{" + escaped + "}";
     text.replace(p, 1, out);
     from = p + out.size();

@@ -3,7 +3,7 @@
 // calls of built-in functions, user and outside routines and property
 // functions, statement keywords with their block nesting, integrals,
 // factorials, derivatives written with a backslash, square roots, absolute
-// values and named arguments. Each rewrites one statement (code page 1252,
+// values and named arguments. Each rewrites one statement (UTF-8,
 // with the placeholders of latex_text.h) in place and leaves text that does
 // not match untouched. latex_equations.cpp runs them in a fixed order.
 #pragma once

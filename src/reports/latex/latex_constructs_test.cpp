@@ -101,7 +101,7 @@ TEST_F(LatexConstructs, StringConstantsAreHeldAndEscaped) {
   EXPECT_EQ(s, "a$ = \x19 & b$ = \x19");
   ASSERT_EQ(strings.size(), 2u);
   StringConstantsToLatex(s, strings);
-  EXPECT_EQ(s, "a$ = \\SC{x\\_1\\%} & b$ = \\SC{yz}");
+  EXPECT_EQ(s, "a$ = \\SC{x\\_1\\%} & b$ = \\SC{y\\textbar{}z}");
   EXPECT_TRUE(strings.empty());
 
   std::string open = "a$ = 'abc";  // no closing quote: left as written

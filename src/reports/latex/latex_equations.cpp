@@ -74,8 +74,12 @@ std::string TypewriterText(const std::string& line) { return "\\texttt{" + Latex
 }  // namespace
 
 void WriteLatexDirective(LatexOut& out, const std::string& directive) {
-  if (EndsVerbatim(directive)) {
-    // It would leave the verbatim environment and pass the rest to LaTeX.
+  const bool beyondAscii = std::any_of(directive.begin(), directive.end(),
+                                       [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });
+  if (EndsVerbatim(directive) || beyondAscii) {
+    // It would leave the verbatim environment and pass the rest to LaTeX;
+    // a letter beyond ASCII is written as a command, which verbatim would
+    // print as it stands.
     out.Write("\\noindent" + TypewriterText(directive) + "  ");
     return;
   }
@@ -87,7 +91,7 @@ void WriteLatexDirective(LatexOut& out, const std::string& directive) {
 void WriteLatexEquations(LatexOut& out, const LatexContext& c, const LatexOptions& o,
                          const std::string& equationsUtf8) {
   LatexEquationsSection s(out, c, o);
-  s.Write(Utf8ToCp1252(equationsUtf8));
+  s.Write(equationsUtf8);
 }
 
 void LatexEquationsSection::Write(const std::string& textIn) {
@@ -329,6 +333,8 @@ void LatexEquationsSection::EquationToLatex(std::string line) {
     NumberToLatex(line, c_, false);
     ProtectLatexSpecials(line, false);
     WrapLatexVariables(line, c_);
+    // A "~" of a name is a character, never a space.
+    ReplaceAll(line, "~", "\\sim ");
     ReplaceAll(line, "*", "\\cdot ");
     DerivativeToLatex(line);
     ReplaceAll(line, "^{plus}", "^{+}");

@@ -7,7 +7,7 @@
 //   WriteLatexEquations(out, context, options, Editor().Text());
 // or, for one line at a time (tests, previews):
 //   LatexEquationsSection s(out, context, options);
-//   s.EquationToLatex(lineCp1252);
+//   s.EquationToLatex(lineUtf8);
 #pragma once
 #include <deque>
 #include <string>
@@ -32,10 +32,10 @@ class LatexEquationsSection {
  public:
   LatexEquationsSection(LatexOut& out, const LatexContext& c, const LatexOptions& o)
       : out_(out), c_(c), o_(o) {}
-  // Reads a whole equations text (code page 1252) and writes it.
+  // Reads a whole equations text (UTF-8) and writes it.
   void Write(const std::string& text);
   // Translates one statement, or one comment when it begins with a double
-  // quote (code page 1252), and writes it.
+  // quote (UTF-8), and writes it.
   void EquationToLatex(std::string line);
 
  private:

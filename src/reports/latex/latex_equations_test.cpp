@@ -84,6 +84,10 @@ TEST_F(LatexEquations, DirectivesStayVerbatimAndCannotLeaveIt) {
   WriteLatexDirective(out, "$Include \\end {verbatim}\\input{x}");
   EXPECT_EQ(out.Text(), "\\noindent\\texttt{\\$Include \\textbackslash{}end \\{verbatim\\}"
                         "\\textbackslash{}input\\{x\\}}  ");
+  // So is one holding a letter beyond ASCII, which verbatim would print as
+  // the command that stands for it.
+  EXPECT_NE(Section("$VarInfo x UNITS='m\u00B2'").find("\\noindent\\texttt{\\$VarInfo x UNITS='m\\ensuremath{{}^{2}}'}  "),
+            std::string::npos);
 }
 
 TEST_F(LatexEquations, CommentsAndUnits) {
@@ -170,6 +174,8 @@ TEST_F(LatexEquations, ConstructsInsideEquations) {
            Row{"y = dy\\dx + a\\b\\c", "y = \\mbox{\\rm d}\\V{y/\\mbox{\\rm d}x}  + \\V{a/b\\backslash c}  "},
            Row{"A[1][2] = 3", "A[1,\\ 2] = 3 "},
            Row{"s$ = 'at 5 [m]'", "s\\$ = \\SC{at 5 [m]} "},
+           Row{"x~y = 2", "\\V{x\\sim y}  = 2 "},
+           Row{"s$ = 'a|b^c'", "s\\$ = \\SC{a\\textbar{}b\\^{}c} "},
            Row{"x = 2.5E-3*Convert(ft,m)", "x = 2.5\\times 10^{-3}\\cdot \\rm { \\left|0.3048\\ \\frac {\\rm{m}}{\\rm{ft}}\\right|} "},
        }) {
     std::vector<std::string> lines = Lines(r.in);

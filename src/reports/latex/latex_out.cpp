@@ -9,11 +9,13 @@
 #include <filesystem>
 
 #include "core/paths.h"
+#include "reports/latex/latex_text.h"
 
 namespace zor {
 
 bool LatexOut::Open(std::string* error) {
   text_.clear();
+  untypeset_.clear();
   if (fileName_.empty()) return true;
   std::error_code ec;
   std::filesystem::path p(fileName_);
@@ -51,7 +53,8 @@ std::string LatexOut::FileText() const {
 
 // A carriage return inside the text (a comment of several lines) ends its
 // line like a line feed.
-void LatexOut::Write(std::string_view text) {
+void LatexOut::Write(std::string_view utf8) {
+  const std::string text = LatexAsciiText(utf8, &untypeset_);
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\r') {
       text_.push_back(text[i]);

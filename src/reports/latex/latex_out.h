@@ -1,9 +1,11 @@
 // The output of a LaTeX report: LatexOptions, the settings the writers read
 // (filled by the report dialog, or by the Copy as LaTeX command), and
 // LatexOut, the line sink they write to. The report driver owns the sink:
-// it opens it, has the sections written and closes it. The text written is
-// code page 1252 (the preamble declares \usepackage[ansinew]{inputenc}); lines
-// end with a line feed in Text() and with CR LF in the file.
+// it opens it, has the sections written and closes it. The writers hand it
+// UTF-8; every letter beyond ASCII is written as a LaTeX command that stands
+// in text and math mode alike (LatexAsciiText), so the file is plain ASCII;
+// lines end with a line feed in Text() and with CR LF in the file. Letters
+// that have no command are written "?" and listed by Untypeset().
 //
 // How to use it:
 //   LatexOut out("/home/u/report.tex");
@@ -52,7 +54,7 @@ class LatexOut {
   // it cannot be (the name is a folder, the folder cannot be written).
   // Without a file name, always succeeds.
   bool Open(std::string* error = nullptr);
-  // Writes text (code page 1252) with no line end.
+  // Writes text (UTF-8) with no line end.
   void Write(std::string_view text);
   void WriteLine(std::string_view text = {});
   // Writes what was written to the file, replacing an existing file whole
@@ -62,10 +64,13 @@ class LatexOut {
   std::string FileText() const;
   // Everything written so far.
   const std::string& Text() const { return text_; }
+  // The letters written as "?", each once, separated by blanks.
+  const std::string& Untypeset() const { return untypeset_; }
 
  private:
   std::string fileName_;
   std::string text_;
+  std::string untypeset_;
   bool open_ = false;
 };
 

@@ -116,19 +116,73 @@ std::string WriteLatexDiagram(LatexOut& out, const LatexSectionOptions& o, std::
   return name;
 }
 
-std::string LatexReportPlainText() {
+namespace {
+
+// The Report's runs in its plain text: a lowered or raised run between these
+// placeholders, a picture as one.
+constexpr char kReportSubOpen = '\x03', kReportSubClose = '\x04';
+constexpr char kReportSupOpen = '\x05', kReportSupClose = '\x06';
+constexpr char kReportPicture = '\x07';
+
+}  // namespace
+
+LatexReportContent LatexReportRuns() {
   TheReportView().TakeEdits();
   ReportDocument& r = TheReport();
   RefreshReport(r);
-  std::string text = ReportExportText(StripReportMarkers(r.text.paragraphs));
-  if (!text.empty()) text += "\r\n";
+  LatexReportContent c;
+  const std::vector<RichParagraph> paragraphs = StripReportMarkers(r.text.paragraphs);
+  for (size_t k = 0; k < paragraphs.size(); ++k) {
+    if (k) c.text += "\r\n";
+    for (const RichRun& run : paragraphs[k].runs) {
+      if (run.format.hidden) continue;
+      if (run.picture) {
+        c.text += kReportPicture;
+        c.pictures.push_back(*run.picture);
+        continue;
+      }
+      if (run.text.empty()) continue;
+      const bool sub = run.format.script == RichScript::Sub || run.format.offset < 0;
+      const bool sup = run.format.script == RichScript::Super || run.format.offset > 0;
+      if (sub) c.text += kReportSubOpen + run.text + kReportSubClose;
+      else if (sup) c.text += kReportSupOpen + run.text + kReportSupClose;
+      else c.text += run.text;
+    }
+  }
+  if (!paragraphs.empty()) c.text += "\r\n";
+  return c;
+}
+
+std::string LatexReportPlainText() {
+  std::string text = LatexReportRuns().text;
+  std::erase_if(text, [](char ch) { return ch >= kReportSubOpen && ch <= kReportPicture; });
   return text;
+}
+
+std::vector<std::string> WriteLatexReportPictures(const std::vector<RichPicture>& pictures,
+                                                  const LatexSectionOptions& o, std::vector<std::string>& written) {
+  std::vector<std::string> names;
+  const std::string base = CleanPictureName(PictureBase(o.latexFileName) + "_R");
+  for (size_t k = 0; k < pictures.size(); ++k) {
+    const RichPicture& pic = pictures[k];
+    // pdflatex reads PNG and JPEG; a metafile or bitmap is left out.
+    const bool png = pic.format == RichPictureFormat::Png, jpeg = pic.format == RichPictureFormat::Jpeg;
+    std::string name;
+    if (png || jpeg) {
+      name = base + std::to_string(k + 1) + (png ? ".png" : ".jpg");
+      const std::string bytes(pic.bytes.begin(), pic.bytes.end());
+      if (WriteFileAtomic(JoinPath(PictureFolder(o), name), bytes)) written.push_back(name);
+      else name.clear();
+    }
+    names.push_back(name);
+  }
+  return names;
 }
 
 std::string ReportTextToLatex(const std::string& textUtf8, const LatexContext& cx) {
   // The text stays UTF-8 through the steps (their delimiters are ASCII, so a
-  // letter of several bytes is never split) until its Greek letters are
-  // typeset; only then does it take the file's code page.
+  // letter of several bytes is never split); the report file writes its
+  // letters beyond ASCII as commands.
   // The user's backslashes wait as a placeholder: the steps below write
   // backslashes of their own, and a backslash typed in a report is text.
   std::string s;
@@ -138,6 +192,9 @@ std::string ReportTextToLatex(const std::string& textUtf8, const LatexContext& c
     else if (c == '\\') s += kLatexBackslash;
     else s += c;
   }
+  // A "_", "^" or "|" that raises or lowers nothing, and a "~", print as
+  // themselves, as in a comment of the equations.
+  ProtectCommentMarks(s, cx);
   ReplaceAll(s, "$", "$\\$$");
   ReplaceAll(s, "}", "$\\}$");
   ReplaceAll(s, "{", "$\\{$");
@@ -165,17 +222,35 @@ std::string ReportTextToLatex(const std::string& textUtf8, const LatexContext& c
   ReplaceAll(s, std::string(1, kLatexApostrophe), "'");
   ReplaceAll(s, std::string(1, kLatexInfinity), "\\infty");
   ReplaceAll(s, "\t", "\\hspace{0.20in}");
-  ReplaceAll(s, "\u00B1", "$\\pm$");
-  GreekLettersToLatex(s);
+  ResolveCommentMarks(s);
   // A report that opens with an empty line: \newline needs a line to end.
   if (StartsWith(s, "\\newline")) s.insert(0, "\\noindent");
   return s;
 }
 
-void WriteLatexReportText(LatexOut& out, const std::string& plainText, const LatexContext& cx) {
+void WriteLatexReportText(LatexOut& out, const std::string& plainText, const LatexContext& cx,
+                          const std::vector<std::string>& pictureFiles, const std::string& width) {
   if (plainText.find_first_not_of("\r\n") == std::string::npos) return;
   out.WriteLine("\\subsection*{Report}");
-  out.WriteLine(Utf8ToCp1252(ReportTextToLatex(plainText, cx)));
+  std::string s = ReportTextToLatex(plainText, cx);
+  std::string body;
+  size_t picture = 0;
+  for (char ch : s) {
+    switch (ch) {
+      case kReportSubOpen: body += "\\textsubscript{"; break;
+      case kReportSupOpen: body += "\\textsuperscript{"; break;
+      case kReportSubClose: case kReportSupClose: body += "}"; break;
+      case kReportPicture: {
+        const std::string name = picture < pictureFiles.size() ? pictureFiles[picture] : std::string();
+        ++picture;
+        if (!name.empty())
+          body += "{\\centerline{\\includegraphics[width=" + width + ",keepaspectratio]{" + name + "}}}";
+        break;
+      }
+      default: body += ch;
+    }
+  }
+  out.WriteLine(body);
   out.WriteLine();
 }
 

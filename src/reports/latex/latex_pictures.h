@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "documents/rich_text.h"
 #include "reports/latex/latex_sections.h"
 
 namespace zor {
@@ -43,12 +44,27 @@ void WriteLatexPlots(LatexOut& out, const LatexSectionOptions& o, const LatexCon
 // be written, and then nothing is included).
 std::string WriteLatexDiagram(LatexOut& out, const LatexSectionOptions& o, std::vector<std::string>& pictures);
 
-// The Report window's text as plain lines, each ended by CR LF: its inserted
+// The Report window's text as lines, each ended by CR LF: its inserted
 // values refreshed first, the hidden markers of inserted variables and plots
-// removed (what a user typed, "##" included, stays).
+// removed (what a user typed, "##" included, stays). Its lowered and raised
+// runs are held between placeholders and each picture stands as one, in
+// the order of pictures.
+struct LatexReportContent {
+  std::string text;
+  std::vector<RichPicture> pictures;
+};
+LatexReportContent LatexReportRuns();
+// The same text without the placeholders.
 std::string LatexReportPlainText();
-// The Report section of a plain text (UTF-8): nothing for an empty text.
-void WriteLatexReportText(LatexOut& out, const std::string& plainText, const LatexContext& cx);
+// Writes the Report's pictures that pdflatex reads (PNG, JPEG) into the
+// picture folder, adding their names to written; answers a name for each
+// picture, "" for one left out.
+std::vector<std::string> WriteLatexReportPictures(const std::vector<RichPicture>& pictures,
+                                                  const LatexSectionOptions& o, std::vector<std::string>& written);
+// The Report section of a text (UTF-8, as LatexReportRuns makes it):
+// nothing for an empty text; the n-th picture is pictureFiles[n] at width.
+void WriteLatexReportText(LatexOut& out, const std::string& plainText, const LatexContext& cx,
+                          const std::vector<std::string>& pictureFiles = {}, const std::string& width = "5.0in");
 // The translation of the Report text (UTF-8) into LaTeX text mode (UTF-8).
 std::string ReportTextToLatex(const std::string& textUtf8, const LatexContext& cx);
 

@@ -165,9 +165,9 @@ void WriteLatexPreamble(LatexOut& out, const LatexOptions& o) {
     out.WriteLine("\\newcommand{\\" + std::string(m.macro) + "}{\\mathrm{" + std::string(m.symbol) + "}}");
   out.WriteLine("\\begin{document}");
 
-  std::string title = Utf8ToCp1252(o.title);
+  std::string title = o.title;
   title.erase(0, std::min(title.size(), title.find_first_not_of(' ')));
-  if (title.size() > 255) title.resize(255);
+  title = CutUtf8(title, 255);
   if (title.empty()) return;
   std::string escaped;
   for (char ch : title) {

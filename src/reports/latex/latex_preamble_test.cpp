@@ -117,11 +117,9 @@ TEST(LatexClipboard, CopyAsLatexExpandsAndRemovesTheWorkFile) {
 
 // pdflatex, when it is installed, compiles the preamble with the Equations
 // section of a worked example and of a text calling every property function.
-// These run from tests/e2e/latex_pdf.sh, which sets ZOR_E2E.
 class LatexPdf : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(LatexPdf, E2ECompilesWithPdflatex) {
-  if (std::getenv("ZOR_E2E") == nullptr) GTEST_SKIP() << "an end-to-end test: tests/e2e/latex_pdf.sh runs it";
   if (std::system("command -v pdflatex >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdflatex is not installed";
   ReadUnitsFile(ZOR_SOURCE_DATA_DIR);
   namespace fs = std::filesystem;

@@ -373,9 +373,6 @@ bool LatexReportDialogModel::LatexReport() {
     return false;
   };
   if (latexFileName.empty() || IsDirectory(latexFileName) || !out.Open()) return fail();
-  // The .tex is 8-bit text (inputenc ansinew): every letter it cannot hold
-  // is noted on the way and named once the report is written.
-  Cp1252Losses losses;
 
   LatexOptions lo;
   lo.equationNumbers = settings.lineNumbers;
@@ -420,16 +417,22 @@ bool LatexReportDialogModel::LatexReport() {
   for (int kind : kTableKindsInOrder)
     if (TablesReported(kind)) WriteLatexTables(out, kind, columns[kind], so, cx);
   WriteLatexPlots(out, so, cx, pictures);
-  if (doReport) WriteLatexReportText(out, LatexReportPlainText(), cx);
+  if (doReport) {
+    const LatexReportContent report = LatexReportRuns();
+    const std::vector<std::string> files = WriteLatexReportPictures(report.pictures, so, pictures);
+    WriteLatexReportText(out, report.text, cx, files, settings.plotWidth + settings.plotUnit);
+  }
   if (!extraBodyForTest.empty()) out.WriteLine(extraBodyForTest);
   if (settings.landscape) out.WriteLine("\\endlandscape");
   out.WriteLine("\\end{document}");
   errno = 0;
   if (!out.Close()) return fail();
   texText_ = out.FileText();
-  if (!losses.Letters().empty())
-    Warnings().AddWarning(FileNamePart(latexFileName) + " cannot store these characters, written as ?: " +
-                          losses.Letters());
+  // Every letter reaches the report as a LaTeX command; those that LaTeX
+  // has no command for are named.
+  if (!out.Untypeset().empty())
+    Warnings().AddWarning(FileNamePart(latexFileName) + ": LaTeX cannot typeset these characters, written as ?: " +
+                          out.Untypeset());
   return true;
 }
 

@@ -3,6 +3,9 @@
 // where plots and the Diagram can be drawn.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -339,11 +342,12 @@ TEST_F(LatexReportTest, CreateWithoutPdfWritesTexAndSettings) {
   EXPECT_EQ(alerts.count, 0) << alerts.last_text;
 }
 
-// The .tex is 8-bit text: a letter it cannot hold is named once the report
-// is written, and the report is still whole.
+// The .tex is ASCII: a letter LaTeX has a command for is written as that
+// command, one it has none for is named once the report is written, and the
+// report is still whole.
 TEST_F(LatexReportTest, LettersTheTexCannotHoldAreNamed) {
   OpenDocument().FileName = (dir / "Pump.ZOR").string();
-  Editor().SetText("\"Temperatur \xC3\xA4 \xE6\xB8\xA9\xE5\xBA\xA6\"\nx = 5\n");  // ä is held, 温度 is not
+  Editor().SetText("\"Temperatur \xC3\xA4 \xE6\xB8\xA9\xE5\xBA\xA6\"\nx = 5\n");  // ä has a command, 温度 has none
   LatexReportDialogModel m;
   m.Activate();
   m.settings.createPdf = false;
@@ -352,11 +356,11 @@ TEST_F(LatexReportTest, LettersTheTexCannotHoldAreNamed) {
   EXPECT_EQ(m.Create(), LatexReportDialogModel::CreateResult::Close);
   InstallWarningHost(nullptr);
   EXPECT_EQ(warnings.items,
-            std::vector<std::string>{"Pump.tex cannot store these characters, written as ?: \xE6\xB8\xA9 \xE5\xBA\xA6"});
+            std::vector<std::string>{"Pump.tex: LaTeX cannot typeset these characters, written as ?: \xE6\xB8\xA9 \xE5\xBA\xA6"});
   std::string tex;
   ASSERT_TRUE(ReadWholeFile((dir / "Pump.tex").string(), tex));
   EXPECT_NE(tex.find("\\end{document}"), std::string::npos);
-  EXPECT_NE(tex.find("\xE4"), std::string::npos);  // ä in the 8-bit set
+  EXPECT_NE(tex.find("Temperatur \\mbox{\\\"{a}} ??\r\n"), std::string::npos) << tex;
   Editor().SetText("");
 }
 
@@ -667,6 +671,83 @@ TEST_F(LatexReportTest, E2eDocumentTextIsPrintedNeverRun) {
   EXPECT_GE(Count(text, "input"), 20u) << text;
 }
 
+// The letters an engineer types, in every kind of text a report carries:
+// each path's text arrives in the PDF letter for letter; a letter LaTeX has
+// no command for is named in a warning. pdftotext reads a raised 2 as "2",
+// a tilde accent as U+02DC, a caret as U+02C6, an accented letter as the
+// letter and a combining accent, and an underscore (a rule) as nothing.
+TEST_F(LatexReportTest, E2eEveryLetterReachesThePdf) {
+  if (FindLatexProgram("pdflatex").empty()) GTEST_SKIP() << "pdflatex is not installed";
+  OpenDocument().FileName = (dir / "Letters.ZOR").string();
+  const std::string letters = "\u00B5 \u00B2 \u00B3 \u00B1 \u00D7 \u00F7 \u00AC \u00B9 \u03A9 \u00B0 \u00E9 \u00DF ~ | ^ _ < >";
+  const std::string printed = "\u00B52 3\u00B1\u00D7\u00F7\u00AC1\u2126\u25E6e\u0301\u00DF\u02DC|\u02C6<>";
+  struct Path {
+    const char* tag;                                // what the text is written behind
+    std::function<void(const std::string&)> place;  // puts the text where the path takes it
+  };
+  std::string equations;
+  const Path paths[] = {
+      {"CommentLine", [&](const std::string& t) { equations += "\"" + t + "\"\n"; }},
+      {"CommentAfter", [&](const std::string& t) { equations += "x = 5 [m] \"" + t + "\"\n"; }},
+      {"StringConst", [&](const std::string& t) { equations += "s$ = '" + t + "'\n"; }},
+      {"SolutionString", [&](const std::string& t) {
+         const int k = AddVar(MainBlock(), "S$", InternString(t));
+         MainBlock().Var(k).isStringVar = true;
+       }},
+      {"ReportText", [&](const std::string& t) {
+         RichParagraph para;
+         para.runs.push_back(RichRun{t, {}, {}});
+         TheReport().text.paragraphs.push_back(para);
+       }},
+      {"TableName", [&](const std::string& t) {
+         TableRec* l = NewTable(kTableLookup, 1, 1, t);
+         l->Col(1)->isStrVar = true;
+         l->SetStringCell(1, 1, "TableCell " + letters);
+         l->HoldPrintSelected = true;
+       }},
+      {"PlotName", [&](const std::string& t) {
+         Plots().Tabs.emplace_back();
+         Plots().Tabs.back().UserCaption = t;
+         Plots().Tabs.back().Settings.HoldPrintSelected = true;
+       }},
+  };
+  for (const Path& p : paths) p.place(std::string(p.tag) + "Z " + letters);
+  // Letters with no command of pdflatex's: named, written as "?".
+  equations += "\"Beyond \u6C34\"\n";
+  Editor().SetText(equations);
+  AddVar(MainBlock(), "Area", 0.25, "m\u00B2");
+  Solved();
+
+  LatexReportDialogModel m;
+  m.Activate();
+  m.settings.title = "Title \u00B1 \u00B5";
+  m.settings.showPdf = false;
+  m.settings.deleteWorkFiles = false;
+  CollectingWarningHost warnings;
+  InstallWarningHost(&warnings);
+  const auto result = m.Create();
+  InstallWarningHost(nullptr);
+  Editor().SetText("");
+  ASSERT_EQ(result, LatexReportDialogModel::CreateResult::Close) << FileText(dir / "Letters.log");
+  EXPECT_EQ(warnings.items,
+            std::vector<std::string>{"Letters.tex: LaTeX cannot typeset these characters, written as ?: \u6C34"});
+  const std::string tex = FileText(dir / "Letters.tex");
+  EXPECT_TRUE(std::all_of(tex.begin(), tex.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+  std::string text = PdfText(dir / "Letters.pdf");
+  if (text.empty()) GTEST_SKIP() << "pdftotext is not installed";
+  std::erase_if(text, [](char c) { return c == ' ' || c == '\n' || c == '\f'; });
+  std::string want = printed;
+  std::erase(want, ' ');
+  for (const Path& p : paths) {
+    const size_t at = text.find(std::string(p.tag) + "Z");
+    ASSERT_NE(at, std::string::npos) << p.tag << " in " << text;
+    EXPECT_EQ(text.substr(at + std::strlen(p.tag) + 1, want.size()), want) << p.tag;
+  }
+  EXPECT_NE(text.find("TableCell" + want), std::string::npos) << text;
+  EXPECT_NE(text.find("Title\u00B1\u00B5"), std::string::npos) << text;
+  EXPECT_NE(text.find("Beyond?"), std::string::npos) << text;
+}
+
 // Parametric columns named with a subscript and an array index, and Greek
 // letters in the Report's text (as the Report window inserts names).
 TEST_F(LatexReportTest, E2eSubscriptedColumnsAndGreekReportText) {
@@ -688,7 +769,10 @@ TEST_F(LatexReportTest, E2eSubscriptedColumnsAndGreekReportText) {
   ASSERT_EQ(m.Create(), LatexReportDialogModel::CreateResult::Close) << FileText(dir / "Cycle.log");
   const std::string tex = FileText(dir / "Cycle.tex");
   EXPECT_NE(tex.find("Run & $P_{hi}$ & $T[1]$ \\\\"), std::string::npos) << tex;
-  EXPECT_NE(tex.find("$\\eta$$_{th}$ = 0.36, $\\Delta$h and T$_{{\\alpha}}$ of $\\Omega$"), std::string::npos) << tex;
+  EXPECT_NE(tex.find("\\ensuremath{\\eta}$_{th}$ = 0.36, \\ensuremath{\\Delta}h and T$_{\\ensuremath{\\alpha}}$ of "
+                     "\\ensuremath{\\Omega}"),
+            std::string::npos)
+      << tex;
   const std::string text = PdfText(dir / "Cycle.pdf");
   if (text.empty()) GTEST_SKIP() << "pdftotext is not installed";
   for (const char* greek : {"\u03B7 th", "\u03B1"})
@@ -818,15 +902,17 @@ TEST_F(LatexReportTest, ReportText) {
       {"see ## here", "see $\\#$$\\#$ here"},
       {"C:\\dir", "C:\\textbackslash{}dir"},
       {"p [kPa]", "p [kPa]"},
-      {"\u00B1" "1", "$\\pm$1"},
+      {"\u00B1" "1", "\\ensuremath{\\pm}1"},
       {"\u00E5", "{\\aa}"},
-      {"\u03B7_th", "$\\eta$$_{th}$"},
-      {"T_\u03C6 \u03D5", "T$_{{\\phi}}$ $\\varphi$"},
-      {"\u0391\u0394", "A$\\Delta$"},
-      {"\u4E2D", "\u4E2D"},
+      {"\u03B7_th", "\\ensuremath{\\eta}$_{th}$"},
+      {"T_\u03C6 \u03D5", "T$_{\\ensuremath{\\varphi}}$ \\ensuremath{\\phi}"},
+      {"\u0391\u0394", "\\mbox{A}\\ensuremath{\\Delta}"},
+      {"\u4E2D", "?"},
+      {"a ~ b | c ^ d_", "a \\~{} b \\textbar{} c \\^{} d\\_"},
       {"line\r\nnext", "line\\newline\nnext"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ReportTextToLatex(c.in, cx), c.want) << c.in;
+  // What the report file holds of it.
+  for (const Case& c : cases) EXPECT_EQ(LatexAsciiText(ReportTextToLatex(c.in, cx)), c.want) << c.in;
 
   LatexOut empty;
   WriteLatexReportText(empty, "", cx);

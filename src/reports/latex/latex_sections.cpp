@@ -8,7 +8,7 @@
 namespace zor {
 
 std::string LatexDescriptionText(std::string_view text, bool newlines) {
-  const std::string s = Utf8ToCp1252(text);
+  const std::string s(text);
   if (!newlines) return LatexEscapeText(s);
   std::string out;
   size_t from = 0;
@@ -24,8 +24,7 @@ std::string LatexHeadingText(std::string_view text, const LatexContext&) {
   // heading holds whatever a name or a call's text holds ("T_1_2", "C_c,C_h",
   // carets, braces), and a subscript made of anything but letters and digits
   // is set as escaped text, never as mathematics that LaTeX could stop on.
-  std::string s = Utf8ToCp1252(text);
-  if (s.size() > 255) s.resize(255);
+  const std::string s = CutUtf8(text, 255);
   const auto plain = [](const std::string& sub) {
     return !sub.empty() && std::all_of(sub.begin(), sub.end(), [](char c) {
       return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');

@@ -1,5 +1,5 @@
 // What the section writers of the LaTeX report share: the report's choices
-// that they read, and small text helpers. The writers write code page 1252
+// that they read, and small text helpers. The writers write UTF-8
 // into the report's LatexOut (latex_out.h); texts of the model (UTF-8) are
 // converted as they are read.
 #pragma once
@@ -22,11 +22,11 @@ struct LatexSectionOptions {
 };
 
 
-// A plot's or table's description (UTF-8) in text mode (code page 1252),
+// A plot's or table's description (UTF-8) in text mode,
 // printed as it stands (LatexEscapeText); with newlines each CR LF becomes
 // " \newline ".
 std::string LatexDescriptionText(std::string_view text, bool newlines);
-// A name (UTF-8) in a heading (text mode, code page 1252), at most 255
+// A name (UTF-8) in a heading (text mode), at most 255
 // characters of it: printed as it stands (LatexEscapeText) but for "_sub"
 // words, whose part after "_" is set as a subscript.
 std::string LatexHeadingText(std::string_view text, const LatexContext& cx);

@@ -23,8 +23,6 @@ namespace {
 // signs become \mbox{-}.
 constexpr char kExponentMinus = '\x01';
 
-std::string Cp(const std::string& utf8) { return Utf8ToCp1252(utf8); }
-
 // The entries of one longtable with their separators: " & " between the
 // entries of a row, " \\" at a row's end, nothing after the last entry.
 class LatexGrid {
@@ -104,7 +102,7 @@ void WriteModuleVariables(LatexOut& out, const BlockRec& b, const LatexSectionOp
     std::string heading =
         LatexHeadingText(CutToChars("Variables in Module " + b.Name, 50) + ":" + std::to_string(call), cx);
     if (!b.CallStatementList.empty() && static_cast<size_t>(call) <= b.CallStatementList.size())
-      heading += "  (" + LatexEscapeText(Cp(b.CallStatementList[static_cast<size_t>(call - 1)])) + ")";
+      heading += "  (" + LatexEscapeText(std::string(b.CallStatementList[static_cast<size_t>(call - 1)])) + ")";
     LatexGrid g(out, o.solutionColumns);
     g.Begin(heading, "\\vspace{-0.2in}");
     std::vector<std::string> items;
@@ -139,7 +137,7 @@ void WriteRoutineVariables(LatexOut& out, int routineNo, const LatexSectionOptio
 // subscript and a blank closes it; "|" continues on a new row. The
 // characters that LaTeX reads as commands are escaped.
 std::string KeyDescriptionToLatex(const std::string& utf8) {
-  const std::string text = Cp(utf8);
+  const std::string& text = utf8;
   std::string s;
   bool math = false;
   for (char c : text) {
@@ -207,13 +205,13 @@ void WriteUncertainty(LatexOut& out, const LatexSectionOptions& o, const LatexCo
                       " & ");
         out.WriteLine("\\hspace{0.5in}");
         const double d = ci < u->partials.size() && p < u->partials[ci].size() ? u->partials[ci][p] : 0.0;
-        out.Write("${{\\partial} " + VariableNameToLatex(Cp(CutToChars(cv.Name, 30)), cx) + " / {\\partial }" +
-                  VariableNameToLatex(Cp(CutToChars(mv.Name, 30)), cx) + " = " + Cp(FormatNumber(d, mv.DisplayF)) +
+        out.Write("${{\\partial} " + VariableNameToLatex(std::string(CutToChars(cv.Name, 30)), cx) + " / {\\partial }" +
+                  VariableNameToLatex(std::string(CutToChars(mv.Name, 30)), cx) + " = " + std::string(FormatNumber(d, mv.DisplayF)) +
                   " \\rm}$ & ");
         out.WriteLine("\\hspace{0.5in}");
         const double um = UncertaintyAmount(mv.Uncertainty, mv.RelativeUC, mv.Value);
         const double share = cv.Uncertainty == 0 ? 0.0 : std::pow(d * um, 2) / std::pow(cv.Uncertainty, 2) * 100.0;
-        out.WriteLine(Cp(FormatNumber(share, DecForm{DecStyle::FixedDecimal, 2})) + " \\% \\\\");
+        out.WriteLine(std::string(FormatNumber(share, DecForm{DecStyle::FixedDecimal, 2})) + " \\% \\\\");
       }
     }
   }
@@ -248,7 +246,7 @@ std::string VariableNameToLatex(std::string s, const LatexContext& cx) {
 }
 
 std::string LatexUnitsText(std::string s, bool color) {
-  if (s.size() > 30) s.resize(30);
+  s = CutUtf8(s, 30);
   EscapeLatexMathText(s);
   // Exponents: "^" and what follows up to "/", "-", a blank or "*" are
   // braced; a sign that opens the exponent belongs to it (s^-1 gives s^{-1}).
@@ -268,8 +266,7 @@ std::string LatexUnitsText(std::string s, bool color) {
     s.insert(end, "}");
     i = end;
   }
-  ReplaceAll(s, "*", "\xB7");
-  ReplaceAll(s, "\xB7", " \\! \\cdot \\!");
+  ReplaceAll(s, "*", " \\! \\cdot \\!");
   if (!s.empty()) {
     s = "\\left[" + s + "\\right]";
     if (color) s = "\\ {\\color{blue} " + s + "}";
@@ -286,31 +283,28 @@ std::string UncertaintyLatexText(int varNo) {
   const VariableRec& v = main.Var(varNo);
   if (v.isStringVar || v.Uncertainty == kNotSet) return {};
   const double u = UncertaintyAmount(v.Uncertainty, v.RelativeUC, v.Value);
-  return "\\pm " + Cp(FormatNumber(u, v.DisplayF));
+  return "\\pm " + std::string(FormatNumber(u, v.DisplayF));
 }
 
 std::string LatexVariableItem(const std::string& nameUtf8, int show, bool isString, int varNo,
                               const std::string& unitsUtf8, DecForm format, double value,
                               const LatexSectionOptions& o, const LatexContext& cx) {
-  std::string name = Cp(CutToChars(nameUtf8, 30));
+  std::string name = std::string(CutToChars(nameUtf8, 30));
   std::replace(name.begin(), name.end(), '\\', '/');
   name = VariableNameToLatex(name, cx);
 
-  std::string v = Cp(isString ? StringByIndex(static_cast<int>(std::lround(value))) : FormatNumber(value, format));
+  std::string v = std::string(isString ? StringByIndex(static_cast<int>(std::lround(value))) : FormatNumber(value, format));
   // The value's characters are escaped below; the uncertainty's plus-minus
   // sign is LaTeX and joins it afterwards.
   const std::string plusMinus = varNo >= 1 ? UncertaintyLatexText(varNo) : std::string();
-  if (v.find("//") == std::string::npos) {
+  if (isString && v.find("//") == std::string::npos) {
+    // A string prints as it stands, every character of it.
+    v = "\\SC{" + LatexEscapeText(v) + "}";
+  } else if (v.find("//") == std::string::npos) {
     std::replace(v.begin(), v.end(), '\\', kLatexBackslash);
     ProtectLatexSpecials(v, true);
     if (!v.empty() && v.back() == '&') v.back() = kLatexAmpersand;
     ProtectLatexSpecials(v, false);
-    if (isString) {
-      ReplaceAll(v, "_", "\\_");
-      ReplaceAll(v, "^", "\\^{}");
-      ReplaceAll(v, "~", "\\~{}");
-      v = "\\SC{" + v + "}";
-    }
     ReplaceAll(v, std::string(1, kLatexBackslash), "\\textbackslash{}");
   } else {
     // Written like a name; its backslashes and carets stay characters.
@@ -327,7 +321,7 @@ std::string LatexVariableItem(const std::string& nameUtf8, int show, bool isStri
   std::replace(v.begin(), v.end(), '\x1c', '{');
   std::replace(v.begin(), v.end(), '\x1d', '}');
 
-  const std::string units = LatexUnitsText(Cp(unitsUtf8), o.color);
+  const std::string units = LatexUnitsText(std::string(unitsUtf8), o.color);
 
   const bool background = o.color && st.background != 0 && st.background != kNoBackground;
   const std::string b = background ? std::string(HighlightColorName(st.background)) : std::string();

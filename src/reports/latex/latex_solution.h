@@ -20,12 +20,12 @@ void WriteLatexSolution(LatexOut& out, const std::vector<bool>& chosenTabs, cons
 
 // One entry, without a line end: open + name + "=" + value + " \rm" + units
 // + close. varNo >= 1 appends the Main variable's uncertainty. Texts are
-// UTF-8; the result is code page 1252.
+// UTF-8, and so is the result.
 std::string LatexVariableItem(const std::string& name, int show, bool isString, int varNo, const std::string& units,
                               DecForm format, double value, const LatexSectionOptions& o, const LatexContext& cx);
-// A variable name (code page 1252) in LaTeX math.
+// A variable name (UTF-8) in LaTeX math.
 std::string VariableNameToLatex(std::string name, const LatexContext& cx);
-// The units of an entry (code page 1252), "" for none.
+// The units of an entry (UTF-8), "" for none.
 std::string LatexUnitsText(std::string units, bool color);
 // "\pm u" of Main variable varNo when uncertainty results stand ("" otherwise).
 std::string UncertaintyLatexText(int varNo);

@@ -35,7 +35,7 @@ double DataAt(const std::vector<double>& v, int row) {
 }
 
 std::string ColumnNameToLatex(const TDataLink& c, const LatexContext& cx) {
-  std::string name = Utf8ToCp1252(c.Name());
+  std::string name = std::string(c.Name());
   ReplaceAll(name, "\\", "\\backslash ");
   std::replace(name.begin(), name.end(), '`', '\'');
   CollapseLatexCarets(name);
@@ -69,7 +69,7 @@ std::string ColumnUnitsToLatex(const TableRec& t, const TDataLink& c) {
   if (unitsOfVariable) {
     const VariableRec* v = ColumnVariable(t, c);
     const std::string* held = HeldColumnUnits(c);
-    std::string u = held != nullptr ? Utf8ToCp1252(*held) : v != nullptr ? Utf8ToCp1252(v->Units) : std::string();
+    std::string u = held != nullptr ? std::string(*held) : v != nullptr ? std::string(v->Units) : std::string();
     TrimLatexLine(u);
     u = TrimLeftBlanks(u);
     EscapeLatexMathText(u);
@@ -78,7 +78,7 @@ std::string ColumnUnitsToLatex(const TableRec& t, const TDataLink& c) {
     if (c.Title.find('\r') == std::string::npos) {
       text = " ";
     } else {
-      text = Utf8ToCp1252(c.UnitsPart());
+      text = std::string(c.UnitsPart());
       if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
       EscapeLatexMathText(text);
       text = "{\\color{blue} \\left[" + text + "\\right] }";
@@ -88,7 +88,7 @@ std::string ColumnUnitsToLatex(const TableRec& t, const TDataLink& c) {
       if (c.VarNoCopy >= 1 && c.VarNoCopy <= static_cast<int>(m.Variable.size())) {
         const VariableRec& v = m.Variable[static_cast<size_t>(c.VarNoCopy - 1)];
         if (v.AutoSetUnits && !v.Units.empty()) {
-          std::string u = Utf8ToCp1252(v.Units).substr(0, 52);
+          std::string u = CutUtf8(v.Units, 52);
           EscapeLatexMathText(u);
           text = "{\\color{purple} \\left[" + u + "\\right] }";
         }
@@ -172,13 +172,13 @@ std::string LatexTableCellText(const TableRec& t, const TDataLink& c, int row, b
   if ((t.Kind == kTableParametric || t.Kind == kTableIntegral) && v != nullptr) f = v->DisplayF;
   const double x = DataAt(c.Data, row);
   if (x == kNotSet) return " ";
-  std::string text = Utf8ToCp1252(c.isStrVar ? StringByIndex(static_cast<int>(std::lround(x))) : FormatNumber(x, f));
+  std::string text = std::string(c.isStrVar ? StringByIndex(static_cast<int>(std::lround(x))) : FormatNumber(x, f));
   if (t.Kind == kTableParametric && entered != nullptr && row >= 1 && static_cast<size_t>(row) < c.TableConst.size())
     *entered = c.TableConst[static_cast<size_t>(row)] == 1;
   if (t.Kind == kTableParametric && !c.UncertData.empty() && t.ShowMTRUncertainty && text != " " &&
       c.UncertaintyPos >= 0) {
     const double u = row == t.NR + 1 ? c.SumUncertainty : DataAt(c.UncertData, row);
-    if (u != kNotSet) text = "${" + text + "\\pm " + Utf8ToCp1252(FormatNumber(u, f)) + "}$";
+    if (u != kNotSet) text = "${" + text + "\\pm " + std::string(FormatNumber(u, f)) + "}$";
   }
   return text;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/binio.h"
 #include "core/textutil.h"
 
 namespace zor {
@@ -259,6 +260,8 @@ void ProtectCommentMarks(std::string& text, const LatexContext& c) {
       text[i] = kLatexNameUnderscore;
     else if (text[i] == '^' && (last || In(c.operandDelimiters, next) || IsControl(next)))
       text[i] = kLatexTextCaret;
+    else if (text[i] == '|' && (last || In(c.operandDelimiters, next) || IsControl(next) || next == '|'))
+      text[i] = kLatexTextBar;
   }
   if (!text.empty() && text.back() == '&') text.back() = kLatexAmpersand;
 }
@@ -269,6 +272,7 @@ void ResolveCommentMarks(std::string& text) {
   for (char ch : text) {
     if (ch == kLatexNameUnderscore) out += "\\_";
     else if (ch == kLatexTextCaret) out += "\\^{}";
+    else if (ch == kLatexTextBar) out += "\\textbar{}";
     else if (ch == kLatexAmpersand) out += "\\&";
     else if (ch == '~') out += "\\~{}";
     else out += ch;
@@ -333,7 +337,7 @@ void NumberToLatex(std::string& text, const LatexContext& c, bool boxForm) {
 
 void LatexAring(std::string& text, bool math) {
   // In text mode the command is braced so that letters after it do not join it.
-  ReplaceAll(text, "\xE5", math ? "\\mbox{\\aa}" : "{\\aa}");
+  ReplaceAll(text, "\u00E5", math ? "\\mbox{\\aa}" : "{\\aa}");
 }
 
 void WrapLatexVariables(std::string& text, const LatexContext& c) {
@@ -436,6 +440,10 @@ std::string LatexEscapeText(std::string_view text) {
         break;
       case '^': out += "\\^{}"; break;
       case '~': out += "\\~{}"; break;
+      // The default font has no "|", "<" or ">" of its own at these codes.
+      case '|': out += "\\textbar{}"; break;
+      case '<': out += "\\textless{}"; break;
+      case '>': out += "\\textgreater{}"; break;
       default: out += ch;
     }
   }
@@ -465,7 +473,7 @@ std::string_view GreekLetterCommand(char32_t c, bool& latin) {
   static constexpr std::array<std::string_view, 25> kSmall{
       "alpha", "beta", "gamma", "delta", "epsilon", "zeta",    "eta", "theta", "iota",
       "kappa", "lambda", "mu",  "nu",    "xi",      "o",       "pi",  "rho",   "varsigma",
-      "sigma", "tau",    "upsilon", "phi", "chi",   "psi",     "omega"};
+      "sigma", "tau",    "upsilon", "varphi", "chi", "psi",    "omega"};
   static constexpr std::array<std::string_view, 25> kCapital{
       "A",      "B",     "Gamma", "Delta", "E",   "Z",   "H",     "Theta", "I",
       "K",      "Lambda", "M",    "N",     "Xi",  "O",   "Pi",    "P",     "",
@@ -479,7 +487,7 @@ std::string_view GreekLetterCommand(char32_t c, bool& latin) {
   }
   switch (c) {
     case 0x3D1: return "vartheta";
-    case 0x3D5: return "varphi";
+    case 0x3D5: return "phi";
     case 0x3D6: return "varpi";
     default: return {};
   }
@@ -487,29 +495,260 @@ std::string_view GreekLetterCommand(char32_t c, bool& latin) {
 
 }  // namespace
 
-void GreekLettersToLatex(std::string& text) {
+namespace {
+
+// One code point of text read at i (advanced past it): UTF-8, or a byte that
+// starts no valid sequence read as code page 1252.
+char32_t NextCodePoint(std::string_view s, std::size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  const int n = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+  if (n > 0 && i + static_cast<std::size_t>(n) < s.size()) {
+    char32_t cp = n == 1 ? (b & 0x1F) : n == 2 ? (b & 0x0F) : (b & 0x07);
+    bool ok = true;
+    for (int k = 1; k <= n && ok; ++k) {
+      const auto d = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+      ok = (d & 0xC0) == 0x80;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    const char32_t least = n == 1 ? 0x80 : n == 2 ? 0x800 : 0x10000;
+    if (ok && cp >= least && cp <= 0x10FFFF) {
+      i += static_cast<std::size_t>(n) + 1;
+      return cp;
+    }
+  }
+  ++i;
+  if (b < 0x80) return b;
+  // Code page 1252 (0x80..0x9F hold letters of their own).
+  static constexpr char16_t k80[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                       0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+  return b < 0xA0 ? k80[b - 0x80] : b;
+}
+
+// The accent command of a letter and its base letter, for the letters of the
+// Latin-1 and Latin Extended-A blocks that the default font encoding (OT1)
+// can set; letters it lacks (ogonek, stroke) answer false.
+bool AccentedLetter(char32_t c, char& accent, char& base) {
+  static constexpr const char* kLatin1[64] = {
+      "`A", "'A", "^A", "~A", "\"A", "rA", "",   "cC", "`E", "'E", "^E", "\"E", "`I", "'I", "^I", "\"I",
+      "",   "~N", "`O", "'O", "^O", "~O", "\"O", "",   "",   "`U", "'U", "^U", "\"U", "'Y", "",   "",
+      "`a", "'a", "^a", "~a", "\"a", "ra", "",   "cc", "`e", "'e", "^e", "\"e", "`i", "'i", "^i", "\"i",
+      "",   "~n", "`o", "'o", "^o", "~o", "\"o", "",   "",   "`u", "'u", "^u", "\"u", "'y", "",   "\"y"};
+  static constexpr const char* kExtendedA[128] = {
+      "=A", "=a", "uA", "ua", "", "", "'C", "'c", "^C", "^c", ".C", ".c", "vC", "vc", "vD", "vd",
+      "", "", "=E", "=e", "uE", "ue", ".E", ".e", "", "", "vE", "ve", "^G", "^g", "uG", "ug",
+      ".G", ".g", "cG", "cg", "^H", "^h", "", "", "~I", "~i", "=I", "=i", "uI", "ui", "", "",
+      ".I", "", "", "", "^J", "^j", "cK", "ck", "", "'L", "'l", "cL", "cl", "vL", "vl", "",
+      "", "", "", "'N", "'n", "cN", "cn", "vN", "vn", "", "", "", "=O", "=o", "uO", "uo",
+      "HO", "Ho", "", "", "'R", "'r", "cR", "cr", "vR", "vr", "'S", "'s", "^S", "^s", "cS", "cs",
+      "vS", "vs", "cT", "ct", "vT", "vt", "", "", "~U", "~u", "=U", "=u", "uU", "uu", "rU", "ru",
+      "HU", "Hu", "", "", "^W", "^w", "^Y", "^y", "\"Y", "'Z", "'z", ".Z", ".z", "vZ", "vz", "",
+  };
+  const char* e = c >= 0xC0 && c <= 0xFF    ? kLatin1[c - 0xC0]
+                  : c >= 0x100 && c <= 0x17F ? kExtendedA[c - 0x100]
+                                             : "";
+  if (*e == '\0') return false;
+  accent = e[0];
+  base = e[1];
+  return true;
+}
+
+// The LaTeX of a code point that has no accent form; "" when none.
+std::string_view LatexOfCodePoint(char32_t c) {
+  switch (c) {
+    case 0xA0: return "~";
+    case 0xA1: return "\\mbox{!`}";
+    case 0xA2: return "\\mbox{\\textcent}";
+    case 0xA3: return "\\mbox{\\pounds}";
+    case 0xA4: return "\\mbox{\\textcurrency}";
+    case 0xA5: return "\\mbox{\\textyen}";
+    case 0xA6: return "\\mbox{\\textbrokenbar}";
+    case 0xA7: return "\\mbox{\\S}";
+    case 0xA8: return "\\mbox{\\textasciidieresis}";
+    case 0xA9: return "\\mbox{\\copyright}";
+    case 0xAA: return "\\mbox{\\textordfeminine}";
+    case 0xAB: return "\\ensuremath{\\ll}";
+    case 0xAC: return "\\ensuremath{\\neg}";
+    case 0xAD: return "-";
+    case 0xAE: return "\\mbox{\\textregistered}";
+    case 0xAF: return "\\mbox{\\textasciimacron}";
+    case 0xB0: return "\\ensuremath{{}^{\\circ}}";
+    case 0xB1: return "\\ensuremath{\\pm}";
+    case 0xB2: return "\\ensuremath{{}^{2}}";
+    case 0xB3: return "\\ensuremath{{}^{3}}";
+    case 0xB4: return "\\mbox{\\textasciiacute}";
+    case 0xB5: return "\\mbox{\\textmu}";
+    case 0xB6: return "\\mbox{\\P}";
+    case 0xB7: return "\\ensuremath{\\cdot}";
+    case 0xB8: return "\\mbox{\\c{}}";
+    case 0xB9: return "\\ensuremath{{}^{1}}";
+    case 0xBA: return "\\mbox{\\textordmasculine}";
+    case 0xBB: return "\\ensuremath{\\gg}";
+    case 0xBC: return "\\mbox{\\textonequarter}";
+    case 0xBD: return "\\mbox{\\textonehalf}";
+    case 0xBE: return "\\mbox{\\textthreequarters}";
+    case 0xBF: return "\\mbox{?`}";
+    case 0xC6: return "\\mbox{\\AE}";
+    case 0xD7: return "\\ensuremath{\\times}";
+    case 0xD8: return "\\mbox{\\O}";
+    case 0xDF: return "\\mbox{\\ss}";
+    case 0xE6: return "\\mbox{\\ae}";
+    case 0xF7: return "\\ensuremath{\\div}";
+    case 0xF8: return "\\mbox{\\o}";
+    case 0x131: return "\\mbox{\\i}";
+    case 0x141: return "\\mbox{\\L}";
+    case 0x142: return "\\mbox{\\l}";
+    case 0x152: return "\\mbox{\\OE}";
+    case 0x153: return "\\mbox{\\oe}";
+    case 0x192: return "\\ensuremath{f}";
+    case 0x2C6: return "\\mbox{\\textasciicircum}";
+    case 0x2DC: return "\\mbox{\\textasciitilde}";
+    case 0x2002: case 0x2003: case 0x2009: case 0x200A: case 0x202F: return "~";
+    case 0x2010: case 0x2011: return "-";
+    case 0x2012: case 0x2013: return "\\mbox{--}";
+    case 0x2014: case 0x2015: return "\\mbox{---}";
+    case 0x2016: return "\\ensuremath{\\|}";
+    case 0x2018: return "\\mbox{`}";
+    case 0x2019: return "\\mbox{'}";
+    case 0x201A: return "\\mbox{,}";
+    case 0x201C: return "\\mbox{``}";
+    case 0x201D: return "\\mbox{''}";
+    case 0x201E: return "\\mbox{,,}";
+    case 0x2020: return "\\mbox{\\dag}";
+    case 0x2021: return "\\mbox{\\ddag}";
+    case 0x2022: return "\\ensuremath{\\bullet}";
+    case 0x2026: return "\\ensuremath{\\ldots}";
+    case 0x2030: return "\\mbox{\\textperthousand}";
+    case 0x2032: return "\\ensuremath{{}^{\\prime}}";
+    case 0x2033: return "\\ensuremath{{}^{\\prime\\prime}}";
+    case 0x2039: return "\\ensuremath{<}";
+    case 0x203A: return "\\ensuremath{>}";
+    case 0x2070: return "\\ensuremath{{}^{0}}";
+    case 0x2071: return "\\ensuremath{{}^{i}}";
+    case 0x207A: return "\\ensuremath{{}^{+}}";
+    case 0x207B: return "\\ensuremath{{}^{-}}";
+    case 0x207F: return "\\ensuremath{{}^{n}}";
+    case 0x20AC: return "\\mbox{\\texteuro}";
+    case 0x2103: return "\\ensuremath{{}^{\\circ}}C";
+    case 0x2109: return "\\ensuremath{{}^{\\circ}}F";
+    case 0x2113: return "\\ensuremath{\\ell}";
+    case 0x2122: return "\\mbox{\\texttrademark}";
+    case 0x2126: return "\\ensuremath{\\Omega}";
+    case 0x212B: return "\\mbox{\\AA}";
+    case 0x2190: return "\\ensuremath{\\leftarrow}";
+    case 0x2191: return "\\ensuremath{\\uparrow}";
+    case 0x2192: return "\\ensuremath{\\rightarrow}";
+    case 0x2193: return "\\ensuremath{\\downarrow}";
+    case 0x2194: return "\\ensuremath{\\leftrightarrow}";
+    case 0x21D0: return "\\ensuremath{\\Leftarrow}";
+    case 0x21D2: return "\\ensuremath{\\Rightarrow}";
+    case 0x21D4: return "\\ensuremath{\\Leftrightarrow}";
+    case 0x2200: return "\\ensuremath{\\forall}";
+    case 0x2202: return "\\ensuremath{\\partial}";
+    case 0x2203: return "\\ensuremath{\\exists}";
+    case 0x2205: return "\\ensuremath{\\emptyset}";
+    case 0x2206: return "\\ensuremath{\\Delta}";
+    case 0x2207: return "\\ensuremath{\\nabla}";
+    case 0x2208: return "\\ensuremath{\\in}";
+    case 0x2209: return "\\ensuremath{\\notin}";
+    case 0x220F: return "\\ensuremath{\\prod}";
+    case 0x2211: return "\\ensuremath{\\sum}";
+    case 0x2212: return "\\ensuremath{-}";
+    case 0x2213: return "\\ensuremath{\\mp}";
+    case 0x2215: return "/";
+    case 0x2217: return "\\ensuremath{\\ast}";
+    case 0x2218: return "\\ensuremath{\\circ}";
+    case 0x2219: case 0x22C5: return "\\ensuremath{\\cdot}";
+    case 0x221A: return "\\ensuremath{\\surd}";
+    case 0x221D: return "\\ensuremath{\\propto}";
+    case 0x221E: return "\\ensuremath{\\infty}";
+    case 0x2220: return "\\ensuremath{\\angle}";
+    case 0x2223: return "\\ensuremath{\\mid}";
+    case 0x2225: return "\\ensuremath{\\parallel}";
+    case 0x2227: return "\\ensuremath{\\wedge}";
+    case 0x2228: return "\\ensuremath{\\vee}";
+    case 0x2229: return "\\ensuremath{\\cap}";
+    case 0x222A: return "\\ensuremath{\\cup}";
+    case 0x222B: return "\\ensuremath{\\int}";
+    case 0x222E: return "\\ensuremath{\\oint}";
+    case 0x2234: return "\\ensuremath{\\therefore}";
+    case 0x223C: return "\\ensuremath{\\sim}";
+    case 0x2245: return "\\ensuremath{\\cong}";
+    case 0x2248: return "\\ensuremath{\\approx}";
+    case 0x2260: return "\\ensuremath{\\neq}";
+    case 0x2261: return "\\ensuremath{\\equiv}";
+    case 0x2264: return "\\ensuremath{\\leq}";
+    case 0x2265: return "\\ensuremath{\\geq}";
+    case 0x226A: return "\\ensuremath{\\ll}";
+    case 0x226B: return "\\ensuremath{\\gg}";
+    case 0x2282: return "\\ensuremath{\\subset}";
+    case 0x2283: return "\\ensuremath{\\supset}";
+    case 0x2286: return "\\ensuremath{\\subseteq}";
+    case 0x2287: return "\\ensuremath{\\supseteq}";
+    case 0x2295: return "\\ensuremath{\\oplus}";
+    case 0x2297: return "\\ensuremath{\\otimes}";
+    case 0x22A5: return "\\ensuremath{\\perp}";
+    case 0x2300: return "\\ensuremath{\\emptyset}";
+    case 0x25A1: return "\\ensuremath{\\Box}";
+    case 0x25B3: return "\\ensuremath{\\triangle}";
+    default: return {};
+  }
+}
+
+}  // namespace
+
+std::string LatexAsciiText(std::string_view text, std::string* untypeset) {
   std::string out;
   out.reserve(text.size() + 16);
-  bool math = false;
   for (std::size_t i = 0; i < text.size();) {
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    if (text[i] == '$' && (i == 0 || text[i - 1] != '\\')) math = !math;
-    // The Greek letters are two bytes: 0xCE or 0xCF and one more.
-    if ((b == 0xCE || b == 0xCF) && i + 1 < text.size()) {
-      const char32_t c = static_cast<char32_t>(((b & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F));
-      bool latin = false;
-      const std::string_view n = GreekLetterCommand(c, latin);
-      if (!n.empty()) {
-        const std::string letter = latin ? (math ? "\\mathrm{" + std::string(n) + "}" : std::string(n))
-                                         : "\\" + std::string(n);
-        out += latin && !math ? letter : math ? "{" + letter + "}" : "$" + letter + "$";
-        i += 2;
-        continue;
+    const std::size_t start = i;
+    const char32_t c = NextCodePoint(text, i);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    char accent = 0, base = 0;
+    if (AccentedLetter(c, accent, base)) {
+      out += "\\mbox{\\";
+      out += accent;
+      out += '{';
+      // An accent over an i stands on the dotless i.
+      out += base == 'i' && accent != '.' ? std::string("\\i") : std::string(1, base);
+      out += "}}";
+      continue;
+    }
+    if (const std::string_view l = LatexOfCodePoint(c); !l.empty()) {
+      out += l;
+      continue;
+    }
+    bool latin = false;
+    if (const std::string_view g = GreekLetterCommand(c, latin); !g.empty()) {
+      out += latin ? "\\mbox{" + std::string(g) + "}" : "\\ensuremath{\\" + std::string(g) + "}";
+      continue;
+    }
+    if (c >= 0x2074 && c <= 0x2079) {  // superscript digits 4..9
+      out += "\\ensuremath{{}^{" + std::string(1, static_cast<char>('0' + (c - 0x2070))) + "}}";
+      continue;
+    }
+    if (c >= 0x2080 && c <= 0x2089) {  // subscript digits
+      out += "\\ensuremath{{}_{" + std::string(1, static_cast<char>('0' + (c - 0x2080))) + "}}";
+      continue;
+    }
+    if (c == 0x200B || c == 0x200C || c == 0x200D || c == 0xFEFF) continue;  // zero-width
+    out += '?';
+    if (untypeset != nullptr) {
+      std::string letter;
+      if (c == 0xFFFD || i - start == 1) AppendUtf8(letter, c);
+      else letter.assign(text.substr(start, i - start));
+      const std::string padded = " " + *untypeset + " ";
+      if (padded.find(" " + letter + " ") == std::string::npos) {
+        if (!untypeset->empty()) *untypeset += ' ';
+        *untypeset += letter;
       }
     }
-    out += text[i++];
   }
-  text = std::move(out);
+  return out;
 }
 
 std::string_view TextColorName(int colorNo) {

@@ -1,8 +1,8 @@
 // Text rules of the LaTeX writer: the routines that rewrite the program's own
 // notation (names with "_" subscripts and "|" superscripts, "[ ]" indices,
 // Greek letter names, name suffixes such as "_dot", numbers with an "E"
-// exponent, unit texts) as LaTeX source. Each works in place on one 8-bit
-// text in code page 1252 and never reports an error: a text that matches no
+// exponent, unit texts) as LaTeX source. Each works in place on one
+// UTF-8 text and never reports an error: a text that matches no
 // rule stays as it is. Writing files, whole equations and the preamble live
 // in latex_equations.h and latex_preamble.h.
 //
@@ -15,7 +15,7 @@
 //
 // How to use it:
 //   LatexContext c = MakeLatexContext(DecimalSeparator);   // once per report
-//   std::string s = Utf8ToCp1252(name);                    // core/binio.h
+//   std::string s = name;                                  // UTF-8
 //   GreekToLatex(s, c, /*math=*/false);
 //   SubscriptsToLatex(s, c, /*math=*/false);               // s is ready for text mode
 #pragma once
@@ -37,6 +37,7 @@ inline constexpr char kLatexCloseBrace = '\x13';
 inline constexpr char kLatexNameUnderscore = '\x14';  // "_" of a routine's name, never a subscript
 inline constexpr char kLatexTextCaret = '\x15';      // "^" of a comment that raises nothing
 inline constexpr char kLatexFactorBar = '\x16';     // a "|" around a conversion factor
+inline constexpr char kLatexTextBar = '\x02';       // "|" of a comment that raises nothing
 inline constexpr char kLatexInfinity = '\x17';      // "infinity" after "_"
 inline constexpr char kLatexSubscriptSep = '\x18';  // a second subscript separator
 inline constexpr char kLatexStringConst = '\x19';   // the place of a string constant
@@ -91,7 +92,7 @@ void IndicesToLatex(std::string& text, const LatexContext& c);
 // search: x_dotted with "_dot" gives "\dot {x}ted").
 std::string DecorationToLatex(std::string_view text, std::string_view suffix,
                               std::string_view command, const LatexContext& c, bool math);
-// Comment text: a "_" or "^" that starts no sub- or superscript (at the end,
+// Comment text: a "_", "^" or "|" that starts no sub- or superscript (at the end,
 // or before a blank or a delimiter) becomes its placeholder, which prints as
 // the character; a trailing "&" is text, not a continuation; "~" prints as
 // itself, not as a space. Run before the script rules; the placeholders are
@@ -105,7 +106,7 @@ void ProtectLatexSpecials(std::string& text, bool protect);
 // Numbers with an E exponent: 1.5E-03 -> 1.5\times 10^{-3}, or with boxForm
 // 1.5\mbox{E-3}.
 void NumberToLatex(std::string& text, const LatexContext& c, bool boxForm);
-// The letter å (0xE5) becomes \mbox{\aa} (math) or \aa (text).
+// The letter å (UTF-8) becomes \mbox{\aa} (math) or \aa (text).
 void LatexAring(std::string& text, bool math);
 // Names of two or more letters become \V{name} (a blank is appended first).
 void WrapLatexVariables(std::string& text, const LatexContext& c);
@@ -114,22 +115,27 @@ void UnitTextToLatex(std::string& text, const LatexContext& c, std::size_t maxLe
 // name_sub words become name{$_{sub}$} for text mode, cut to maxLength.
 void UnitSubscriptsToLatex(std::string& text, std::size_t maxLength = 255);
 
-// Document text (code page 1252) as LaTeX text mode that prints it as it
-// stands: \ { } $ & # % _ ^ ~ escaped, so no text of a document can be read
+// Document text (UTF-8) as LaTeX text mode that prints it as it
+// stands: \ { } $ & # % _ ^ ~ | < > escaped, so no text of a document can be read
 // as a command.
 std::string LatexEscapeText(std::string_view text);
 // Runs of carets made one caret: TeX reads "^^" followed by a character as
 // another character (^^5c is a backslash), so document text that keeps its
 // carets for exponents must never hold two in a row.
 void CollapseLatexCarets(std::string& text);
-// Document text (code page 1252) made to print as it stands in math mode
+// Document text (UTF-8) made to print as it stands in math mode
 // (units, labels): \ { } $ & # % _ ~ escaped; single carets stay exponents.
 void EscapeLatexMathText(std::string& text);
 
-// The Greek letters of a UTF-8 text typeset as LaTeX letters (\eta, \Delta;
-// a capital with no form of its own as its Latin letter): "$\eta$" where the
-// text is in text mode, "{\eta}" inside a "$...$" piece of it.
-void GreekLettersToLatex(std::string& utf8);
+// The letters beyond ASCII of a UTF-8 text written as LaTeX commands that
+// stand in text and in math mode alike (\mbox{\'e}, \ensuremath{\pm},
+// \ensuremath{{}^{2}}, \ensuremath{\Omega}), so the report file is ASCII and
+// a letter typed anywhere in a document prints wherever it lands. A letter
+// with no such command (a CJK character) is written "?" and appended once to
+// *untypeset (blank-separated) when given. A byte that starts no UTF-8
+// sequence is read as code page 1252.
+std::string LatexAsciiText(std::string_view utf8, std::string* untypeset = nullptr);
+
 
 // LaTeX colour names of the program's colour numbers (text, Solution
 // highlight, table cell background); the non-standard ones are defined by the

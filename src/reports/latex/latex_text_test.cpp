@@ -114,7 +114,7 @@ TEST(LatexText, UnitAndTextForms) {
   std::string cut = "a b c d";
   UnitTextToLatex(cut, c, 5);
   EXPECT_EQ(cut, "a\\;b\\");
-  std::string aa = "\xE5r";
+  std::string aa = "\u00E5r";
   LatexAring(aa, true);
   EXPECT_EQ(aa, "\\mbox{\\aa}r");
 }

@@ -749,7 +749,12 @@ struct PagedReport {
   QSizeF page;  // layout units (screen pixels)
   PagedReport(double dpi, int width, int height) {
     scale = dpi / 96.0;
-    RichTextToDocument(TheReport().text.paragraphs, doc);
+    // Hidden text is not printed at all: drawn invisible, its characters
+    // would still stand in a PDF's text.
+    std::vector<RichParagraph> shown = TheReport().text.paragraphs;
+    for (RichParagraph& para : shown)
+      std::erase_if(para.runs, [](const RichRun& r) { return r.format.hidden && !r.picture; });
+    RichTextToDocument(shown, doc);
     doc.setDocumentMargin(0);
     page = QSizeF(width / scale, height / scale);
     doc.setPageSize(page);
