@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/errors.h"
+#include "core/unattended.h"
 
 namespace zor {
 namespace {
@@ -107,7 +108,8 @@ WarningHost& Warnings() { return *g_warnings; }
 EditorHost& Editor() { return *g_editor; }
 WindowHost& Windows() { return *g_windows; }
 ClipboardHost& Clipboard() { return *g_clipboard; }
-FileDialogHost& FileDialogs() { return *g_fileDialogs; }
+// Nobody to answer: every file dialog answers Cancel, as without a screen.
+FileDialogHost& FileDialogs() { return NobodyToAnswer() ? g_defaultFileDialogs : *g_fileDialogs; }
 CompilingView& CompilingViewHost() { return *g_compiling; }
 
 void InstallAlertHost(AlertHost* h) { g_alert = h ? h : &g_defaultAlert; }

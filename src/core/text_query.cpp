@@ -1,5 +1,7 @@
 #include "core/text_query.h"
 
+#include "core/unattended.h"
+
 namespace zor {
 
 namespace {
@@ -7,7 +9,8 @@ TextQueryHost g_default;              // the headless answer, never changed
 TextQueryHost* g_host = &g_default;   // the installed host (one per program)
 }  // namespace
 
-TextQueryHost& TextQueries() { return *g_host; }
+// Nobody to answer: the headless answer, whatever host the screen installed.
+TextQueryHost& TextQueries() { return NobodyToAnswer() ? g_default : *g_host; }
 
 void InstallTextQueryHost(TextQueryHost* h) { g_host = h != nullptr ? h : &g_default; }
 

@@ -29,7 +29,7 @@ bool g_statementRunning = false;
 
 bool MacroStatementRunning() { return g_statementRunning; }
 
-bool QuestionsAnsweredUnseen() { return MacroStatementRunning() || Routes().DiagramMacroRunning; }
+bool QuestionsAnsweredUnseen() { return MacroStatementRunning() || NobodyToAnswer(); }
 
 MacroStatementScope::MacroStatementScope() : held_(g_statementRunning) { g_statementRunning = true; }
 MacroStatementScope::~MacroStatementScope() { g_statementRunning = held_; }
@@ -43,6 +43,15 @@ bool g_sentCommand = false;
 
 SentCommandScope::SentCommandScope() : held_(g_sentCommand) { g_sentCommand = true; }
 SentCommandScope::~SentCommandScope() { g_sentCommand = held_; }
+
+namespace {
+bool g_unattendedRun = false;
+}  // namespace
+
+void SetUnattendedRun(bool on) { g_unattendedRun = on; }
+bool UnattendedRun() { return g_unattendedRun; }
+
+bool NobodyToAnswer() { return g_sentCommand || Routes().DiagramMacroRunning || (g_unattendedRun && MacroRunningNow()); }
 
 bool SummaryWaitsForContinue() { return ProgressSummaryWaits() && !MacroRunningNow() && !g_sentCommand; }
 

@@ -21,7 +21,9 @@ bool MacroRunningNow();
 // own command while the run pauses): Alert then answers questions itself.
 bool MacroStatementRunning();
 // Whether a question asked now gets its answer without a person: a macro's
-// statement answers it itself, a Diagram button's macro shows nothing. Its
+// statement answers it itself, and so does everything nobody is there to
+// answer (NobodyToAnswer: a command sent through the socket, a Diagram
+// button's macro). Its
 // No is then nobody's choice: what the question offered to mend (a file
 // that is not there, a table too short) is a failure, reported as one
 // instead of as a cancel or not at all.
@@ -62,6 +64,18 @@ class SentCommandScope {
  private:
   bool held_;
 };
+// Whether a run that nobody watches is under way: a macro named on the
+// command line, one the command socket plays. The macro engine says so.
+void SetUnattendedRun(bool on);
+bool UnattendedRun();
+// Whether a dialog opened now has nobody to answer it: a statement or any
+// other step of an unattended run, anything a command sent through the
+// socket does, a Diagram button's macro. Every dialog then takes the answer
+// the program gives without a screen (the console's answer): the services
+// that ask (file dialogs, text questions, the lookup file's repair) answer
+// with their headless defaults, and a modal dialog opened all the same is
+// closed as cancelled.
+bool NobodyToAnswer();
 // Whether the progress window's end-of-run summary waits for Continue: as
 // ProgressSummaryWaits, and never while a macro or a sent command runs.
 bool SummaryWaitsForContinue();

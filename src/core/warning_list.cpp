@@ -44,7 +44,9 @@ void WarningList::Add(const std::string& text) {
   std::string line = text;
   if (src.TableRun > 0) {
     const std::string run = std::to_string(src.TableRun);
-    line = (src.RunTableName.empty() ? "Run " + run : src.RunTableName + ", Run " + run) + ": " + line;
+    const std::string prefix = (src.RunTableName.empty() ? "Run " + run : src.RunTableName + ", Run " + run) + ": ";
+    // (A warning its caller named the run of already keeps the one prefix.)
+    if (line.rfind(prefix, 0) != 0 && line.rfind("Run " + run + ": ", 0) != 0) line = prefix + line;
   }
   const int n = Count();
   if (n < kMaxLines) {

@@ -28,6 +28,7 @@
 #include "macros/macro_engine.h"
 #include "macros/macro_print_commands.h"
 #include "shell/program.h"
+#include "tables/table_model.h"
 
 namespace zor {
 namespace {
@@ -251,6 +252,43 @@ TEST_F(CommandServerTest, NoCommandWaitsForAPerson) {
   EXPECT_EQ(Value("R"), 1);
   EXPECT_EQ(Value("W"), 5);
   EXPECT_EQ(server.Problem(), "");
+}
+
+// A macro's own variables are real numbers whatever the document's mode: a
+// counter set and read in a loop beside a complex document, the loop that
+// opens documents one after the other included.
+TEST_F(CommandServerTest, AMacrosVariablesStayRealBesideAComplexDocument) {
+  Write("c.txt", "$Complex On i\nz = (2 + 3*i)*x\nx = 2\n");
+  const std::string macro = Write("count.zmf",
+                                  "NDOC = 0\n"
+                                  "10: OPEN 'c.txt'\n"
+                                  "NDOC = NDOC + 1\n"
+                                  "N = 1\n"
+                                  "S$ = 'run'\n"
+                                  "IF NDOC < 3 THEN GOTO 10\n"
+                                  "SOLVE\n"
+                                  "M = N * 2 + NDOC\n");
+  EXPECT_EQ(server.ReplyLine(server.HandleCommand("PLAY " + macro)), kCommandDone);
+  EXPECT_EQ(Value("NDOC"), 3);
+  EXPECT_EQ(Value("N"), 1);
+  EXPECT_EQ(Value("M"), 5);
+  EXPECT_EQ(VariableIndexByName(MainBlock(), "N_I"), 0);
+  EXPECT_TRUE(MainBlock().doComplex) << "the document's own mode is kept";
+  EXPECT_NEAR(Value("Z_R"), 4, 1e-9);
+  EXPECT_NEAR(Value("Z_I"), 6, 1e-9);
+}
+
+// A solve that fills the Integral table is no edit of the document: the
+// commands after it open and quit without a save question nobody answers.
+TEST_F(CommandServerTest, ASolveFillingTheIntegralTableLeavesTheDocumentSaved) {
+  const std::string doc = Write("int.txt", "$IntegralTable t:0.5, y\ny = INTEGRAL(2*t, t, 0, 2, 0.1)\n");
+  const std::string other = Write("other.txt", "a = 1\n");
+  ASSERT_EQ(server.ReplyLine(server.HandleCommand("[OPEN '" + doc + "']")), kCommandDone);
+  ASSERT_EQ(server.ReplyLine(server.HandleCommand("SOLVE")), kCommandDone);
+  EXPECT_NEAR(Value("Y"), 4, 1e-6);
+  EXPECT_GT(TableCount(kTableIntegral), 0);
+  EXPECT_TRUE(DocumentSaved());
+  EXPECT_EQ(server.ReplyLine(server.HandleCommand("[OPEN '" + other + "']")), kCommandDone);
 }
 
 // A command that comes while a calculation runs or a box waits for the user

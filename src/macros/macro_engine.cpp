@@ -62,6 +62,7 @@ constexpr int kFirstLoopLabel = 85000;
 // The state of the one macro run (only one runs at a time).
 struct RunState {
   bool active = false;
+  std::string file;  // the file the macro's text came from ("" none)
   std::vector<std::string> lines;
   size_t lineIndex = 0;
   // The line read last (the one a failure or a cancel is told at): a jump
@@ -133,9 +134,31 @@ std::string NowText() {
   return buf;
 }
 
+// A macro's statements compute with real numbers whatever the document's
+// complex mode: its variables are plain names (N, not N_r and N_i). Holds
+// the Main block in real mode for the life of the scope.
+class MacroRealMode {
+ public:
+  MacroRealMode() : block_(MainBlock()), complex_(block_.doComplex), held_(block_.holdDoComplex) {
+    block_.doComplex = false;
+    block_.holdDoComplex = false;
+  }
+  ~MacroRealMode() {
+    block_.doComplex = complex_;
+    block_.holdDoComplex = held_;
+  }
+  MacroRealMode(const MacroRealMode&) = delete;
+  MacroRealMode& operator=(const MacroRealMode&) = delete;
+
+ private:
+  BlockRec& block_;
+  const bool complex_, held_;
+};
+
 // Compiles one statement into records of its own in the Main block: one
 // for an assignment, one for each output of a CALL.
 std::vector<DetachedEquation> CompileMacroLine(const std::string& text) {
+  const MacroRealMode real;
   const bool held = MacroCompile;
   MacroCompile = true;
   std::vector<DetachedEquation> made = CompileDetachedLines(text, true);
@@ -146,6 +169,7 @@ std::vector<DetachedEquation> CompileMacroLine(const std::string& text) {
 // Evaluates a compiled record with convergence enhancement off; answers the
 // residual (left side minus right side).
 double EvaluateMacroEquation(EquationRec& e) {
+  const MacroRealMode real;
   FormatInfoRec& f = FormatInfo();
   BlockRec& main = MainBlock();
   const bool heldEnhance = f.DontEnhanceConvergence;
@@ -772,7 +796,10 @@ void RegisterMacroCommand(int number, MacroCommand handler) {
 
 int LastMacroDispatchEntry() { return Run().lastEntry; }
 bool MacroRunActive() { return Run().active; }
-void SetMacroUnattended(bool on) { Run().unattended = on; }
+void SetMacroUnattended(bool on) {
+  Run().unattended = on;
+  SetUnattendedRun(on);
+}
 bool MacroUnattended() { return Run().unattended; }
 void SetUnattendedMacroErrorSink(std::function<void(const std::string&)> sink) { Run().errorSink = std::move(sink); }
 const std::vector<std::string>& MacroAssignedVariables() { return Run().assigned; }
@@ -1148,7 +1175,7 @@ bool EvaluateMacroCondition(const std::string& condition) {
 }
 
 void RunMacroText(const std::string& source, const std::string& text, const std::string& folder,
-                  const std::vector<std::string>& arguments) {
+                  const std::vector<std::string>& arguments, const std::string& file) {
   RunState& st = Run();
   if (st.active) {
     SetMacroError("A macro is running already: wait for it to end.");
@@ -1156,6 +1183,7 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
   }
   st.active = true;
   st.source = source;
+  st.file = file;
   st.lines.clear();
   st.queue.clear();
   st.labels.clear();
@@ -1317,11 +1345,13 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
   st.queue.clear();
   st.arguments.clear();
   st.source.clear();
+  st.file.clear();
   st.active = false;
   SetCurrentBlock(nullptr);
 }
 
 const std::string& RunningMacroName() { return Run().source; }
+const std::string& RunningMacroFile() { return Run().file; }
 
 std::string MacroStop::Text() const { return where.empty() ? message : message + "\n" + where; }
 
@@ -1367,7 +1397,7 @@ void RunMacro(const std::string& fileName, const std::vector<std::string>& argum
   const ScopedProtectedFile ownFile(*path);
   // A macro file is UTF-8 or (an older one) 8-bit text: its names reach the
   // file system as they were written.
-  RunMacroText(fileName, TextFromFile(bytes), FolderPart(*path), arguments);
+  RunMacroText(fileName, TextFromFile(bytes), FolderPart(*path), arguments, *path);
   Run().macroPath.clear();
 }
 

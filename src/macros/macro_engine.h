@@ -54,8 +54,10 @@ int LastMacroDispatchEntry();
 void RunMacro(const std::string& fileName, const std::vector<std::string>& arguments = {});
 // Runs a macro text; source names it in the log, folder is where a log
 // without a folder is written ("" the current folder).
+// file is the file the text came from (the Macro window's own file; "" for
+// an untitled window): what the run names after itself takes its name.
 void RunMacroText(const std::string& source, const std::string& text, const std::string& folder,
-                  const std::vector<std::string>& arguments = {});
+                  const std::vector<std::string>& arguments = {}, const std::string& file = {});
 bool MacroRunActive();
 
 // How the last run ended: the message of the error that stopped it ("" none)
@@ -79,6 +81,11 @@ const MacroStop& LastMacroStop();
 void ShowMacroStop(int shownBefore);
 // The running macro's file name (or the source name of a text); "" between runs.
 const std::string& RunningMacroName();
+// The file of the running macro, however it was started (a file run, the
+// socket's PLAY, the Macro window's Play of the file it holds): what the run
+// names after itself, the PDF file of its PRINT, takes this file's name. ""
+// between runs and for an untitled Macro window.
+const std::string& RunningMacroFile();
 
 // Whether nobody watches the run (the console, a command-line macro): the
 // stopping error is then also reported through UnattendedMacroError.

@@ -119,7 +119,14 @@ void DuplicatePlot(std::string& rest, MacroCommandContext& ctx) {
   if (!CaptionWord(word, source)) return;
   NextToken(rest, word);
   if (!word.empty() && !CaptionWord(word, caption)) return;
-  const int number = TabByCaption(source);
+  int number = TabByCaption(source);
+  // A plot no tab is captioned as may be named by its number, as SAVEPLOT
+  // and the other plot commands name it (a caption such as '2' wins).
+  if (number < 1 && !source.empty() && source.size() <= 6 &&
+      std::all_of(source.begin(), source.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    const int n = std::stoi(source);
+    if (n >= 1 && n <= Plots().Count()) number = n;
+  }
   if (number < 1) {
     NameNotFound("Plot " + source);
     return;
@@ -449,7 +456,8 @@ class CurveStatement {
     if (!m_.NewPlotLine(plot_)) return;
     if (legend_) AddCurveLegend(Plots().Tab(plot_)->Curves.back());
     Plots().Select(plot_ - 1);
-    if (!caption_.empty() && MacroUnattended()) SetCaption(plot_, caption_);
+    // However the run was started (the Macro window, a file, the socket).
+    if (!caption_.empty()) SetCaption(plot_, caption_);
     MarkDocumentChanged();
   }
 

@@ -20,6 +20,7 @@
 #include "equations/vartable.h"
 #include "macros/macro_arguments.h"
 #include "macros/macro_table_arguments.h"
+#include "tables/column_fill.h"
 #include "tables/lookup_files.h"
 #include "tables/table_dialogs.h"
 #include "tables/table_model.h"
@@ -196,6 +197,10 @@ void MacroAlterValuesCommand(std::string& statement, MacroCommandContext& ctx) {
   enum class Mode { None, Clear, Last, Inc, Mult, Log } mode = Mode::None;
   double value = 1, step = 0, factor = 1, last = 0;
   int firstRow = 1, lastRow = t.NR;
+  struct Span {
+    int from = 0, to = 0;
+    double first = 0;
+  } lastSpan;
   // A value: a number or a variable's name, a sign in front of either.
   auto number = [&](const std::string& text, double& out) {
     const std::string t = Trim(text);
@@ -235,8 +240,8 @@ void MacroAlterValuesCommand(std::string& statement, MacroCommandContext& ctx) {
       mode = Mode::Last;
       NextToken(rest, arg);
       if (!number(arg, last)) return;
-      // Over one row there is no step: the first value is stored.
-      step = lastRow != firstRow ? (last - value) / (lastRow - firstRow) : 0;
+      // The step spans the rows and first value as they stand now.
+      lastSpan = {firstRow, lastRow, value};
     } else if (token.rfind("INC", 0) == 0) {
       mode = Mode::Inc;
       NextToken(rest, arg);
@@ -260,15 +265,26 @@ void MacroAlterValuesCommand(std::string& statement, MacroCommandContext& ctx) {
     SetMacroError("ALTERVAL: logarithmic spacing needs first and last values above 0.");
     return;
   }
+  // Each row's value comes from the first value and the row's index, never
+  // from the row before, so that no rounding accumulates: the dialog's fill
+  // when LAST spans the rows filled (the last row then holds LAST exactly),
+  // else the first value plus the row's count of steps.
+  std::vector<double> values;
+  if (mode == Mode::Last && lastSpan.from == firstRow && lastSpan.to == lastRow && lastSpan.first == value) {
+    values = ColumnFillValues(ColumnFill{IncType::LastValue, value, last}, firstRow, lastRow);
+  } else if (mode == Mode::Log) {
+    values = ColumnFillValues(ColumnFill{IncType::LastValuelog, value, last}, firstRow, lastRow);
+  } else if (mode == Mode::Mult) {
+    values = ColumnFillValues(ColumnFill{IncType::Multiplier, value, factor}, firstRow, lastRow);
+  } else if (mode != Mode::Clear) {
+    if (mode == Mode::Last)
+      step = lastSpan.to != lastSpan.from ? (last - lastSpan.first) / (lastSpan.to - lastSpan.from) : 0;
+    values = ColumnFillValues(ColumnFill{IncType::Increment, value, step}, firstRow, lastRow);
+  }
   for (int row = firstRow; row <= lastRow; ++row) {
-    double v = value;
-    if (mode == Mode::Log)
-      v = lastRow == firstRow ? value
-                              : value * std::pow(last / value, static_cast<double>(row - firstRow) / (lastRow - firstRow));
+    const double v = mode == Mode::Clear ? kNotSet : values[static_cast<size_t>(row - firstRow)];
     SetmyCell(kTableParametric, id, 1, v, row, col, 1);
     if (ErrorState > 0) return;
-    if (mode == Mode::Mult) value *= factor;
-    else if (mode != Mode::Log) value += step;
   }
   MarkDocumentChanged();
 }

@@ -209,6 +209,32 @@ TEST_F(MacroTableTest, AlterValuesModes) {
   EXPECT_EQ(Run("ALTERVAL 'Nope' X CLEAR"), kMsgAlterValNoTable);
 }
 
+// A fill's last row holds LAST exactly, however many rows lie between: a
+// value just below a limit of 0 (or just off 650) would be solved as given.
+TEST_F(MacroTableTest, AlterValuesEndsOnTheLastValueExactly) {
+  ASSERT_EQ(Run("NEWTABLE 'T' 20000 X Y"), 0);
+  const TableRec& t = *Parametric("T");
+  const struct {
+    const char* statement;
+    int row;
+    double want;
+  } cases[] = {
+      {"ALTERVAL 'T' X ROWS=1..4 FIRST=10 LAST=0", 4, 0.0},
+      {"ALTERVAL 'T' X ROWS=1..20000 FIRST=0 LAST=650", 20000, 650.0},
+      {"ALTERVAL 'T' X ROWS=1..20000 FIRST=0.1 LAST=0.7", 20000, 0.7},
+      {"ALTERVAL 'T' X ROWS=3..7 FIRST=0.3 Last(log)0.7", 7, 0.7},
+      // The increment's rows come from their index: 0.1 added 9 times would
+      // not be 0.9.
+      {"ALTERVAL 'T' X ROWS=1..10 FIRST=0 INC=0.1", 10, 9 * 0.1},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Run(c.statement), 0) << c.statement << ": " << LoadMessage(ErrorState);
+    EXPECT_EQ(t.Cell(c.row, 1), c.want) << c.statement;
+  }
+  // The middle of the span is where the straight line puts it.
+  EXPECT_NEAR(t.Cell(10000, 1), 0.1 + 0.6 * 9999 / 19999, 1e-15);
+}
+
 TEST_F(MacroTableTest, CellStatementsCheckTheNamedTable) {
   // Solved: Y's value stands to be written into a cell.
   ASSERT_EQ(Solve("Y = 4.25\nX = 1"), 0);

@@ -15,6 +15,7 @@
 #include "core/property_object.h"
 #include "core/model.h"
 #include "core/options.h"
+#include "core/run_context.h"
 #include "core/tokens.h"
 #include "core/values.h"
 #include "core/warning_list.h"
@@ -48,6 +49,9 @@ bool FromLibrary(int routineNo) {
 // What the Warnings list links a warning to while a solve is under way.
 WarningSource SolverWarningSource() {
   WarningSource s;
+  // A warning of a table run names its run, as its errors do.
+  s.TableRun = ActiveRun().TableRunNumber;
+  s.RunTableName = ActiveRun().RunName;
   const EvaluatedEquationScope* in = g_evaluated;
   if (in == nullptr) return s;  // not inside an evaluation: compiling, a directive
   s.Eqn = in->eqn;

@@ -1,5 +1,6 @@
 #include "tables/column_fill.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -34,27 +35,35 @@ std::vector<double> ColumnFillValues(const ColumnFill& f, int a, int b) {
   std::vector<double> out;
   if (b < a) return out;
   out.reserve(static_cast<size_t>(b - a + 1));
-  const double S = ColumnFillStep(f, a, b);
-  const bool mul = MultiplyingRule(f.rule);
-  auto step = [&](double v) { return mul ? v * S : v + S; };
+  const double F = f.first, X = f.second;
   const int n = std::max(f.every, 1);
-  double V = f.first;
-  int c = 0;
+  // The steps that span the first value to the last (a rule with a last value).
+  int span = 0;
+  switch (f.pattern) {
+    case FillPattern::None: span = b - a; break;
+    case FillPattern::Repeat: span = std::max(f.every, 2) - 1; break;
+    case FillPattern::Apply: span = (b - a) / n; break;
+  }
+  // Each row's value comes from the first value and the row's own count of
+  // steps, never from the row before: no rounding accumulates, and the row
+  // that ends a span holds the last value exactly.
   for (int r = a; r <= b; ++r) {
-    out.push_back(V);
-    ++c;
-    if (f.pattern == FillPattern::Apply) {
-      if (c >= n) {
-        V = step(V);
-        c = 0;
-      }
-      continue;
+    const int i = r - a;
+    const int k = f.pattern == FillPattern::Repeat ? i % n
+                  : f.pattern == FillPattern::Apply ? i / n
+                                                     : i;
+    double v = F;
+    switch (f.rule) {
+      case IncType::Increment: v = F + k * X; break;
+      case IncType::Multiplier: v = F * std::pow(X, k); break;
+      case IncType::LastValue:
+        if (span > 0) v = k >= span ? X : std::lerp(F, X, static_cast<double>(k) / span);
+        break;
+      case IncType::LastValuelog:
+        if (span > 0) v = k >= span ? X : F * std::exp(std::log(X / F) * k / span);
+        break;
     }
-    if (f.pattern == FillPattern::Repeat && c >= n) {
-      V = mul ? f.first / S : f.first - S;
-      c = 0;
-    }
-    V = step(V);
+    out.push_back(v);
   }
   return out;
 }

@@ -56,6 +56,14 @@ TEST(ColumnFillTest, RulesAndPatternsGiveTheSpecifiedSeries) {
     for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.want[i], 1e-9) << i;
   }
   EXPECT_TRUE(ColumnFillValues({IncType::LastValue, 0, 1}, 5, 4).empty());
+  // The row that ends a span holds the last value exactly, in every pattern.
+  for (const ColumnFill& f : {ColumnFill{IncType::LastValue, 10, 0}, ColumnFill{IncType::LastValue, 0.1, 0.7},
+                              ColumnFill{IncType::LastValuelog, 0.3, 0.7},
+                              ColumnFill{IncType::LastValue, 0.1, 0.7, FillPattern::Repeat, 7},
+                              ColumnFill{IncType::LastValue, 0.1, 0.7, FillPattern::Apply, 3}}) {
+    const std::vector<double> v = ColumnFillValues(f, 1, 22);
+    EXPECT_EQ(f.pattern == FillPattern::Repeat ? v[6] : v.back(), f.second);
+  }
 }
 
 TEST(ColumnEquationTest, ReferencesBecomeLookupCalls) {

@@ -12,6 +12,7 @@
 #include "core/numtext.h"
 #include "core/options.h"
 #include "core/textutil.h"
+#include "core/unattended.h"
 
 namespace zor {
 
@@ -384,7 +385,8 @@ bool IsHeadingsLine(std::string_view line, std::string_view next, uint8_t sep) {
   return false;
 }
 
-FileRepairDialog& FileRepair() { return *g_repair; }
+// Nobody to answer: the read is abandoned as without a screen (message 749).
+FileRepairDialog& FileRepair() { return NobodyToAnswer() ? g_defaultRepair : *g_repair; }
 
 void InstallFileRepairDialog(FileRepairDialog* d) { g_repair = d ? d : &g_defaultRepair; }
 

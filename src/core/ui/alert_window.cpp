@@ -137,6 +137,9 @@ class ProgressWindowAside {
 }  // namespace
 
 int QtAlertHost::ShowMessage(const std::string& text, int kind, int helpContext) {
+  // Nobody to answer (a run nobody watches): no box, the answer the program
+  // gives without a screen; Alert has written the message to the macro log.
+  if (NobodyToAnswer()) return IsQuestionKind(kind) ? UnattendedAnswer(kind) : kModalOk;
   FloatingPointStatusScope screen;
   const ProgressWindowAside aside(IsQuestionKind(kind));
   QWidget* parent = Parent ? Parent : static_cast<QWidget*>(MainWindow());
@@ -179,6 +182,7 @@ int QtAlertHost::ShowMessage(const std::string& text, int kind, int helpContext)
 
 int QtAlertHost::AskYesNoWithCheckBox(const std::string& caption, const std::string& question,
                                       const std::string& checkBoxText, bool& checked) {
+  if (NobodyToAnswer()) return kModalNo;
   FloatingPointStatusScope screen;
   QWidget* parent = Parent ? Parent : QApplication::activeModalWidget();
   if (parent == nullptr) parent = MainWindow();
@@ -194,12 +198,19 @@ int QtAlertHost::AskYesNoWithCheckBox(const std::string& caption, const std::str
 }
 
 int QtAlertHost::AskToAllowWriting(const std::string& question) {
+  // Nobody to answer: what has not been allowed stays refused.
+  if (NobodyToAnswer()) return kModalNo;
   FloatingPointStatusScope screen;
   QWidget* parent = Parent ? Parent : QApplication::activeModalWidget();
   if (parent == nullptr) parent = MainWindow();
   return AskDocumentQuestion(QMessageBox::Warning, "Confirm", "AllowWriting", QString::fromStdString(question), parent)
              ? kModalYes
              : kModalNo;
+}
+
+int QtAlertHost::AskToSaveChanges(const std::string& question) {
+  if (NobodyToAnswer()) return kModalNone;
+  return ShowMessage(question, kAlertInformationYesNoCancel, 0);
 }
 
 void QtAlertHost::Beep() {

@@ -40,6 +40,8 @@ class QtAlertHost : public AlertHost {
                            bool& checked) override;
   // The write question as a Yes/No box named "AllowWriting", No the default.
   int AskToAllowWriting(const std::string& question) override;
+  // Nobody to answer: kModalNone, the work kept, as a console answers.
+  int AskToSaveChanges(const std::string& question) override;
   std::function<int()> TracebackDepth;
   std::function<void()> ShowTraceback;
   std::function<bool()> WarningsPending;

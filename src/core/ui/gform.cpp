@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -10,7 +11,13 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScreen>
+#include <QPointer>
+#include <QTimer>
 #include <algorithm>
+
+#include "core/errors.h"
+#include "core/ui/unattended_screen.h"
+#include "core/unattended.h"
 
 namespace zor {
 
@@ -211,6 +218,56 @@ void InstallF1Help() {
   filter = new F1HelpFilter;
   filter->setParent(QCoreApplication::instance());
   QCoreApplication::instance()->installEventFilter(filter);
+}
+
+namespace {
+
+class UnattendedDialogGuard : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::Show || !NobodyToAnswer()) return false;
+    auto* dialog = qobject_cast<QDialog*>(watched);
+    if (dialog == nullptr || !dialog->isWindow() || dialog->windowModality() == Qt::NonModal) return false;
+    const std::string title = dialog->windowTitle().trimmed().toStdString();
+    MacroLogLine("Dialog " + (title.empty() ? std::string("without a title") : "\"" + title + "\"") +
+                 " closed as cancelled: nobody was there to answer it");
+    // After the show: the dialog's own loop, once running, ends at once.
+    QPointer<QDialog> held(dialog);
+    QTimer::singleShot(0, dialog, [held] {
+      if (held) held->reject();
+    });
+    return false;
+  }
+};
+
+}  // namespace
+
+namespace {
+QList<QPointer<QObject>>& Released() {
+  static QList<QPointer<QObject>> list;
+  return list;
+}
+}  // namespace
+
+void ReleaseLater(QObject* o) {
+  if (o == nullptr) return;
+  o->deleteLater();
+  if (MacroRunningNow()) Released().append(QPointer<QObject>(o));
+}
+
+void FreeReleasedObjects() {
+  QList<QPointer<QObject>> list;
+  list.swap(Released());
+  // (Deleting an object also drops its pending deleteLater.)
+  for (const QPointer<QObject>& o : list) delete o.data();
+}
+
+void InstallUnattendedDialogGuard() {
+  static UnattendedDialogGuard* guard = nullptr;
+  if (guard != nullptr || QCoreApplication::instance() == nullptr) return;
+  guard = new UnattendedDialogGuard;
+  guard->setParent(QCoreApplication::instance());
+  QCoreApplication::instance()->installEventFilter(guard);
 }
 
 ZorMainWindow::ZorMainWindow(QWidget* parent) : QMainWindow(parent), area_(new QMdiArea(this)) {

@@ -25,6 +25,7 @@
 #include "core/ui/compiling_window.h"
 #include "core/ui/gform.h"
 #include "core/ui/progress_window.h"
+#include "core/ui/unattended_screen.h"
 
 namespace zor {
 
@@ -245,6 +246,7 @@ void InstallQtHosts() {
   InstallClipboardHost(&clipboard);
   InputWatch();
   InstallCompilingView(&CompilingWindowView());
+  InstallUnattendedDialogGuard();
 }
 
 }  // namespace zor

@@ -10,6 +10,8 @@
 
 #include "core/fp_status.h"
 #include "core/host.h"
+#include "core/unattended.h"
+#include "core/ui/unattended_screen.h"
 #include "core/ui/links.h"
 #include "macros/macro_dialog_commands.h"
 #include "macros/ui/macro_window.h"
@@ -25,12 +27,18 @@ class QtMacroHost : public MacroHost {
  public:
   explicit QtMacroHost(QWidget* parent) : parent_(parent) {}
   int ShowMessageBox(const std::string& text, const std::array<std::string, 3>& captions) override {
+    // Nobody watches the run: the box answers as without a screen.
+    if (NobodyToAnswer()) return MacroHost::ShowMessageBox(text, captions);
     FloatingPointStatusScope screen;
     return ShowMacroMessageBox(parent_, text, captions);
   }
   void ProcessEvents() override {
     FloatingPointStatusScope screen;
     QApplication::processEvents();
+    // What the run's statements let go of (a table window whose last table
+    // went, a menu rebuilt) is freed between statements, not at the run's
+    // end: a long run stays flat.
+    FreeReleasedObjects();
   }
   void SelectMacroLine(int line) override {
     FloatingPointStatusScope screen;
@@ -133,6 +141,7 @@ void InstallMacroScreen(QWidget* parent) {
   host = new QtMacroHost(parent);
   InstallMacroHost(host);
   InstallMacroWindow(parent);
+  InstallUnattendedDialogGuard();
 }
 
 }  // namespace zor

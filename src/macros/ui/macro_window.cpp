@@ -472,7 +472,7 @@ void TMacroWindow::PlayBClick() {
     // from, as for a macro run from its file.
     std::optional<ScopedProtectedFile> ownFile;
     if (!MacroFileName.empty()) ownFile.emplace(MacroFileName);
-    RunMacroText("MACROWINDOW", text, FolderPart(MacroFileName));
+    RunMacroText("MACROWINDOW", text, FolderPart(MacroFileName), {}, MacroFileName);
   }
   if (self.isNull()) return;
   ShowMacroStop(shownBefore);

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QPrinter>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -40,7 +42,18 @@
 #include "diagram/buttons.h"
 #include "documents/doc_io.h"
 #include "equations/driver.h"
+#include "core/ui/qt_file_dialogs.h"
+#include "core/ui/qt_hosts.h"
 #include "core/ui/screenshot.h"
+#include "core/unattended.h"
+#include "core/text_query.h"
+#include "core/abort.h"
+#include "core/programs.h"
+#include "tables/ui/table_windows.h"
+#include "plots/output/ui/qt_plot_pictures.h"
+#include "reports/print/ui/print_surfaces.h"
+#include "reports/ui/macro_printing.h"
+#include "macros/macro_print_commands.h"
 #include "macros/command_server.h"
 #include "macros/ui/command_socket.h"
 #include "macros/ui/macro_message_box.h"
@@ -653,6 +666,238 @@ TEST_F(MacroWindowTest, ValuesSetBeforeOpenApplyToTheOpenedDocumentEveryWayItIsR
     EXPECT_EQ(ReadAll(dir / "first.csv"), "9.00000000E+00,1.40000000E+01,1.10000000E+01\n");
     EXPECT_EQ(ReadAll(dir / "second.csv"), "1.00000000E+01,5.00000000E+00\n");
   }
+}
+
+// ---- Runs nobody watches, and one macro every way it is run ----
+
+// The windowed program's own screen: its message boxes, its file dialogs and
+// the table windows with their dialogs, as the program installs them. A
+// watchdog closes a modal dialog still open after two seconds and notes its
+// title: a run that needed it has waited on a dialog.
+class ProgramScreenTest : public CommandSocketTest {
+ protected:
+  void SetUp() override {
+    CommandSocketTest::SetUp();
+    InstallQtHosts();
+    realFiles.Parent = frame.get();
+    InstallFileDialogHost(&realFiles);
+    AttachTableWindows(frame.get());
+    QObject::connect(&watchdog, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr) {
+        openSince.invalidate();
+        return;
+      }
+      if (!openSince.isValid()) {
+        openSince.start();
+      } else if (openSince.elapsed() > 2000) {
+        waitedOn.push_back(modal->windowTitle().toStdString());
+        if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+        else modal->close();
+        openSince.invalidate();
+      }
+    });
+    watchdog.start(100);
+  }
+  void TearDown() override {
+    watchdog.stop();
+    DetachTableWindows();
+    InstallTextQueryHost(nullptr);
+    InstallProgressHost(nullptr);
+    InstallWarningHost(nullptr);
+    InstallKeyStateHost(nullptr);
+    InstallClipboardHost(nullptr);
+    InstallCompilingView(nullptr);
+    InstallDescriptorWatchHost(nullptr);
+    CommandSocketTest::TearDown();
+  }
+  QtFileDialogHost realFiles;
+  QTimer watchdog;
+  QElapsedTimer openSince;
+  std::vector<std::string> waitedOn;
+};
+
+// Every question a reader of a file can ask a run gets the answer the
+// console gives, on the program's own screen, whether the socket's PLAY or
+// the command line started the run: an answer, never a wait, and no dialog
+// opened to be closed again.
+TEST_F(ProgramScreenTest, AnUnattendedRunNeverWaitsOnAReadersDialog) {
+  CommandSocket socket;
+  ASSERT_TRUE(socket.Listen(CommandSocketPath(1))) << socket.Problem();
+  std::ofstream(dir / "head.txt") << "T\tP\n1\t2\n3\t4\n5\t6\n";
+  std::ofstream(dir / "row2.txt") << "1\t2\nabc\t4\n";
+  std::ofstream(dir / "inc.txt") << "$INCLUDE gone.txt\ny = 2\n";
+  std::ofstream(dir / "openlk.txt") << "$OPENLOOKUP 'gone.txt' L\ny = 2\n";
+  std::ofstream(dir / "lkdoc.txt") << "$OPENLOOKUP 'head.txt' L\ny = 2\n";
+  const struct {
+    const char* reader;
+    const char* macro;
+    const char* logged;  // in the macro log
+  } cases[] = {
+      {"lookup file with a header line", "OPENLOOKUP 'head.txt' L", "has been aborted"},
+      {"lookup file with text in its second row", "OPENLOOKUP 'row2.txt' L", "Question:"},
+      {"lookup file that is not there", "OPENLOOKUP 'gone.txt' L", "gone.txt"},
+      {"document including a file that is not there", "OPEN inc.txt\nSOLVE", "gone.txt"},
+      {"document opening a lookup file that is not there", "OPEN openlk.txt\nSOLVE", "gone.txt"},
+      {"document opening a lookup file with a header line", "OPEN lkdoc.txt\nSOLVE", "has been aborted"},
+  };
+  const fs::path run = dir / "run.zmf";
+  for (const auto& c : cases) {
+    std::ofstream(run) << c.macro << "\nafter = 1\n";
+    for (const char* way : {"socket", "command line"}) {
+      SCOPED_TRACE(std::string(c.reader) + ", " + way);
+      equations->MainEditor()->setPlainText("");
+      MarkDocumentSaved();
+      ClearError();
+      QElapsedTimer took;
+      took.start();
+      if (std::string(way) == "socket") {
+        EXPECT_EQ(Send("PLAY " + run.string()), 1);
+      } else {
+        SetMacroUnattended(true);
+        RunMacro(run.string());
+        SetMacroUnattended(false);
+        EXPECT_GT(ErrorState, 0);
+      }
+      EXPECT_LT(took.elapsed(), 2000);
+      EXPECT_TRUE(waitedOn.empty()) << waitedOn.front();
+      waitedOn.clear();
+      EXPECT_EQ(VariableIndexByName(MainBlock(), "AFTER"), 0) << "the run stops at the reader's failure";
+      const std::string log = ReadAll(dir / "ZORMacro.log");
+      EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+      EXPECT_EQ(log.find("closed as cancelled"), std::string::npos) << log;
+    }
+  }
+  // A dialog no reader's own answer spares is closed all the same.
+  {
+    const SentCommandScope sent;  // nobody at the screen
+    QDialog d(frame.get());
+    d.setWindowTitle("Some Question");
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(d.exec(), QDialog::Rejected);
+    EXPECT_LT(t.elapsed(), 1000);
+  }
+  EXPECT_TRUE(waitedOn.empty());
+}
+
+// One macro, run the four ways a macro runs (the console program, the
+// socket's PLAY, the command line, the Macro window's Play), writes the same
+// files: its named plot is found by name, and its PRINT goes to a PDF file of
+// the macro's own name, never into the file an earlier macro printed to.
+TEST_F(ProgramScreenTest, OneMacroWritesTheSameFilesEveryWayItIsRun) {
+  CommandSocket socket;
+  ASSERT_TRUE(socket.Listen(CommandSocketPath(1))) << socket.Problem();
+  InstallQtPlotPictures();
+  InstallProgramMacroPrinting();
+  SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
+  SharedPrinter().setOutputFileName(QString());
+  const std::string macro =
+      "OPEN decay.txt\n"
+      "NEWTABLE 'Decay' 11 t y\n"
+      "ALTERVAL 'Decay' t ROWS=1..11 FIRST=0 LAST=10\n"
+      "SOLVETABLE 'Decay' ROWS=1..11\n"
+      "SAVETABLE 'Decay' 'decay.csv'\n"
+      "NEWPLOT NAME='Decay' TABLE='Decay' X=t Y=y\n"
+      "ADDPLOTTEXT 'Decay' 0.5 0.8 'y = exp(-t/2)' 14\n"
+      "SAVEPLOT 'Decay' 'decay.png'\n"
+      "PRINT PLOT1\n";
+  const std::string cli = std::string(ZOR_SCREENSHOT_DIR) + "/../bin/zor-cli";
+  const std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> ways = {
+      {"console",
+       [&](const fs::path& m) {
+         if (fs::exists(cli)) EXPECT_EQ(std::system((cli + " macro '" + m.string() + "' 2>&1").c_str()), 0);
+         else fs::remove(m);  // not built: this way is left out
+       }},
+      {"socket", [&](const fs::path& m) { EXPECT_EQ(Send("PLAY " + m.string()), 0); }},
+      {"command line",
+       [&](const fs::path& m) {
+         SetMacroUnattended(true);
+         RunMacro(m.string());
+         SetMacroUnattended(false);
+         EXPECT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+       }},
+      {"Play",
+       [&](const fs::path& m) {
+         TMacroWindow* w = OpenMacroWindow(m.string());
+         QApplication::processEvents();
+         w->PlayBClick();
+         EXPECT_EQ(ErrorState, 0) << LoadMessage(ErrorState) << " " << alerts.last_text;
+         w->MacroMemo->document()->setModified(false);
+         CloseMacroWindow(w);
+         QApplication::processEvents();
+       }},
+  };
+  std::string firstCsv;
+  for (const auto& [way, run] : ways) {
+    SCOPED_TRACE(way);
+    const fs::path folder = dir / (way == "command line" ? "line" : way);
+    fs::create_directories(folder);
+    std::ofstream(folder / "decay.txt") << "y = exp(-t/2)\n";
+    const std::string name = way == "command line" ? "line" : way;
+    std::ofstream(folder / (name + ".zmf")) << macro;
+    equations->MainEditor()->setPlainText("");
+    MarkDocumentSaved();
+    ClearError();
+    run(folder / (name + ".zmf"));
+    if (!fs::exists(folder / (name + ".zmf"))) continue;
+    const std::string log = ReadAll(folder / "ZORMacro.log");
+    EXPECT_EQ(log.find("*** Error"), std::string::npos) << log;
+    const std::string csv = ReadAll(folder / "decay.csv");
+    EXPECT_NE(csv.find("6.73794"), std::string::npos) << csv;
+    if (firstCsv.empty()) firstCsv = csv;
+    EXPECT_EQ(csv, firstCsv);
+    EXPECT_EQ(ReadAll(folder / "decay.png").substr(1, 3), "PNG");
+    EXPECT_EQ(ReadAll(folder / (name + ".pdf")).substr(0, 5), "%PDF-");
+    EXPECT_FALSE(fs::exists(folder / "MACROWINDOW.pdf"));
+    EXPECT_FALSE(fs::exists(folder / "ZORMacro.pdf"));
+  }
+  // A second macro played in the same folder prints into its own file.
+  const fs::path play = dir / "Play";
+  const std::string first = ReadAll(play / "Play.pdf");
+  std::ofstream(play / "second.zmf") << "PRINT PLOT1\n";
+  TMacroWindow* w = OpenMacroWindow((play / "second.zmf").string());
+  QApplication::processEvents();
+  w->PlayBClick();
+  w->MacroMemo->document()->setModified(false);
+  CloseMacroWindow(w);
+  QApplication::processEvents();
+  EXPECT_EQ(ReadAll(play / "second.pdf").substr(0, 5), "%PDF-");
+  EXPECT_EQ(ReadAll(play / "Play.pdf"), first);
+  InstallMacroPrintService(nullptr);
+}
+
+// A long run in the window frees what each statement let go of as it goes:
+// a table window made and deleted two hundred times leaves the program's
+// widgets as ten times do, while the run still goes on (the run goes on
+// inside one event of the loop, as a click on Play starts it).
+TEST_F(ProgramScreenTest, LookupTablesMadeAndDeletedByAMacroAreFreedAsItRuns) {
+  auto grown = [&](int cycles) {
+    std::ofstream(dir / "cycles.zmf") << "N = 0\n"
+                                         "10: NEWLOOKUP 'L' ROWS=100 COLS=3\n"
+                                         "DELETELOOKUP 'L'\n"
+                                         "N = N + 1\n"
+                                         "IF N < "
+                                      << cycles << " THEN GOTO 10\n"
+                                                   "DONE = 1\n";
+    TMacroWindow* w = OpenMacroWindow((dir / "cycles.zmf").string());
+    QApplication::processEvents();
+    qsizetype before = -1, after = -1;
+    QTimer::singleShot(0, [&] {
+      before = QApplication::allWidgets().size();
+      w->PlayBClick();
+      after = QApplication::allWidgets().size();
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return after >= 0; }, 120000));
+    EXPECT_EQ(Value("N"), cycles);
+    w->MacroMemo->document()->setModified(false);
+    CloseMacroWindow(w);
+    QApplication::processEvents();
+    return after - before;
+  };
+  const qsizetype ten = grown(10);
+  const qsizetype many = grown(200);
+  EXPECT_LE(many, ten + 2) << "ten cycles: +" << ten << " widgets";
 }
 
 TEST_F(CommandSocketTest, AnotherUserIsDisconnectedWithoutAReply) {

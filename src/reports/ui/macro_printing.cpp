@@ -90,10 +90,12 @@ class ProgramMacroPrinting : public MacroPrintService {
     jobFile_.clear();
     if (printer.outputFormat() != QPrinter::PdfFormat) return std::make_unique<QtPrinterSurface>(printer);
     // Without a printer on the system the job goes to a PDF file of the
-    // macro's own, whatever file a print before it went to: the macro's name
-    // with ".pdf", in the macro's working folder, judged as every file a
-    // macro writes (a document's macro as that document's directives).
-    const std::string macro = RunningMacroName().empty() ? std::string("ZORMacro") : RunningMacroName();
+    // macro's own, whatever file a print before it went to: the macro file's
+    // name with ".pdf" (one name however the macro was started: from its
+    // file, the socket or the Macro window holding it), in the macro's
+    // working folder, judged as every file a macro writes (a document's
+    // macro as that document's directives).
+    const std::string macro = RunningMacroFile().empty() ? std::string("ZORMacro") : RunningMacroFile();
     const std::optional<std::string> target = MacroWriteTarget(StripExtension(FileNamePart(macro)) + ".pdf");
     if (!target) return nullptr;
     jobFile_ = *target;

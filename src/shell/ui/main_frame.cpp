@@ -44,6 +44,7 @@
 #include "core/paths.h"
 #include "core/prefs.h"
 #include "core/ui/model_signals.h"
+#include "core/ui/unattended_screen.h"
 #include "core/ui/warnings_window.h"
 #include "documents/doc_io.h"
 #include "documents/doc_model.h"
@@ -137,9 +138,9 @@ void QtChildWindows::ReleaseChild(int slot) {
   if (f == nullptr) return;
   SetForm(slot, nullptr);
   if (QMdiSubWindow* frame = f->Frame()) {
-    frame->deleteLater();
+    ReleaseLater(frame);
   } else {
-    f->deleteLater();
+    ReleaseLater(f);
   }
 }
 

@@ -32,6 +32,7 @@
 #include "core/message_ids.h"
 #include "core/prefs.h"
 #include "core/ui/icons.h"
+#include "core/ui/unattended_screen.h"
 #include "core/ui/warnings_window.h"
 #include "core/warning_list.h"
 #include "equations/directives.h"
@@ -238,7 +239,7 @@ void SetSubmenu(MainFrame* frame, QAction* item, const WindowsListItem& model, s
   if (model.items.empty()) {
     if (QMenu* old = item->menu()) {
       item->setMenu(nullptr);
-      old->deleteLater();
+      ReleaseLater(old);
     }
     item->setShortcut(QKeySequence(QString::fromStdString(model.shortcut)));
     return;
@@ -377,7 +378,7 @@ void RefreshPlotsMenu(MainFrame* frame) {
     for (QAction* a : overlay->menu()->actions()) a->setEnabled(s.overlay);
   } else if (QMenu* old = overlay->menu()) {
     overlay->setMenu(nullptr);
-    old->deleteLater();
+    ReleaseLater(old);
   }
 }
 

@@ -165,10 +165,14 @@ int main(int argc, char** argv) {
   // messages go to its log (and a missing file to standard error).
   // It starts from the event loop, so that a QUIT in it closes the program.
   // A distributable program runs none (CommandLineMacroRuns says so).
+  // Nobody watches that run; once it has ended, the window is the user's
+  // (a macro the user plays later is watched).
   if (zor::CommandLineMacroRuns(sw, distributable)) {
-    zor::SetMacroUnattended(true);
     zor::SetUnattendedMacroErrorSink([](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
-    QTimer::singleShot(0, &frame, [name = sw.MacroFileName] { zor::RunMacro(name); });
+    QTimer::singleShot(0, &frame, [name = sw.MacroFileName] {
+      const zor::UnattendedMacroScope unattended;
+      zor::RunMacro(name);
+    });
   }
   return app.exec();
 }

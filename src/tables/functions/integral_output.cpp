@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/document_state.h"
 #include "core/errors.h"
 #include "core/model.h"
 #include "equations/compile_state.h"
@@ -23,9 +24,25 @@ std::string ColumnTitle(const VariableRec& var) {
   return var.Units.empty() ? var.Name : var.Name + "\r" + var.Units;
 }
 
+// What a solve writes into its Integral tables is the solve's result, as the
+// Solution is, and no edit of the document: a saved document stays saved.
+class SolveResultScope {
+ public:
+  SolveResultScope() : saved_(DocumentSaved()) {}
+  ~SolveResultScope() {
+    if (saved_) MarkDocumentSaved();
+  }
+  SolveResultScope(const SolveResultScope&) = delete;
+  SolveResultScope& operator=(const SolveResultScope&) = delete;
+
+ private:
+  const bool saved_;
+};
+
 class DocumentIntegralTables final : public IntegralTableService {
  public:
   bool MakeTable(const BlockRec& set, const std::vector<int16_t>& columns, int rows) override {
+    const SolveResultScope result;
     TableRec* t = MakeIntegralTable(set.Name, static_cast<int>(columns.size()), rows);
     if (t == nullptr) return false;
     madeInRun_[UpperName(set.Name)] = CompileRunSerial;
@@ -52,13 +69,16 @@ class DocumentIntegralTables final : public IntegralTableService {
     return t != nullptr ? t->NR : 0;
   }
   bool SetRows(const std::string& setName, int rows) override {
+    const SolveResultScope result;
     TableRec* t = IntegralTable(setName);
     return t != nullptr && t->SetRowCount(rows);
   }
   void ClearCells(const std::string& setName) override {
+    const SolveResultScope result;
     if (TableRec* t = IntegralTable(setName)) t->ClearRows();
   }
   void SetCell(const std::string& setName, int row, int col, double value) override {
+    const SolveResultScope result;
     TableRec* t = IntegralTable(setName);
     if (t == nullptr || !t->ValidRow(row) || !t->ValidColumn(col)) return;
     t->SetCell(row, col, value, false);
@@ -70,6 +90,7 @@ class DocumentIntegralTables final : public IntegralTableService {
   void KeepColumnUnits(const BlockRec& set) override {
     // A table an earlier run made keeps the units it has: the variables may
     // be others now, or have other units, but its values are not theirs.
+    const SolveResultScope result;
     const auto made = madeInRun_.find(UpperName(set.Name));
     if (made == madeInRun_.end() || made->second != CompileRunSerial) return;
     TableRec* t = IntegralTable(set.Name);

@@ -43,6 +43,7 @@
 #include "core/ui/fonts.h"
 #include "core/ui/model_signals.h"
 #include "core/ui/plain_text.h"
+#include "core/ui/unattended_screen.h"
 #include "core/varupkeep.h"
 #include "tables/table_view.h"
 #include "tables/ui/format_table_dlg.h"
@@ -1252,10 +1253,10 @@ class TableWindowsManager : public QObject {
     if (WindowTable()[static_cast<size_t>(slot - 1)] == form) WindowTable()[static_cast<size_t>(slot - 1)] = nullptr;
     if (QMdiSubWindow* frame = form->Frame()) {
       frame->hide();
-      frame->deleteLater();
+      ReleaseLater(frame);
     } else {
       form->hide();
-      form->deleteLater();
+      ReleaseLater(form);
     }
   }
 
