@@ -674,10 +674,9 @@ bool TStandAloneDlg::Build() {
   // The web-form description goes beside the program (failures reported).
   if (web_->isChecked()) WebForms().Write(name, rec_);
   // The program is made: say so, with where it is and what it holds.
-  int documents = 0;
-  for (const auto& slot : rec_.Slots) documents += slot.HoldsDocument() ? 1 : 0;
-  Alert("The distributable program " + name + " was made with " + std::to_string(documents) +
-            (documents == 1 ? " document." : " documents."),
+  const size_t count = documents.size();
+  Alert("The distributable program " + name + " was made with " + std::to_string(count) +
+            (count == 1 ? " document." : " documents."),
         kAlertInformation, false);
   return true;
 }
