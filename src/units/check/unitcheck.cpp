@@ -1889,6 +1889,9 @@ struct Checker {
 
   void SubProgram() {
     named = true;  // its messages name the subprogram and its parameters
+    // The scales of the arguments are the subprogram's to check, as a
+    // routine's are.
+    cfLetter = krLetter = 0;
     BlockList& bl = Blocks();
     int bn = eqn->CallBlockNo;
     if (bn < 0 || bn >= static_cast<int>(bl.blocks.size()) || !bl.blocks[static_cast<std::size_t>(bn)]) {
@@ -1935,10 +1938,12 @@ struct Checker {
         }
       }
     };
-    int nIns = static_cast<int>(sub.VarNoIns.size());
-    int nOuts = static_cast<int>(sub.VarNoOuts.size());
-    // Inputs from the last down to the first, each at the same distance
-    // below the top as it stands from the end of the list.
+    // VarNoIns lists the inputs and then the outputs.
+    const int nIns = std::min<int>(sub.NIns, static_cast<int>(sub.VarNoIns.size()));
+    const int nOuts = std::min<int>(sub.NOuts, static_cast<int>(sub.VarNoOuts.size()));
+    // The output number m is on top; the inputs below it, from the last
+    // down to the first, each at the same distance below the top as it
+    // stands from the end of the input list.
     for (int k = nIns; k >= 1 && ErrorState <= 0; --k) {
       int at = n - 1 - (nIns - k);
       if (at < 1) break;
@@ -1949,9 +1954,28 @@ struct Checker {
       if (v && v->isStringVar) continue;
       compare(sub.VarNoIns[static_cast<std::size_t>(k - 1)], E(at));
     }
-    if (ErrorState <= 0 && nOuts >= 1 && n >= 1) compare(sub.VarNoOuts[0], E(n));
     SetCurrentBlock(saved == &MainBlock() ? nullptr : saved);
-    stop = true;
+    if (ErrorState > 0) return;
+    // The call stands for output m, with that output's units, as a
+    // procedure's call stands for its output: the equation it is part of
+    // is checked on.
+    const int m = n >= 1 ? static_cast<int>(std::lround(E(n).value)) : 0;
+    const int ov = m >= 1 && m <= nOuts ? sub.VarNoOuts[static_cast<std::size_t>(m - 1)] : 0;
+    if (ov < 1 || ov > sub.NVars() || sub.Var(ov).isStringVar || n - nIns < 1) {
+      stop = true;
+      return;
+    }
+    const VariableRec& out = sub.Var(ov);
+    n -= nIns;
+    UnitEntry& e = E(n);
+    e = UnitEntry{};
+    e.units = out.Units;
+    e.value = out.Value;
+    e.text = out.Name;
+    e.constant = false;
+    e.varValue = true;
+    ParseEntry(e);
+    if (ErrorState > 0) ReportParseError(" appearing in variable " + out.Name);
   }
 
   void ArrayElement() {
