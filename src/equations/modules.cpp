@@ -43,9 +43,8 @@ namespace {
 
 inline constexpr int kMaxBlockParameters = 500;
 
-// While a module's call is expanded: for each variable of the module that
-// is a parameter given a Main variable as written, that Main variable (0
-// otherwise). UncertaintyOf of the parameter reads the argument's.
+// While a module's call is expanded: for each input of the module given a
+// Main variable as written, that Main variable (0 otherwise). UncertaintyOf of the parameter reads the argument's.
 std::vector<int> g_argumentOfParameter;
 
 std::string NoBlanks(std::string_view s) {
@@ -180,7 +179,7 @@ void RegisterParameter(BlockRec& b, const std::string& name, bool output) {
   if (ErrorState != 0 || v <= 0) return;
   // One name twice would make one variable both an input and an output.
   if (std::find(b.VarNoIns.begin(), b.VarNoIns.end(), static_cast<int16_t>(v)) != b.VarNoIns.end()) {
-    SetPlaceholder(1, b.Var(v).Name);
+    SetPlaceholder(1, name);
     SetPlaceholder(2, b.Name);
     SetError(kMsgRepeatedParameter);
     return;
@@ -889,7 +888,9 @@ bool CompileModuleCall(const std::string& rest, const std::string& uc) {
       last = e;
       // prefixed = b, a Main variable as written: -2 k -2 b =.
       const auto& pol = e->PolArray;
-      if (pol.size() >= 5 && pol[0] == tok::Var && pol[2] == tok::Var && pol[4] == tok::Equal &&
+      // (An output's copy is the caller's variable's equal, and may itself
+      // be among the propagation's lists: it keeps its own.)
+      if (p <= sb.NIns && pol.size() >= 5 && pol[0] == tok::Var && pol[2] == tok::Var && pol[4] == tok::Equal &&
           (pol.size() == 5 || pol[5] == tok::EndOfCode)) {
         if (static_cast<int>(g_argumentOfParameter.size()) <= mv) g_argumentOfParameter.resize(static_cast<size_t>(mv) + 1, 0);
         g_argumentOfParameter[static_cast<size_t>(mv)] = pol[3];

@@ -101,5 +101,22 @@ unc "UncertaintyOf of a parameter (MODULE)" "MODULE m(x, z : y, ux, uz)\\n$body"
 unc "UncertaintyOf of a parameter (PROCEDURE)" 'PROCEDURE m(x, z : y, ux, uz)\n  y := x^3 + z\n  ux := UncertaintyOf(x)\n  uz := UncertaintyOf(z)\nEND\nCALL m(x1, z1 : y1, ux1, uz1)\nx1 = 2\nz1 = 5' "0.1 0.3"
 unc "UncertaintyOf of a parameter (FUNCTION)" 'FUNCTION u(x)\n  u := UncertaintyOf(x)\nEND\ny1 = x1^3 + z1\nux1 = u(x1)\nuz1 = u(z1)\nx1 = 2\nz1 = 5' "0.1 0.3"
 
+# One name twice in a header is refused as it is in a procedure's.
+for kind in SUBPROGRAM MODULE PROCEDURE; do
+  printf '%s S(x : X)\n  X %s 2*x\nEND\nCALL S(2 : r)\n' "$kind" "$([ "$kind" = PROCEDURE ] && echo := || echo =)" > "$tmp/in.txt"
+  (cd "$tmp" && HOME="$tmp" XDG_CONFIG_HOME="$tmp" "$cli" solve in.txt > out 2> err); rc=$?
+  if [ "$rc" -ne 0 ] && grep -q "appears more than once in the input and/or output list" "$tmp/err"; then ok "one name twice ($kind)"
+  else bad "one name twice ($kind)" "status $rc, $(cat "$tmp/err")"; fi
+done
+
+# A macro's CALL with a number among its outputs is refused, as the
+# equations refuse it.
+mkdir -p "$tmp/m"
+printf 'PROCEDURE Three(a : b, c, d)\n  b := a\n  c := 2*a\n  d := 3*a\nEND\nx = 1\n' > "$tmp/m/doc.txt"
+printf 'OPEN doc.txt\nCALL Three(2 : B, 5, D)\n' > "$tmp/m/call.zmf"
+(cd "$tmp/m" && HOME="$tmp" XDG_CONFIG_HOME="$tmp" timeout 120 "$cli" macro call.zmf) > "$tmp/out" 2> "$tmp/err"; rc=$?
+if [ "$rc" -ne 0 ] && grep -q "each output of a CALL must be a variable" "$tmp/out" "$tmp/err"; then ok "macro CALL with a number as an output"
+else bad "macro CALL with a number as an output" "status $rc, $(cat "$tmp/out" "$tmp/err")"; fi
+
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

@@ -1903,8 +1903,27 @@ struct Checker {
     SetCurrentBlock(&sub);
     auto compare = [&](int varNo, const UnitEntry& arg) {
       if (varNo < 1 || varNo > sub.NVars()) return;
-      const VariableRec& v = sub.Var(varNo);
+      VariableRec& v = sub.Var(varNo);
       if (UpperCase(TrimBlanks(v.Units)) == "ANY") return;
+      // An input without units of its own takes its argument's, as a
+      // variable of the Main program takes the units of what it equals.
+      if (FormatInfo().DoAutoSetUnits && (TrimBlanks(v.Units).empty() || v.AutoSetUnits) &&
+          !TrimBlanks(arg.units).empty()) {
+        const AutoUnitsText& offered = OfferedUnits(arg.units);
+        if (offered.parsed && !offered.text.empty() && offered.text != "-") {
+          const std::string units = Cut(offered.text, kMaxNameLength);
+          if (!v.AutoSetUnits || v.Units != units) {
+            if (g_checkGivesNothing) {
+              g_checkWouldChange = true;
+            } else {
+              v.Units = units;
+              v.AutoSetUnits = true;
+              g_checkChangedState = true;
+            }
+          }
+          return;
+        }
+      }
       UnitDims dv;
       double fv = ParseUnitExpression(v.Units, dv);
       if (ErrorState > 0) {
@@ -3564,6 +3583,12 @@ int CheckUnitsAfterCompile() {
     const StrictAutoUnitsScope strict;
     for (std::size_t i = 0; i < bl.blocks.size(); ++i)
       if (checked(i) && MayGiveUnitsFirst(*bl.blocks[i])) CheckBlockUnits(*bl.blocks[i], 0);
+    // A subprogram's inputs take their units from the Main program's calls
+    // and its outputs give theirs back to them: the Main program once more,
+    // once the subprograms have theirs.
+    bool subprograms = false;
+    for (std::size_t i = 1; i < bl.blocks.size(); ++i) subprograms = subprograms || checked(i);
+    if (subprograms && MayGiveUnitsFirst(*bl.blocks[0])) CheckBlockUnits(*bl.blocks[0], 0);
   }
   for (std::size_t i = 0; i < bl.blocks.size(); ++i) {
     if (checked(i)) problems += CheckBlockUnits(*bl.blocks[i], 0);
