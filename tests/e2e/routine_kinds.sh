@@ -74,6 +74,17 @@ same_as_main "array argument" 0 y 'A[1] = 1\nA[2] = 2\ny = A[1] + A[2]' \
   'SUBPROGRAM S(A[1..2] : y)\n  y = A[1] + A[2]\nEND\nX[1] = 1\nX[2] = 2\nCALL S(X[1..2] : y)' \
   'MODULE S(A[1..2] : y)\n  y = A[1] + A[2]\nEND\nX[1] = 1\nX[2] = 2\nCALL S(X[1..2] : y)' \
   'PROCEDURE S(A[1..2] : y)\n  y := A[1] + A[2]\nEND\nX[1] = 1\nX[2] = 2\nCALL S(X[1..2] : y)'
+# An Integral: its variable is measured in its limits' units, and the
+# result in the integrand's times those.
+same_as_main "integral with units" 1e-12 d1 'tf = 10 [s]\nv = 3 [m/s] + 2 [m/s^2]*t\nd1 = Integral(v, t, 0 [s], tf)' \
+  'SUBPROGRAM P(tf : d)\n  v = 3 [m/s] + 2 [m/s^2]*t\n  d = Integral(v, t, 0 [s], tf)\nEND\nCALL P(10 [s] : d1)' \
+  'MODULE P(tf : d)\n  v = 3 [m/s] + 2 [m/s^2]*t\n  d = Integral(v, t, 0 [s], tf)\nEND\nCALL P(10 [s] : d1)'
+# Nested calls: a subprogram called twice with different arguments by a
+# routine, and once more from the caller's own set, which is implicit.
+inner='SUBPROGRAM I(x : y)\n  y^3 + y = x\nEND\n'
+same_as_main "nested calls" 1e-12 q 'a^3 + a = u\nb^3 + b = 2*u\nz1 = a + b\nw1^3 + w1 = z1\nq = z1 + w1\nu + q = 10' \
+  "${inner}SUBPROGRAM O(x : z)\n  CALL I(x : a)\n  CALL I(2*x : b)\n  z = a + b\nEND\nCALL O(u : z1)\nCALL I(z1 : w1)\nq = z1 + w1\nu + q = 10" \
+  "${inner}MODULE O(x : z)\n  CALL I(x : a)\n  CALL I(2*x : b)\n  z = a + b\nEND\nCALL O(u : z1)\nCALL I(z1 : w1)\nq = z1 + w1\nu + q = 10"
 # A boundary-value problem of 2,000 equations (z'' + exp(z) = 0, z(0) =
 # z(1) = 0): the same discrete root, z(0.5) = 0.1405...
 bratu=$(printf 'z[0] = 0\\nz[2001] = 0\\nDUPLICATE i=1,2000\\n  (z[i-1] - 2*z[i] + z[i+1])*2001^2 + lam*exp(z[i]) = 0\\nEND\\nzmid = z[1000]')

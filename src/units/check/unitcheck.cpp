@@ -1483,7 +1483,9 @@ struct Checker {
     int res = n - pops;
     const UnitEntry integrand = E(res + 1);
     int v = static_cast<int>(std::lround(E(res + 2).value));
-    BlockRec& m = MainBlock();
+    // The integration variable is one of the set being checked: Main's, or
+    // a subprogram's or module's own.
+    BlockRec& m = CurrentBlock();
     if (v < 1 || v > m.NVars()) {
       stop = true;
       return;
