@@ -1037,6 +1037,24 @@ void SolveBlock(int b) {
   if (AbortFlag) CheckUserAbort();
 }
 
+namespace {
+
+// A solver flag that a solve changes for its own time: its value before is
+// back when the scope ends, however the solve ends.
+class FlagRestoredOnExit {
+ public:
+  explicit FlagRestoredOnExit(bool& flag) : flag_(flag), held_(flag) {}
+  ~FlagRestoredOnExit() { flag_ = held_; }
+  FlagRestoredOnExit(const FlagRestoredOnExit&) = delete;
+  FlagRestoredOnExit& operator=(const FlagRestoredOnExit&) = delete;
+
+ private:
+  bool& flag_;
+  const bool held_;
+};
+
+}  // namespace
+
 void SolveBlockRange(int first, int last) {
   BlockRec& set = CurrentBlock();
   NewtonContext& c = g_ctx;
@@ -1047,7 +1065,7 @@ void SolveBlockRange(int first, int last) {
   std::shared_ptr<SparseStructure> keep = set.Sparse;
   c.s = keep.get();
   FormatInfoRec& fmt = FormatInfo();
-  const bool savedDont = fmt.DontEnhanceConvergence;
+  const FlagRestoredOnExit enhance(fmt.DontEnhanceConvergence);
   const int nb = c.s->Blocks();
   if (first < 0) first = 1;
   for (int i = 1; i <= nb; ++i) {
@@ -1088,7 +1106,6 @@ void SolveBlockRange(int first, int last) {
     set.MaxRes = 0.0;
     set.MaxChange = 0.0;
   }
-  fmt.DontEnhanceConvergence = savedDont;
 }
 
 namespace {
@@ -1190,14 +1207,17 @@ void SolveBlocks() {
   g_ctx.rowRounding.assign(maxBlock + 1, 0.0);
   const bool isMain = &set == &MainBlock() && !nesting.Nested();
   if (isMain && ActiveRun().TableRunNumber == 0) Progress().ShowProgress("Calculation Progress", 0.0);
-  const bool heldPolish = g_polishBlocks;
-  if (SetHasIntegrationVariables(set)) {
-    g_polishBlocks = false;
-    SolveBlocksWithIntegrals([](int first, int last) { SolveBlockRange(first, last); });
-  } else {
-    SolveBlockRange(-1, 32766);
+  {
+    // Integral steps are not polished; the flag is the caller's again
+    // however the stepping ends.
+    const FlagRestoredOnExit polish(g_polishBlocks);
+    if (SetHasIntegrationVariables(set)) {
+      g_polishBlocks = false;
+      SolveBlocksWithIntegrals([](int first, int last) { SolveBlockRange(first, last); });
+    } else {
+      SolveBlockRange(-1, 32766);
+    }
   }
-  g_polishBlocks = heldPolish;
   // The summary that closing the progress window shows carries the largest
   // residual of the set.
   if (ErrorState <= 0 && !AbortFlag && isMain) set.MaxRes = MaxResidualOfSet();

@@ -46,6 +46,23 @@ struct TrueWhileAlive {
   TrueWhileAlive& operator=(const TrueWhileAlive&) = delete;
 };
 
+// The caller's set and routine, current again when a subprogram's solve
+// ends, on every way out (an error or an exception thrown inside it too).
+class CallerSetScope {
+ public:
+  CallerSetScope(BlockRec* caller, int callerRoutine) : caller_(caller), callerRoutine_(callerRoutine) {}
+  ~CallerSetScope() {
+    EvalRoutineNo = callerRoutine_;
+    SetCurrentBlock(caller_);
+  }
+  CallerSetScope(const CallerSetScope&) = delete;
+  CallerSetScope& operator=(const CallerSetScope&) = delete;
+
+ private:
+  BlockRec* const caller_;
+  const int callerRoutine_;
+};
+
 inline constexpr double kMainNotDefined = -9999.0;
 
 bool NotSet(double v) { return v == kRoutineValueNotSet; }
@@ -585,18 +602,14 @@ bool CallSubprogram(EquationRec& eqn, double* st, int& sp) {
       return false;
     }
     const int callerRoutine = EvalRoutineNo;
-    SetCurrentBlock(&sb);
     {
+      const CallerSetScope caller(saved, callerRoutine);
+      SetCurrentBlock(&sb);
       const TrueWhileAlive running(work.running);
       const ActiveCallScope active({0, &sb, BlockCallReference(eqn, sb), saved, callerRoutine});
       SolveSubprogramSet(sb);
     }
-    EvalRoutineNo = callerRoutine;
-    SetCurrentBlock(&sb);
-    if (ErrorState > 0) {
-      SetCurrentBlock(saved);
-      return false;
-    }
+    if (ErrorState > 0) return false;
     stored.assign(static_cast<size_t>(sb.NIns + sb.NOuts), 0.0);
     for (int k = 1; k <= sb.NIns; ++k)
       stored[static_cast<size_t>(k - 1)] = sb.Var(sb.VarNoIns[static_cast<size_t>(k - 1)]).Value;

@@ -129,5 +129,29 @@ printf 'OPEN doc.txt\nCALL Three(2 : B, 5, D)\n' > "$tmp/m/call.zmf"
 if [ "$rc" -ne 0 ] && grep -q "each output of a CALL must be a variable" "$tmp/out" "$tmp/err"; then ok "macro CALL with a number as an output"
 else bad "macro CALL with a number as an output" "status $rc, $(cat "$tmp/out" "$tmp/err")"; fi
 
+# One macro: a table run whose first row has no root, a solve that fails,
+# then a solve that succeeds. A routine's failure leaves its caller's solve
+# as Main's leaves it: the other rows and the last solve give Main's values,
+# and a subprogram's message names the subprogram.
+tail_eqs='z = y1 + u\nu^3 + u = y1'
+printf 'y1^2 = x\n%b\n' "$tail_eqs" > "$tmp/m/Main.txt"
+for kind in SUBPROGRAM MODULE; do
+  printf '%s S(x : y)\n  y^2 = x\nEND\nCALL S(x : y1)\n%b\n' "$kind" "$tail_eqs" > "$tmp/m/$kind.txt"
+done
+for kind in Main SUBPROGRAM MODULE; do
+  printf "OPEN '%s.txt'\nNEWTABLE 'T' 4 x y1 z\nALTERVAL 'T' x ROWS=1..4 FIRST=-1 LAST=8\nONERROR GOTO 5\nSOLVETABLE 'T'\n5: ONERROR GOTO 0\nSAVETABLE 'T' %s.csv\nx = -1\nONERROR GOTO 10\nSOLVE\n10: ONERROR GOTO 0\nx = 4\nSOLVE\nEXPORT '%s.out' y1 z\n" \
+    "$kind" "$kind" "$kind" > "$tmp/m/$kind.zmf"
+  (cd "$tmp/m" && HOME="$tmp" XDG_CONFIG_HOME="$tmp" timeout 120 "$cli" macro "$kind.zmf") > "$tmp/m/$kind.log" 2>&1
+done
+for kind in SUBPROGRAM MODULE; do
+  if cmp -s "$tmp/m/Main.csv" "$tmp/m/$kind.csv" && cmp -s "$tmp/m/Main.out" "$tmp/m/$kind.out" && [ -s "$tmp/m/Main.out" ]; then
+    ok "table run and solves after a failure ($kind)"
+  else
+    bad "table run and solves after a failure ($kind)" "$(cat "$tmp/m/Main.csv" "$tmp/m/Main.out" "$tmp/m/$kind.csv" "$tmp/m/$kind.out" "$tmp/m/$kind.log" 2>&1)"
+  fi
+done
+if grep -q "in Block 1 in S\." "$tmp/m/SUBPROGRAM.log"; then ok "a subprogram's failure names it"
+else bad "a subprogram's failure names it" "$(cat "$tmp/m/SUBPROGRAM.log")"; fi
+
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]
