@@ -1216,7 +1216,7 @@ TEST_F(UncertaintyTest, UncertaintyOfReadsUncertaintyVariablesAndModuleVariables
   EXPECT_NEAR(value("@1\\1.uz"), 0.6, 1e-6);
   EXPECT_NEAR(value("@1\\2.uz"), 2.0, 1e-6);
   EXPECT_NEAR(value("@1\\1.ua"), 0.1, 1e-9);
-  EXPECT_NEAR(value("@1\\2.ua"), 0, 1e-12);  // w's copy a is not in the lists
+  EXPECT_NEAR(value("@1\\2.ua"), 0.2, 1e-9);  // an input's: its argument w's
   EXPECT_NEAR(value("t"), 0, 1e-12);           // zz is not in the lists either
   // UnitsOf$ inside a module names the units of the module's own variable.
   editor.SetText("MODULE Un(a : z)\n  z = 2*a\n  b = 4 [kg]\n  s$ = UnitsOf$(b)\nEND\nq = 1 [m]\nx = 3\nCALL Un(x : zz)\n");

@@ -44,6 +44,10 @@ namespace {
 
 inline constexpr int kMaxBlockParameters = 500;
 
+// While a module's call is expanded: for each input of the module given a
+// Main variable as written, that Main variable (0 otherwise). UncertaintyOf of the parameter reads the argument's.
+std::vector<int> g_argumentOfParameter;
+
 std::string NoBlanks(std::string_view s) {
   std::string r;
   bool q = false;
@@ -174,6 +178,13 @@ void RegisterParameter(BlockRec& b, const std::string& name, bool output) {
   if (ErrorState != 0) return;
   const int v = FindOrAddVariable(name, -1);
   if (ErrorState != 0 || v <= 0) return;
+  // One name twice would make one variable both an input and an output.
+  if (std::find(b.VarNoIns.begin(), b.VarNoIns.end(), static_cast<int16_t>(v)) != b.VarNoIns.end()) {
+    SetPlaceholder(1, name);
+    SetPlaceholder(2, b.Name);
+    SetError(kMsgRepeatedParameter);
+    return;
+  }
   if (b.NIns + b.NOuts + 1 > kMaxBlockParameters) {
     SetPlaceholder(1, std::to_string(kMaxBlockParameters));
     SetError(kMsgTooManyModuleArgs);
@@ -424,6 +435,8 @@ void ExpandModuleEquations(BlockRec& sb) {
     auto e = std::make_unique<EquationRec>();
     e->PEqn = head + src->PEqn;
     CopyCompiledEquation(*e, *src);
+    // The module's variables that its calls pass are the call's in Main.
+    for (FunctionRefRec& ref : e->FuncRefs) PrefixArgumentsAsWritten(ref, Prefix(sb));
     e->Skip = false;
     e->Block = 0;
     e->EHide = true;
@@ -528,7 +541,16 @@ void RenumberModuleCopy(EquationRec& copy, const BlockRec& sb) {
       double& c = copy.ConArray[static_cast<size_t>(num)];
       c = static_cast<double>(mapped(static_cast<int>(std::lround(c))));
     };
-    if (t == tok::TwoArg && n >= 4 && p[tokenAt[n - 3]] == tok::Var) renumber(constAt[n - 4], 5, constAt[n - 2]);
+    if (t == tok::TwoArg && n >= 4 && p[tokenAt[n - 3]] == tok::Var) {
+      // UncertaintyOf of a parameter given a Main variable: that variable's.
+      const int sel = constAt[n - 4], num = constAt[n - 2];
+      const int v = num >= 0 && num < copy.NCons() ? static_cast<int>(std::lround(copy.ConArray[static_cast<size_t>(num)])) : 0;
+      if (sel >= 0 && sel < copy.NCons() && std::lround(copy.ConArray[static_cast<size_t>(sel)]) == 5 && v >= 1 &&
+          v < static_cast<int>(g_argumentOfParameter.size()) && g_argumentOfParameter[static_cast<size_t>(v)] > 0)
+        copy.ConArray[static_cast<size_t>(num)] = g_argumentOfParameter[static_cast<size_t>(v)];
+      else
+        renumber(sel, 5, num);
+    }
     if (t == tok::OneArg && n >= 3) renumber(constAt[n - 3], 23, constAt[n - 2]);
     if (tok::HasArgWord(t)) ++i;
   }
@@ -699,7 +721,10 @@ bool CompileSubprogramCall(const std::string& rest, const std::string& uc) {
   sb.AppendtoMain = false;
   sb.CalledBy = CurrentBlock().Tag;
   const size_t open = rest.find('(');
-  CallCounts c = CountRoutineArguments(rest, static_cast<int>(open) + 1, sb.NIns, nullptr);
+  // The call's reference: its arguments as written, read by UncertaintyOf
+  // of the subprogram's parameters.
+  FunctionRefRec callRef = NewFunctionRef(kBlockCallReference, sb.Name);
+  CallCounts c = CountRoutineArguments(rest, static_cast<int>(open) + 1, sb.NIns, &callRef);
   if (ErrorState != 0) return true;
   if (!sb.HasColon && !c.hasColon) {
     c.outValues = c.inValues - sb.NIns;
@@ -755,6 +780,8 @@ bool CompileSubprogramCall(const std::string& rest, const std::string& uc) {
     e->OneUnknown = false;
     e->CallsFunction = true;
     e->EType = RealImagType::realOnly;
+    // After the references of the routines its arguments call.
+    e->FuncRefs.push_back(callRef);
     PrefixTildeToEquation(e);
     if (k == 1) LinkPendingIfBranch();
   }
@@ -844,14 +871,29 @@ bool CompileModuleCall(const std::string& rest, const std::string& uc) {
     StringOutputTarget = false;
     if (ErrorState != 0) break;
     TakeOverGuessAndLimits(e);
-    if (e != nullptr) last = e;
+    if (e != nullptr) {
+      last = e;
+      // prefixed = b, a Main variable as written: -2 k -2 b =.
+      const auto& pol = e->PolArray;
+      // (An output's copy is the caller's variable's equal, and may itself
+      // be among the propagation's lists: it keeps its own.)
+      if (p <= sb.NIns && pol.size() >= 5 && pol[0] == tok::Var && pol[2] == tok::Var && pol[4] == tok::Equal &&
+          (pol.size() == 5 || pol[5] == tok::EndOfCode)) {
+        if (static_cast<int>(g_argumentOfParameter.size()) <= mv) g_argumentOfParameter.resize(static_cast<size_t>(mv) + 1, 0);
+        g_argumentOfParameter[static_cast<size_t>(mv)] = pol[3];
+      }
+    }
   }
-  if (ErrorState != 0) return true;
+  if (ErrorState != 0) {
+    g_argumentOfParameter.clear();
+    return true;
+  }
   if (last != nullptr) {
     last->EHide = false;
     if (last->CallBlockNo >= 0) last->CallBlockNo = -sb.Tag;
   }
   ExpandModuleEquations(sb);
+  g_argumentOfParameter.clear();
   return true;
 }
 
@@ -868,6 +910,10 @@ bool CompileBlockCall(std::string& w, int& pos, const std::string& uc) {
       CurrentEquation->CallBlockNo = static_cast<int32_t>(i);
       CurrentEquation->CallsFunction = true;
     }
+    // An array range among the arguments stands for its elements, as in
+    // the call of a procedure.
+    CallRangeFlag = true;
+    InFunctionCallArgs = true;
     pos -= 1;
     return true;
   }

@@ -326,6 +326,7 @@ CallCounts CountRoutineArguments(std::string text, int start, int n, FunctionRef
         for (int k = 1; k < values; ++k) AddCallArgument(*ref, -1);
       } else {
         AddCallArgument(*ref, 0);
+        NoteArgumentAsWritten(*ref, MarksToDots(arg));
       }
     }
     argBegin = end + 1;
@@ -1427,6 +1428,7 @@ int ParseRoutineCallArguments(std::string& w, int open, int& close) {
       count += values - 1;
     } else {
       AddCallArgument(ref, 0);
+      NoteArgumentAsWritten(ref, arg);
     }
     argBegin = end + 1;
   };

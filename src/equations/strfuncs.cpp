@@ -198,10 +198,14 @@ void CompileUnitsOfCall(std::string& w, int open, bool uncertainty) {
   if (ErrorState != 0) return;
   if (name.size() > 30) name.resize(30);
   int v;
-  if (!uncertainty && CurrentRoutineNo > 0)
+  if (CurrentRoutineNo > 0) {
     v = FindOrAddRoutineVariable(name, StatementStart);
-  else
+    // UncertaintyOf in a routine's statement names one of the routine's
+    // variables, told from a variable of a set by the offset.
+    if (uncertainty) v = v > 0 ? kRoutineVariableOffset + v : 0;
+  } else {
     v = FindOrAddVariable(name);
+  }
   if (ErrorState != 0) return;
   const std::string repl = uncertainty ? name + ListSeparator + std::to_string(v) : std::to_string(v);
   w.replace(static_cast<size_t>(open) + 1, e - static_cast<size_t>(open) - 1, repl);

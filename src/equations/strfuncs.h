@@ -22,7 +22,10 @@ void CompileConvertTempCall(std::string& text, int openPos, const CallParseState
 // UnitSystem('kPa') becomes UnitSystem(7).
 void CompileUnitSystemCall(std::string& text, int openPos);
 // UnitsOf$(X) becomes UnitsOf$(n); with uncertainty, UncertaintyOf(X)
-// becomes UncertaintyOf(X, n) (n the variable number).
+// becomes UncertaintyOf(X, n) (n the variable number; in a routine's
+// statement, kRoutineVariableOffset plus the number of the routine's
+// variable X).
+inline constexpr int kRoutineVariableOffset = 1000000;
 void CompileUnitsOfCall(std::string& text, int openPos, bool uncertainty);
 // IntegralValue(t, name) becomes IntegralValue(t, n).
 void CompileIntegralValueCall(std::string& text, int openPos);

@@ -26,6 +26,24 @@ FunctionRefRec NewFunctionRef(int32_t routineNo, std::string_view name);
 void AddCallArgument(FunctionRefRec& rec, int32_t value);
 // Names the array that the current actual argument passes a range of.
 void NameCallArgument(FunctionRefRec& rec, const std::string& arrayName);
+// The routine number of the reference that the equations of a subprogram's
+// CALL carry: it names the block and records the arguments.
+inline constexpr int32_t kBlockCallReference = -20;
+// Notes what the current actual argument (one value) is as written: a
+// variable of the caller (by its upper-case name), a number, or neither.
+// UncertaintyOf of the parameter it is given to reads it.
+void NoteArgumentAsWritten(FunctionRefRec& rec, std::string_view argText);
+// What the actual argument that holds value k (0-based, in the order the
+// values are passed) is as written: the caller's variable's upper-case
+// name, "#" for a number, "" for anything else (an expression, an
+// element of a range).
+std::string ArgumentAsWritten(const FunctionRefRec& rec, int k);
+// Whether an argument name of a call record names an array whose range it
+// passes (and not a plain argument noted by NoteArgumentAsWritten).
+bool NamesArrayRange(const std::string& argName);
+// The caller's variable of a noted plain argument with a prefix put before
+// its name (the copy of a module's equation in the Main program).
+void PrefixArgumentsAsWritten(FunctionRefRec& rec, const std::string& prefix);
 // Append a call record to the user/outside function list, respectively the
 // list of built-ins with any number of arguments, of CurrentEquation. Without
 // a current equation: error 229 and nullptr.

@@ -263,6 +263,7 @@ void ExecuteMacroAssignment(const std::string& statement, MacroCommandContext& c
   }
   ctx.handled = true;
   BlockRec& main = MainBlock();
+  const bool call = HasHead(UpperCase(s), "CALL ");
   struct Assignment {
     int target;
     double value;
@@ -272,6 +273,13 @@ void ExecuteMacroAssignment(const std::string& statement, MacroCommandContext& c
     const std::vector<int> refs = VariableReferences(*e);
     const bool assigns = !e->PolArray.empty() && e->PolArray[0] == tok::Var && !refs.empty();
     const int target = assigns ? refs[0] : 0;
+    if (call && target == 0) {
+      // An output that is not a variable (a number) would take the value
+      // nowhere: refused, as the equations refuse it.
+      StoredMessageText = Cut(Trim(statement), 120) + ": each output of a CALL must be a variable.";
+      SetError(kMsgStoredText);
+      return;
+    }
     if (!MacroInputsStand(refs, target, statement)) return;
     double held = 0;
     if (target > 0) {

@@ -62,12 +62,23 @@ WarningSource SolverWarningSource() {
     const FuncProcRec* r = Routine(s.RoutineNo);
     s.RoutineIterations = r != nullptr ? r->CallCount : 0;
   }
-  // The iterations that count: those of the outermost equation of the user's
-  // own set under evaluation, whose final evaluation is the one at the
-  // solution (a routine's statements, or a called set's equations, run
-  // inside it, once or many times per evaluation, for one caller or more).
-  for (const EvaluatedEquationScope* p = in; p != nullptr; p = p->outer)
-    if (p->routineNo == 0 && !p->externalBlock) s.Iterated = p->eqn;
+  // The iterations that count: those of the innermost equation of a set
+  // under evaluation, whose final evaluation is the one at the solution (a
+  // routine's statements run inside it, once or many times per evaluation,
+  // for one caller or more). A subprogram's equations are iterated by its
+  // own solve, as Main's are by Main's: the last solve of a subprogram is
+  // the one at the inputs of its latest call, which the calling equation's
+  // final evaluation makes or takes again. The equations of a set loaded
+  // from a library keep no count of their own: for them it is the
+  // outermost equation of the user's own set.
+  const EvaluatedEquationScope* inner = in;
+  while (inner != nullptr && inner->routineNo != 0) inner = inner->outer;
+  if (inner != nullptr && !inner->externalBlock) {
+    s.Iterated = inner->eqn;
+  } else {
+    for (const EvaluatedEquationScope* p = in; p != nullptr; p = p->outer)
+      if (p->routineNo == 0 && !p->externalBlock) s.Iterated = p->eqn;
+  }
   // The calling equation: the nearest enclosing evaluation of an equation of
   // the user's own (not of a library routine, not of an outside block).
   for (const EvaluatedEquationScope* p = in->outer; p != nullptr; p = p->outer) {

@@ -256,16 +256,9 @@ FuncEnd EvalTwoArgFunction(int sel, double a, double b, double& r, bool& handled
       r = p == std::string_view::npos ? 0.0 : static_cast<double>(p + 1);
       return FuncEnd::Ok;
     }
-    case 5: {  // UncertaintyOf(X): no propagation has run in this evaluation
-      const int v = static_cast<int>(std::lround(b));
-      BlockRec& m = MainBlock();
-      r = 0.0;
-      if (v >= 1 && v <= m.NVars()) {
-        const VariableRec& var = m.Var(v);
-        if (var.Uncertainty != kNotSet && var.UncertaintyPos != -32760)
-          r = UncertaintyAmount(var.Uncertainty, var.RelativeUC, var.Value);
-      }
-      return FuncEnd::Ok;
+    case 5: {  // UncertaintyOf(X)
+      r = UncertaintyOfOperand(static_cast<int>(std::lround(b)));
+      return ErrorState > 0 ? FuncEnd::AtOnce : FuncEnd::Ok;
     }
     case 7:
       r = ChiSquareProbability(a, b);

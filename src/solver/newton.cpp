@@ -1037,6 +1037,24 @@ void SolveBlock(int b) {
   if (AbortFlag) CheckUserAbort();
 }
 
+namespace {
+
+// A solver flag that a solve changes for its own time: its value before is
+// back when the scope ends, however the solve ends.
+class FlagRestoredOnExit {
+ public:
+  explicit FlagRestoredOnExit(bool& flag) : flag_(flag), held_(flag) {}
+  ~FlagRestoredOnExit() { flag_ = held_; }
+  FlagRestoredOnExit(const FlagRestoredOnExit&) = delete;
+  FlagRestoredOnExit& operator=(const FlagRestoredOnExit&) = delete;
+
+ private:
+  bool& flag_;
+  const bool held_;
+};
+
+}  // namespace
+
 void SolveBlockRange(int first, int last) {
   BlockRec& set = CurrentBlock();
   NewtonContext& c = g_ctx;
@@ -1047,7 +1065,7 @@ void SolveBlockRange(int first, int last) {
   std::shared_ptr<SparseStructure> keep = set.Sparse;
   c.s = keep.get();
   FormatInfoRec& fmt = FormatInfo();
-  const bool savedDont = fmt.DontEnhanceConvergence;
+  const FlagRestoredOnExit enhance(fmt.DontEnhanceConvergence);
   const int nb = c.s->Blocks();
   if (first < 0) first = 1;
   for (int i = 1; i <= nb; ++i) {
@@ -1088,11 +1106,79 @@ void SolveBlockRange(int first, int last) {
     set.MaxRes = 0.0;
     set.MaxChange = 0.0;
   }
-  fmt.DontEnhanceConvergence = savedDont;
 }
+
+namespace {
+
+// A set solved while the solve of another set is under way (a subprogram
+// that an equation of the set being solved calls) is solved by the same
+// functions with a working state of its own: the outer solve's context, the
+// notes of its block in hand and the solver's flags are put back when the
+// inner solve ends, on every way out. The context of each nesting depth is
+// kept for the next solve at that depth, so that a subprogram called at
+// every iteration of its caller allocates nothing after its first solve.
+struct ParkedSolve {
+  NewtonContext ctx;
+  SolveCounters counters;
+  RootApproach approach;
+  std::vector<HeldRecord> held;
+  double stepThreshold = 0.0, lastPivot = 0.0;
+  EquationRec* pendingWarning = nullptr;
+  int32_t factoredBlock = 0, evaluatingBlock = 0;
+  bool blockConverged = false, solutionConverged = false, solutionFailed = false;
+};
+int g_solveBlocksDepth = 0;
+std::vector<std::unique_ptr<ParkedSolve>> g_parkedSolves;
+
+class NestedSolveScope {
+ public:
+  NestedSolveScope() : depth_(g_solveBlocksDepth++) {
+    if (depth_ == 0) return;
+    while (static_cast<int>(g_parkedSolves.size()) < depth_) g_parkedSolves.push_back(std::make_unique<ParkedSolve>());
+    ParkedSolve& p = *g_parkedSolves[static_cast<size_t>(depth_ - 1)];
+    std::swap(p.ctx, g_ctx);
+    std::swap(p.held, g_heldRecords);
+    p.counters = g_counters;
+    p.approach = g_blockApproach;
+    p.stepThreshold = StepThreshold;
+    p.lastPivot = LastPivotMagnitude;
+    p.pendingWarning = PendingWarningEquation;
+    p.factoredBlock = FactoredBlockNo;
+    p.evaluatingBlock = EvaluatingBlockNo;
+    p.blockConverged = BlockConverged;
+    p.solutionConverged = SolutionConverged;
+    p.solutionFailed = SolutionFailed;
+  }
+  ~NestedSolveScope() {
+    --g_solveBlocksDepth;
+    if (depth_ == 0) return;
+    ParkedSolve& p = *g_parkedSolves[static_cast<size_t>(depth_ - 1)];
+    std::swap(p.ctx, g_ctx);
+    std::swap(p.held, g_heldRecords);
+    g_counters = p.counters;
+    g_blockApproach = p.approach;
+    StepThreshold = p.stepThreshold;
+    LastPivotMagnitude = p.lastPivot;
+    PendingWarningEquation = p.pendingWarning;
+    FactoredBlockNo = p.factoredBlock;
+    EvaluatingBlockNo = p.evaluatingBlock;
+    BlockConverged = p.blockConverged;
+    SolutionConverged = p.solutionConverged;
+    SolutionFailed = p.solutionFailed;
+  }
+  NestedSolveScope(const NestedSolveScope&) = delete;
+  NestedSolveScope& operator=(const NestedSolveScope&) = delete;
+  bool Nested() const { return depth_ > 0; }
+
+ private:
+  const int depth_;
+};
+
+}  // namespace
 
 void SolveBlocks() {
   const SolveIterationScope solving;
+  const NestedSolveScope nesting;
   StepThreshold = 1e-99;
   if (ErrorState > 0) return;
   PendingWarningEquation = nullptr;
@@ -1119,22 +1205,27 @@ void SolveBlocks() {
   g_ctx.weight.assign(maxBlock + 1, 1.0);
   g_ctx.resolution.assign(maxBlock + 1, 0.0);
   g_ctx.rowRounding.assign(maxBlock + 1, 0.0);
-  const bool isMain = &set == &MainBlock();
+  const bool isMain = &set == &MainBlock() && !nesting.Nested();
   if (isMain && ActiveRun().TableRunNumber == 0) Progress().ShowProgress("Calculation Progress", 0.0);
-  const bool heldPolish = g_polishBlocks;
-  if (SetHasIntegrationVariables(set)) {
-    g_polishBlocks = false;
-    SolveBlocksWithIntegrals([](int first, int last) { SolveBlockRange(first, last); });
-  } else {
-    SolveBlockRange(-1, 32766);
+  {
+    // Integral steps are not polished; the flag is the caller's again
+    // however the stepping ends.
+    const FlagRestoredOnExit polish(g_polishBlocks);
+    if (SetHasIntegrationVariables(set)) {
+      g_polishBlocks = false;
+      SolveBlocksWithIntegrals([](int first, int last) { SolveBlockRange(first, last); });
+    } else {
+      SolveBlockRange(-1, 32766);
+    }
   }
-  g_polishBlocks = heldPolish;
   // The summary that closing the progress window shows carries the largest
   // residual of the set.
   if (ErrorState <= 0 && !AbortFlag && isMain) set.MaxRes = MaxResidualOfSet();
   if (isMain && ActiveRun().TableRunNumber == 0 && !ActiveRun().ProgressHeldByDriver) Progress().HideProgress();
   if (AbortFlag) CheckUserAbort();
-  if ((isMain || ErrorState > 0) && ActiveRun().TableRunNumber == 0) {
+  // The structures go when the outermost solve ends (a failed one keeps
+  // the failing set current, so that its error points into it).
+  if ((isMain || ErrorState > 0) && ActiveRun().TableRunNumber == 0 && !nesting.Nested()) {
     BlockRec* failing = &set;
     FreeSparseMatrices(nullptr);
     if (ErrorState > 0 && failing != &MainBlock()) SetCurrentBlock(failing);

@@ -16,14 +16,19 @@
 #include "core/numformat.h"
 #include "core/paths.h"
 #include "core/tokens.h"
+#include "core/uncertainty_amount.h"
 #include "core/values.h"
 #include "core/write_access.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
 #include "equations/routines.h"
 #include "equations/special_names.h"
+#include "equations/strfuncs.h"
+#include "equations/tokencode.h"
 #include "solver/evaluator.h"
+#include "solver/blocking.h"
 #include "solver/integrals.h"
+#include "solver/newton.h"
 #include "core/options.h"
 #include "core/run_context.h"
 #include "solver/solver_state.h"
@@ -39,6 +44,23 @@ struct TrueWhileAlive {
   ~TrueWhileAlive() { flag = false; }
   TrueWhileAlive(const TrueWhileAlive&) = delete;
   TrueWhileAlive& operator=(const TrueWhileAlive&) = delete;
+};
+
+// The caller's set and routine, current again when a subprogram's solve
+// ends, on every way out (an error or an exception thrown inside it too).
+class CallerSetScope {
+ public:
+  CallerSetScope(BlockRec* caller, int callerRoutine) : caller_(caller), callerRoutine_(callerRoutine) {}
+  ~CallerSetScope() {
+    EvalRoutineNo = callerRoutine_;
+    SetCurrentBlock(caller_);
+  }
+  CallerSetScope(const CallerSetScope&) = delete;
+  CallerSetScope& operator=(const CallerSetScope&) = delete;
+
+ private:
+  BlockRec* const caller_;
+  const int callerRoutine_;
 };
 
 inline constexpr double kMainNotDefined = -9999.0;
@@ -156,46 +178,113 @@ bool RunBody(FuncProcRec& r, int n) {
   return true;
 }
 
-// Per subprogram: the results of the last call (inputs, then outputs) and
-// the work arrays of its solution, kept so that repeated calls allocate
-// nothing.
+// The calls of routines and subprograms under way, innermost last: what
+// UncertaintyOf of a parameter follows back to the argument its call gave.
+struct ActiveCall {
+  int routineNo = 0;                  // the function or procedure called (0: a subprogram)
+  const BlockRec* block = nullptr;    // the subprogram called
+  const FunctionRefRec* ref = nullptr;  // the call's arguments as written
+  BlockRec* callerBlock = nullptr;
+  int callerRoutine = 0;
+};
+std::vector<ActiveCall> g_activeCalls;
+
+// One call on the list while it runs, off it on every way out.
+class ActiveCallScope {
+ public:
+  explicit ActiveCallScope(const ActiveCall& c) { g_activeCalls.push_back(c); }
+  ~ActiveCallScope() { g_activeCalls.pop_back(); }
+  ActiveCallScope(const ActiveCallScope&) = delete;
+  ActiveCallScope& operator=(const ActiveCallScope&) = delete;
+};
+
+const ActiveCall* InnermostCall(int routineNo, const BlockRec* block) {
+  for (auto it = g_activeCalls.rbegin(); it != g_activeCalls.rend(); ++it)
+    if (routineNo > 0 ? it->routineNo == routineNo : (it->routineNo == 0 && it->block == block)) return &*it;
+  return nullptr;
+}
+
+const FunctionRefRec* BlockCallReference(const EquationRec& eqn, const BlockRec& sb) {
+  for (auto it = eqn.FuncRefs.rbegin(); it != eqn.FuncRefs.rend(); ++it)
+    if (it->theFuncNo == kBlockCallReference && UpperName(it->FuncName) == sb.UCName) return &*it;
+  return nullptr;
+}
+
+// UncertaintyOf of a Main variable: 0 when no propagation gave it one.
+double MainVariableUncertainty(int v) {
+  const BlockRec& m = MainBlock();
+  if (v < 1 || v > m.NVars()) return 0.0;
+  const VariableRec& var = m.Var(v);
+  if (var.Uncertainty == kNotSet || var.UncertaintyPos == -32760) return 0.0;
+  return UncertaintyAmount(var.Uncertainty, var.RelativeUC, var.Value);
+}
+
+double BlockVariableUncertainty(const BlockRec& b, int v);
+double RoutineVariableUncertainty(int routineNo, int j);
+
+// The uncertainty of the argument that holds value k of a call: the
+// caller's variable's, 0 for a number; an expression has none that is
+// known, which is an error naming the parameter.
+double ArgumentUncertainty(const ActiveCall& call, int k, const std::string& parameter) {
+  const std::string a = call.ref != nullptr ? ArgumentAsWritten(*call.ref, k) : std::string();
+  if (a == "#") return 0.0;
+  if (a.empty()) {
+    const FuncProcRec* r = call.routineNo > 0 ? Routine(call.routineNo) : nullptr;
+    const std::string routine = r != nullptr ? std::string(r->NOuts > 0 ? "Procedure " : "Function ") + r->Name
+                                : call.block != nullptr ? std::string(call.block->isSubProgram ? "Subprogram " : "Module ") +
+                                                              call.block->Name
+                                                        : std::string();
+    StoredMessageText = "UncertaintyOf(" + parameter + ") in " + routine + ": the call gives " + parameter +
+                        " no variable of its own (an expression or an element of a range), so its uncertainty"
+                        " is not known.";
+    SetError(kMsgStoredText);
+    return 0.0;
+  }
+  if (call.callerRoutine > 0) {
+    const FuncProcRec* r = Routine(call.callerRoutine);
+    if (r == nullptr) return 0.0;
+    bool found = false;
+    const int j = FindRoutineParameter(r->ParIndex, a, found);
+    if (!found) return 0.0;
+    if (j < 0) return MainVariableUncertainty(-j);  // shared with Main by $COMMON
+    return RoutineVariableUncertainty(call.callerRoutine, j);
+  }
+  if (call.callerBlock == nullptr) return 0.0;
+  int slot = 0;
+  const int v = LookupVariableName(*call.callerBlock, a, slot);
+  return v >= 1 ? BlockVariableUncertainty(*call.callerBlock, v) : 0.0;
+}
+
+// A variable of a set: Main's own, or a subprogram's parameter, whose
+// uncertainty is its argument's. A subprogram's other variables have none.
+double BlockVariableUncertainty(const BlockRec& b, int v) {
+  if (&b == &MainBlock()) return MainVariableUncertainty(v);
+  const auto at = std::find(b.VarNoIns.begin(), b.VarNoIns.end(), static_cast<int16_t>(v));
+  if (at == b.VarNoIns.end()) return 0.0;
+  const ActiveCall* call = InnermostCall(0, &b);
+  if (call == nullptr) return 0.0;
+  return ArgumentUncertainty(*call, static_cast<int>(at - b.VarNoIns.begin()), b.Var(v).Name);
+}
+
+// An input of a function or procedure: its argument's; other variables of
+// the routine have none.
+double RoutineVariableUncertainty(int routineNo, int j) {
+  const FuncProcRec* r = Routine(routineNo);
+  if (r == nullptr || j < 1 || j > r->NPars) return 0.0;
+  const ActiveCall* call = InnermostCall(routineNo, nullptr);
+  if (call == nullptr) return 0.0;
+  return ArgumentUncertainty(*call, j - 1, r->Pars[static_cast<size_t>(j)].Name);
+}
+
+// Per subprogram: the results of the last call (inputs, then outputs).
 struct SubprogramWork {
   bool running = false;  // the block is being solved: a call now would be recursion
   std::vector<double> stored;
-  std::vector<int> unknowns;
-  std::vector<EquationRec*> eqns;
-  std::vector<double> jac, res, step, x0;
-  std::vector<int> perm;
 };
 std::unordered_map<const BlockRec*, SubprogramWork> g_subResults;
 
-double StartValue(const VariableRec& v) {
-  const double x = v.Value;
-  if (std::isfinite(x) && x != kNotSet && x != kMainNotDefined && x != kRoutineValueNotSet) return x;
-  return v.Guess;
-}
-
-// Largest relative residual of the block's equations (fills w.res).
-double Residuals(SubprogramWork& w) {
-  double worst = 0.0;
-  for (size_t i = 0; i < w.eqns.size(); ++i) {
-    const double r = EvaluateEquation(*w.eqns[i], 0);
-    if (ErrorState > 0) return HUGE_VAL;
-    w.res[i] = r;
-    const double rr = std::fabs(w.eqns[i]->RelRes);
-    if (!(rr <= worst)) worst = rr;
-  }
-  return worst;
-}
-
-// Solves the equations of the current block (a subprogram) for its
-// unknowns by Newton iteration with a difference Jacobian. The solution of a
-// subprogram runs while the calling set is being solved, so it keeps its own
-// work arrays and leaves the state of the calling solution alone.
-void SolveSubprogramEquations(BlockRec& sb, SubprogramWork& w);
-
-bool IsSubprogramUnknown(const BlockRec& sb, int v) {
-  return v >= 1 && v <= sb.NVars() && sb.Var(v).InUse > 0 && !sb.Var(v).isStringVar;
+bool UsableStart(double x) {
+  return std::isfinite(x) && x != kNotSet && x != kMainNotDefined && x != kRoutineValueNotSet;
 }
 
 // Equations solved while compiling or string assignments are evaluated once.
@@ -208,152 +297,33 @@ bool EvaluateFixedEquations(BlockRec& sb) {
   return true;
 }
 
-void SolveSubprogramBlock(BlockRec& sb, SubprogramWork& w) {
-  w.unknowns.clear();
-  for (int16_t v : sb.VarRefNo)
-    if (IsSubprogramUnknown(sb, v)) w.unknowns.push_back(v);
-  w.eqns.clear();
-  for (auto& e : sb.Equations)
-    if (e && !e->Skip && !e->PolArray.empty()) w.eqns.push_back(e.get());
+// Solves the current set, a subprogram, as the Main program's set is solved:
+// structured by BlockEquations once and solved by SolveBlocks, whose blocks,
+// Jacobian, verdict, polish, warnings and integral stepping are those of
+// every set. The solution runs inside an evaluation of the calling set;
+// SolveBlocks keeps that solve's state apart.
+void SolveSubprogramSet(BlockRec& sb) {
   if (!EvaluateFixedEquations(sb)) return;
-  if (w.eqns.size() != w.unknowns.size()) {
-    StoredMessageText = "Subprogram " + sb.Name + " has " + std::to_string(w.eqns.size()) +
-                        " equations and " + std::to_string(w.unknowns.size()) + " unknowns.";
-    SetError(kMsgStoredText);
-    return;
+  // An unknown that holds no value yet (the first call) starts from its guess.
+  for (int16_t v : sb.VarRefNo) {
+    if (v < 1 || v > sb.NVars()) continue;
+    VariableRec& var = sb.Var(v);
+    if (var.isStringVar || UsableStart(var.Value)) continue;
+    var.Value = std::min(std::max(var.Guess, var.Lower), var.Upper);
   }
-  SolveSubprogramEquations(sb, w);
-}
-
-// Solves blocks `first` (-1: from the first) to `last` of a subprogram one
-// block after the other, as the Main program's blocks are solved: a block's
-// unknowns are found from the blocks before it, so an integral's limits may
-// come from equations of the subprogram solved earlier. A set that is not
-// blocked (or whose blocks do not match its equations) is solved whole.
-void SolveSubprogramBlocks(BlockRec& sb, SubprogramWork& w, int first, int last) {
-  const int nb = sb.Blocks;
-  bool blocked = nb >= 1;
-  for (auto& e : sb.Equations)
-    if (blocked && e && !e->Skip && !e->PolArray.empty() && (e->Block < 1 || e->Block > nb)) blocked = false;
-  for (int16_t v : sb.VarRefNo)
-    if (blocked && IsSubprogramUnknown(sb, v) && (sb.Var(v).Extra < 1 || sb.Var(v).Extra > nb)) blocked = false;
-  if (!blocked) {
-    SolveSubprogramBlock(sb, w);
-    return;
-  }
-  if (!EvaluateFixedEquations(sb)) return;
-  const int from = std::max(first, 1), to = std::min(last, nb);
-  for (int b = from; b <= to && ErrorState <= 0 && !AbortFlag; ++b) {
-    w.unknowns.clear();
-    for (int16_t v : sb.VarRefNo)
-      if (IsSubprogramUnknown(sb, v) && sb.Var(v).Extra == b) w.unknowns.push_back(v);
-    w.eqns.clear();
-    for (auto& e : sb.Equations)
-      if (e && !e->Skip && !e->PolArray.empty() && e->Block == b) w.eqns.push_back(e.get());
-    if (w.eqns.size() != w.unknowns.size()) {  // not as blocked: the whole set at once
-      SolveSubprogramBlock(sb, w);
-      return;
-    }
-    sb.Block = b;
-    SolveSubprogramEquations(sb, w);
-  }
-}
-
-// Newton iteration over the equations and unknowns gathered in `w`.
-void SolveSubprogramEquations(BlockRec& sb, SubprogramWork& w) {
-  const size_t n = w.unknowns.size();
-  if (n == 0) return;
-  w.jac.resize(n * n);
-  w.res.resize(n);
-  w.step.resize(n);
-  w.x0.resize(n);
-  w.perm.resize(n);
-  for (size_t j = 0; j < n; ++j) {
-    VariableRec& v = sb.Var(w.unknowns[j]);
-    v.Value = std::min(std::max(StartValue(v), v.Lower), v.Upper);
-  }
-  const StopCriteriaRec& stop = StopCriteria();
-  double norm = Residuals(w);
-  for (int it = 0; it < stop.Iterations && ErrorState <= 0; ++it) {
-    if (norm <= stop.ResidTol) return;
-    // Difference Jacobian, column by column.
-    for (size_t j = 0; j < n; ++j) {
-      VariableRec& v = sb.Var(w.unknowns[j]);
-      const double x = v.Value;
-      double h = 1e-7 * std::max(std::fabs(x), 1e-4);
-      if (x + h > v.Upper) h = -h;
-      v.Value = x + h;
-      for (size_t i = 0; i < n; ++i) {
-        const double r = EvaluateEquation(*w.eqns[i], 0);
-        if (ErrorState > 0) return;
-        w.jac[i * n + j] = (r - w.res[i]) / h;
-      }
-      v.Value = x;
-    }
-    // Solve J step = res by elimination with partial pivoting.
-    for (size_t i = 0; i < n; ++i) {
-      w.step[i] = w.res[i];
-      w.perm[i] = static_cast<int>(i);
-    }
-    for (size_t k = 0; k < n; ++k) {
-      size_t piv = k;
-      for (size_t i = k + 1; i < n; ++i)
-        if (std::fabs(w.jac[i * n + k]) > std::fabs(w.jac[piv * n + k])) piv = i;
-      if (std::fabs(w.jac[piv * n + k]) < 1e-300) {
-        SetPlaceholder(1, std::to_string(1));
-        MessageHelpContext = 362;
-        SetError(kMsgBlockSetInconsistency);
-        return;
-      }
-      if (piv != k) {
-        for (size_t j = 0; j < n; ++j) std::swap(w.jac[k * n + j], w.jac[piv * n + j]);
-        std::swap(w.step[k], w.step[piv]);
-      }
-      for (size_t i = k + 1; i < n; ++i) {
-        const double f = w.jac[i * n + k] / w.jac[k * n + k];
-        if (f == 0.0) continue;
-        for (size_t j = k; j < n; ++j) w.jac[i * n + j] -= f * w.jac[k * n + j];
-        w.step[i] -= f * w.step[k];
-      }
-    }
-    for (size_t k = n; k-- > 0;) {
-      double s = w.step[k];
-      for (size_t j = k + 1; j < n; ++j) s -= w.jac[k * n + j] * w.step[j];
-      w.step[k] = s / w.jac[k * n + k];
-    }
-    // Damped update within the limits.
-    for (size_t j = 0; j < n; ++j) w.x0[j] = sb.Var(w.unknowns[j]).Value;
-    double lambda = 1.0, next = norm;
-    double change = 0.0;
-    for (int halving = 0; halving < 12; ++halving) {
-      change = 0.0;
-      for (size_t j = 0; j < n; ++j) {
-        VariableRec& v = sb.Var(w.unknowns[j]);
-        const double x = std::min(std::max(w.x0[j] - lambda * w.step[j], v.Lower), v.Upper);
-        change = std::max(change, std::fabs(x - w.x0[j]) / std::max(std::fabs(x), 1e-10));
-        v.Value = x;
-      }
-      ErrorState = ErrorState > 0 ? ErrorState : 0;
-      next = Residuals(w);
-      if (ErrorState > 0) {
-        if (halving == 11) return;
-        ErrorState = 0;
-        next = HUGE_VAL;
-      }
-      if (next < norm || next <= stop.ResidTol) break;
-      lambda *= 0.5;
-    }
-    norm = next;
-    if (change <= stop.VarChangeTol && norm <= std::max(stop.ResidTol, 1e-6)) return;
-  }
-  if (ErrorState <= 0 && norm > stop.ResidTol) {
-    SetPlaceholder(1, std::to_string(stop.Iterations));
-    StoredMessageText = "Subprogram " + sb.Name + " did not converge.";
-    SetError(kMsgStoredText);
-  }
+  if (!sb.Sparse) BlockEquations(&sb);
+  if (ErrorState > 0) return;
+  SolveBlocks();
 }
 
 }  // namespace
+
+double UncertaintyOfOperand(int number) {
+  if (EvalRoutineNo > 0)
+    return number > kRoutineVariableOffset ? RoutineVariableUncertainty(EvalRoutineNo, number - kRoutineVariableOffset)
+                                           : 0.0;
+  return BlockVariableUncertainty(CurrentBlock(), number);
+}
 
 double RoutineVariableValue(int routineNo, int j) {
   if (j < 0) {
@@ -476,8 +446,10 @@ bool CallUserRoutine(EquationRec& eqn, int& refCursor, double* st, int& sp) {
                             : 1;
       if (given > declared) {
         // The caller's array by its name; an argument without one by its place.
-        const std::string array =
-            ref != nullptr && g < static_cast<int>(ref->ArgName.size()) ? ref->ArgName[static_cast<size_t>(g)] : "";
+        const std::string array = ref != nullptr && g < static_cast<int>(ref->ArgName.size()) &&
+                                          NamesArrayRange(ref->ArgName[static_cast<size_t>(g)])
+                                      ? ref->ArgName[static_cast<size_t>(g)]
+                                      : "";
         SetPlaceholder(1, array.empty() ? "Argument " + std::to_string(g + 1) : "Array " + array);
         SetPlaceholder(2, std::string(procedure ? "PROCEDURE " : "FUNCTION ") + r->Name);
         SetPlaceholder(3, std::to_string(declared));
@@ -529,6 +501,7 @@ bool CallUserRoutine(EquationRec& eqn, int& refCursor, double* st, int& sp) {
     {
       // Running while its statements run, on every way out.
       const TrueWhileAlive mark(r->Running);
+      const ActiveCallScope active({n, nullptr, ref, &CurrentBlock(), caller});
       ok = RunBody(*r, n);
     }
     EvalRoutineNo = caller;
@@ -628,22 +601,15 @@ bool CallSubprogram(EquationRec& eqn, double* st, int& sp) {
       SetError(kMsgRecursion);
       return false;
     }
-    SetCurrentBlock(&sb);
+    const int callerRoutine = EvalRoutineNo;
     {
+      const CallerSetScope caller(saved, callerRoutine);
+      SetCurrentBlock(&sb);
       const TrueWhileAlive running(work.running);
-      // A subprogram is solved as one whole set; with integrals, its blocks
-      // are solved in turn at every step of its integration variables, as
-      // the Main program's blocks are.
-      if (SetHasIntegrationVariables(sb)) {
-        SolveBlocksWithIntegrals([&](int first, int last) { SolveSubprogramBlocks(sb, work, first, last); });
-      } else {
-        SolveSubprogramBlock(sb, work);
-      }
+      const ActiveCallScope active({0, &sb, BlockCallReference(eqn, sb), saved, callerRoutine});
+      SolveSubprogramSet(sb);
     }
-    if (ErrorState > 0) {
-      SetCurrentBlock(saved);
-      return false;
-    }
+    if (ErrorState > 0) return false;
     stored.assign(static_cast<size_t>(sb.NIns + sb.NOuts), 0.0);
     for (int k = 1; k <= sb.NIns; ++k)
       stored[static_cast<size_t>(k - 1)] = sb.Var(sb.VarNoIns[static_cast<size_t>(k - 1)]).Value;

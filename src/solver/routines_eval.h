@@ -48,6 +48,12 @@ class RoutineTableTargets {
 };
 void InstallRoutineTableTargets(RoutineTableTargets* targets);  // nullptr: none
 
+// UncertaintyOf(X, number) as the equation or statement being evaluated
+// reads it: a Main variable's uncertainty; a parameter's (of the subprogram
+// being solved, or, numbered past kRoutineVariableOffset, of the function
+// or procedure being run) is its argument's in the call under way.
+double UncertaintyOfOperand(int number);
+
 // Code 253: st[sp] is the output number, below it the inputs; the subprogram
 // block eqn.CallBlockNo is solved (or its stored results reused).
 bool CallSubprogram(EquationRec& eqn, double* st, int& sp);

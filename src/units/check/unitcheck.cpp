@@ -1501,7 +1501,9 @@ struct Checker {
     int res = n - pops;
     const UnitEntry integrand = E(res + 1);
     int v = static_cast<int>(std::lround(E(res + 2).value));
-    BlockRec& m = MainBlock();
+    // The integration variable is one of the set being checked: Main's, or
+    // a subprogram's or module's own.
+    BlockRec& m = CurrentBlock();
     if (v < 1 || v > m.NVars()) {
       stop = true;
       return;
@@ -1907,6 +1909,9 @@ struct Checker {
 
   void SubProgram() {
     named = true;  // its messages name the subprogram and its parameters
+    // The scales of the arguments are the subprogram's to check, as a
+    // routine's are.
+    cfLetter = krLetter = 0;
     BlockList& bl = Blocks();
     int bn = eqn->CallBlockNo;
     if (bn < 0 || bn >= static_cast<int>(bl.blocks.size()) || !bl.blocks[static_cast<std::size_t>(bn)]) {
@@ -1918,8 +1923,27 @@ struct Checker {
     SetCurrentBlock(&sub);
     auto compare = [&](int varNo, const UnitEntry& arg) {
       if (varNo < 1 || varNo > sub.NVars()) return;
-      const VariableRec& v = sub.Var(varNo);
+      VariableRec& v = sub.Var(varNo);
       if (UpperCase(TrimBlanks(v.Units)) == "ANY") return;
+      // An input without units of its own takes its argument's, as a
+      // variable of the Main program takes the units of what it equals.
+      if (FormatInfo().DoAutoSetUnits && (TrimBlanks(v.Units).empty() || v.AutoSetUnits) &&
+          !TrimBlanks(arg.units).empty()) {
+        const AutoUnitsText& offered = OfferedUnits(arg.units);
+        if (offered.parsed && !offered.text.empty() && offered.text != "-") {
+          const std::string units = Cut(offered.text, kMaxNameLength);
+          if (!v.AutoSetUnits || v.Units != units) {
+            if (g_checkGivesNothing) {
+              g_checkWouldChange = true;
+            } else {
+              v.Units = units;
+              v.AutoSetUnits = true;
+              g_checkChangedState = true;
+            }
+          }
+          return;
+        }
+      }
       UnitDims dv;
       double fv = ParseUnitExpression(v.Units, dv);
       if (ErrorState > 0) {
@@ -1953,10 +1977,12 @@ struct Checker {
         }
       }
     };
-    int nIns = static_cast<int>(sub.VarNoIns.size());
-    int nOuts = static_cast<int>(sub.VarNoOuts.size());
-    // Inputs from the last down to the first, each at the same distance
-    // below the top as it stands from the end of the list.
+    // VarNoIns lists the inputs and then the outputs.
+    const int nIns = std::min<int>(sub.NIns, static_cast<int>(sub.VarNoIns.size()));
+    const int nOuts = std::min<int>(sub.NOuts, static_cast<int>(sub.VarNoOuts.size()));
+    // The output number m is on top; the inputs below it, from the last
+    // down to the first, each at the same distance below the top as it
+    // stands from the end of the input list.
     for (int k = nIns; k >= 1 && ErrorState <= 0; --k) {
       int at = n - 1 - (nIns - k);
       if (at < 1) break;
@@ -1967,9 +1993,28 @@ struct Checker {
       if (v && v->isStringVar) continue;
       compare(sub.VarNoIns[static_cast<std::size_t>(k - 1)], E(at));
     }
-    if (ErrorState <= 0 && nOuts >= 1 && n >= 1) compare(sub.VarNoOuts[0], E(n));
     SetCurrentBlock(saved == &MainBlock() ? nullptr : saved);
-    stop = true;
+    if (ErrorState > 0) return;
+    // The call stands for output m, with that output's units, as a
+    // procedure's call stands for its output: the equation it is part of
+    // is checked on.
+    const int m = n >= 1 ? static_cast<int>(std::lround(E(n).value)) : 0;
+    const int ov = m >= 1 && m <= nOuts ? sub.VarNoOuts[static_cast<std::size_t>(m - 1)] : 0;
+    if (ov < 1 || ov > sub.NVars() || sub.Var(ov).isStringVar || n - nIns < 1) {
+      stop = true;
+      return;
+    }
+    const VariableRec& out = sub.Var(ov);
+    n -= nIns;
+    UnitEntry& e = E(n);
+    e = UnitEntry{};
+    e.units = out.Units;
+    e.value = out.Value;
+    e.text = out.Name;
+    e.constant = false;
+    e.varValue = true;
+    ParseEntry(e);
+    if (ErrorState > 0) ReportParseError(" appearing in variable " + out.Name);
   }
 
   void ArrayElement() {
@@ -3576,6 +3621,12 @@ int CheckUnitsAfterCompile() {
     const StrictAutoUnitsScope strict;
     for (std::size_t i = 0; i < bl.blocks.size(); ++i)
       if (checked(i) && MayGiveUnitsFirst(*bl.blocks[i])) CheckBlockUnits(*bl.blocks[i], 0);
+    // A subprogram's inputs take their units from the Main program's calls
+    // and its outputs give theirs back to them: the Main program once more,
+    // once the subprograms have theirs.
+    bool subprograms = false;
+    for (std::size_t i = 1; i < bl.blocks.size(); ++i) subprograms = subprograms || checked(i);
+    if (subprograms && MayGiveUnitsFirst(*bl.blocks[0])) CheckBlockUnits(*bl.blocks[0], 0);
   }
   for (std::size_t i = 0; i < bl.blocks.size(); ++i) {
     if (checked(i)) problems += CheckBlockUnits(*bl.blocks[i], 0);

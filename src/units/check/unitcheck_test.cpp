@@ -1150,7 +1150,8 @@ TEST_F(UnitCheckTest, UserFunctionParameters) {
 }
 
 TEST_F(UnitCheckTest, SubProgramParametersAndArrayElements) {
-  int a = NewVar("a", "ft"), b = NewVar("b", "s");
+  // r = S(a, k, 1): SUBPROGRAM S(x, k : y), the output number on top.
+  int a = NewVar("a", "ft"), k = NewVar("k", ""), r = NewVar("r", "s");
   auto sub = std::make_unique<BlockRec>();
   sub->Name = "S";
   sub->Tag = 1;
@@ -1158,24 +1159,32 @@ TEST_F(UnitCheckTest, SubProgramParametersAndArrayElements) {
   VariableRec vx;
   vx.Name = "x";
   vx.Units = "m";
+  VariableRec vk;
+  vk.Name = "k";
   VariableRec vy;
   vy.Name = "y";
   vy.Units = "s";
-  sub->Variable = {vx, vy};
-  sub->VarNoIns = {1};
-  sub->VarNoOuts = {2};
+  sub->Variable = {vx, vk, vy};
+  sub->NIns = 2;
+  sub->NOuts = 1;
+  sub->VarNoIns = {1, 2, 3};  // the inputs, then the outputs
+  sub->VarNoOuts = {3};
   Blocks().blocks.push_back(std::move(sub));
   int subNo = static_cast<int>(Blocks().blocks.size()) - 1;
-  Eq({tok::Var, a, tok::Var, b, tok::CallBlock});
+  Eq({tok::Var, r, tok::Var, a, tok::Var, k, tok::Const, tok::CallBlock, tok::Equal}, {1});
   eqn.CallBlockNo = subNo;
   EXPECT_EQ(Check(), 100);
   EXPECT_EQ(Placeholder[1], "parameter x in SubProgram S [m]");
   EXPECT_EQ(&CurrentBlock(), &MainBlock());
   MainBlock().Var(a).Units = "m";
-  EXPECT_EQ(Check(), 0);
-  MainBlock().Var(b).Units = "kg";
+  EXPECT_EQ(Check(), 0);  // the output's units, s, meet r's
+  MainBlock().Var(r).Units = "kg";
+  EXPECT_NE(Check(), 0);
+  EXPECT_NE(StoredMessageText.find("y"), std::string::npos) << StoredMessageText;
+  MainBlock().Var(r).Units = "s";
+  MainBlock().Var(a).Units = "kg";
   EXPECT_EQ(Check(), 100);
-  EXPECT_NE(StoredMessageText.find("parameter y in SubProgram S are s"), std::string::npos);
+  EXPECT_NE(StoredMessageText.find("parameter x in SubProgram S are m"), std::string::npos);
 
   // y = X[i] with X[2] in m.
   int y = NewVar("yy", "ft"), i = NewVar("i", "", 2);

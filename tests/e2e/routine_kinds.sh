@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# One body of equations gives the same values, warnings and units whether it
+# is written in the Main program or moved into a SUBPROGRAM or a MODULE (or
+# a PROCEDURE, where its statements are assignments): each body below is
+# solved in every kind that admits it and compared with Main.
+# usage: routine_kinds.sh ZOR_CLI SOURCE_DIR
+set -u
+cli="$1"; tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+pass=0; fail=0
+ok() { pass=$((pass+1)); echo "ok $1"; }
+bad() { fail=$((fail+1)); echo "FAIL $1: $2"; }
+
+# Solves the text (printf %b escapes); prints "value|units|status|warnings|unit problem"
+# for the variable named.
+run() {  # text, variable
+  printf '%b\n' "$1" > "$tmp/in.txt"
+  (cd "$tmp" && HOME="$tmp" XDG_CONFIG_HOME="$tmp" timeout 300 "$cli" solve --csv in.txt > out 2> err); local rc=$?
+  local line; line=$(awk -F, -v n="$2" 'toupper($1) == toupper(n) { print $2 "|" $3 }' "$tmp/out")
+  local warnings; warnings=$(grep -c '^Warning: ' "$tmp/err")
+  local units=0; grep -q 'potential unit problem' "$tmp/err" && units=1
+  echo "${line:-none|}|$rc|$warnings|$units"
+}
+
+# Whether two values agree to rel (exactly with rel 0).
+agree() { awk -v a="$1" -v b="$2" -v r="$3" 'BEGIN {
+  if (a == b) exit 0; if (r == 0 || a == "none" || b == "none") exit 1
+  d = a - b; if (d < 0) d = -d; s = (a < 0 ? -a : a); if (d <= r * (s > 1e-300 ? s : 1)) exit 0; exit 1 }'; }
+
+# name, relative tolerance (0: exactly), variable, Main text, then one text per routine kind
+same_as_main() {
+  local name="$1" rel="$2" var="$3" main="$4"; shift 4
+  local want; want=$(run "$main" "$var")
+  IFS='|' read -r wv wu wrc ww wp <<< "$want"
+  if [ "$wrc" -ne 0 ] || [ "$wv" = "none" ]; then bad "$name (Main)" "$want: $(cat "$tmp/err")"; return; fi
+  local k=0
+  for text in "$@"; do
+    k=$((k+1))
+    local kind; kind=$(printf '%b' "$text" | awk 'toupper($1) ~ /^(SUBPROGRAM|MODULE|PROCEDURE|FUNCTION)$/ { print toupper($1); exit }')
+    local got; got=$(run "$text" "$var")
+    IFS='|' read -r gv gu grc gw gp <<< "$got"
+    if [ "$grc" = "$wrc" ] && agree "$gv" "$wv" "$rel" && [ "$gu" = "$wu" ] && [ "$gw" = "$ww" ] && [ "$gp" = "$wp" ]; then
+      ok "$name ($kind)"
+    else
+      bad "$name ($kind)" "got value|units|status|warnings|unit problem $got, Main $want; stderr: $(cat "$tmp/err")"
+    fi
+  done
+}
+
+# An explicit line: the value exactly.
+same_as_main "explicit line" 0 y 'x = 3\ny = 7*x' \
+  'SUBPROGRAM S(x : y)\n  y = 7*x\nEND\nCALL S(3 : y)' \
+  'MODULE S(x : y)\n  y = 7*x\nEND\nCALL S(3 : y)' \
+  'PROCEDURE S(x : y)\n  y := 7*x\nEND\nCALL S(3 : y)'
+same_as_main "explicit line, a second" 0 y 'x = 1\ny = 2*x' \
+  'SUBPROGRAM S(x : y)\n  y = 2*x\nEND\nCALL S(1 : y)' \
+  'MODULE S(x : y)\n  y = 2*x\nEND\nCALL S(1 : y)'
+# An implicit block of two equations.
+same_as_main "implicit block" 1e-12 a 'x = 10\na^3 + b = x\nb = a + 0.5' \
+  'SUBPROGRAM S(x : a)\n  a^3 + b = x\n  b = a + 0.5\nEND\nCALL S(10 : a)' \
+  'MODULE S(x : a)\n  a^3 + b = x\n  b = a + 0.5\nEND\nCALL S(10 : a)'
+# Declared units on an input and an output: no unit problem, the output's units.
+same_as_main "declared units" 0 z '$VarInfo x UNITS='"'"'m'"'"'\n$VarInfo z UNITS='"'"'m'"'"'\nx = 2 [m]\nz = x' \
+  'SUBPROGRAM S(x : y)\n$VarInfo x UNITS='"'"'m'"'"'\n$VarInfo y UNITS='"'"'m'"'"'\n  y = x\nEND\n$VarInfo z UNITS='"'"'m'"'"'\nCALL S(2 [m] : z)' \
+  'MODULE S(x : y)\n$VarInfo x UNITS='"'"'m'"'"'\n$VarInfo y UNITS='"'"'m'"'"'\n  y = x\nEND\n$VarInfo z UNITS='"'"'m'"'"'\nCALL S(2 [m] : z)'
+same_as_main "declared units, two inputs" 0 z '$VarInfo x UNITS='"'"'m'"'"'\n$VarInfo z UNITS='"'"'m'"'"'\nx = 2 [m]\nk = 3\nz = k*x' \
+  'SUBPROGRAM S(k, x : y)\n$VarInfo x UNITS='"'"'m'"'"'\n$VarInfo y UNITS='"'"'m'"'"'\n  y = k*x\nEND\n$VarInfo z UNITS='"'"'m'"'"'\nCALL S(3, 2 [m] : z)' \
+  'MODULE S(k, x : y)\n$VarInfo x UNITS='"'"'m'"'"'\n$VarInfo y UNITS='"'"'m'"'"'\n  y = k*x\nEND\n$VarInfo z UNITS='"'"'m'"'"'\nCALL S(3, 2 [m] : z)'
+# A function past its range warns wherever it is evaluated.
+same_as_main "a warning of a function" 1e-12 y '$VarInfo t UNITS='"'"'C'"'"'\nt = -300 [C]\ny = ConvertTemp(C, K, t)' \
+  'SUBPROGRAM S(t : y)\n$VarInfo t UNITS='"'"'C'"'"'\n  y = ConvertTemp(C, K, t)\nEND\nCALL S(-300 [C] : y)' \
+  'MODULE S(t : y)\n$VarInfo t UNITS='"'"'C'"'"'\n  y = ConvertTemp(C, K, t)\nEND\nCALL S(-300 [C] : y)'
+# An array range as an argument.
+same_as_main "array argument" 0 y 'A[1] = 1\nA[2] = 2\ny = A[1] + A[2]' \
+  'SUBPROGRAM S(A[1..2] : y)\n  y = A[1] + A[2]\nEND\nX[1] = 1\nX[2] = 2\nCALL S(X[1..2] : y)' \
+  'MODULE S(A[1..2] : y)\n  y = A[1] + A[2]\nEND\nX[1] = 1\nX[2] = 2\nCALL S(X[1..2] : y)' \
+  'PROCEDURE S(A[1..2] : y)\n  y := A[1] + A[2]\nEND\nX[1] = 1\nX[2] = 2\nCALL S(X[1..2] : y)'
+# An Integral: its variable is measured in its limits' units, and the
+# result in the integrand's times those.
+same_as_main "integral with units" 1e-12 d1 'tf = 10 [s]\nv = 3 [m/s] + 2 [m/s^2]*t\nd1 = Integral(v, t, 0 [s], tf)' \
+  'SUBPROGRAM P(tf : d)\n  v = 3 [m/s] + 2 [m/s^2]*t\n  d = Integral(v, t, 0 [s], tf)\nEND\nCALL P(10 [s] : d1)' \
+  'MODULE P(tf : d)\n  v = 3 [m/s] + 2 [m/s^2]*t\n  d = Integral(v, t, 0 [s], tf)\nEND\nCALL P(10 [s] : d1)'
+# Nested calls: a subprogram called twice with different arguments by a
+# routine, and once more from the caller's own set, which is implicit.
+inner='SUBPROGRAM I(x : y)\n  y^3 + y = x\nEND\n'
+same_as_main "nested calls" 1e-12 q 'a^3 + a = u\nb^3 + b = 2*u\nz1 = a + b\nw1^3 + w1 = z1\nq = z1 + w1\nu + q = 10' \
+  "${inner}SUBPROGRAM O(x : z)\n  CALL I(x : a)\n  CALL I(2*x : b)\n  z = a + b\nEND\nCALL O(u : z1)\nCALL I(z1 : w1)\nq = z1 + w1\nu + q = 10" \
+  "${inner}MODULE O(x : z)\n  CALL I(x : a)\n  CALL I(2*x : b)\n  z = a + b\nEND\nCALL O(u : z1)\nCALL I(z1 : w1)\nq = z1 + w1\nu + q = 10"
+# A boundary-value problem of 2,000 equations (z'' + exp(z) = 0, z(0) =
+# z(1) = 0): the same discrete root, z(0.5) = 0.1405...
+bratu=$(printf 'z[0] = 0\\nz[2001] = 0\\nDUPLICATE i=1,2000\\n  (z[i-1] - 2*z[i] + z[i+1])*2001^2 + lam*exp(z[i]) = 0\\nEND\\nzmid = z[1000]')
+same_as_main "boundary-value problem" 1e-9 zmid "lam = 1\\n$bratu" \
+  "SUBPROGRAM B(lam : zmid)\\n$bratu\\nEND\\nCALL B(1 : zmid)" \
+  "MODULE B(lam : zmid)\\n$bratu\\nEND\\nCALL B(1 : zmid)"
+
+# The value of a solution: z(0.5) of the discrete problem's lower branch.
+got=$(run "SUBPROGRAM B(lam : zmid)\\n$bratu\\nEND\\nCALL B(1 : zmid)" zmid)
+if agree "${got%%|*}" 0.14054 1e-3; then ok "boundary-value problem's root"; else bad "boundary-value problem's root" "$got"; fi
+
+# UncertaintyOf of a parameter is its argument's, in every kind of routine.
+unc() {  # name, text, expected "ux uz" (rounded)
+  printf '%b\n' "$2" > "$tmp/in.txt"
+  (cd "$tmp" && HOME="$tmp" XDG_CONFIG_HOME="$tmp" "$cli" uncertainty in.txt --calc y1,ux1,uz1 --meas x1=0.1 --meas z1=0.3 > out 2> err); local rc=$?
+  local ux uz
+  ux=$(awk -F, 'toupper($1) == "UX1" { printf "%.4g", $2 }' "$tmp/out")
+  uz=$(awk -F, 'toupper($1) == "UZ1" { printf "%.4g", $2 }' "$tmp/out")
+  if [ "$rc" -eq 0 ] && [ "$ux $uz" = "$3" ]; then ok "$1"; else bad "$1" "status $rc, ux1 uz1 = $ux $uz; $(cat "$tmp/out" "$tmp/err")"; fi
+}
+body='  y = x^3 + z\n  ux = UncertaintyOf(x)\n  uz = UncertaintyOf(z)\nEND\nCALL m(x1, z1 : y1, ux1, uz1)\nx1 = 2\nz1 = 5'
+unc "UncertaintyOf of a parameter (Main)" 'y1 = x1^3 + z1\nux1 = UncertaintyOf(x1)\nuz1 = UncertaintyOf(z1)\nx1 = 2\nz1 = 5' "0.1 0.3"
+unc "UncertaintyOf of a parameter (SUBPROGRAM)" "SUBPROGRAM m(x, z : y, ux, uz)\\n$body" "0.1 0.3"
+unc "UncertaintyOf of a parameter (MODULE)" "MODULE m(x, z : y, ux, uz)\\n$body" "0.1 0.3"
+unc "UncertaintyOf of a parameter (PROCEDURE)" 'PROCEDURE m(x, z : y, ux, uz)\n  y := x^3 + z\n  ux := UncertaintyOf(x)\n  uz := UncertaintyOf(z)\nEND\nCALL m(x1, z1 : y1, ux1, uz1)\nx1 = 2\nz1 = 5' "0.1 0.3"
+unc "UncertaintyOf of a parameter (FUNCTION)" 'FUNCTION u(x)\n  u := UncertaintyOf(x)\nEND\ny1 = x1^3 + z1\nux1 = u(x1)\nuz1 = u(z1)\nx1 = 2\nz1 = 5' "0.1 0.3"
+
+# One name twice in a header is refused as it is in a procedure's.
+for kind in SUBPROGRAM MODULE PROCEDURE; do
+  printf '%s S(x : X)\n  X %s 2*x\nEND\nCALL S(2 : r)\n' "$kind" "$([ "$kind" = PROCEDURE ] && echo := || echo =)" > "$tmp/in.txt"
+  (cd "$tmp" && HOME="$tmp" XDG_CONFIG_HOME="$tmp" "$cli" solve in.txt > out 2> err); rc=$?
+  if [ "$rc" -ne 0 ] && grep -q "appears more than once in the input and/or output list" "$tmp/err"; then ok "one name twice ($kind)"
+  else bad "one name twice ($kind)" "status $rc, $(cat "$tmp/err")"; fi
+done
+
+# A macro's CALL with a number among its outputs is refused, as the
+# equations refuse it.
+mkdir -p "$tmp/m"
+printf 'PROCEDURE Three(a : b, c, d)\n  b := a\n  c := 2*a\n  d := 3*a\nEND\nx = 1\n' > "$tmp/m/doc.txt"
+printf 'OPEN doc.txt\nCALL Three(2 : B, 5, D)\n' > "$tmp/m/call.zmf"
+(cd "$tmp/m" && HOME="$tmp" XDG_CONFIG_HOME="$tmp" timeout 120 "$cli" macro call.zmf) > "$tmp/out" 2> "$tmp/err"; rc=$?
+if [ "$rc" -ne 0 ] && grep -q "each output of a CALL must be a variable" "$tmp/out" "$tmp/err"; then ok "macro CALL with a number as an output"
+else bad "macro CALL with a number as an output" "status $rc, $(cat "$tmp/out" "$tmp/err")"; fi
+
+# One macro: a table run whose first row has no root, a solve that fails,
+# then a solve that succeeds. A routine's failure leaves its caller's solve
+# as Main's leaves it: the other rows and the last solve give Main's values,
+# and a subprogram's message names the subprogram.
+tail_eqs='z = y1 + u\nu^3 + u = y1'
+printf 'y1^2 = x\n%b\n' "$tail_eqs" > "$tmp/m/Main.txt"
+for kind in SUBPROGRAM MODULE; do
+  printf '%s S(x : y)\n  y^2 = x\nEND\nCALL S(x : y1)\n%b\n' "$kind" "$tail_eqs" > "$tmp/m/$kind.txt"
+done
+for kind in Main SUBPROGRAM MODULE; do
+  printf "OPEN '%s.txt'\nNEWTABLE 'T' 4 x y1 z\nALTERVAL 'T' x ROWS=1..4 FIRST=-1 LAST=8\nONERROR GOTO 5\nSOLVETABLE 'T'\n5: ONERROR GOTO 0\nSAVETABLE 'T' %s.csv\nx = -1\nONERROR GOTO 10\nSOLVE\n10: ONERROR GOTO 0\nx = 4\nSOLVE\nEXPORT '%s.out' y1 z\n" \
+    "$kind" "$kind" "$kind" > "$tmp/m/$kind.zmf"
+  (cd "$tmp/m" && HOME="$tmp" XDG_CONFIG_HOME="$tmp" timeout 120 "$cli" macro "$kind.zmf") > "$tmp/m/$kind.log" 2>&1
+done
+for kind in SUBPROGRAM MODULE; do
+  if cmp -s "$tmp/m/Main.csv" "$tmp/m/$kind.csv" && cmp -s "$tmp/m/Main.out" "$tmp/m/$kind.out" && [ -s "$tmp/m/Main.out" ]; then
+    ok "table run and solves after a failure ($kind)"
+  else
+    bad "table run and solves after a failure ($kind)" "$(cat "$tmp/m/Main.csv" "$tmp/m/Main.out" "$tmp/m/$kind.csv" "$tmp/m/$kind.out" "$tmp/m/$kind.log" 2>&1)"
+  fi
+done
+if grep -q "in Block 1 in S\." "$tmp/m/SUBPROGRAM.log"; then ok "a subprogram's failure names it"
+else bad "a subprogram's failure names it" "$(cat "$tmp/m/SUBPROGRAM.log")"; fi
+
+echo "$pass passed, $fail failed"
+[ "$fail" -eq 0 ]
