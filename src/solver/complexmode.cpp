@@ -1,12 +1,19 @@
 #include "solver/complexmode.h"
 
+#include <cctype>
 #include <cmath>
 #include <complex>
+#include <string>
+#include <vector>
 
 #include "core/angles.h"
+#include "core/catalogue.h"
+#include "core/charsets.h"
 #include "core/errors.h"
 #include "core/model.h"
+#include "core/numformat.h"
 #include "core/options.h"
+#include "core/textutil.h"
 #include "core/tokens.h"
 #include "core/values.h"
 #include "solver/evaluator.h"
@@ -69,6 +76,95 @@ Complex Polar(double r, double t) { return {r * std::cos(t), r * std::sin(t)}; }
 // Angle of a + bi in (-pi, pi]; a zero imaginary part of either sign counts as
 // +0, so that a negative real number has the angle pi (sqrt(-4) = 2i).
 double Arg(double a, double b) { return std::atan2(b == 0 ? 0.0 : b, a); }
+
+// An imaginary part beyond what rounding leaves beside the real part.
+bool HasImaginaryPart(double re, double im) { return im != 0 && std::fabs(im) > 1e-12 * std::fabs(re); }
+
+std::string ComplexText(double re, double im) {
+  return FormatSignificant(re, 6) + (im < 0 ? "-" : "+") + FormatSignificant(std::fabs(im), 6) +
+         (FormatInfo().Usingj ? "j" : "i");
+}
+
+// The text of argument arg (0-based) of the first call of name in text:
+// the arguments split at the separators of the call's own level.
+std::string CallArgumentText(const std::string& text, const std::string& name, int arg) {
+  const std::string up = UpperName(text), nm = UpperName(name);
+  auto nameChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+  for (size_t p = up.find(nm); p != std::string::npos && !nm.empty(); p = up.find(nm, p + 1)) {
+    size_t q = p + nm.size();
+    while (q < up.size() && up[q] == ' ') ++q;
+    if (q >= up.size() || up[q] != '(' || (p > 0 && nameChar(up[p - 1]))) continue;
+    std::vector<std::string> args(1);
+    int depth = 0;
+    bool quoted = false;
+    for (size_t i = q + 1; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c == '\'') quoted = !quoted;
+      if (!quoted && (c == '(' || c == '[')) ++depth;
+      if (!quoted && (c == ')' || c == ']') && depth-- == 0) break;
+      if (!quoted && depth == 0 && (c == ListSeparator || c == ':')) {
+        args.emplace_back();
+        continue;
+      }
+      args.back() += c;
+    }
+    if (arg >= 0 && arg < static_cast<int>(args.size())) return Trim(args[static_cast<size_t>(arg)]);
+    return {};
+  }
+  return {};
+}
+
+// The statements of user routines and subprograms compute with real
+// numbers: a call whose inputs on the stacks have an imaginary part is
+// refused, naming the input, rather than run on their real parts.
+bool RealCallInputs(const EquationRec& eqn, const CallInputSlots& call, const double* st, const double* im) {
+  for (int k = 0; k < call.count; ++k) {
+    const int slot = call.first + k;
+    if (!HasImaginaryPart(st[slot], im[slot])) continue;
+    // The argument that holds value k: arrays pass several values.
+    int arg = k;
+    if (call.ref != nullptr) {
+      int before = 0;
+      for (size_t g = 0; g < call.ref->ArgCount.size() && call.ref->ArgCount[g] < 9999; ++g) {
+        if (k < before + call.ref->ArgCount[g]) {
+          arg = static_cast<int>(g);
+          break;
+        }
+        before += call.ref->ArgCount[g];
+      }
+    }
+    std::string text = CallArgumentText(eqn.PEqn, call.name, arg);
+    if (text.empty()) text = std::to_string(k + 1);
+    SetPlaceholder(1, text);
+    SetPlaceholder(2, call.kind + " " + call.name);
+    SetPlaceholder(3, ComplexText(st[slot], im[slot]));
+    SetError(kMsgInputImaginaryPartLost);
+    return false;
+  }
+  return true;
+}
+
+// After property token t answered in slot low: the slots low..top held its
+// operands ([selector,] inputs, substance), held[k] the value that was in
+// slot top - k. An input with an imaginary part sets error 1821.
+bool RealPropertyInputs(int32_t t, const double* held, int top, int low, const double* st, const double* im) {
+  (void)st;
+  const bool withSelector =
+      t == tok::PropVolume || t == tok::PropMisc || t == tok::PropSat || t == tok::PropSolid;
+  const int firstInput = low + (withSelector ? 1 : 0);
+  for (int slot = firstInput; slot < top; ++slot) {
+    const double re = top - slot < 6 ? held[top - slot] : 0.0;
+    if (!HasImaginaryPart(re, im[slot])) continue;
+    const int sel = withSelector && top - low < 6 ? FunctionCode(held[top - low]) : 0;
+    const int fn = FindPropertyFunctionByCode(t, sel);
+    SetPlaceholder(1, fn > 0 ? PropertyFunctionSlot(fn).Name : std::string("A property function"));
+    SetPlaceholder(2, std::to_string(slot - firstInput + 1));
+    SetPlaceholder(3, ComplexText(re, im[slot]));
+    SetError(kMsgGivenStateImaginaryPart);
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -403,7 +499,12 @@ double EvaluateComplexEquation(EquationRec& eqn) {
           case tok::Tan: r = ComplexTan(z); break;
           case tok::Sqrt: r = ComplexSqrt(z); break;
           case tok::Abs: r = {std::hypot(z.re, z.im), 0}; break;
-          case tok::ArcSin: r = ComplexArcSin(z); break;
+          case tok::ArcSin:
+            // The real part is the angle, in the unit sin takes it in; the
+            // imaginary part stays in radians, as sin's does.
+            r = ComplexArcSin(z);
+            r.re /= rd;
+            break;
           case tok::Sinh: r = ComplexSinh(z); break;
           case tok::Cosh: r = ComplexCosh(z); break;
           case tok::Tanh: r = ComplexTanh(z); break;
@@ -545,23 +646,39 @@ double EvaluateComplexEquation(EquationRec& eqn) {
       }
       case tok::SumMark: case tok::ProductMark: case tok::SumProdEnd:
         break;
-      // User functions, procedures and subprograms run on the real parts of
-      // their inputs (their statements are always evaluated in real mode);
-      // the value returned is real, so the imaginary pointer follows the
-      // value pointer and that slot is 0.
-      case tok::UserFunction:
+      // User functions, procedures and subprograms run on real inputs (their
+      // statements are always evaluated in real mode; an input with an
+      // imaginary part is refused); the value returned is real, so the
+      // imaginary pointer follows the value pointer and that slot is 0.
+      case tok::UserFunction: {
+        clearAbove();
+        CallInputSlots call;
+        if (UserRoutineCallInputs(eqn, refCursor, st, sp, call) && !RealCallInputs(eqn, call, st, im))
+          return kFailedValue;
         if (!CallUserRoutine(eqn, refCursor, st, sp)) return kFailedValue;
         realResult();
         break;
-      case tok::CallBlock:
+      }
+      case tok::CallBlock: {
+        clearAbove();
+        CallInputSlots call;
+        if (SubprogramCallInputs(eqn, st, sp, call) && !RealCallInputs(eqn, call, st, im))
+          return kFailedValue;
         if (!CallSubprogram(eqn, st, sp)) return kFailedValue;
         realResult();
         break;
+      }
       default:
         if (t >= tok::PropFirst && t <= tok::PropLast) {
-          // Property calls take the real parts of their inputs; the property
-          // value is real.
+          // Property calls take real states: an input with an imaginary part
+          // is refused. The property value is real.
+          clearAbove();
+          const int top = sp;
+          double held[6] = {0, 0, 0, 0, 0, 0};  // the call's operands: at most 5
+          for (int k = 0; k < 6 && top - k >= 1; ++k) held[k] = st[top - k];
           if (!EvaluatePropertyToken(eqn, t, st, sp)) return kFailedValue;
+          if (ErrorState <= 0 && t != tok::PropConstant && !RealPropertyInputs(t, held, top, sp, st, im))
+            return kFailedValue;
           realResult();
           break;
         }
