@@ -202,25 +202,101 @@ TEST_F(ComplexSolve, PropertyCallGivesARealValue) {
 }
 
 TEST_F(ComplexSolve, ProcedureCallsAndRefusedFunction) {
-  // CALL of a procedure (code 208) runs its statements in real mode on the
-  // real parts of the inputs; its outputs are real variables.
+  // CALL of a procedure (code 208) runs its statements in real mode on real
+  // inputs; its outputs are real: their imaginary parts are 0.
   ASSERT_EQ(Solve("$Complex On i\n"
                   "PROCEDURE p(x : a, b)\n"
                   "  IF x > 1 THEN a := 2*x ELSE a := -x\n"
                   "  b := 10*x\n"
                   "END\n"
-                  "y = 3 + 4*i\n"
+                  "y = 3 + 0*i\n"
                   "CALL p(y : u, v)\n"
-                  "CALL p(0.5 : u2, v2)\n"),
+                  "CALL p(0.5 : u2, v2)\n"
+                  "w = u*i\n"),
             0)
       << alerts.last_text;
   EXPECT_NEAR(Value("u_r"), 6.0, 1e-7);
+  EXPECT_EQ(Value("u_i"), 0.0);
   EXPECT_NEAR(Value("v_r"), 30.0, 1e-7);
+  EXPECT_EQ(Value("v_i"), 0.0);
   EXPECT_NEAR(Value("u2_r"), -0.5, 1e-7);
+  EXPECT_NEAR(Value("w_i"), 6.0, 1e-7);
   // Functions are refused when the equations use complex numbers.
   SetUp();
   EXPECT_NE(Solve("$Complex On i\nFUNCTION f(x)\n  f := 2*x\nEND\ny = f(3)\n"), 0);
   EXPECT_EQ(alerts.last_text.rfind(LoadMessage(kMsgComplexNoFunctions), 0), 0u) << alerts.last_text;
+}
+
+TEST_F(ComplexSolve, CallsRefuseAnInputWithAnImaginaryPart) {
+  // A complex value never reaches a routine as its real part alone: the
+  // call is refused, naming the input as the CALL writes it.
+  const struct {
+    const char* text;
+    const char* input;
+    const char* callee;
+  } cases[] = {
+      {"$Complex On i\nPROCEDURE p(x : y)\n  y := x*x\nEND\nz = 1+2*i\nCALL p(z : w)\n", "z", "PROCEDURE p"},
+      {"$Complex On i\nPROCEDURE p(a, x : y)\n  y := a*x\nEND\nz = 1\nCALL p(2, z*i : w)\n", "z*i",
+       "PROCEDURE p"},
+      {"$Complex On i\nSUBPROGRAM sq(u : v)\n  v = u*u\nEND\nz = 1+2*i\nCALL sq(z : w)\n", "z",
+       "SUBPROGRAM sq"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    EXPECT_NE(Solve(c.text), 0) << c.text;
+    EXPECT_NE(alerts.last_text.find(std::string("The input ") + c.input + " of " + c.callee + " has"),
+              std::string::npos)
+        << alerts.last_text;
+  }
+  // A subprogram that sets its own complex mode cannot be given complex
+  // inputs by a CALL: refused, by name, at the compile.
+  SetUp();
+  EXPECT_NE(Solve("SUBPROGRAM sp(u : v)\n  $Complex On i\n  v = u*u\nEND\n$Complex On i\nCALL sp(2 : w)\n"), 0);
+  EXPECT_NE(alerts.last_text.find("SUBPROGRAM sp sets its own complex mode"), std::string::npos) << alerts.last_text;
+}
+
+TEST_F(ComplexSolve, PropertyCallRefusesAComplexState) {
+  UnitInfo().TUnits = TUnitType::CF;
+  EXPECT_NE(Solve("$Complex On i\nT = 100 + 5*i\nh = Enthalpy(Water, T=T, P=500)\n"), 0);
+  EXPECT_NE(alerts.last_text.find("input 1 is 100+5i"), std::string::npos) << alerts.last_text;
+}
+
+TEST_F(ComplexSolve, AnglesInADegreeUnitSystem) {
+  // arcsin answers in the unit sin takes: its real part in degrees here, its
+  // imaginary part in radians as sin's is (references: the principal value
+  // of arcsin).
+  ASSERT_EQ(Solve("$Complex On i\n$UnitSystem SI C kPa kJ mass deg\n"
+                  "v = sin(30)\nu = arcsin(v)\n"
+                  "u2 = arcsin(2 + 3*i)\nz2 = sin(u2)\n"
+                  "a = angle(u2 - u2_r + 1)\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("u_r"), 30.0, 1e-12);
+  EXPECT_NEAR(Value("u_i"), 0.0, 1e-15);
+  EXPECT_NEAR(Value("u2_r"), 32.69599610898823, 1e-12);
+  EXPECT_NEAR(Value("u2_i"), 1.9833870299165355, 1e-14);
+  EXPECT_NEAR(Value("z2_r"), 2.0, 1e-13);
+  EXPECT_NEAR(Value("z2_i"), 3.0, 1e-13);
+}
+
+TEST_F(ComplexSolve, StringsRangesAndVariableInformation) {
+  // A string stays one variable; SUM over a range adds complex elements; a
+  // $VarInfo line that names a complex variable applies to both its parts.
+  ASSERT_EQ(Solve("$Complex On i\n"
+                  "$VarInfo z GUESS=2\n"
+                  "name$ = 'load'\n"
+                  "x[1] = 1 + i\nx[2] = 2 - 3*i\n"
+                  "s = SUM(x[1..2])\np = PRODUCT(x[1..2])\n"
+                  "z = 1 + i\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_EQ(VariableIndexByName(MainBlock(), "z"), 0);
+  EXPECT_NEAR(Value("s_r"), 3.0, 1e-15);
+  EXPECT_NEAR(Value("s_i"), -2.0, 1e-15);
+  EXPECT_NEAR(Value("p_r"), 5.0, 1e-14);  // (1+i)(2-3i) = 5 - i
+  EXPECT_NEAR(Value("p_i"), -1.0, 1e-14);
+  for (const char* part : {"z_r", "z_i"})
+    EXPECT_EQ(MainBlock().Var(VariableIndexByName(MainBlock(), part)).Guess, 2.0) << part;
 }
 
 TEST_F(ComplexSolve, SubprogramCall) {
