@@ -114,6 +114,27 @@ std::string CallArgumentText(const std::string& text, const std::string& name, i
   return {};
 }
 
+// A built-in function that takes only real numbers: the values of its
+// arguments first..first+count-1 (0-based, in slots slot..slot+count-1 of
+// the aligned stacks) must have no imaginary part. One that has sets error
+// 1823, naming the argument as the equation writes it (or by its number),
+// rather than letting the function see the real part alone.
+bool RealArguments(const EquationRec& eqn, const char* name, int slot, int count, int first,
+                   const double* st, const double* im, const char* const* fallback = nullptr) {
+  for (int k = 0; k < count; ++k) {
+    const int s = slot + k;
+    if (!HasImaginaryPart(st[s], im[s])) continue;
+    std::string text = CallArgumentText(eqn.PEqn, name, first + k);
+    if (text.empty()) text = fallback != nullptr ? fallback[first + k] : std::to_string(first + k + 1);
+    SetPlaceholder(1, text);
+    SetPlaceholder(2, name);
+    SetPlaceholder(3, ComplexText(st[s], im[s]));
+    SetError(kMsgArgumentImaginaryPartLost);
+    return false;
+  }
+  return true;
+}
+
 // The statements of user routines and subprograms compute with real
 // numbers: a call whose inputs on the stacks have an imaginary part is
 // refused, naming the input, rather than run on their real parts.
@@ -520,6 +541,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
         --sp;
         --isp;
         const int sel = FunctionCode(st[sp]);
+        if (sel == 8 && !RealArguments(eqn, "cis", sp + 1, 1, 0, st, im)) return kFailedValue;
         const double r = std::hypot(z.re, z.im), th = Arg(z.re, z.im);
         Complex out = z;
         switch (sel) {
@@ -545,6 +567,10 @@ double EvaluateComplexEquation(EquationRec& eqn) {
         if (underflow(3)) break;
         const double tt = st[sp], r = st[sp - 1];
         const int first = FunctionCode(st[sp - 2]);
+        // Also the polar form r<angle, whose text names no function.
+        static const char* const kPolarParts[2] = {"magnitude", "angle"};
+        if (first == 1 && !RealArguments(eqn, "PolarToRect", sp - 1, 2, 0, st, im, kPolarParts))
+          return kFailedValue;
         --sp;
         --isp;
         if (first == 1) {
@@ -589,6 +615,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
         break;
       }
       case tok::ThreeArg: {
+        clearAbove();
         if (sp < 4) { SetError(kMsgSyntaxMissingOperator); break; }
         const int sel = FunctionCode(st[sp - 3]);
         if (sel == 3 || sel == 4 || sel == 5) {
@@ -599,6 +626,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
           NotImplemented("ConvertTemp");
           return kFailedValue;
         }
+        if (sel == 1 && !RealArguments(eqn, "COPY$", sp - 1, 2, 1, st, im)) return kFailedValue;
         double r = st[sp - 3];
         bool handled = true;
         const FuncEnd e =
@@ -624,12 +652,19 @@ double EvaluateComplexEquation(EquationRec& eqn) {
         st[sp] = UnitSystemQuery(FunctionCode(st[sp]));
         realResult();
         break;
-      case tok::IfFunc:
-        if (sp < 5) { SetError(kMsgSyntaxMissingOperator); break; }
-        st[sp - 4] = IfFunction(st[sp - 4], st[sp - 3], st[sp - 2], st[sp - 1], st[sp]);
+      case tok::IfFunc: {
+        // The two values compared are real; the answer is the whole complex
+        // value of the argument the comparison picks.
+        clearAbove();
+        if (underflow(5)) break;
+        if (!RealArguments(eqn, "IF", sp - 4, 2, 0, st, im)) return kFailedValue;
+        const int pick = sp - 2 + static_cast<int>(IfFunction(st[sp - 4], st[sp - 3], 0, 1, 2));
+        const Complex chosen{st[pick], im[pick]};
         sp -= 4;
-        realResult();
+        isp -= 4;
+        setTop(chosen);
         break;
+      }
       case tok::TableStats: {
         if (sp < 5) {
           SetError(kMsgSyntax);
@@ -639,6 +674,8 @@ double EvaluateComplexEquation(EquationRec& eqn) {
           FunctionNotAvailable();
           return kFailedValue;
         }
+        clearAbove();
+        if (!RealArguments(eqn, "Probability", sp - 3, 4, 0, st, im)) return kFailedValue;
         st[sp - 4] = EvalProbability(st[sp - 3], st[sp - 2], st[sp - 1], st[sp]);
         sp -= 4;
         realResult();

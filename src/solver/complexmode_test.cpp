@@ -255,6 +255,46 @@ TEST_F(ComplexSolve, CallsRefuseAnInputWithAnImaginaryPart) {
   EXPECT_NE(alerts.last_text.find("SUBPROGRAM sp sets its own complex mode"), std::string::npos) << alerts.last_text;
 }
 
+TEST_F(ComplexSolve, BuiltInFunctionsTakingRealArgumentsRefuseAnImaginaryPart) {
+  // Each argument that a built-in function reads as a real number: a value
+  // with an imaginary part is refused by name, never cut to its real part.
+  const struct {
+    const char* equation;
+    const char* argument;
+    const char* function;
+  } cases[] = {
+      {"w = if(z, 2, 1, 2, 3)", "z", "IF"},
+      {"w = if(0, z*i, 1, 2, 3)", "z*i", "IF"},
+      {"w = cis(z)", "z", "cis"},
+      {"w = PolarToRect(z, 30)", "z", "PolarToRect"},
+      {"w = PolarToRect(2, z)", "z", "PolarToRect"},
+      {"w = 3<z", "angle", "PolarToRect"},
+      {"w = probability(0, z, 0, 1)", "z", "Probability"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    EXPECT_NE(Solve(std::string("$Complex On i\nz = 1 + 2*i\n") + c.equation + "\n"), 0) << c.equation;
+    EXPECT_NE(alerts.last_text.find(std::string("The argument ") + c.argument + " of " + c.function +
+                                    " has the imaginary part "),
+              std::string::npos)
+        << c.equation << ": " << alerts.last_text;
+  }
+  // The same texts with real values solve; IF answers the whole complex
+  // value of the argument its comparison picks.
+  SetUp();
+  ASSERT_EQ(Solve("$Complex On i\nz = 1 + 0*i\nq = 3 - 4*i\n"
+                  "a = if(z, 2, q, 2, 3)\nb = if(z, 1, 1, q*i, 3)\nc = cis(z*90)\n"
+                  "d = probability(0, z, 0, 1)\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("a_r"), 3.0, 1e-15);
+  EXPECT_NEAR(Value("a_i"), -4.0, 1e-15);
+  EXPECT_NEAR(Value("b_r"), 4.0, 1e-15);
+  EXPECT_NEAR(Value("b_i"), 3.0, 1e-15);
+  EXPECT_NEAR(Value("d_r"), 0.3413447460685429, 1e-9);
+  EXPECT_EQ(Value("d_i"), 0.0);
+}
+
 TEST_F(ComplexSolve, PropertyCallRefusesAComplexState) {
   UnitInfo().TUnits = TUnitType::CF;
   EXPECT_NE(Solve("$Complex On i\nT = 100 + 5*i\nh = Enthalpy(Water, T=T, P=500)\n"), 0);
