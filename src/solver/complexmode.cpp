@@ -387,6 +387,9 @@ double EvaluateComplexEquation(EquationRec& eqn) {
           const int v = pol[ip++];
           if (v < 1 || v > nvars) { SetError(kMsgSyntaxMissingOperator); break; }
           if (!pushRe(vars[v - 1].Value)) return kFailedValue;
+          // A string variable has no imaginary-part operand: its slot on the
+          // imaginary stack is 0, so the two stacks stay aligned.
+          if (vars[v - 1].isStringVar && !pushIm(0.0)) return kFailedValue;
           break;
         }
         case tok::ImagVar: {
@@ -408,7 +411,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
           break;
         case tok::StrConst:
           if (si >= nstrs) { SetError(kMsgSyntaxMissingOperator); break; }
-          if (!pushRe(static_cast<double>(strs[si++]))) return kFailedValue;
+          if (!pushRe(static_cast<double>(strs[si++])) || !pushIm(0.0)) return kFailedValue;
           break;
         case tok::TableRunNo:
         case tok::TableName:

@@ -238,6 +238,9 @@ TEST_F(ComplexSolve, CallsRefuseAnInputWithAnImaginaryPart) {
       {"$Complex On i\nPROCEDURE p(x : y)\n  y := x*x\nEND\nz = 1+2*i\nCALL p(z : w)\n", "z", "PROCEDURE p"},
       {"$Complex On i\nPROCEDURE p(a, x : y)\n  y := a*x\nEND\nz = 1\nCALL p(2, z*i : w)\n", "z*i",
        "PROCEDURE p"},
+      // A string before it: strings hold a slot of each stack.
+      {"$Complex On i\nPROCEDURE p(a$, x : y)\n  y := 2*x\nEND\nz = 1+2*i\nCALL p('k', z : w)\n", "z",
+       "PROCEDURE p"},
       {"$Complex On i\nSUBPROGRAM sq(u : v)\n  v = u*u\nEND\nz = 1+2*i\nCALL sq(z : w)\n", "z",
        "SUBPROGRAM sq"},
   };
@@ -270,6 +273,7 @@ TEST_F(ComplexSolve, BuiltInFunctionsTakingRealArgumentsRefuseAnImaginaryPart) {
       {"w = PolarToRect(2, z)", "z", "PolarToRect"},
       {"w = 3<z", "angle", "PolarToRect"},
       {"w = probability(0, z, 0, 1)", "z", "Probability"},
+      {"w$ = copy$('abcdef', 1, z)", "z", "COPY$"},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -284,7 +288,7 @@ TEST_F(ComplexSolve, BuiltInFunctionsTakingRealArgumentsRefuseAnImaginaryPart) {
   SetUp();
   ASSERT_EQ(Solve("$Complex On i\nz = 1 + 0*i\nq = 3 - 4*i\n"
                   "a = if(z, 2, q, 2, 3)\nb = if(z, 1, 1, q*i, 3)\nc = cis(z*90)\n"
-                  "d = probability(0, z, 0, 1)\n"),
+                  "d = probability(0, z, 0, 1)\ns$ = 'k'\ne = if(s$, 'k', 1, q, 3)\n"),
             0)
       << alerts.last_text;
   EXPECT_NEAR(Value("a_r"), 3.0, 1e-15);
@@ -293,6 +297,8 @@ TEST_F(ComplexSolve, BuiltInFunctionsTakingRealArgumentsRefuseAnImaginaryPart) {
   EXPECT_NEAR(Value("b_i"), 3.0, 1e-15);
   EXPECT_NEAR(Value("d_r"), 0.3413447460685429, 1e-9);
   EXPECT_EQ(Value("d_i"), 0.0);
+  EXPECT_NEAR(Value("e_r"), 3.0, 1e-15);  // strings hold a slot of each stack
+  EXPECT_NEAR(Value("e_i"), -4.0, 1e-15);
 }
 
 TEST_F(ComplexSolve, PropertyCallRefusesAComplexState) {
