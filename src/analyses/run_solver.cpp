@@ -243,6 +243,8 @@ bool RunSolver::TakeRunInputs(int run) {
   ErrorState = 0;
   MessageHelpContext = 0;
   int taken = 0;
+  // Imaginary parts of complex variables whose real part a column sets.
+  std::vector<int> realColumnPartners;
   for (int c = 1; table_ != nullptr && c <= table_->ColumnCount() && ErrorState <= 0; ++c) {
     if (!table_->IsInput(run, c) || !table_->IsSet(run, c)) continue;
     const double x = table_->Cell(run, c);
@@ -267,15 +269,18 @@ bool RunSolver::TakeRunInputs(int run) {
       v.InUse = -2;
       ++taken;
     }
-    // In complex mode a column of the real part X_r also fixes X_i at 0.
     if (m.doComplex && v.UCName.size() > 2 && v.UCName.compare(v.UCName.size() - 2, 2, "_R") == 0) {
       const int ki = VariableIndexByName(m, v.UCName.substr(0, v.UCName.size() - 2) + "_I");
-      if (ki > 0 && m.Var(ki).InUse > 0) {
-        m.Var(ki).Value = 0.0;
-        RemoveVariableReference(ki);
-        m.Var(ki).InUse = -1;
-      }
+      if (ki > 0) realColumnPartners.push_back(ki);
     }
+  }
+  // In complex mode a column of the real part X_r also fixes X_i: at 0,
+  // unless a column of X_i gives it in this run.
+  for (int ki : realColumnPartners) {
+    if (ErrorState > 0 || m.Var(ki).InUse <= 0) continue;
+    m.Var(ki).Value = 0.0;
+    RemoveVariableReference(ki);
+    m.Var(ki).InUse = -1;
   }
   taken_ = taken;
   if (ErrorState <= 0 && UncertaintyRuns) RefreshMeasuredUncertainties();

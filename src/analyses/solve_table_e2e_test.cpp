@@ -156,6 +156,26 @@ TEST_F(SolveTableTest, ColumnVariableSetByAnEquationNamesItAndTheRun) {
       << alerts.last_text;
 }
 
+TEST_F(SolveTableTest, ComplexColumnsGiveTheRealAndTheImaginaryPart) {
+  // Columns of both parts vary both; a column of the real part alone leaves
+  // the imaginary part 0.
+  TableRec* t = MakeTable("$Complex On i\nV = 2*ZL", {"ZL_r", "ZL_i", "V_r", "V_i"}, 2, {{1, 2}, {3, -4}});
+  SolveTableRequest rq;
+  rq.StopOnError = true;
+  SolveTable(rq);
+  EXPECT_TRUE(alerts.last_text.empty()) << alerts.last_text;
+  for (int r = 1; r <= 2; ++r) {
+    EXPECT_NEAR(t->Cell(r, 3), 2 * t->Cell(r, 1), 1e-12) << r;
+    EXPECT_NEAR(t->Cell(r, 4), 2 * t->Cell(r, 2), 1e-12) << r;
+  }
+  ResetAllTables();
+  t = MakeTable("$Complex On i\nV = 2*ZL", {"ZL_r", "V_r", "V_i"}, 2, {{1, 2}});
+  SolveTable(rq);
+  EXPECT_TRUE(alerts.last_text.empty()) << alerts.last_text;
+  EXPECT_NEAR(t->Cell(2, 2), 4.0, 1e-12);
+  EXPECT_EQ(t->Cell(2, 3), 0.0);
+}
+
 TEST_F(SolveTableTest, RunsThatGoOnAfterErrorsListEachReasonAndTheSummaryNamesTheFirst) {
   MakeTable("y = 2*x\nx = 3", {"x", "y"}, 3, {{1, 2, 3}});
   const std::string summary =

@@ -35,6 +35,7 @@ namespace zor {
 bool DetachedCompile = false;
 bool CommandCompile = false;
 bool GeneratedStatement = false;
+bool ComplexCallInputs = false;
 bool CallRangeFlag = false;
 bool MacroCompile = false;
 bool ForceFullRecompile = false;
@@ -303,7 +304,7 @@ void CompileVariableOperand(std::string& w, int start, int& pos, const std::stri
         SetError(kMsgNameTooLong);
       } else {
         EmitVariableOperand(name + "_r", start);
-        if (ErrorState == 0 && !GeneratedStatement) EmitVariableOperand(name + "_i", start);
+        if (ErrorState == 0 && (!GeneratedStatement || ComplexCallInputs)) EmitVariableOperand(name + "_i", start);
       }
     }
   } else if (name.size() > static_cast<size_t>(kMaxNameLength)) {

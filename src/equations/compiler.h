@@ -29,6 +29,22 @@ inline constexpr int kMaxNestingDepth = 1000;
 extern bool DetachedCompile;     // the record is kept outside the block's list
 extern bool CommandCompile;      // a macro command's statement
 extern bool GeneratedStatement;  // a statement generated for a CALL or module link
+// A generated call statement of a complex-mode block: its operands carry
+// both their parts, so that the call sees the imaginary parts of its inputs
+// (the equation answers the real part; the output's imaginary part has an
+// equation of its own).
+extern bool ComplexCallInputs;
+// ComplexCallInputs set for the statements of one call, as it was after.
+class ComplexCallScope {
+ public:
+  explicit ComplexCallScope(bool on) : held_(ComplexCallInputs) { ComplexCallInputs = on; }
+  ~ComplexCallScope() { ComplexCallInputs = held_; }
+  ComplexCallScope(const ComplexCallScope&) = delete;
+  ComplexCallScope& operator=(const ComplexCallScope&) = delete;
+
+ private:
+  bool held_;
+};
 extern bool CallRangeFlag;       // a call taking lists of values was compiled
 extern bool MacroCompile;        // a macro expression
 extern bool ForceFullRecompile;  // the driver wants no record taken over

@@ -11,6 +11,7 @@
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/model.h"
+#include "core/tokens.h"
 #include "core/options.h"
 #include "core/textutil.h"
 #include "equations/compile_state.h"
@@ -227,6 +228,10 @@ void CompileImaginaryPart(const std::string& copy) {
   if (CurrentBlock().doComplex && ErrorState == 0 && !RoutineIsOpen() && e != nullptr &&
       e->EType == RealImagType::realPart) {
     if (e->RealonLeft) return;
+    // A string variable on the left: strings have no imaginary part.
+    if (e->PolArray.size() >= 2 && e->PolArray[0] == tok::Var && e->PolArray[1] >= 1 &&
+        e->PolArray[1] <= CurrentBlock().NVars() && CurrentBlock().Var(e->PolArray[1]).isStringVar)
+      return;
     if (e->ImagonLeft) {
       e->EType = RealImagType::imagPart;
       return;

@@ -27,6 +27,32 @@ bool RecompileEachRun = false;
 
 namespace {
 
+// SUM(X[a..b]) written as SUM(X[k_sum], k_sum=a,b): the text after the "("
+// at open is rewritten when it is one array range with one subscript.
+bool ComplexArrayFormToIndexForm(std::string& w, int open) {
+  int depth = 0, close = -1;
+  for (int i = open + 1; i < static_cast<int>(w.size()); ++i) {
+    if (w[static_cast<size_t>(i)] == '(') ++depth;
+    else if (w[static_cast<size_t>(i)] == ')' && depth-- == 0) {
+      close = i;
+      break;
+    }
+  }
+  if (close < 0) return false;
+  const std::string inside = w.substr(static_cast<size_t>(open) + 1, static_cast<size_t>(close - open - 1));
+  const size_t lb = inside.find('['), dots = inside.find(".."), rb = inside.find(']');
+  if (lb == std::string::npos || dots == std::string::npos || rb == std::string::npos || lb == 0 ||
+      !(lb < dots && dots < rb) || rb + 1 != inside.size() || inside.find(ListSeparator) != std::string::npos ||
+      inside.find('[', lb + 1) != std::string::npos)
+    return false;
+  const std::string index = "k_sum";
+  const std::string rewritten = inside.substr(0, lb + 1) + index + "]" + ListSeparator + index + "=" +
+                                inside.substr(lb + 1, dots - lb - 1) + ListSeparator +
+                                inside.substr(dots + 2, rb - dots - 2);
+  w.replace(static_cast<size_t>(open) + 1, inside.size(), rewritten);
+  return true;
+}
+
 // A range with more elements than a block can hold variables.
 void TooManyElements() {
   SetPlaceholder(1, std::to_string(MaxVariables));
@@ -536,6 +562,14 @@ bool CompileFunctionCall(std::string& w, int& pos, const std::string& uc) {
     case tok::ProductMark: {
       const bool isSum = code == tok::SumMark;
       CompileSumProductCall(w, start, open, isSum ? '+' : '*', isSum ? "SUM" : "PRODUCT");
+      if (ErrorState == kMsgSumForm && CurrentBlock().doComplex && CurrentRoutineNo <= 0 &&
+          ComplexArrayFormToIndexForm(w, open)) {
+        // In complex mode each element is a complex pair: the array form
+        // SUM(X[1..5]) is the index form over the elements.
+        ClearError();
+        CompileSumProductCall(w, start, open, isSum ? '+' : '*', isSum ? "SUM" : "PRODUCT");
+        break;
+      }
       if (ErrorState == kMsgSumForm) {
         // Not the index form: the array form SUM(X[1..5]).
         ClearError();

@@ -717,6 +717,12 @@ bool CompileSubprogramCall(const std::string& rest, const std::string& uc) {
   }
   NoteRoutineCall(sb.UCName);
   if (!sb.isExternal && !sb.inEqnWindow) return false;
+  if (sb.doComplex) {
+    SetPlaceholder(1, sb.Name);
+    MessageHelpContext = 361;
+    SetError(kMsgSubprogramSetsOwnComplex);
+    return true;
+  }
   sb.inUse = true;
   sb.AppendtoMain = false;
   sb.CalledBy = CurrentBlock().Tag;
@@ -754,6 +760,7 @@ bool CompileSubprogramCall(const std::string& rest, const std::string& uc) {
   const std::string head = rest.substr(0, static_cast<size_t>(split));
   std::vector<std::string> pending;
   const bool inRoutine = CurrentRoutineNo > 0;
+  const ComplexCallScope complexCall((CurrentBlock().doComplex || CurrentBlock().holdDoComplex) && !inRoutine);
   for (int k = 1; k <= c.outValues && ErrorState == 0; ++k) {
     int code = 0;
     std::string out = NextRoutineArgument(pending, kMaxNameLength, code, outList);
@@ -784,6 +791,7 @@ bool CompileSubprogramCall(const std::string& rest, const std::string& uc) {
     e->FuncRefs.push_back(callRef);
     PrefixTildeToEquation(e);
     if (k == 1) LinkPendingIfBranch();
+    CompileRealCallOutput(out, StatementStart, StatementEnd);
   }
   return true;
 }

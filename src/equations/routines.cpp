@@ -1330,6 +1330,7 @@ bool CompileProcedureCall(const std::string& rest, const std::string& uc, int st
   const std::string head = rest.substr(0, static_cast<size_t>(colon));
   std::vector<std::string> pending;
   const bool inRoutine = CurrentRoutineNo > 0;
+  const ComplexCallScope complexCall((CurrentBlock().doComplex || CurrentBlock().holdDoComplex) && !inRoutine);
   for (int k = 1; k <= c.outValues && ErrorState == 0; ++k) {
     int code = 0;
     std::string out = NextRoutineArgument(pending, 255, code, outList);
@@ -1356,6 +1357,7 @@ bool CompileProcedureCall(const std::string& rest, const std::string& uc, int st
     e->OneUnknown = false;
     e->EType = RealImagType::realOnly;
     if (k == 1) LinkPendingIfBranch();
+    CompileRealCallOutput(MarksToDots(out), start, end);
   }
   (void)s;
   FixVariableCase(rest.substr(0, open), r.Name, StatementStart, NameKind::Function);
@@ -1363,6 +1365,20 @@ bool CompileProcedureCall(const std::string& rest, const std::string& uc, int st
 }
 
 }  // namespace
+
+void CompileRealCallOutput(const std::string& out, int start, int end) {
+  if (!ComplexCallInputs || ErrorState != 0 || out.empty() || out.back() == '$') return;
+  const std::string uc = UpperName(out);
+  if (uc.size() > 2 && (EndsWith(uc, "_R") || EndsWith(uc, "_I"))) return;
+  std::string stmt = out + "_i=0";
+  EquationRec* before = CurrentEquation;
+  CompileEquation(stmt, start, end, false, CompileLineNo);
+  EquationRec* e = CurrentEquation;
+  if (ErrorState != 0 || e == nullptr || e == before) return;
+  PrefixTildeToEquation(e);
+  e->EType = RealImagType::imagPart;
+  e->ImagonLeft = true;
+}
 
 void CompileCallStatement(std::string& text, int start, int end) {
   const std::string keyword = text.substr(0, 4);

@@ -173,6 +173,10 @@ void CompileRoutineStatement(std::string& text, int start, int end, int line);
 void RewriteIfStatement(std::string& text, bool& handled);
 // CALL name(inputs : outputs).
 void CompileCallStatement(std::string& text, int start, int end);
+// After the statement of one output of a call in a complex-mode block
+// (ComplexCallInputs set): the output is real, so its imaginary part is 0 by
+// an equation of its own. Outputs named by one part, and strings, have none.
+void CompileRealCallOutput(const std::string& out, int start, int end);
 // The statement after an IF links to it.
 void LinkPendingIfBranch();
 // Binds the jumps of routine slot at its END.

@@ -396,16 +396,29 @@ void ReadVariableInfoComment(int first) {
     std::string name, rest;
     SplitVarInfoName(entry.substr(colon + 1), name, rest);
     if (name.empty()) continue;
-    int k = FindOrAddVariable(name);
-    if (k <= 0) {
-      if (ErrorState == kMsgTooManyVariables) break;
-      ErrorState = 0;
-      continue;
+    // In complex mode a variable is its two parts: an entry that names the
+    // variable applies to both.
+    std::vector<std::string> names{name};
+    const std::string uc = UpperName(name);
+    if (CurrentBlock().doComplex && uc.back() != '$' &&
+        !(uc.size() > 2 && (EndsWith(uc, "_R") || EndsWith(uc, "_I"))))
+      names = {name + "_r", name + "_i"};
+    bool stop = false;
+    for (const std::string& part : names) {
+      int k = FindOrAddVariable(part);
+      if (k <= 0) {
+        stop = ErrorState == kMsgTooManyVariables;
+        if (!stop) ErrorState = 0;
+        break;
+      }
+      const TextPlace place = i < EntryPlaces().size() ? EntryPlaces()[i] : TextPlace{};
+      if (GivesGuessOrLimit(rest)) LimitPlaces()[{CurrentBlock().UCName, CurrentBlock().Var(k).UCName}] = place;
+      ApplyEntry(CurrentBlock(), k, rest);
+      if (ErrorState > 0) break;
     }
-    const TextPlace place = i < EntryPlaces().size() ? EntryPlaces()[i] : TextPlace{};
-    if (GivesGuessOrLimit(rest)) LimitPlaces()[{CurrentBlock().UCName, CurrentBlock().Var(k).UCName}] = place;
-    ApplyEntry(CurrentBlock(), k, rest);
+    if (stop) break;
     if (ErrorState > 0) {
+      const TextPlace place = i < EntryPlaces().size() ? EntryPlaces()[i] : TextPlace{};
       // A value that cannot be read (a display format that is not a style
       // letter and a digit, a number that does not read, a word that is no
       // key=value): shown at its line.

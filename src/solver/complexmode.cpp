@@ -1,12 +1,19 @@
 #include "solver/complexmode.h"
 
+#include <cctype>
 #include <cmath>
 #include <complex>
+#include <string>
+#include <vector>
 
 #include "core/angles.h"
+#include "core/catalogue.h"
+#include "core/charsets.h"
 #include "core/errors.h"
 #include "core/model.h"
+#include "core/numformat.h"
 #include "core/options.h"
+#include "core/textutil.h"
 #include "core/tokens.h"
 #include "core/values.h"
 #include "solver/evaluator.h"
@@ -69,6 +76,116 @@ Complex Polar(double r, double t) { return {r * std::cos(t), r * std::sin(t)}; }
 // Angle of a + bi in (-pi, pi]; a zero imaginary part of either sign counts as
 // +0, so that a negative real number has the angle pi (sqrt(-4) = 2i).
 double Arg(double a, double b) { return std::atan2(b == 0 ? 0.0 : b, a); }
+
+// An imaginary part beyond what rounding leaves beside the real part.
+bool HasImaginaryPart(double re, double im) { return im != 0 && std::fabs(im) > 1e-12 * std::fabs(re); }
+
+std::string ComplexText(double re, double im) {
+  return FormatSignificant(re, 6) + (im < 0 ? "-" : "+") + FormatSignificant(std::fabs(im), 6) +
+         (FormatInfo().Usingj ? "j" : "i");
+}
+
+// The text of argument arg (0-based) of the first call of name in text:
+// the arguments split at the separators of the call's own level.
+std::string CallArgumentText(const std::string& text, const std::string& name, int arg) {
+  const std::string up = UpperName(text), nm = UpperName(name);
+  auto nameChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+  for (size_t p = up.find(nm); p != std::string::npos && !nm.empty(); p = up.find(nm, p + 1)) {
+    size_t q = p + nm.size();
+    while (q < up.size() && up[q] == ' ') ++q;
+    if (q >= up.size() || up[q] != '(' || (p > 0 && nameChar(up[p - 1]))) continue;
+    std::vector<std::string> args(1);
+    int depth = 0;
+    bool quoted = false;
+    for (size_t i = q + 1; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c == '\'') quoted = !quoted;
+      if (!quoted && (c == '(' || c == '[')) ++depth;
+      if (!quoted && (c == ')' || c == ']') && depth-- == 0) break;
+      if (!quoted && depth == 0 && (c == ListSeparator || c == ':')) {
+        args.emplace_back();
+        continue;
+      }
+      args.back() += c;
+    }
+    if (arg >= 0 && arg < static_cast<int>(args.size())) return Trim(args[static_cast<size_t>(arg)]);
+    return {};
+  }
+  return {};
+}
+
+// A built-in function that takes only real numbers: the values of its
+// arguments first..first+count-1 (0-based, in slots slot..slot+count-1 of
+// the aligned stacks) must have no imaginary part. One that has sets error
+// 1823, naming the argument as the equation writes it (or by its number),
+// rather than letting the function see the real part alone.
+bool RealArguments(const EquationRec& eqn, const char* name, int slot, int count, int first,
+                   const double* st, const double* im, const char* const* fallback = nullptr) {
+  for (int k = 0; k < count; ++k) {
+    const int s = slot + k;
+    if (!HasImaginaryPart(st[s], im[s])) continue;
+    std::string text = CallArgumentText(eqn.PEqn, name, first + k);
+    if (text.empty()) text = fallback != nullptr ? fallback[first + k] : std::to_string(first + k + 1);
+    SetPlaceholder(1, text);
+    SetPlaceholder(2, name);
+    SetPlaceholder(3, ComplexText(st[s], im[s]));
+    SetError(kMsgArgumentImaginaryPartLost);
+    return false;
+  }
+  return true;
+}
+
+// The statements of user routines and subprograms compute with real
+// numbers: a call whose inputs on the stacks have an imaginary part is
+// refused, naming the input, rather than run on their real parts.
+bool RealCallInputs(const EquationRec& eqn, const CallInputSlots& call, const double* st, const double* im) {
+  for (int k = 0; k < call.count; ++k) {
+    const int slot = call.first + k;
+    if (!HasImaginaryPart(st[slot], im[slot])) continue;
+    // The argument that holds value k: arrays pass several values.
+    int arg = k;
+    if (call.ref != nullptr) {
+      int before = 0;
+      for (size_t g = 0; g < call.ref->ArgCount.size() && call.ref->ArgCount[g] < 9999; ++g) {
+        if (k < before + call.ref->ArgCount[g]) {
+          arg = static_cast<int>(g);
+          break;
+        }
+        before += call.ref->ArgCount[g];
+      }
+    }
+    std::string text = CallArgumentText(eqn.PEqn, call.name, arg);
+    if (text.empty()) text = std::to_string(k + 1);
+    SetPlaceholder(1, text);
+    SetPlaceholder(2, call.kind + " " + call.name);
+    SetPlaceholder(3, ComplexText(st[slot], im[slot]));
+    SetError(kMsgInputImaginaryPartLost);
+    return false;
+  }
+  return true;
+}
+
+// After property token t answered in slot low: the slots low..top held its
+// operands ([selector,] inputs, substance), held[k] the value that was in
+// slot top - k. An input with an imaginary part sets error 1821.
+bool RealPropertyInputs(int32_t t, const double* held, int top, int low, const double* st, const double* im) {
+  (void)st;
+  const bool withSelector =
+      t == tok::PropVolume || t == tok::PropMisc || t == tok::PropSat || t == tok::PropSolid;
+  const int firstInput = low + (withSelector ? 1 : 0);
+  for (int slot = firstInput; slot < top; ++slot) {
+    const double re = top - slot < 6 ? held[top - slot] : 0.0;
+    if (!HasImaginaryPart(re, im[slot])) continue;
+    const int sel = withSelector && top - low < 6 ? FunctionCode(held[top - low]) : 0;
+    const int fn = FindPropertyFunctionByCode(t, sel);
+    SetPlaceholder(1, fn > 0 ? PropertyFunctionSlot(fn).Name : std::string("A property function"));
+    SetPlaceholder(2, std::to_string(slot - firstInput + 1));
+    SetPlaceholder(3, ComplexText(re, im[slot]));
+    SetError(kMsgGivenStateImaginaryPart);
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -270,6 +387,9 @@ double EvaluateComplexEquation(EquationRec& eqn) {
           const int v = pol[ip++];
           if (v < 1 || v > nvars) { SetError(kMsgSyntaxMissingOperator); break; }
           if (!pushRe(vars[v - 1].Value)) return kFailedValue;
+          // A string variable has no imaginary-part operand: its slot on the
+          // imaginary stack is 0, so the two stacks stay aligned.
+          if (vars[v - 1].isStringVar && !pushIm(0.0)) return kFailedValue;
           break;
         }
         case tok::ImagVar: {
@@ -291,7 +411,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
           break;
         case tok::StrConst:
           if (si >= nstrs) { SetError(kMsgSyntaxMissingOperator); break; }
-          if (!pushRe(static_cast<double>(strs[si++]))) return kFailedValue;
+          if (!pushRe(static_cast<double>(strs[si++])) || !pushIm(0.0)) return kFailedValue;
           break;
         case tok::TableRunNo:
         case tok::TableName:
@@ -403,7 +523,12 @@ double EvaluateComplexEquation(EquationRec& eqn) {
           case tok::Tan: r = ComplexTan(z); break;
           case tok::Sqrt: r = ComplexSqrt(z); break;
           case tok::Abs: r = {std::hypot(z.re, z.im), 0}; break;
-          case tok::ArcSin: r = ComplexArcSin(z); break;
+          case tok::ArcSin:
+            // The real part is the angle, in the unit sin takes it in; the
+            // imaginary part stays in radians, as sin's does.
+            r = ComplexArcSin(z);
+            r.re /= rd;
+            break;
           case tok::Sinh: r = ComplexSinh(z); break;
           case tok::Cosh: r = ComplexCosh(z); break;
           case tok::Tanh: r = ComplexTanh(z); break;
@@ -419,6 +544,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
         --sp;
         --isp;
         const int sel = FunctionCode(st[sp]);
+        if (sel == 8 && !RealArguments(eqn, "cis", sp + 1, 1, 0, st, im)) return kFailedValue;
         const double r = std::hypot(z.re, z.im), th = Arg(z.re, z.im);
         Complex out = z;
         switch (sel) {
@@ -444,6 +570,10 @@ double EvaluateComplexEquation(EquationRec& eqn) {
         if (underflow(3)) break;
         const double tt = st[sp], r = st[sp - 1];
         const int first = FunctionCode(st[sp - 2]);
+        // Also the polar form r<angle, whose text names no function.
+        static const char* const kPolarParts[2] = {"magnitude", "angle"};
+        if (first == 1 && !RealArguments(eqn, "PolarToRect", sp - 1, 2, 0, st, im, kPolarParts))
+          return kFailedValue;
         --sp;
         --isp;
         if (first == 1) {
@@ -488,6 +618,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
         break;
       }
       case tok::ThreeArg: {
+        clearAbove();
         if (sp < 4) { SetError(kMsgSyntaxMissingOperator); break; }
         const int sel = FunctionCode(st[sp - 3]);
         if (sel == 3 || sel == 4 || sel == 5) {
@@ -498,6 +629,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
           NotImplemented("ConvertTemp");
           return kFailedValue;
         }
+        if (sel == 1 && !RealArguments(eqn, "COPY$", sp - 1, 2, 1, st, im)) return kFailedValue;
         double r = st[sp - 3];
         bool handled = true;
         const FuncEnd e =
@@ -523,12 +655,19 @@ double EvaluateComplexEquation(EquationRec& eqn) {
         st[sp] = UnitSystemQuery(FunctionCode(st[sp]));
         realResult();
         break;
-      case tok::IfFunc:
-        if (sp < 5) { SetError(kMsgSyntaxMissingOperator); break; }
-        st[sp - 4] = IfFunction(st[sp - 4], st[sp - 3], st[sp - 2], st[sp - 1], st[sp]);
+      case tok::IfFunc: {
+        // The two values compared are real; the answer is the whole complex
+        // value of the argument the comparison picks.
+        clearAbove();
+        if (underflow(5)) break;
+        if (!RealArguments(eqn, "IF", sp - 4, 2, 0, st, im)) return kFailedValue;
+        const int pick = sp - 2 + static_cast<int>(IfFunction(st[sp - 4], st[sp - 3], 0, 1, 2));
+        const Complex chosen{st[pick], im[pick]};
         sp -= 4;
-        realResult();
+        isp -= 4;
+        setTop(chosen);
         break;
+      }
       case tok::TableStats: {
         if (sp < 5) {
           SetError(kMsgSyntax);
@@ -538,6 +677,8 @@ double EvaluateComplexEquation(EquationRec& eqn) {
           FunctionNotAvailable();
           return kFailedValue;
         }
+        clearAbove();
+        if (!RealArguments(eqn, "Probability", sp - 3, 4, 0, st, im)) return kFailedValue;
         st[sp - 4] = EvalProbability(st[sp - 3], st[sp - 2], st[sp - 1], st[sp]);
         sp -= 4;
         realResult();
@@ -545,23 +686,39 @@ double EvaluateComplexEquation(EquationRec& eqn) {
       }
       case tok::SumMark: case tok::ProductMark: case tok::SumProdEnd:
         break;
-      // User functions, procedures and subprograms run on the real parts of
-      // their inputs (their statements are always evaluated in real mode);
-      // the value returned is real, so the imaginary pointer follows the
-      // value pointer and that slot is 0.
-      case tok::UserFunction:
+      // User functions, procedures and subprograms run on real inputs (their
+      // statements are always evaluated in real mode; an input with an
+      // imaginary part is refused); the value returned is real, so the
+      // imaginary pointer follows the value pointer and that slot is 0.
+      case tok::UserFunction: {
+        clearAbove();
+        CallInputSlots call;
+        if (UserRoutineCallInputs(eqn, refCursor, st, sp, call) && !RealCallInputs(eqn, call, st, im))
+          return kFailedValue;
         if (!CallUserRoutine(eqn, refCursor, st, sp)) return kFailedValue;
         realResult();
         break;
-      case tok::CallBlock:
+      }
+      case tok::CallBlock: {
+        clearAbove();
+        CallInputSlots call;
+        if (SubprogramCallInputs(eqn, st, sp, call) && !RealCallInputs(eqn, call, st, im))
+          return kFailedValue;
         if (!CallSubprogram(eqn, st, sp)) return kFailedValue;
         realResult();
         break;
+      }
       default:
         if (t >= tok::PropFirst && t <= tok::PropLast) {
-          // Property calls take the real parts of their inputs; the property
-          // value is real.
+          // Property calls take real states: an input with an imaginary part
+          // is refused. The property value is real.
+          clearAbove();
+          const int top = sp;
+          double held[6] = {0, 0, 0, 0, 0, 0};  // the call's operands: at most 5
+          for (int k = 0; k < 6 && top - k >= 1; ++k) held[k] = st[top - k];
           if (!EvaluatePropertyToken(eqn, t, st, sp)) return kFailedValue;
+          if (ErrorState <= 0 && t != tok::PropConstant && !RealPropertyInputs(t, held, top, sp, st, im))
+            return kFailedValue;
           realResult();
           break;
         }

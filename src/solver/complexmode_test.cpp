@@ -202,25 +202,147 @@ TEST_F(ComplexSolve, PropertyCallGivesARealValue) {
 }
 
 TEST_F(ComplexSolve, ProcedureCallsAndRefusedFunction) {
-  // CALL of a procedure (code 208) runs its statements in real mode on the
-  // real parts of the inputs; its outputs are real variables.
+  // CALL of a procedure (code 208) runs its statements in real mode on real
+  // inputs; its outputs are real: their imaginary parts are 0.
   ASSERT_EQ(Solve("$Complex On i\n"
                   "PROCEDURE p(x : a, b)\n"
                   "  IF x > 1 THEN a := 2*x ELSE a := -x\n"
                   "  b := 10*x\n"
                   "END\n"
-                  "y = 3 + 4*i\n"
+                  "y = 3 + 0*i\n"
                   "CALL p(y : u, v)\n"
-                  "CALL p(0.5 : u2, v2)\n"),
+                  "CALL p(0.5 : u2, v2)\n"
+                  "w = u*i\n"),
             0)
       << alerts.last_text;
   EXPECT_NEAR(Value("u_r"), 6.0, 1e-7);
+  EXPECT_EQ(Value("u_i"), 0.0);
   EXPECT_NEAR(Value("v_r"), 30.0, 1e-7);
+  EXPECT_EQ(Value("v_i"), 0.0);
   EXPECT_NEAR(Value("u2_r"), -0.5, 1e-7);
+  EXPECT_NEAR(Value("w_i"), 6.0, 1e-7);
   // Functions are refused when the equations use complex numbers.
   SetUp();
   EXPECT_NE(Solve("$Complex On i\nFUNCTION f(x)\n  f := 2*x\nEND\ny = f(3)\n"), 0);
   EXPECT_EQ(alerts.last_text.rfind(LoadMessage(kMsgComplexNoFunctions), 0), 0u) << alerts.last_text;
+}
+
+TEST_F(ComplexSolve, CallsRefuseAnInputWithAnImaginaryPart) {
+  // A complex value never reaches a routine as its real part alone: the
+  // call is refused, naming the input as the CALL writes it.
+  const struct {
+    const char* text;
+    const char* input;
+    const char* callee;
+  } cases[] = {
+      {"$Complex On i\nPROCEDURE p(x : y)\n  y := x*x\nEND\nz = 1+2*i\nCALL p(z : w)\n", "z", "PROCEDURE p"},
+      {"$Complex On i\nPROCEDURE p(a, x : y)\n  y := a*x\nEND\nz = 1\nCALL p(2, z*i : w)\n", "z*i",
+       "PROCEDURE p"},
+      // A string before it: strings hold a slot of each stack.
+      {"$Complex On i\nPROCEDURE p(a$, x : y)\n  y := 2*x\nEND\nz = 1+2*i\nCALL p('k', z : w)\n", "z",
+       "PROCEDURE p"},
+      {"$Complex On i\nSUBPROGRAM sq(u : v)\n  v = u*u\nEND\nz = 1+2*i\nCALL sq(z : w)\n", "z",
+       "SUBPROGRAM sq"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    EXPECT_NE(Solve(c.text), 0) << c.text;
+    EXPECT_NE(alerts.last_text.find(std::string("The input ") + c.input + " of " + c.callee + " has"),
+              std::string::npos)
+        << alerts.last_text;
+  }
+  // A subprogram that sets its own complex mode cannot be given complex
+  // inputs by a CALL: refused, by name, at the compile.
+  SetUp();
+  EXPECT_NE(Solve("SUBPROGRAM sp(u : v)\n  $Complex On i\n  v = u*u\nEND\n$Complex On i\nCALL sp(2 : w)\n"), 0);
+  EXPECT_NE(alerts.last_text.find("SUBPROGRAM sp sets its own complex mode"), std::string::npos) << alerts.last_text;
+}
+
+TEST_F(ComplexSolve, BuiltInFunctionsTakingRealArgumentsRefuseAnImaginaryPart) {
+  // Each argument that a built-in function reads as a real number: a value
+  // with an imaginary part is refused by name, never cut to its real part.
+  const struct {
+    const char* equation;
+    const char* argument;
+    const char* function;
+  } cases[] = {
+      {"w = if(z, 2, 1, 2, 3)", "z", "IF"},
+      {"w = if(0, z*i, 1, 2, 3)", "z*i", "IF"},
+      {"w = cis(z)", "z", "cis"},
+      {"w = PolarToRect(z, 30)", "z", "PolarToRect"},
+      {"w = PolarToRect(2, z)", "z", "PolarToRect"},
+      {"w = 3<z", "angle", "PolarToRect"},
+      {"w = probability(0, z, 0, 1)", "z", "Probability"},
+      {"w$ = copy$('abcdef', 1, z)", "z", "COPY$"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    EXPECT_NE(Solve(std::string("$Complex On i\nz = 1 + 2*i\n") + c.equation + "\n"), 0) << c.equation;
+    EXPECT_NE(alerts.last_text.find(std::string("The argument ") + c.argument + " of " + c.function +
+                                    " has the imaginary part "),
+              std::string::npos)
+        << c.equation << ": " << alerts.last_text;
+  }
+  // The same texts with real values solve; IF answers the whole complex
+  // value of the argument its comparison picks.
+  SetUp();
+  ASSERT_EQ(Solve("$Complex On i\nz = 1 + 0*i\nq = 3 - 4*i\n"
+                  "a = if(z, 2, q, 2, 3)\nb = if(z, 1, 1, q*i, 3)\nc = cis(z*90)\n"
+                  "d = probability(0, z, 0, 1)\ns$ = 'k'\ne = if(s$, 'k', 1, q, 3)\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("a_r"), 3.0, 1e-15);
+  EXPECT_NEAR(Value("a_i"), -4.0, 1e-15);
+  EXPECT_NEAR(Value("b_r"), 4.0, 1e-15);
+  EXPECT_NEAR(Value("b_i"), 3.0, 1e-15);
+  EXPECT_NEAR(Value("d_r"), 0.3413447460685429, 1e-9);
+  EXPECT_EQ(Value("d_i"), 0.0);
+  EXPECT_NEAR(Value("e_r"), 3.0, 1e-15);  // strings hold a slot of each stack
+  EXPECT_NEAR(Value("e_i"), -4.0, 1e-15);
+}
+
+TEST_F(ComplexSolve, PropertyCallRefusesAComplexState) {
+  UnitInfo().TUnits = TUnitType::CF;
+  EXPECT_NE(Solve("$Complex On i\nT = 100 + 5*i\nh = Enthalpy(Water, T=T, P=500)\n"), 0);
+  EXPECT_NE(alerts.last_text.find("input 1 is 100+5i"), std::string::npos) << alerts.last_text;
+}
+
+TEST_F(ComplexSolve, AnglesInADegreeUnitSystem) {
+  // arcsin answers in the unit sin takes: its real part in degrees here, its
+  // imaginary part in radians as sin's is (references: the principal value
+  // of arcsin).
+  ASSERT_EQ(Solve("$Complex On i\n$UnitSystem SI C kPa kJ mass deg\n"
+                  "v = sin(30)\nu = arcsin(v)\n"
+                  "u2 = arcsin(2 + 3*i)\nz2 = sin(u2)\n"
+                  "a = angle(u2 - u2_r + 1)\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("u_r"), 30.0, 1e-12);
+  EXPECT_NEAR(Value("u_i"), 0.0, 1e-15);
+  EXPECT_NEAR(Value("u2_r"), 32.69599610898823, 1e-12);
+  EXPECT_NEAR(Value("u2_i"), 1.9833870299165355, 1e-14);
+  EXPECT_NEAR(Value("z2_r"), 2.0, 1e-13);
+  EXPECT_NEAR(Value("z2_i"), 3.0, 1e-13);
+}
+
+TEST_F(ComplexSolve, StringsRangesAndVariableInformation) {
+  // A string stays one variable; SUM over a range adds complex elements; a
+  // $VarInfo line that names a complex variable applies to both its parts.
+  ASSERT_EQ(Solve("$Complex On i\n"
+                  "$VarInfo z GUESS=2\n"
+                  "name$ = 'load'\n"
+                  "x[1] = 1 + i\nx[2] = 2 - 3*i\n"
+                  "s = SUM(x[1..2])\np = PRODUCT(x[1..2])\n"
+                  "z = 1 + i\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_EQ(VariableIndexByName(MainBlock(), "z"), 0);
+  EXPECT_NEAR(Value("s_r"), 3.0, 1e-15);
+  EXPECT_NEAR(Value("s_i"), -2.0, 1e-15);
+  EXPECT_NEAR(Value("p_r"), 5.0, 1e-14);  // (1+i)(2-3i) = 5 - i
+  EXPECT_NEAR(Value("p_i"), -1.0, 1e-14);
+  for (const char* part : {"z_r", "z_i"})
+    EXPECT_EQ(MainBlock().Var(VariableIndexByName(MainBlock(), part)).Guess, 2.0) << part;
 }
 
 TEST_F(ComplexSolve, SubprogramCall) {

@@ -544,6 +544,45 @@ bool CallUserRoutine(EquationRec& eqn, int& refCursor, double* st, int& sp) {
   return true;
 }
 
+bool UserRoutineCallInputs(const EquationRec& eqn, int refCursor, const double* st, int sp,
+                           CallInputSlots& out) {
+  if (sp < 1) return false;
+  const FunctionRefRec* ref = refCursor >= 0 && refCursor < static_cast<int>(eqn.FuncRefs.size())
+                                  ? &eqn.FuncRefs[static_cast<size_t>(refCursor)]
+                                  : nullptr;
+  const FuncProcRec* r = Routine(static_cast<int>(std::lround(st[sp])));
+  if (ref != nullptr && (r == nullptr || r->UCName != UpperName(ref->FuncName)))
+    r = Routine(FindRoutineNumber(ref->FuncName));
+  if (r == nullptr) return false;
+  const bool procedure = r->NOuts > 0;
+  const int top = sp - 1 - (procedure ? 1 : 0);
+  const int passed = ref != nullptr ? ref->NIns - (procedure ? 1 : 0) : r->NPars;
+  if (passed < 0 || passed > top) return false;
+  out.first = top - passed + 1;
+  out.count = passed;
+  out.name = r->Name;
+  out.kind = procedure ? "PROCEDURE" : "FUNCTION";
+  out.ref = ref;
+  return true;
+}
+
+bool SubprogramCallInputs(const EquationRec& eqn, const double* /*st*/, int sp, CallInputSlots& out) {
+  BlockList& list = Blocks();
+  const int bi = eqn.CallBlockNo;
+  if (bi < 1 || bi >= static_cast<int>(list.blocks.size()) || !list.blocks[static_cast<size_t>(bi)]) return false;
+  const BlockRec& sb = *list.blocks[static_cast<size_t>(bi)];
+  const int top = sp - 1;
+  if (sb.NIns < 0 || sb.NIns > top) return false;
+  out.first = top - sb.NIns + 1;
+  out.count = sb.NIns;
+  out.name = sb.Name;
+  out.kind = sb.isSubProgram ? "SUBPROGRAM" : "MODULE";
+  out.ref = nullptr;
+  for (const FunctionRefRec& fr : eqn.FuncRefs)
+    if (UpperName(fr.FuncName) == sb.UCName) out.ref = &fr;
+  return true;
+}
+
 bool CallSubprogram(EquationRec& eqn, double* st, int& sp) {
   BlockList& list = Blocks();
   const int bi = eqn.CallBlockNo;

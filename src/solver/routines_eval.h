@@ -80,6 +80,22 @@ bool IsPrintOperands(const double* st, int sp);
 // WARNING adds its text to the warnings and the routine goes on.
 bool RoutineErrorWarning(int routineNo, double* st, int& sp);
 
+// The inputs of the call on top of the value stack st[1..sp]: their first
+// slot and count, the callee's name and kind, and the call's reference (its
+// counts of values per argument; null when there is none).
+struct FunctionRefRec;
+struct CallInputSlots {
+  int first = 0, count = 0;
+  std::string name, kind;
+  const FunctionRefRec* ref = nullptr;
+};
+// Code 208, refCursor being the call's index in eqn's FuncRefs (as
+// CallUserRoutine is given it). False when the stack holds no such call.
+bool UserRoutineCallInputs(const EquationRec& eqn, int refCursor, const double* st, int sp,
+                           CallInputSlots& out);
+// Code 253.
+bool SubprogramCallInputs(const EquationRec& eqn, const double* st, int sp, CallInputSlots& out);
+
 // Forgets stored subprogram results (new compile).
 void ResetSubprogramResults();
 
