@@ -481,7 +481,135 @@ double GenEOS::Improve_rho(double T, double rho0, double Q) {
     return r;
   }
   const double start = Q == 0 || Q == 1 ? SaturatedDensityStarts::Start(*this, T, rho0, side) : rho0;
-  return RefineDensity(T, rho0, Q, start, &refined_[side]);
+  const double r = RefineDensity(T, rho0, Q, start, &refined_[side]);
+  if (Q != 0 && Q != 1) return r;
+  const double near = NearCriticalDensity(T, side, rho0, r);
+  if (near != r) refined_[side].T = -1;
+  return near;
+}
+
+// Near the critical point the refinement to the ancillary vapour pressure
+// stops being a good saturated density: the isotherm flattens, a small error
+// of the ancillary moves the density a long way, and the refinement of one
+// end meets the critical density, where it is held. There both ends come
+// from the equation itself: the densities of equal pressure and equal Gibbs
+// energy at T. Over the band below Tc where that takes over, the two are
+// blended smoothly, so that the saturated densities, and the enthalpy of
+// vaporisation with them, run on continuously to the critical point.
+namespace {
+// Band of 1 - T/Tc: the equilibrium alone within kEquilibriumBand, the
+// refinement alone beyond twice that.
+constexpr double kEquilibriumBand = 2e-3;
+// Without an equilibrium: the estimate where it lies on its side of the
+// critical density, else the critical density.
+double HeldFallback(int side, double rho0, double rhoc) {
+  return side ? std::min(rho0, rhoc) : std::max(rho0, rhoc);
+}
+}  // namespace
+
+double GenEOS::NearCriticalDensity(double T, int side, double rho0, double r) {
+  if (!(T < TCC) || !(T > 0)) return r;
+  const double rhoc = 1.0 / VCC;
+  const bool held = side ? !(r < rhoc) : !(r > rhoc);
+  const double z = 1 - T / TCC;
+  // A blend's ends differ in composition, not only in density: its own
+  // ancillaries stand wherever they keep to their side of the critical
+  // density.
+  if (!held && (isBlend || !(z < 2 * kEquilibriumBand))) return r;
+  if (skipRefinement_) {
+    // Asked for the estimate: r is one here (the refinement left out).
+    refinementSkipped_ = true;
+    return r;
+  }
+  double rl = 0, rv = 0;
+  if (equilibrium_.T == T && equilibrium_.identity == Identity()) {
+    if (!equilibrium_.ok) return held ? HeldFallback(side, rho0, rhoc) : r;
+    rl = equilibrium_.rl;
+    rv = equilibrium_.rv;
+  } else {
+    // The other end's estimate, its refinement left out.
+    const bool wasSkip = skipRefinement_, wasSkipped = refinementSkipped_;
+    const SkippedRefinement keep[2] = {skipped_[0], skipped_[1]};
+    skipRefinement_ = true;
+    const int before = ErrorState;
+    const double other = side ? rho_f(T) : rho_g(T);
+    ErrorState = before;
+    skipRefinement_ = wasSkip;
+    refinementSkipped_ = wasSkipped;
+    skipped_[0] = keep[0];
+    skipped_[1] = keep[1];
+    rl = side ? other : rho0;
+    rv = side ? rho0 : other;
+    const bool ok = SaturationEquilibrium(T, rl, rv);
+    equilibrium_ = {T, rl, rv, ok, Identity()};
+    if (!ok) return held ? HeldFallback(side, rho0, rhoc) : r;
+  }
+  const double e = side ? rv : rl;
+  if (held || z <= kEquilibriumBand) return e;
+  // Smoothstep from the equilibrium at the band's edge to the refinement at
+  // twice the band.
+  const double t = (z - kEquilibriumBand) / kEquilibriumBand;
+  const double w = t * t * (3 - 2 * t);
+  return w * r + (1 - w) * e;
+}
+
+bool GenEOS::SaturationEquilibrium(double T, double& rl, double& rv) {
+  // Newton on the reduced densities with the functions J = delta (1 + delta
+  // ar_d) (the pressure over rho_c R T) and K = delta ar_d + ar + ln delta
+  // (the Gibbs energy over R T less the terms of T alone): the two ends have
+  // equal J and equal K. The steps are shortened to keep the liquid denser
+  // than the vapour and both positive.
+  if (!(T > 0) || !(T < TCC) || !(rl > rv) || !(rv > 0)) return false;
+  const double tau = TCC / T;
+  double dl = rl * VCC, dv = rv * VCC;
+  struct JK {
+    double J, K, Jd, Kd;
+  };
+  auto eval = [&](double delta, JK& o) {
+    HelmholtzDerivs d;
+    HelmholtzResidual(tau, delta, d);
+    o.J = delta * (1 + delta * d.ar_d);
+    o.K = delta * d.ar_d + d.ar + std::log(delta);
+    o.Jd = 1 + 2 * delta * d.ar_d + delta * delta * d.ar_dd;
+    o.Kd = 2 * d.ar_d + delta * d.ar_dd + 1 / delta;
+    return std::isfinite(o.J) && std::isfinite(o.K) && std::isfinite(o.Jd) && std::isfinite(o.Kd);
+  };
+  JK L, V;
+  if (!eval(dl, L) || !eval(dv, V)) return false;
+  for (int it = 0; it < 60; ++it) {
+    const double dJ = V.J - L.J, dK = V.K - L.K;
+    const double det = V.Jd * L.Kd - L.Jd * V.Kd;
+    if (!(det != 0) || !std::isfinite(det)) return false;
+    const double sl = (dK * V.Jd - dJ * V.Kd) / det;
+    const double sv = (dK * L.Jd - dJ * L.Kd) / det;
+    double g = 1;
+    JK L2, V2;
+    double nl = 0, nv = 0;
+    bool moved = false;
+    for (int k = 0; k < 30; ++k, g *= 0.5) {
+      nl = dl + g * sl;
+      nv = dv + g * sv;
+      if (!(nv > 0) || !(nl > nv) || !(nl < kMaxDelta)) continue;
+      if (!eval(nl, L2) || !eval(nv, V2)) continue;
+      moved = true;
+      break;
+    }
+    if (!moved) return false;
+    const double step = std::max(std::fabs(nl - dl) / nl, std::fabs(nv - dv) / nv);
+    dl = nl;
+    dv = nv;
+    L = L2;
+    V = V2;
+    if (step < 1e-13 ||
+        (std::fabs(V.J - L.J) <= 1e-14 * L.J && std::fabs(V.K - L.K) <= 1e-14)) {
+      // Both ends on one density are no equilibrium.
+      if (!((dl - dv) > 1e-9 * dl)) return false;
+      rl = dl / VCC;
+      rv = dv / VCC;
+      return true;
+    }
+  }
+  return false;
 }
 
 double GenEOS::RefineDensity(double T, double rho0, double Q, double start, RefinedDensity* out) {

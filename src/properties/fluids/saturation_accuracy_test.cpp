@@ -283,5 +283,42 @@ TEST_F(SaturationAccuracy, ManualTableMatchesEveryFluid) {
     std::printf("%s", table.str().c_str());
 }
 
+
+// The saturated ends approaching the critical point, as a property call
+// sees them: the liquid denser and the vapour thinner than the critical
+// density, the enthalpy of vaporisation positive and falling to the end.
+// Where the ends come from the phase equilibrium (pure fluids within the
+// band below Tc) their Gibbs energies agree; the ancillary vapour pressure
+// carries the states, so the agreement is to the ancillary's accuracy,
+// (P_anc - P_eq)(v_g - v_f), a small fraction of the enthalpy of
+// vaporisation.
+TEST_F(SaturationAccuracy, NearCriticalEndsStayOrderedAndTheirEnthalpyFallsToZero) {
+  const double below[] = {3, 1.5, 1, 0.7, 0.5, 0.3, 0.2, 0.1, 0.05, 0.02, 0.01, 0.004, 0.001};
+  for (const char* name : {"R134a", "CarbonDioxide", "Ammonia", "R410A", "Steam_IAPWS", "Nitrogen"}) {
+    SCOPED_TRACE(name);
+    auto f = testing_support::MakeGenEOS(FindSubstance(name));
+    ASSERT_TRUE(f);
+    const double vc = f->VCC;
+    double lastHfg = 1e300;
+    for (double dT : below) {
+      const double T = f->TCC - dT;
+      SCOPED_TRACE("T = Tc - " + std::to_string(dT));
+      GenEOSState liq, vap;
+      ASSERT_TRUE(testing_support::SolvePair(*f, 1, T, 7, 0, liq, true));
+      ASSERT_TRUE(testing_support::SolvePair(*f, 1, T, 7, 1, vap, true));
+      EXPECT_LT(liq.v, vc);
+      EXPECT_GT(vap.v, vc);
+      const double hfg = vap.h - liq.h;
+      EXPECT_GT(hfg, 0);
+      EXPECT_LT(hfg, lastHfg);
+      lastHfg = hfg;
+      if (!f->isBlend && dT / f->TCC < 2e-3) {
+        const double gf = liq.h - T * liq.s, gg = vap.h - T * vap.s;
+        EXPECT_LT(std::fabs(gf - gg), 0.02 * hfg) << gf << " " << gg;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zor
