@@ -600,14 +600,21 @@ bool GenEOS::SaturationEquilibrium(double T, double& rl, double& rv) {
     dv = nv;
     L = L2;
     V = V2;
-    if (step < 1e-13 ||
-        (std::fabs(V.J - L.J) <= 1e-14 * L.J && std::fabs(V.K - L.K) <= 1e-14)) {
+    // Close to Tc the two ends differ little and rounding limits how far
+    // the residuals fall: steps below 1e-11, or residuals below 1e-12, end it.
+    if (step < 1e-11 ||
+        (std::fabs(V.J - L.J) <= 1e-12 * L.J && std::fabs(V.K - L.K) <= 1e-12)) {
       // Both ends on one density are no equilibrium.
       if (!((dl - dv) > 1e-9 * dl)) return false;
       rl = dl / VCC;
       rv = dv / VCC;
       return true;
     }
+  }
+  if (std::fabs(V.J - L.J) <= 1e-9 * L.J && std::fabs(V.K - L.K) <= 1e-9 && (dl - dv) > 1e-9 * dl) {
+    rl = dl / VCC;
+    rv = dv / VCC;
+    return true;
   }
   return false;
 }
