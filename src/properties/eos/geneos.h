@@ -118,9 +118,10 @@ class GenEOS : public PropertyObject {
   // ---- engine operations ----
   void ShiftReference();
   // Near the critical point: the saturated density of the side (0 liquid,
-  // 1 vapour) from the phase equilibrium at T when the refinement r of the
+  // 1 vapour) from the phase equilibrium when the refinement r of the
   // estimate rho0 was held at the critical density, or T lies in the band
-  // below Tc where the two ends come from the equilibrium; r otherwise. A
+  // below Tc where the two ends come from the equilibrium (carried on to Tc
+  // by CriticalApproach); r otherwise. A
   // fluid whose rho_f and rho_g are not refined passes its estimate as both
   // rho0 and r (and answers false to PlainRefinement).
   double NearCriticalDensity(double T, int side, double rho0, double r);
@@ -263,6 +264,14 @@ class GenEOS : public PropertyObject {
     bool ok = false;
     MemoIdentity identity;
   } equilibrium_;
+  // The ends close to Tc: the equilibrium at the inner edge of the band,
+  // carried on to the critical point by the law of the coexistence curve.
+  bool CriticalApproach(double T, double& rl, double& rv);
+  struct ApproachMemo {
+    bool ok = false, set = false;
+    double slope = 0, half = 0, beta = 0;  // rho_c-reduced, at the band's edge
+    MemoIdentity identity;
+  } approach_;
   friend struct SaturatedDensityStarts;
 };
 

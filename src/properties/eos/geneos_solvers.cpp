@@ -498,8 +498,10 @@ double GenEOS::Improve_rho(double T, double rho0, double Q) {
 // vaporisation with them, run on continuously to the critical point.
 namespace {
 // Band of 1 - T/Tc: the equilibrium alone within kEquilibriumBand, the
-// refinement alone beyond twice that.
+// refinement alone beyond twice that; within kApproachBand the ends follow
+// the coexistence law from its edge (CriticalApproach).
 constexpr double kEquilibriumBand = 2e-3;
+constexpr double kApproachBand = 2e-4;
 // Without an equilibrium: the estimate where it lies on its side of the
 // critical density, else the critical density.
 double HeldFallback(int side, double rho0, double rhoc) {
@@ -513,15 +515,19 @@ double GenEOS::NearCriticalDensity(double T, int side, double rho0, double r) {
   const bool held = side ? !(r < rhoc) : !(r > rhoc);
   const double z = 1 - T / TCC;
   // A blend's ends differ in composition, not only in density: its own
-  // ancillaries stand wherever they keep to their side of the critical
-  // density.
-  if (!held && (isBlend || !(z < 2 * kEquilibriumBand))) return r;
+  // ancillaries stand outside the band wherever they keep to their side of
+  // the critical density, and within it they are carried on from its edge.
+  if (!held && (isBlend ? !(z < kApproachBand) : !(z < 2 * kEquilibriumBand))) return r;
   if (skipRefinement_) {
     // Asked for the estimate: r is one here (the refinement left out).
     refinementSkipped_ = true;
     return r;
   }
   double rl = 0, rv = 0;
+  if (z < kApproachBand) {
+    if (CriticalApproach(T, rl, rv)) return side ? rv : rl;
+    return held ? HeldFallback(side, rho0, rhoc) : r;
+  }
   if (equilibrium_.T == T && equilibrium_.identity == Identity()) {
     if (!equilibrium_.ok) return held ? HeldFallback(side, rho0, rhoc) : r;
     rl = equilibrium_.rl;
@@ -551,6 +557,86 @@ double GenEOS::NearCriticalDensity(double T, int side, double rho0, double r) {
   const double t = (z - kEquilibriumBand) / kEquilibriumBand;
   const double w = t * t * (3 - 2 * t);
   return w * r + (1 - w) * e;
+}
+
+// Within the last part of the band the equation's own equilibrium is no
+// longer a good guide:
+// its critical point lies a little away from the fluid's stated Tc and
+// critical density (a few mK and a fraction of a percent for most fluids, so
+// the equilibrium either ends short of Tc or still has a finite enthalpy of
+// vaporisation there), and Newton from the ancillary starts loses it. The
+// ends are taken from the equilibrium at the band's edge, z0 = 1 - T/Tc (a
+// blend's from its own bubble and dew densities there), and
+// carried to the stated critical point by the coexistence law: half their
+// difference falls as (z/z0)^beta, their mean (the rectilinear diameter)
+// linearly in z. beta comes from the equilibria at z0 and z0/2 where both are
+// found and give a value in [0.3, 0.5], else 0.35. The ends so join the
+// equilibrium at z0 and close at Tc.
+bool GenEOS::CriticalApproach(double T, double& rl, double& rv) {
+  const double rhoc = 1.0 / VCC;
+  if (!(approach_.set && approach_.identity == Identity())) {
+    approach_ = {};
+    approach_.set = true;
+    approach_.identity = Identity();
+    // A blend's ends at the band's edge are its own bubble and dew
+    // densities; a pure fluid's, the equation's equilibrium.
+    auto equilibrium = [&](double z, double& l, double& v) {
+      const double Tz = TCC * (1 - z);
+      const bool wasSkip = skipRefinement_, wasSkipped = refinementSkipped_;
+      const SkippedRefinement keep[2] = {skipped_[0], skipped_[1]};
+      skipRefinement_ = true;
+      const int before = ErrorState;
+      l = rho_f(Tz);
+      v = rho_g(Tz);
+      ErrorState = before;
+      skipRefinement_ = wasSkip;
+      refinementSkipped_ = wasSkipped;
+      skipped_[0] = keep[0];
+      skipped_[1] = keep[1];
+      if (isBlend) return l > rhoc && v < rhoc;
+      return SaturationEquilibrium(Tz, l, v) && l > rhoc && v < rhoc;
+    };
+    // Where the ancillary starts miss it, the equilibrium at the band's edge
+    // is followed in from further below Tc, each pair the start of the next.
+    auto followed = [&](double z, double& l, double& v) {
+      if (equilibrium(z, l, v)) return true;
+      if (isBlend) return false;
+      double zi = 0.05;
+      if (!equilibrium(zi, l, v)) return false;
+      while (zi > z) {
+        const double zn = std::max(z, zi * 0.7);
+        double ln = l, vn = v;
+        const double Tn = TCC * (1 - zn);
+        if (!SaturationEquilibrium(Tn, ln, vn) || !(ln > rhoc && vn < rhoc)) return false;
+        l = ln;
+        v = vn;
+        zi = zn;
+      }
+      return true;
+    };
+    double l0 = 0, v0 = 0, l1 = 0, v1 = 0;
+    if (!followed(kApproachBand, l0, v0)) return false;
+    approach_.half = (l0 - v0) / 2 / rhoc;
+    approach_.slope = ((l0 + v0) / 2 - rhoc) / rhoc;
+    approach_.beta = 0.35;
+    l1 = l0;
+    v1 = v0;
+    const bool half = isBlend ? equilibrium(kApproachBand / 2, l1, v1)
+                              : SaturationEquilibrium(TCC * (1 - kApproachBand / 2), l1, v1) &&
+                                    l1 > rhoc && v1 < rhoc;
+    if (half) {
+      const double b = std::log((l0 - v0) / (l1 - v1)) / std::log(2.0);
+      if (b >= 0.3 && b <= 0.5) approach_.beta = b;
+    }
+    approach_.ok = true;
+  }
+  if (!approach_.ok) return false;
+  const double s = (1 - T / TCC) / kApproachBand;
+  if (!(s > 0)) return false;
+  const double mean = 1 + approach_.slope * s, half = approach_.half * std::pow(s, approach_.beta);
+  rl = rhoc * (mean + half);
+  rv = rhoc * (mean - half);
+  return rv > 0;
 }
 
 bool GenEOS::SaturationEquilibrium(double T, double& rl, double& rv) {

@@ -293,41 +293,63 @@ TEST_F(SaturationAccuracy, ManualTableMatchesEveryFluid) {
 // (P_anc - P_eq)(v_g - v_f), a small fraction of the enthalpy of
 // vaporisation.
 TEST_F(SaturationAccuracy, NearCriticalEndsStayOrderedAndTheirEnthalpyFallsToZero) {
-  const double below[] = {3, 1.5, 1, 0.7, 0.5, 0.3, 0.2, 0.1, 0.05, 0.02, 0.01, 0.004, 0.001};
-  for (const char* name : {"R134a", "CarbonDioxide", "Ammonia", "R410A", "Steam_IAPWS", "Nitrogen"}) {
+  const double below[] = {5,    4,    3,    2,     1.5,   1,     0.7,   0.5,
+                          0.3,  0.2,  0.15, 0.1,   0.07,  0.05,  0.03,  0.02,
+                          0.01, 0.007, 0.005, 0.003, 0.002, 0.001};
+  // Among them fluids whose equation's critical point lies a little off the
+  // stated one (ammonia above it, propane below), and two blends.
+  for (const char* name : {"R134a", "CarbonDioxide", "Ammonia", "R410A", "R404A", "Steam_IAPWS",
+                           "Nitrogen", "Propane", "Ethylene", "SulfurHexafluoride"}) {
     SCOPED_TRACE(name);
     auto f = testing_support::MakeGenEOS(FindSubstance(name));
     ASSERT_TRUE(f);
     const double vc = f->VCC;
-    double lastHfg = 1e300;
+    double lastHfg = 0, lastDT = 0;
     for (double dT : below) {
-      // Ammonia's equilibrium is not found from its ancillary starts within
-      // 0.05 K of Tc; its ends there are not yet in order.
-      if (std::string(name) == "Ammonia" && dT < 0.1) break;
       const double T = f->TCC - dT;
       SCOPED_TRACE("T = Tc - " + std::to_string(dT));
       GenEOSState liq, vap;
       ASSERT_TRUE(testing_support::SolvePair(*f, 1, T, 7, 0, liq, true));
       ASSERT_TRUE(testing_support::SolvePair(*f, 1, T, 7, 1, vap, true));
-      // A blend's ends within a few hundredths of a kelvin of its critical
-      // point have no equilibrium of the pseudo-pure equation to go to: an
-      // end whose ancillary crosses the critical volume is held there.
-      if (f->isBlend) {
-        EXPECT_LE(liq.v, vc);
-        EXPECT_GE(vap.v, vc);
-      } else {
-        EXPECT_LT(liq.v, vc);
-        EXPECT_GT(vap.v, vc);
-      }
+      EXPECT_LT(liq.v, vc);
+      EXPECT_GT(vap.v, vc);
       const double hfg = vap.h - liq.h;
       EXPECT_GT(hfg, 0);
-      EXPECT_LT(hfg, lastHfg);
+      // Falling smoothly: between neighbouring temperatures h_fg scales as
+      // a power of Tc - T near that of the coexistence curve (about 0.35),
+      // not jumping (a power far above) nor standing still (far below).
+      if (lastHfg > 0) {
+        const double power = std::log(lastHfg / hfg) / std::log(lastDT / dT);
+        EXPECT_GT(power, 0.2) << lastHfg << " -> " << hfg;
+        EXPECT_LT(power, 0.7) << lastHfg << " -> " << hfg;
+      }
       lastHfg = hfg;
-      if (!f->isBlend && dT / f->TCC < 2e-3) {
+      lastDT = dT;
+      // The ends follow the equation's phase equilibrium: their Gibbs
+      // energies agree to a small fraction of h_fg (the states are carried
+      // by the ancillary vapour pressure, and within the last part of the
+      // band by the coexistence law).
+      if (!f->isBlend) {
         const double gf = liq.h - T * liq.s, gg = vap.h - T * vap.s;
         EXPECT_LT(std::fabs(gf - gg), 0.02 * hfg) << gf << " " << gg;
       }
     }
+  }
+  // Close to Tc the ends keep to the equation's own h_fg (the equations
+  // evaluated independently at extended precision: Tillner-Roth and Baehr
+  // for R134a, Span and Wagner for CO2, IAPWS-95 for water).
+  struct Ref {
+    const char* fluid;
+    double T, hfg;  // K, kJ/kg
+  } const refs[] = {{"R134a", 373.8, 24.2}, {"CarbonDioxide", 304.10, 18.1}, {"Steam_IAPWS", 647.0, 119.15}};
+  for (const Ref& c : refs) {
+    SCOPED_TRACE(c.fluid);
+    auto f = testing_support::MakeGenEOS(FindSubstance(c.fluid));
+    ASSERT_TRUE(f);
+    GenEOSState liq, vap;
+    ASSERT_TRUE(testing_support::SolvePair(*f, 1, c.T, 7, 0, liq, true));
+    ASSERT_TRUE(testing_support::SolvePair(*f, 1, c.T, 7, 1, vap, true));
+    EXPECT_NEAR(vap.h - liq.h, c.hfg, 0.01 * c.hfg);
   }
 }
 
