@@ -208,6 +208,9 @@ double stm_IAPWS::rho_g(double T) {
 double stm_IAPWS::TSat(double P, double Q) {
   // Newton on the vapour-pressure equation: ln p against 1/x, x = T/Tc.
   const double r = P / kPc;
+  // At the critical pressure the root is the end of the curve, x = 1, which
+  // the iteration below (held short of 1) never reaches.
+  if (r == 1) return kTc;
   const double y = 2.302585 * std::log(r) + 7.1226152;
   double x = (((3e-5 * y + 3.837e-4) * y + 0.00368) * y + 0.042887) * y + 0.57602;
   if (!(x >= 0.422)) x = 0.422;
