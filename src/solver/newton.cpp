@@ -121,6 +121,30 @@ void StepHalving() {
   if (set.LastMaxRes > StopCriteria().ResidTol) {
     for (int i = 0; i < n; ++i) c.fullChange[i] = c.step[i];
     double factor = 1.0;
+    // An update at which an equation cannot be evaluated (a property call
+    // outside its fluid's range, say: the point before it evaluated) is a
+    // step too long, not the user's error: it is halved back towards that
+    // point until the equations evaluate.
+    for (int k = 0; k < 40 && ErrorState > 0 && ErrorState != kMsgCancelled && !AbortFlag; ++k) {
+      ClearError();
+      MessageHelpContext = 0;
+      set.MaxChange = 0.0;
+      set.MaxChangeVarNo = 0;
+      factor *= 0.5;
+      for (int i = 0; i < n; ++i) {
+        int v = c.s->colVar[c.first + i];
+        if (v <= 0) {
+          SetInconsistent(set.Block);
+          return;
+        }
+        VariableRec& var = set.Var(v);
+        double remembered = var.Value;
+        var.Value = c.startVal[i] + factor * c.fullChange[i];
+        UpdateBlockVariable(i, v, remembered);
+      }
+      c.clamped = false;
+      ComputeBlockResiduals(false);
+    }
     while ((std::fabs(set.MaxRes) > set.LastMaxRes || c.clamped) && ErrorState <= 0 &&
            halvings < 8 && !AbortFlag) {
       CheckUserAbort();

@@ -151,6 +151,36 @@ TEST_F(PropCalls, SolvesForTemperatureFromEnthalpy) {
   EXPECT_NEAR(Value("T1"), 398.75, 0.05);  // air tables: h(400 K) = 400.98 kJ/kg
 }
 
+// A trial value that leaves a fluid's range on the way to a root inside it
+// shortens the step: from 600 K the first steps of both solves go above the
+// critical temperature, where water has no saturation pressure.
+TEST_F(PropCalls, TrialValuesOutsideAFluidsRangeShortenTheStep) {
+  struct Case {
+    const char* text;
+    double guess;
+    double T;  // the root, K
+  } const cases[] = {
+      // IAPWS-95: Psat(638.9 K) = 20 MPa.
+      {"P_sat(Steam_IAPWS,T=T)=20000 [kPa]", 600, 638.90},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_EQ(Compile(c.text), 0) << alerts.last_text;
+    const int k = VariableIndexByName(MainBlock(), "T");
+    ASSERT_GT(k, 0);
+    MainBlock().Var(k).Guess = MainBlock().Var(k).Value = c.guess;
+    ASSERT_EQ(Solve(c.text), 0) << alerts.last_text;
+    EXPECT_NEAR(Value("T"), c.T, 0.01);
+  }
+  // Two unknowns solved together: the Newton update is shortened alike.
+  const char* pair = "P_sat(Steam_IAPWS,T=T)=P\nP=20000 [kPa]+0*T+0.001*(T-638.9)";
+  ASSERT_EQ(Compile(pair), 0) << alerts.last_text;
+  const int k = VariableIndexByName(MainBlock(), "T");
+  MainBlock().Var(k).Guess = MainBlock().Var(k).Value = 600;
+  ASSERT_EQ(Solve(pair), 0) << alerts.last_text;
+  EXPECT_NEAR(Value("T"), 638.90, 0.01);
+}
+
 TEST_F(PropCalls, SubstanceFromStringVariable) {
   ASSERT_EQ(Solve("F$='Air'\nh=Enthalpy(F$,T=300)"), 0) << alerts.last_text;
   EXPECT_NEAR(Value("h"), 300.430, 5e-4);

@@ -43,6 +43,25 @@ double Residual(EquationRec& e, VariableRec& v, double x) {
   return SafeResidual(e);
 }
 
+// A trial value at which the equation cannot be evaluated (a property call
+// outside its fluid's range, say, where the previous point x0 was inside it)
+// is a step too long, not the user's error: the step is halved back towards
+// x0 until the equation evaluates. True with x and r the shortened point;
+// false with the error of the last trial set, when no step short of x0
+// evaluates or the run was cancelled.
+bool ShortenFailedStep(EquationRec& e, VariableRec& var, double x0, double& x, double& r) {
+  for (int k = 0; k < 40 && ErrorState > 0; ++k) {
+    if (AbortFlag || ErrorState == kMsgCancelled) return false;
+    const double next = x0 + (x - x0) / 2;
+    if (next == x0 || next == x) return false;
+    ClearError();
+    MessageHelpContext = 0;
+    x = next;
+    r = Residual(e, var, x);
+  }
+  return ErrorState <= 0;
+}
+
 // Error 22 for an equation all of whose variables are known: it names the
 // equation and one of its variables, preferring one that the equation spells
 // in other letter case than the variable's name, since names ignore case.
@@ -300,7 +319,7 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
     const bool heldAtLimit = moved || x1 <= std::nextafter(var.Lower, HUGE_VAL) ||
                              x1 >= std::nextafter(var.Upper, -HUGE_VAL);
     r1 = Residual(e, var, x1);
-    if (ErrorState > 0) {
+    if (ErrorState > 0 && !ShortenFailedStep(e, var, x0, x1, r1)) {
       FailEarly(e);
       return;
     }
@@ -317,7 +336,7 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
            !AbortFlag) {
       x1 = x0 + (x1 - x0) / 2;
       r1 = Residual(e, var, x1);
-      if (ErrorState > 0) {
+      if (ErrorState > 0 && !ShortenFailedStep(e, var, x0, x1, r1)) {
         FailEarly(e);
         return;
       }

@@ -117,6 +117,14 @@ class GenEOS : public PropertyObject {
 
   // ---- engine operations ----
   void ShiftReference();
+  // Near the critical point: the saturated density of the side (0 liquid,
+  // 1 vapour) from the phase equilibrium when the refinement r of the
+  // estimate rho0 was held at the critical density, or T lies in the band
+  // below Tc where the two ends come from the equilibrium (carried on to Tc
+  // by CriticalApproach); r otherwise. A
+  // fluid whose rho_f and rho_g are not refined passes its estimate as both
+  // rho0 and r (and answers false to PlainRefinement).
+  double NearCriticalDensity(double T, int side, double rho0, double r);
   double Improve_rho(double T, double rho, double Q);
   // rho_f(T) and rho_g(T) with every Improve_rho refinement left out: the
   // estimates the refinements start from. True when a refinement was left
@@ -218,6 +226,13 @@ class GenEOS : public PropertyObject {
  private:
   // Improve_rho proper: Newton from start, else the secant from rho0.
   double RefineDensity(double T, double rho0, double Q, double start, RefinedDensity* out);
+ public:
+  // The liquid and vapour densities (kg/m^3) at T below Tc with equal
+  // pressure and Gibbs energy; false where no such pair is found from the
+  // starts rl > rv.
+  bool SaturationEquilibrium(double T, double& rl, double& rv);
+
+ private:
   RefinedDensity refined_[2];
   bool recordingStarts_ = false;  // Improve_rho hands its start and result to
   bool startSeen_ = false;        // the start table being built
@@ -244,6 +259,19 @@ class GenEOS : public PropertyObject {
     const void* table = nullptr;
     MemoIdentity identity;
   } startTable_[2];
+  struct EquilibriumMemo {  // the last pair SaturationEquilibrium found
+    double T = -1, rl = 0, rv = 0;
+    bool ok = false;
+    MemoIdentity identity;
+  } equilibrium_;
+  // The ends close to Tc: the equilibrium at the inner edge of the band,
+  // carried on to the critical point by the law of the coexistence curve.
+  bool CriticalApproach(double T, double& rl, double& rv);
+  struct ApproachMemo {
+    bool ok = false, set = false;
+    double slope = 0, half = 0, beta = 0;  // rho_c-reduced, at the band's edge
+    MemoIdentity identity;
+  } approach_;
   friend struct SaturatedDensityStarts;
 };
 

@@ -481,7 +481,228 @@ double GenEOS::Improve_rho(double T, double rho0, double Q) {
     return r;
   }
   const double start = Q == 0 || Q == 1 ? SaturatedDensityStarts::Start(*this, T, rho0, side) : rho0;
-  return RefineDensity(T, rho0, Q, start, &refined_[side]);
+  const double r = RefineDensity(T, rho0, Q, start, &refined_[side]);
+  if (Q != 0 && Q != 1) return r;
+  const double near = NearCriticalDensity(T, side, rho0, r);
+  if (near != r) refined_[side].T = -1;
+  return near;
+}
+
+// Near the critical point the refinement to the ancillary vapour pressure
+// stops being a good saturated density: the isotherm flattens, a small error
+// of the ancillary moves the density a long way, and the refinement of one
+// end meets the critical density, where it is held. There both ends come
+// from the equation itself: the densities of equal pressure and equal Gibbs
+// energy at T. Over the band below Tc where that takes over, the two are
+// blended smoothly, so that the saturated densities, and the enthalpy of
+// vaporisation with them, run on continuously to the critical point.
+namespace {
+// Band of 1 - T/Tc: the equilibrium alone within kEquilibriumBand, the
+// refinement alone beyond twice that; within kApproachBand the ends follow
+// the coexistence law from its edge (CriticalApproach).
+constexpr double kEquilibriumBand = 2e-3;
+constexpr double kApproachBand = 2e-4;
+// Without an equilibrium: the estimate where it lies on its side of the
+// critical density, else the critical density.
+double HeldFallback(int side, double rho0, double rhoc) {
+  return side ? std::min(rho0, rhoc) : std::max(rho0, rhoc);
+}
+}  // namespace
+
+double GenEOS::NearCriticalDensity(double T, int side, double rho0, double r) {
+  if (!(T < TCC) || !(T > 0)) return r;
+  const double rhoc = 1.0 / VCC;
+  const bool held = side ? !(r < rhoc) : !(r > rhoc);
+  const double z = 1 - T / TCC;
+  // A blend's ends differ in composition, not only in density: its own
+  // ancillaries stand outside the band wherever they keep to their side of
+  // the critical density, and within it they are carried on from its edge.
+  if (!held && (isBlend ? !(z < kApproachBand) : !(z < 2 * kEquilibriumBand))) return r;
+  if (skipRefinement_) {
+    // Asked for the estimate: r is one here (the refinement left out).
+    refinementSkipped_ = true;
+    return r;
+  }
+  double rl = 0, rv = 0;
+  if (z < kApproachBand) {
+    if (CriticalApproach(T, rl, rv)) return side ? rv : rl;
+    return held ? HeldFallback(side, rho0, rhoc) : r;
+  }
+  if (equilibrium_.T == T && equilibrium_.identity == Identity()) {
+    if (!equilibrium_.ok) return held ? HeldFallback(side, rho0, rhoc) : r;
+    rl = equilibrium_.rl;
+    rv = equilibrium_.rv;
+  } else {
+    // The other end's estimate, its refinement left out.
+    const bool wasSkip = skipRefinement_, wasSkipped = refinementSkipped_;
+    const SkippedRefinement keep[2] = {skipped_[0], skipped_[1]};
+    skipRefinement_ = true;
+    const int before = ErrorState;
+    const double other = side ? rho_f(T) : rho_g(T);
+    ErrorState = before;
+    skipRefinement_ = wasSkip;
+    refinementSkipped_ = wasSkipped;
+    skipped_[0] = keep[0];
+    skipped_[1] = keep[1];
+    rl = side ? other : rho0;
+    rv = side ? rho0 : other;
+    const bool ok = SaturationEquilibrium(T, rl, rv);
+    equilibrium_ = {T, rl, rv, ok, Identity()};
+    if (!ok) return held ? HeldFallback(side, rho0, rhoc) : r;
+  }
+  const double e = side ? rv : rl;
+  if (held || z <= kEquilibriumBand) return e;
+  // Smoothstep from the equilibrium at the band's edge to the refinement at
+  // twice the band.
+  const double t = (z - kEquilibriumBand) / kEquilibriumBand;
+  const double w = t * t * (3 - 2 * t);
+  return w * r + (1 - w) * e;
+}
+
+// Within the last part of the band the equation's own equilibrium is no
+// longer a good guide:
+// its critical point lies a little away from the fluid's stated Tc and
+// critical density (a few mK and a fraction of a percent for most fluids, so
+// the equilibrium either ends short of Tc or still has a finite enthalpy of
+// vaporisation there), and Newton from the ancillary starts loses it. The
+// ends are taken from the equilibrium at the band's edge, z0 = 1 - T/Tc (a
+// blend's from its own bubble and dew densities there), and
+// carried to the stated critical point by the coexistence law: half their
+// difference falls as (z/z0)^beta, their mean (the rectilinear diameter)
+// linearly in z. beta comes from the equilibria at z0 and z0/2 where both are
+// found and give a value in [0.3, 0.5], else 0.35. The ends so join the
+// equilibrium at z0 and close at Tc.
+bool GenEOS::CriticalApproach(double T, double& rl, double& rv) {
+  const double rhoc = 1.0 / VCC;
+  if (!(approach_.set && approach_.identity == Identity())) {
+    approach_ = {};
+    approach_.set = true;
+    approach_.identity = Identity();
+    // A blend's ends at the band's edge are its own bubble and dew
+    // densities; a pure fluid's, the equation's equilibrium.
+    auto equilibrium = [&](double z, double& l, double& v) {
+      const double Tz = TCC * (1 - z);
+      const bool wasSkip = skipRefinement_, wasSkipped = refinementSkipped_;
+      const SkippedRefinement keep[2] = {skipped_[0], skipped_[1]};
+      skipRefinement_ = true;
+      const int before = ErrorState;
+      l = rho_f(Tz);
+      v = rho_g(Tz);
+      ErrorState = before;
+      skipRefinement_ = wasSkip;
+      refinementSkipped_ = wasSkipped;
+      skipped_[0] = keep[0];
+      skipped_[1] = keep[1];
+      if (isBlend) return l > rhoc && v < rhoc;
+      return SaturationEquilibrium(Tz, l, v) && l > rhoc && v < rhoc;
+    };
+    // Where the ancillary starts miss it, the equilibrium at the band's edge
+    // is followed in from further below Tc, each pair the start of the next.
+    auto followed = [&](double z, double& l, double& v) {
+      if (equilibrium(z, l, v)) return true;
+      if (isBlend) return false;
+      double zi = 0.05;
+      if (!equilibrium(zi, l, v)) return false;
+      while (zi > z) {
+        const double zn = std::max(z, zi * 0.7);
+        double ln = l, vn = v;
+        const double Tn = TCC * (1 - zn);
+        if (!SaturationEquilibrium(Tn, ln, vn) || !(ln > rhoc && vn < rhoc)) return false;
+        l = ln;
+        v = vn;
+        zi = zn;
+      }
+      return true;
+    };
+    double l0 = 0, v0 = 0, l1 = 0, v1 = 0;
+    if (!followed(kApproachBand, l0, v0)) return false;
+    approach_.half = (l0 - v0) / 2 / rhoc;
+    approach_.slope = ((l0 + v0) / 2 - rhoc) / rhoc;
+    approach_.beta = 0.35;
+    l1 = l0;
+    v1 = v0;
+    const bool half = isBlend ? equilibrium(kApproachBand / 2, l1, v1)
+                              : SaturationEquilibrium(TCC * (1 - kApproachBand / 2), l1, v1) &&
+                                    l1 > rhoc && v1 < rhoc;
+    if (half) {
+      const double b = std::log((l0 - v0) / (l1 - v1)) / std::log(2.0);
+      if (b >= 0.3 && b <= 0.5) approach_.beta = b;
+    }
+    approach_.ok = true;
+  }
+  if (!approach_.ok) return false;
+  const double s = (1 - T / TCC) / kApproachBand;
+  if (!(s > 0)) return false;
+  const double mean = 1 + approach_.slope * s, half = approach_.half * std::pow(s, approach_.beta);
+  rl = rhoc * (mean + half);
+  rv = rhoc * (mean - half);
+  return rv > 0;
+}
+
+bool GenEOS::SaturationEquilibrium(double T, double& rl, double& rv) {
+  // Newton on the reduced densities with the functions J = delta (1 + delta
+  // ar_d) (the pressure over rho_c R T) and K = delta ar_d + ar + ln delta
+  // (the Gibbs energy over R T less the terms of T alone): the two ends have
+  // equal J and equal K. The steps are shortened to keep the liquid denser
+  // than the vapour and both positive.
+  if (!(T > 0) || !(T < TCC) || !(rl > rv) || !(rv > 0)) return false;
+  const double tau = TCC / T;
+  double dl = rl * VCC, dv = rv * VCC;
+  struct JK {
+    double J, K, Jd, Kd;
+  };
+  auto eval = [&](double delta, JK& o) {
+    HelmholtzDerivs d;
+    HelmholtzResidual(tau, delta, d);
+    o.J = delta * (1 + delta * d.ar_d);
+    o.K = delta * d.ar_d + d.ar + std::log(delta);
+    o.Jd = 1 + 2 * delta * d.ar_d + delta * delta * d.ar_dd;
+    o.Kd = 2 * d.ar_d + delta * d.ar_dd + 1 / delta;
+    return std::isfinite(o.J) && std::isfinite(o.K) && std::isfinite(o.Jd) && std::isfinite(o.Kd);
+  };
+  JK L, V;
+  if (!eval(dl, L) || !eval(dv, V)) return false;
+  for (int it = 0; it < 60; ++it) {
+    const double dJ = V.J - L.J, dK = V.K - L.K;
+    const double det = V.Jd * L.Kd - L.Jd * V.Kd;
+    if (!(det != 0) || !std::isfinite(det)) return false;
+    const double sl = (dK * V.Jd - dJ * V.Kd) / det;
+    const double sv = (dK * L.Jd - dJ * L.Kd) / det;
+    double g = 1;
+    JK L2, V2;
+    double nl = 0, nv = 0;
+    bool moved = false;
+    for (int k = 0; k < 30; ++k, g *= 0.5) {
+      nl = dl + g * sl;
+      nv = dv + g * sv;
+      if (!(nv > 0) || !(nl > nv) || !(nl < kMaxDelta)) continue;
+      if (!eval(nl, L2) || !eval(nv, V2)) continue;
+      moved = true;
+      break;
+    }
+    if (!moved) return false;
+    const double step = std::max(std::fabs(nl - dl) / nl, std::fabs(nv - dv) / nv);
+    dl = nl;
+    dv = nv;
+    L = L2;
+    V = V2;
+    // Close to Tc the two ends differ little and rounding limits how far
+    // the residuals fall: steps below 1e-11, or residuals below 1e-12, end it.
+    if (step < 1e-11 ||
+        (std::fabs(V.J - L.J) <= 1e-12 * L.J && std::fabs(V.K - L.K) <= 1e-12)) {
+      // Both ends on one density are no equilibrium.
+      if (!((dl - dv) > 1e-9 * dl)) return false;
+      rl = dl / VCC;
+      rv = dv / VCC;
+      return true;
+    }
+  }
+  if (std::fabs(V.J - L.J) <= 1e-9 * L.J && std::fabs(V.K - L.K) <= 1e-9 && (dl - dv) > 1e-9 * dl) {
+    rl = dl / VCC;
+    rv = dv / VCC;
+    return true;
+  }
+  return false;
 }
 
 double GenEOS::RefineDensity(double T, double rho0, double Q, double start, RefinedDensity* out) {

@@ -189,8 +189,9 @@ double stm_IAPWS::rho_f(double T) {
   const double c2 = c * c, c5 = c2 * c2 * c, c16 = c5 * c5 * c5 * c;
   const double c43 = c16 * c16 * c5 * c5 * c;
   const double c110 = c43 * c43 * c16 * c5 * c2 * c;
-  return kRhoc * (1 + kB[0] * c + kB[1] * c2 + kB[2] * c5 + kB[3] * c16 + kB[4] * c43 +
-                  kB[5] * c110);
+  const double est = kRhoc * (1 + kB[0] * c + kB[1] * c2 + kB[2] * c5 + kB[3] * c16 +
+                              kB[4] * c43 + kB[5] * c110);
+  return NearCriticalDensity(T, 0, est, est);
 }
 
 double stm_IAPWS::rho_g(double T) {
@@ -199,13 +200,17 @@ double stm_IAPWS::rho_g(double T) {
   const double s = th > 0 ? std::sqrt(c) : 0.0;   // theta^(1/6)
   const double c2 = c * c, c4 = c2 * c2, c9 = c4 * c4 * c;
   const double s37 = c9 * c9 * s, s71 = s37 * c9 * c4 * c4;  // theta^(37/6), (71/6)
-  return kRhoc * std::exp(kC[0] * c + kC[1] * c2 + kC[2] * c4 + kC[3] * c9 + kC[4] * s37 +
-                          kC[5] * s71);
+  const double est = kRhoc * std::exp(kC[0] * c + kC[1] * c2 + kC[2] * c4 + kC[3] * c9 +
+                                      kC[4] * s37 + kC[5] * s71);
+  return NearCriticalDensity(T, 1, est, est);
 }
 
 double stm_IAPWS::TSat(double P, double Q) {
   // Newton on the vapour-pressure equation: ln p against 1/x, x = T/Tc.
   const double r = P / kPc;
+  // At the critical pressure the root is the end of the curve, x = 1, which
+  // the iteration below (held short of 1) never reaches.
+  if (r == 1) return kTc;
   const double y = 2.302585 * std::log(r) + 7.1226152;
   double x = (((3e-5 * y + 3.837e-4) * y + 0.00368) * y + 0.042887) * y + 0.57602;
   if (!(x >= 0.422)) x = 0.422;

@@ -19,6 +19,8 @@ class stm_IAPWS : public GenEOST1 {
   double TSat(double P, double Q) override;
   double rho_f(double T) override;
   double rho_g(double T) override;
+  // rho_f and rho_g take the phase equilibrium near the critical point.
+  bool PlainRefinement() const override { return false; }
   double SpecHeat(const PropInfoItems& p) override;
   double CVF(const PropInfoItems& p) override;
   double Viscosity(const PropInfoItems& p) override;

@@ -109,6 +109,16 @@ TEST_F(WaterTest, SaturationAncillaries) {
   EXPECT_NEAR(water_->TSat(30000, 0), 647.096, 1e-9);
   EXPECT_EQ(ErrorState, kMsgNoConvergenceWithInputs);
   ClearError();
+  // At the critical pressure itself the curve ends at the critical point,
+  // and the saturated states there are the critical state.
+  EXPECT_EQ(water_->TSat(22064, 0), 647.096);
+  EXPECT_EQ(ErrorState, 0);
+  for (double x : {0.0, 1.0}) {
+    ASSERT_TRUE(Solve(2, 22064, 7, x)) << x;
+    EXPECT_NEAR(GenEOSResult[1], 647.096, 1e-9);
+    EXPECT_NEAR(GenEOSResult[6], 1 / 322.0, 1e-6);
+  }
+  ClearError();
   // A pending error survives TSat (the first error wins).
   ErrorState = kMsgLogOfNonPositive;
   water_->TSat(101.325, 0);

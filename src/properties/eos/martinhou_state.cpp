@@ -1170,6 +1170,22 @@ void FreonState(int SubstanceNo, bool Checking, bool isBlend, double MW, double 
     SetPlaceholder(3, "");
     AddPropertyWarning(LoadMessage(kMsgPressureRange));
   }
+  // Above the critical temperature the equation holds up to about the
+  // critical density; a denser fluid lies beyond what it was fitted to. The
+  // pressure of the critical volume at T bounds the range there.
+  const double vcE = FreonQQ[MHQ::vc];
+  if (Wk.x >= 100 && Wk.T > Tc() && vcE > 0 && Wk.v < vcE && !Checking &&
+      FormatInfo().ShowWarnings) {
+    double Plim = FreonPressure(Wk.T, vcE);
+    ConvertFromEnglish(Qty::Pressure, Plim, MW);
+    SetPlaceholder(1, "0 to " + FormatNumber(Plim, DecForm{DecStyle::Auto, 4}) + " " +
+                          PropertyUnitsText(Qty::Pressure) + " at T = " +
+                          FormatNumber(T, DecForm{DecStyle::Auto, 4}) + " " +
+                          PropertyUnitsText(Qty::Temperature) +
+                          " (densities up to the critical density)");
+    SetPlaceholder(3, std::string(" for ") + FreonFluidName(FreonFluidIndex));
+    AddPropertyWarning(LoadMessage(kMsgPressureRange));
+  }
   double vals[7] = {T, Wk.P, Wk.h, Wk.u, Wk.s, Wk.v, Wk.x};
   for (int c = 2; c <= 6; ++c) ConvertFromEnglish(c, vals[c - 1], MW);
   for (int c = 1; c <= 7; ++c) FreonResult[c] = vals[c - 1];

@@ -229,6 +229,27 @@ void ReducedProperties(double T, double rho, double& uRT, double& hRT, double& s
   sR = bv.sR + residualMemo.sR + idealMemo.sR - kSConst;
 }
 
+bool CvAndSoundSpeed(double T, double rho, double& cv, double& w) {
+  // A step of 1e-5 T keeps the truncation error of the differences far
+  // below the formulation's accuracy and the rounding error near 1e-11.
+  const double dT = 1e-5 * T;
+  double uRT, hRT, sR, P1, P2, dPdrho, P, dummy;
+  ReducedProperties(T + dT, rho, uRT, hRT, sR);
+  const double u1 = uRT * kR * (T + dT);
+  PressureAt(T + dT, rho, P1, dummy);
+  ReducedProperties(T - dT, rho, uRT, hRT, sR);
+  const double u2 = uRT * kR * (T - dT);
+  PressureAt(T - dT, rho, P2, dummy);
+  PressureAt(T, rho, P, dPdrho);
+  cv = (u1 - u2) / (2 * dT);                 // J/(g K) = kJ/(kg K)
+  const double dPdT = (P1 - P2) / (2 * dT);  // MPa/K
+  // MPa per g/cm^3 is 1000 m^2/s^2, and so is T (dP/dT)^2 / (rho^2 cv).
+  const double w2 = 1000.0 * (dPdrho + T * dPdT * dPdT / (rho * rho * cv));
+  if (!(cv > 0) || !(w2 > 0) || !std::isfinite(w2)) return false;
+  w = std::sqrt(w2);
+  return true;
+}
+
 double DensityAtTP(double T, double P, double rho0) {
   double rho = rho0;
   int n = 0;

@@ -42,6 +42,11 @@ void PressureAt(double T, double rho, double& P, double& dPdrho);
 double DensityAtTP(double T, double P, double rho0);
 // u/RT, h/RT and s/R at (T, rho).
 void ReducedProperties(double T, double rho, double& uRT, double& hRT, double& sR);
+// The specific heat at constant volume (kJ/(kg K)) and the speed of sound
+// (m/s) at (T, rho) from the formulation at that density, with no state
+// solved: cv and dP/dT by central differences in T at constant density,
+// dP/drho exact. False where the state is mechanically unstable.
+bool CvAndSoundSpeed(double T, double rho, double& cv, double& w);
 
 // Melting pressure of ice Ih (MPa) at T (K), 251.165 K to 273.16 K, where it
 // rises from 611.657 Pa to 209.9 MPa; above it water below 273.15 K is liquid.

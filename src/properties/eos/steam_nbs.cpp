@@ -69,6 +69,19 @@ struct KeepIndicators {
   }
 };
 
+// cv (kJ/(kg K)) and the speed of sound (m/s) of the single-phase fluid
+// state the record holds, from the formulation at its temperature and
+// density. False on the saturation line, for ice and below the melting
+// point, where the callers difference neighbouring states instead.
+bool RecordDerivatives(const SteamStateRec& rec, bool isIce, double& cv, double& w) {
+  if (isIce || !(std::fabs(rec.x) > 1.5)) return false;
+  const double T = ToSI(Qty::Temperature, rec.T);
+  double v = ToSI(Qty::SpecificVolume, rec.v);
+  if (Molar()) v /= kM;
+  if (!(T >= 273.16) || !(v > 0)) return false;
+  return hgk::CvAndSoundSpeed(T, 1.0 / (1000.0 * v), cv, w);
+}
+
 }  // namespace
 
 double SteamViscosityResidual(double rr, double Tr) {
@@ -413,6 +426,8 @@ double SteamNBS::SpecHeat_v(const PropInfoItems&) {
     rec = keepRec;
     return kFailed;
   }
+  double cvSI = 0, w = 0;
+  if (RecordDerivatives(rec, isIce, cvSI, w)) return FromSI(Qty::HeatCapacity, Molar() ? cvSI * kM : cvSI);
   KeepIndicators keep(*this);
   double u1 = rec.u;
   double x = rec.x;
@@ -462,6 +477,8 @@ double SteamNBS::SoundSpeed(const PropInfoItems& p) {
   const double v = rec.v, P = rec.P;
   SetPlaceholder(1, "SoundSpeed");
   if (ErrorState > 0) return -99;
+  double cvSI = 0, w = 0;
+  if (!Checking && RecordDerivatives(rec, isIce, cvSI, w)) return FromSI(Qty::Velocity, w);
   const double cv = SpecHeat_v(p);
   double dPdv = 0;
   const UnitInfoRec& ui = UnitInfo();

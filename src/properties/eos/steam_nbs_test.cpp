@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "core/host.h"
 #include "core/options.h"
 #include "core/unitconv.h"
+#include "properties/eos/iapws95.h"
 #include "properties/eos/steam_hgk.h"
 #include "properties/eos/steam_state.h"
 
@@ -304,6 +306,50 @@ TEST_F(SteamNbsTest, DerivedProperties) {
   o.SpecHeat(In(2, 1000, 3, 2900));
   EXPECT_EQ(o.VarType[0], 2);
   EXPECT_EQ(o.VarType[1], 3);
+}
+
+// cv and the speed of sound of compressed liquid and dense fluid come from
+// the formulation at the state's own density. References: the IAPWS-95
+// release's table of single-phase states (this formulation meets them
+// within 0.3 % in cv and 0.2 % in w there), and over a grid of liquid and
+// dense states the program's own IAPWS-95 water within 2 % and 1 %
+// (difference quotients between solved states had been off by up to 20 %).
+TEST_F(SteamNbsTest, CvAndSoundSpeedOfDenseStatesFollowTheFormulation) {
+  UnitInfo().TUnits = TUnitType::KR;
+  struct Row { double T, PkPa, cv, w; };
+  const Row release[] = {
+      {300, 20002.2515, 4.06798347, 1534.92501},
+      {500, 10000.3858, 3.22106219, 1271.28441},
+  };
+  for (const Row& r : release) {
+    SCOPED_TRACE("T=" + std::to_string(r.T) + " P=" + std::to_string(r.PkPa));
+    EXPECT_NEAR(o.CVF(In(1, r.T, 2, r.PkPa)), r.cv, 3e-3 * r.cv);
+    EXPECT_NEAR(o.SoundSpeed(In(1, r.T, 2, r.PkPa)), r.w, 2e-3 * r.w);
+    ASSERT_EQ(ErrorState, 0);
+  }
+  stm_IAPWS w95;
+  double worstCv = 0, worstW = 0;
+  for (double T : {300.0, 400.0, 500.0, 550.0, 600.0, 800.0, 1000.0}) {
+    for (double PMPa : {1.0, 11.032, 30.0, 60.0, 100.0}) {
+      const double P = 1000 * PMPa;
+      const double cv = o.CVF(In(1, T, 2, P)), w = o.SoundSpeed(In(1, T, 2, P));
+      ASSERT_EQ(ErrorState, 0) << T << " K " << P << " kPa";
+      if (LastSteamState.x > 0 && T < 700) continue;  // vapour below the critical region
+      w95.NIndVar = 2;
+      w95.VarType = {1, 2, 0};
+      const double cvRef = w95.CVF({T, P, 0}), wRef = w95.SoundSpeed({T, P, 0});
+      ASSERT_EQ(ErrorState, 0);
+      worstCv = std::max(worstCv, std::fabs(cv / cvRef - 1));
+      worstW = std::max(worstW, std::fabs(w / wRef - 1));
+    }
+  }
+  EXPECT_LT(worstCv, 0.02);
+  EXPECT_LT(worstW, 0.01);
+  // The pressure of the state's density at T is the pressure given.
+  double Pback = 0, slope = 0;
+  o.Volume(In(1, 550, 2, 11032));
+  hgk::PressureAt(550, 1.0 / (1000 * LastSteamState.v), Pback, slope);
+  EXPECT_NEAR(Pback * 1000, 11032, 1e-4 * 11032);
 }
 
 TEST_F(SteamNbsTest, Failures) {

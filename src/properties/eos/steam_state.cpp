@@ -182,9 +182,15 @@ void SolveP(Work& w, double P, int code, double y) {
     if ((code == 5 || code == 6) && ErrorState > 0) return;
     const double yf = SatValue(ss, code, false), yg = SatValue(ss, code, true);
     const double lo = code == 3 ? 0.99999 * yf : yf;
-    if (lo <= y && y <= yg) {
+    // A value on the dew point (h_g, u_g or s_g carried at full precision
+    // from a call at T) is saturated vapour: the saturation temperature of P
+    // is inverted to a few microkelvin, so such a value may lie a part in
+    // 1e9 above this h_g, and the secant below cannot close on a root at the
+    // saturation temperature itself.
+    const double hi = code == 6 ? yg : yg + 1e-8 * std::fabs(yg);
+    if (lo <= y && y <= hi) {
       w.T = Tsat;
-      FillByQuality(w, ss, (y - yf) / (yg - yf), code);
+      FillByQuality(w, ss, std::min(1.0, (y - yf) / (yg - yf)), code);
       return;
     }
     T0 = y > yg ? 1.1 * Tsat : 0.95 * Tsat;

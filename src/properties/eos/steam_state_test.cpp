@@ -161,6 +161,20 @@ TEST_F(SteamStateTest, SolverEdges) {
   ASSERT_EQ(Solve(2, 500, 6, vg + 5e-7), 0);
   EXPECT_NEAR(LastSteamState.T, Tsat, 0.01);
   EXPECT_GT(LastSteamState.x, 0.99);
+  // (P, h), (P, u) and (P, s) at the dew point's own values, carried at full
+  // precision, answer the saturated vapour (they were refused near h_g).
+  ASSERT_EQ(Solve(2, 6113.8567277677621, 3, 2782.6437010807567), 0);
+  EXPECT_NEAR(LastSteamState.x, 1, 1e-6);
+  for (double T : {550.0, 580.0, 600.0, 620.0, 640.0}) {
+    ASSERT_EQ(Solve(1, T, 7, 1), 0);
+    const SteamStateRec dew = LastSteamState;
+    for (int code : {3, 4, 5}) {
+      const double y = code == 3 ? dew.h : code == 4 ? dew.u : dew.s;
+      ASSERT_EQ(Solve(2, dew.P, code, y), 0) << T << " " << code;
+      EXPECT_NEAR(LastSteamState.T, T, 1e-6) << code;
+      EXPECT_NEAR(LastSteamState.x, 1, 1e-6) << code;
+    }
+  }
   // At 22050 kPa and above (P, h) solves without a saturation test.
   ASSERT_EQ(Solve(1, 660, 2, 22050), 0);
   const double h = LastSteamState.h;

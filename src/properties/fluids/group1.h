@@ -77,6 +77,9 @@ class R410A : public GenEOST1 {
   double PDew(double T) override;
   double rho_f(double T) override;
   double rho_g(double T) override;
+  // rho_f and rho_g take the phase equilibrium where the ancillaries cross
+  // the critical density.
+  bool PlainRefinement() const override { return false; }
 
   std::array<double, 3> AG{};
   std::array<double, 6> BG{};

@@ -283,5 +283,75 @@ TEST_F(SaturationAccuracy, ManualTableMatchesEveryFluid) {
     std::printf("%s", table.str().c_str());
 }
 
+
+// The saturated ends approaching the critical point, as a property call
+// sees them: the liquid denser and the vapour thinner than the critical
+// density, the enthalpy of vaporisation positive and falling to the end.
+// Where the ends come from the phase equilibrium (pure fluids within the
+// band below Tc) their Gibbs energies agree; the ancillary vapour pressure
+// carries the states, so the agreement is to the ancillary's accuracy,
+// (P_anc - P_eq)(v_g - v_f), a small fraction of the enthalpy of
+// vaporisation.
+TEST_F(SaturationAccuracy, NearCriticalEndsStayOrderedAndTheirEnthalpyFallsToZero) {
+  const double below[] = {5,    4,    3,    2,     1.5,   1,     0.7,   0.5,
+                          0.3,  0.2,  0.15, 0.1,   0.07,  0.05,  0.03,  0.02,
+                          0.01, 0.007, 0.005, 0.003, 0.002, 0.001};
+  // Among them fluids whose equation's critical point lies a little off the
+  // stated one (ammonia above it, propane below), and two blends.
+  for (const char* name : {"R134a", "CarbonDioxide", "Ammonia", "R410A", "R404A", "Steam_IAPWS",
+                           "Nitrogen", "Propane", "Ethylene", "SulfurHexafluoride"}) {
+    SCOPED_TRACE(name);
+    auto f = testing_support::MakeGenEOS(FindSubstance(name));
+    ASSERT_TRUE(f);
+    const double vc = f->VCC;
+    double lastHfg = 0, lastDT = 0;
+    for (double dT : below) {
+      const double T = f->TCC - dT;
+      SCOPED_TRACE("T = Tc - " + std::to_string(dT));
+      GenEOSState liq, vap;
+      ASSERT_TRUE(testing_support::SolvePair(*f, 1, T, 7, 0, liq, true));
+      ASSERT_TRUE(testing_support::SolvePair(*f, 1, T, 7, 1, vap, true));
+      EXPECT_LT(liq.v, vc);
+      EXPECT_GT(vap.v, vc);
+      const double hfg = vap.h - liq.h;
+      EXPECT_GT(hfg, 0);
+      // Falling smoothly: between neighbouring temperatures h_fg scales as
+      // a power of Tc - T near that of the coexistence curve (about 0.35),
+      // not jumping (a power far above) nor standing still (far below).
+      if (lastHfg > 0) {
+        const double power = std::log(lastHfg / hfg) / std::log(lastDT / dT);
+        EXPECT_GT(power, 0.2) << lastHfg << " -> " << hfg;
+        EXPECT_LT(power, 0.7) << lastHfg << " -> " << hfg;
+      }
+      lastHfg = hfg;
+      lastDT = dT;
+      // The ends follow the equation's phase equilibrium: their Gibbs
+      // energies agree to a small fraction of h_fg (the states are carried
+      // by the ancillary vapour pressure, and within the last part of the
+      // band by the coexistence law).
+      if (!f->isBlend) {
+        const double gf = liq.h - T * liq.s, gg = vap.h - T * vap.s;
+        EXPECT_LT(std::fabs(gf - gg), 0.02 * hfg) << gf << " " << gg;
+      }
+    }
+  }
+  // Close to Tc the ends keep to the equation's own h_fg (the equations
+  // evaluated independently at extended precision: Tillner-Roth and Baehr
+  // for R134a, Span and Wagner for CO2, IAPWS-95 for water).
+  struct Ref {
+    const char* fluid;
+    double T, hfg;  // K, kJ/kg
+  } const refs[] = {{"R134a", 373.8, 24.2}, {"CarbonDioxide", 304.10, 18.1}, {"Steam_IAPWS", 647.0, 119.15}};
+  for (const Ref& c : refs) {
+    SCOPED_TRACE(c.fluid);
+    auto f = testing_support::MakeGenEOS(FindSubstance(c.fluid));
+    ASSERT_TRUE(f);
+    GenEOSState liq, vap;
+    ASSERT_TRUE(testing_support::SolvePair(*f, 1, c.T, 7, 0, liq, true));
+    ASSERT_TRUE(testing_support::SolvePair(*f, 1, c.T, 7, 1, vap, true));
+    EXPECT_NEAR(vap.h - liq.h, c.hfg, 0.01 * c.hfg);
+  }
+}
+
 }  // namespace
 }  // namespace zor

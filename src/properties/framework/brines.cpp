@@ -156,13 +156,26 @@ bool BrineObject::FindTC(const PropInfoItems& p, int n, double& t, double& x) {
   return true;
 }
 
-void BrineObject::TemperatureRangeWarning(double tC, double userT, const char* what) {
-  if (tC >= T_low && tC <= T_high) return;
+void BrineObject::TemperatureRangeWarning(double tC, double userT, const char* what, double x) {
+  // Below its freezing point the solution is no liquid: the lower end of the
+  // range is the freezing point where that lies above the fit's own end.
+  double lowC = T_low;
+  bool freezing = false;
+  if (x >= x_low && x <= x_high) {
+    const double tf = Regress((T_low + T_high) / 2, x, C_FreezingPt);
+    if (std::isfinite(tf) && tf > T_low && tf < T_high) {
+      lowC = tf;
+      freezing = true;
+    }
+  }
+  if (tC >= lowC && tC <= T_high) return;
   const char* l = "";
-  const double lo = FromCelsius(T_low, &l), hi = FromCelsius(T_high);
+  const double lo = FromCelsius(lowC, &l), hi = FromCelsius(T_high);
   const std::string unit = std::string(" ") + l;
-  AddPropertyWarning(MessageWith(kMsgTemperatureRange, FormatSignificant(lo, 3) + unit + " to " + FormatSignificant(hi, 3) + unit,
-                                 FormatSignificant(userT, 3) + unit, std::string(what) + Name));
+  const std::string range = FormatSignificant(lo, 3) + unit + (freezing ? " (the freezing point)" : "") +
+                            " to " + FormatSignificant(hi, 3) + unit;
+  AddPropertyWarning(MessageWith(kMsgTemperatureRange, range, FormatSignificant(userT, 3) + unit,
+                                 std::string(what) + Name));
 }
 
 bool BrineObject::ConcentrationOutside(double x, const char* what, bool asError) {
@@ -193,7 +206,7 @@ double BrineObject::Plain(const PropInfoItems& p, int which) {
   if (!FindTC(p, NIndVar < 2 ? NIndVar : 2, T, x)) return -99;
   if (Checking) return -99;
   const double t = ToCelsius(T);
-  TemperatureRangeWarning(t, T, kWhat[which]);
+  TemperatureRangeWarning(t, T, kWhat[which], x);
   if (ConcentrationOutside(x, kWhat[which], true)) return kPropertyFailed;
   switch (which) {
     case 0: {  // specific volume
@@ -291,7 +304,7 @@ double BrineObject::IntEnergy(const PropInfoItems& p) {
   if (!FindTC(p, NIndVar, T, x)) return kPropertyFailed;
   if (Checking) return kPropertyFailed;
   const double t = ToCelsius(T);
-  TemperatureRangeWarning(t, T, " for the IntEnergy of ");
+  TemperatureRangeWarning(t, T, " for the IntEnergy of ", x);
   ConcentrationOutside(x, " for the IntEnergy of ", false);
   const double M = GetMolarMass(p);
   if (ErrorState > 0) return kPropertyFailed;

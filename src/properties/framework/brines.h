@@ -75,7 +75,9 @@ class BrineObject : public PropertyObject {
   // Finds T and C among the first n inputs; false with message 756 (unless an
   // error is pending) when either is missing.
   bool FindTC(const PropInfoItems& p, int n, double& t, double& x);
-  void TemperatureRangeWarning(double tC, double userT, const char* what);
+  // Warning 137 when tC lies outside the fit's range or below the freezing
+  // point of the concentration x.
+  void TemperatureRangeWarning(double tC, double userT, const char* what, double x);
   // Concentration outside the fit: error 149 (asError) or its warning.
   bool ConcentrationOutside(double x, const char* what, bool asError);
   // One of the four plain properties at (T, C): 0 density, 1 cp, 2 k, 3 mu.

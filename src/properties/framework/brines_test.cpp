@@ -105,6 +105,21 @@ TEST_F(Brines, EveryBrineReachesPureWaterAndReportsItsRanges) {
   }
 }
 
+// Below its freezing point a solution is no liquid: the liquid properties
+// come with the range warning, whose low end is the freezing point (EG at
+// 30 %: -14.58 C, as above); just above it they come without one.
+TEST_F(Brines, BelowTheFreezingPointTheLiquidPropertiesWarn) {
+  for (const char* f : {"Cp", "Density", "Viscosity", "Conductivity"}) {
+    SCOPED_TRACE(f);
+    SetUp();
+    ASSERT_EQ(Solve(std::string("x=") + f + "(EG,T=-40,C=30)"), 0) << alerts.last_text;
+    EXPECT_TRUE(HasWarning("-14.6 C (the freezing point) to 125 C")) << f;
+    SetUp();
+    ASSERT_EQ(Solve(std::string("x=") + f + "(EG,T=-14,C=30)"), 0) << alerts.last_text;
+    EXPECT_TRUE(warnings.items.empty()) << warnings.items.front();
+  }
+}
+
 // At its mean point each fit answers the source's base values (row 0 of its
 // table): freezing point, density, cp, conductivity, ln viscosity.
 TEST_F(Brines, EveryBrineAnswersItsBaseValuesAtTheMeanPoint) {

@@ -9,6 +9,7 @@
 #include "core/model.h"
 #include "core/numformat.h"
 #include "core/options.h"
+#include "core/substances.h"
 #include "core/unitconv.h"
 #include "equations/compile_state.h"
 #include "properties/framework/propwarn.h"
@@ -105,6 +106,16 @@ void IdealG::RangeWarning(const std::string& gas, const char* range) {
   AddPropertyWarning(gas + std::string(MessageText(kMsgCorrelationRangeWarning)) + range);
 }
 
+void IdealG::ImpossibleValueOutsideRange(double userT) {
+  std::string name = "this gas";
+  const auto& table = SubstanceTable();
+  if (SubstanceNo >= 0 && SubstanceNo < static_cast<int>(table.size())) name = table[SubstanceNo].Name;
+  SetPlaceholder(1, "the range of its correlation");
+  SetPlaceholder(2, FormatSignificant(userT, 4) + " " + PropertyUnitsText(Qty::Temperature));
+  SetPlaceholder(3, " for " + name);
+  SetErr(kMsgTemperatureRange);
+}
+
 // ---------------------------------------------------------------------------
 // Air's enthalpy and entropy functions.
 
@@ -166,6 +177,11 @@ double Air::SpecHeat(const PropInfoItems& p) {
   if (T < 0) {
     SetErr(kMsgNegativeTemperature);
     return 1.0;
+  }
+  if (T < 10) {
+    // The correlation has no specific heat this close to absolute zero.
+    ImpossibleValueOutsideRange(p[0]);
+    return kPropertyFailed;
   }
   double cp = T >= 2002 ? (IntCpdt(T + 0.1) - IntCpdt(T - 0.1)) / 0.2 : R * AirCpR(T);
   if (ErrorSet()) return 1.0;
@@ -607,6 +623,12 @@ double IdealG::SpecHeat(const PropInfoItems& p) {
   }
   double cp = (IntCpdt(T + 2) - IntCpdt(T - 2)) / 4;
   if (ErrorSet()) return 1;
+  if (!(cp > 0)) {
+    // Far outside its range a fit can turn over; a specific heat of zero or
+    // less is no value to go on with.
+    ImpossibleValueOutsideRange(p[0]);
+    return kPropertyFailed;
+  }
   ConvertFromSI(Qty::OldHeatCapacity, cp);
   if (UnitInfo().Units == UnitType::SI && UnitInfo().EUnits == EnergyType::Joule) cp *= 1000;
   return cp;

@@ -122,6 +122,9 @@ class IdealG : public PropertyObject {
   // Adds gas + " property correlations may not be accurate for temperatures
   // outside of the range " + range to the warnings list.
   void RangeWarning(const std::string& gas, const char* range);
+  // Error 137 for a temperature (user's units) at which the correlation,
+  // outside its range, gives a physically impossible value.
+  void ImpossibleValueOutsideRange(double userT);
 
  private:
   enum class Op { Temperature, Pressure, Enthalpy, IntEnergy, Entropy, Volume };

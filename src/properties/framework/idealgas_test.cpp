@@ -209,6 +209,25 @@ TEST_F(IdealGasTest, RangeWarningsOfBuiltInGases) {
   EXPECT_EQ(warnings_.items[0], "C6H14" + msg + "200<T<1000 K");
 }
 
+// Far below its range a fit can turn over: H2's cp at 23.15 K comes out
+// negative, air's correlation has none near 0 K. Such values are refused
+// with the range message; within the range the same calls answer.
+TEST_F(IdealGasTest, ImpossibleValuesOutsideTheRangeAreRefused) {
+  struct Case { int substance; double T; const char* name; } const cases[] = {
+      {10, 23.15, "H2"}, {1, 1.15, "Air"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto g = Make(c.substance);
+    ClearError();
+    EXPECT_EQ(Call(*g, &PO::SpecHeat, {{1, c.T}}), kPropertyFailed);
+    EXPECT_EQ(ErrorState, kMsgTemperatureRange);
+    EXPECT_EQ(Placeholder[3], std::string(" for ") + c.name);
+    ClearError();
+    EXPECT_GT(Call(*g, &PO::SpecHeat, {{1, 300}}), 0);
+    EXPECT_EQ(ErrorState, 0);
+  }
+}
+
 TEST_F(IdealGasTest, InputErrorsAndTheirMessages) {
   auto air = Make(1);
   struct Case {
