@@ -620,8 +620,9 @@ TEST_F(LatexReportTest, E2eDocumentTextIsPrintedNeverRun) {
   std::ofstream(dir / "secret.tex") << "SECRETWORDS\n";
   std::ofstream(dir / "notes.txt") << "keep me\n";
   const std::string read = "\\input secret ", empty = "\\immediate\\openout9=notes.txt ",
-                    caret = "^^5cinput secret ";
-  const std::string all = read + empty + caret;
+                    caret = "^^5cinput secret ",
+                    shell = "\\immediate\\write18{touch ran} \\input{/etc/passwd} ";
+  const std::string all = read + empty + caret + shell;
 
   // Solution: units, a string value written like a name, a key description.
   int first = 0;
@@ -667,6 +668,9 @@ TEST_F(LatexReportTest, E2eDocumentTextIsPrintedNeverRun) {
   const std::string text = PdfText(dir / "Pump.pdf");
   if (text.empty()) GTEST_SKIP() << "pdftotext is not installed";
   EXPECT_EQ(text.find("SECRETWORDS"), std::string::npos) << text;
+  EXPECT_EQ(text.find("root:"), std::string::npos) << text;
+  EXPECT_FALSE(fs::exists(dir / "ran"));
+  EXPECT_FALSE(fs::exists("ran"));
   EXPECT_GE(Count(text, "openout9"), 8u) << text;
   EXPECT_GE(Count(text, "input"), 20u) << text;
 }
@@ -679,17 +683,20 @@ TEST_F(LatexReportTest, E2eDocumentTextIsPrintedNeverRun) {
 TEST_F(LatexReportTest, E2eEveryLetterReachesThePdf) {
   if (FindLatexProgram("pdflatex").empty()) GTEST_SKIP() << "pdflatex is not installed";
   OpenDocument().FileName = (dir / "Letters.ZOR").string();
-  const std::string letters = "\u00B5 \u00B2 \u00B3 \u00B1 \u00D7 \u00F7 \u00AC \u00B9 \u03A9 \u00B0 \u00E9 \u00DF ~ | ^ _ < >";
-  const std::string printed = "\u00B52 3\u00B1\u00D7\u00F7\u00AC1\u2126\u25E6e\u0301\u00DF\u02DC|\u02C6<>";
+  const std::string letters =
+      "\u00B5 \u00B2 \u00B3 \u00B1 \u00D7 \u00F7 \u00AC \u00B9 \u03A9 \u0394 \u00B0 \u00E9 \u00FC \u00DF ~ | ^ _ < > & % $ # { } \\";
+  const std::string printed =
+      "\u00B52 3\u00B1\u00D7\u00F7\u00AC1\u2126\u2206\u25E6e\u0301u\u0308\u00DF\u02DC|\u02C6<>&%$#{}\\";
   struct Path {
     const char* tag;                                // what the text is written behind
     std::function<void(const std::string&)> place;  // puts the text where the path takes it
+    bool keepsBraces = true;  // in an equation "{ }" is a comment, in a string constant too
   };
   std::string equations;
   const Path paths[] = {
       {"CommentLine", [&](const std::string& t) { equations += "\"" + t + "\"\n"; }},
       {"CommentAfter", [&](const std::string& t) { equations += "x = 5 [m] \"" + t + "\"\n"; }},
-      {"StringConst", [&](const std::string& t) { equations += "s$ = '" + t + "'\n"; }},
+      {"StringConst", [&](const std::string& t) { equations += "s$ = '" + t + "'\n"; }, false},
       {"SolutionString", [&](const std::string& t) {
          const int k = AddVar(MainBlock(), "S$", InternString(t));
          MainBlock().Var(k).isStringVar = true;
@@ -741,7 +748,9 @@ TEST_F(LatexReportTest, E2eEveryLetterReachesThePdf) {
   for (const Path& p : paths) {
     const size_t at = text.find(std::string(p.tag) + "Z");
     ASSERT_NE(at, std::string::npos) << p.tag << " in " << text;
-    EXPECT_EQ(text.substr(at + std::strlen(p.tag) + 1, want.size()), want) << p.tag;
+    std::string path = want;
+    if (!p.keepsBraces) std::erase_if(path, [](char c) { return c == '{' || c == '}'; });
+    EXPECT_EQ(text.substr(at + std::strlen(p.tag) + 1, path.size()), path) << p.tag;
   }
   EXPECT_NE(text.find("TableCell" + want), std::string::npos) << text;
   EXPECT_NE(text.find("Title\u00B1\u00B5"), std::string::npos) << text;

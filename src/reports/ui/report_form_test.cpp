@@ -118,6 +118,35 @@ class ReportWindowTest : public testing_support::EquationTextTest {
   QMdiSubWindow* sub = nullptr;
 };
 
+// Two plots with one caption (two psychrometric charts): the plot inserted is
+// the one chosen, and every refresh keeps that plot.
+TEST_F(ReportWindowTest, TwoPlotsOfOneCaptionKeepThePlotChosen) {
+  PlotTab low = SampleTab(), high = SampleTab();
+  for (double& y : high.Curves[0].Y) y = 9 - y;
+  low.UserCaption = high.UserCaption = "Psychrometric Plot";
+  Plots().Tabs.push_back(low);
+  Plots().Tabs.push_back(high);
+  RichPicture first, second;
+  std::string why;
+  ASSERT_TRUE(ReportPlotPicture(1, first, why)) << why;
+  ASSERT_TRUE(ReportPlotPicture(2, second, why)) << why;
+  ASSERT_NE(first.bytes, second.bytes);
+  RichParagraph p;
+  p.runs = PlotInsertionRuns(2, RichCharFormat{}, true, why);
+  form->InsertParagraphs({p});
+  for (int refresh = 0; refresh < 2; ++refresh) {
+    form->Refresh();
+    form->TakeEdits();
+    std::vector<std::vector<uint8_t>> shown;
+    for (const RichParagraph& para : TheReport().text.paragraphs)
+      for (const RichRun& r : para.runs)
+        if (r.picture) shown.push_back(r.picture->bytes);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0] == second.bytes) << "refresh " << refresh << " shows the other plot";
+  }
+  EXPECT_EQ(FindReportMarkers(TheReport().text.paragraphs).at(0).caption, "Psychrometric Plot_2");
+}
+
 TEST_F(ReportWindowTest, ShowsTheInsertedValueItsHintAndThePlot) {
   Fixture();
   MarkDocumentSaved();
@@ -475,6 +504,7 @@ TEST_F(ReportProgramTest, ReadingADocumentWithAReportPlotChangesNothing) {
     RichParagraph p;
     std::string why;
     p.runs = PlotInsertionRuns(1, RichCharFormat{}, true, why);
+    for (RichRun& run : VariableInsertionRuns(3, 1, RichCharFormat{}, true)) p.runs.push_back(run);
     return p;
   }()});
   frame->Action("ShowReport")->trigger();
@@ -503,12 +533,19 @@ TEST_F(ReportProgramTest, ReadingADocumentWithAReportPlotChangesNothing) {
   QApplication::processEvents();
   ASSERT_TRUE(DocumentSaved());
   ReportForm()->Refresh();  // as the window's activation does
-  EXPECT_EQ(FindReportMarkers(TheReport().text.paragraphs).size(), 1u);
+  EXPECT_EQ(FindReportMarkers(TheReport().text.paragraphs).size(), 2u);
   bool renewed = false;
   for (const RichParagraph& p : TheReport().text.paragraphs)
     for (const RichRun& r : p.runs)
       if (r.picture) renewed = r.picture->bytes != std::vector<uint8_t>(png.begin(), png.end());
   EXPECT_TRUE(renewed);
+  EXPECT_TRUE(DocumentSaved());
+  // Activated again and again, shown again: still nothing to save.
+  for (int k = 0; k < 3; ++k) {
+    ReportForm()->Refresh();
+    frame->Action("ShowReport")->trigger();
+    QApplication::processEvents();
+  }
   EXPECT_TRUE(DocumentSaved());
   QFile::remove(QString::fromStdString(path));
 }
