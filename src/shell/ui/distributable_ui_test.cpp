@@ -24,6 +24,7 @@
 #include <fstream>
 
 #include "app/child_windows.h"
+#include "core/paths.h"
 #include "app/commands.h"
 #include "shell/distributable_rules.h"
 #include "shell/library_commands.h"
