@@ -679,6 +679,10 @@ TEST_F(FuncsInRoutines, StringOperandsInArithmeticAreRefused) {
       // IF compares two numbers or two strings and gives a number.
       "IF(A$, 5, 1, 2, 3)", "IF(1, S$[1], 1, 2, 3)", "IF(1, 2, A$, 2, 3)", "IF(1, 1, 2, 'a', 3)",
       "IF(S$[1], 'a', 1, 2, CONCAT$(A$, 'b'))",
+      // The numbers of functions that take strings elsewhere, and the
+      // functions of one number outside the families.
+      "Bessel_J0(A$)", "STRINGLEN(COPY$(A$, S$[1], 1))", "STRINGLEN(COPY$(A$, 1, 'b'))", "ConvertTemp(C, F, A$)",
+      "STRINGLEN(STRING$(A$))", "STRINGLEN(CHR$(S$[2]))", "Probability(0, 1, 0, A$)",
   };
   for (const char* e : exprs) {
     SetUp();
