@@ -229,7 +229,9 @@ EnclosingCallAt EnclosingCallOf(const std::string& text, int pos) {
       for (; k < text.size() && IsDigit(text[k]); ++k) at.sub = at.sub * 10 + (text[k] - '0');
       // Only the calls of a family carry a sub-code, written first.
       const bool family = code == tok::OneArg || code == tok::TwoArg || code == tok::ThreeArg ||
-                          code == tok::NArgFunc || code == tok::TableStats;
+                          code == tok::NArgFunc || code == tok::TableStats || code == tok::Lookup ||
+                          code == tok::LookupCol || code == tok::LookupRow || code == tok::Interpolate ||
+                          code == tok::Interpolate2D;
       if (!family) at.sub = 0;
       at.index = family && k < text.size() && text[k] == ListSeparator ? separators - 1 : separators;
       return at;
@@ -351,6 +353,8 @@ bool CallTakesNumbersOnly(int code, int sub) {
     switch (sub) {
       case 1: case 2: case 3: case 4: case 5: case 8: case 9: case 10:
       case 15: case 16: case 17: case 21: case 26:
+      // CHR$ of a character code, the names of the tabs by their numbers.
+      case 25: case 34: case 35:
         return true;
       default: return false;
     }
@@ -362,14 +366,39 @@ bool CallTakesNumbersOnly(int code, int sub) {
       default: return false;
     }
   if (code == tok::ThreeArg) return sub == 3 || sub == 4 || sub == 5;
+  // The Bessel functions of one argument, the complex parts, the normal
+  // probability and every argument of Integral (integrand, limits, step).
+  if (code == tok::BesselFamily || code == tok::ComplexPart || code == tok::PolarToRect) return true;
+  if (code == tok::TableStats && sub == 101) return true;
   if (code == tok::Integral) return true;
   return code == tok::NArgFunc && sub % 40 != kPrintSubCode;
 }
 
 bool ArgumentTakesNumber(int code, int sub, int index) {
-  // IntegralValue(t, V): t is a value of the integration variable.
-  if (code == tok::TwoArg && sub == 3) return index == 0;
-  return false;
+  switch (code) {
+    case tok::TwoArg:
+      // IntegralValue(t, V): t is a value of the integration variable;
+      // String$(x, format): x is the number formatted.
+      return (sub == 3 || sub == 8) && index == 0;
+    case tok::ThreeArg:
+      // COPY$(s, start, count); ConvertTemp(from, to, T).
+      return (sub == 1 && index >= 1) || (sub == 2 && index == 2);
+    case tok::TableStats:
+      // The statistics of a column: (table, column, first row, last row).
+      return index >= 2;
+    // The table calls as compiled: Lookup (table, row, column, name flag),
+    // LookupCol (table, row, value), LookupRow (table, column, name flag,
+    // value; Lookup$Row searches a text), Interpolate (table, two columns,
+    // flag, value), Interpolate2D (table, three columns, two positions, two
+    // values, N) and TableValue (table, row, column).
+    case tok::Lookup: return index == 1;
+    case tok::LookupCol: return index == 1 || index == 2;
+    case tok::LookupRow: return sub != 2 && index == 3;
+    case tok::Interpolate: return index == 4;
+    case tok::Interpolate2D: return index >= 6;
+    case tok::TableValue: return index == 1;
+    default: return false;
+  }
 }
 
 bool IsStringOperand(const std::string& arg) {

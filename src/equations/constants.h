@@ -32,13 +32,16 @@ void CompileStringOperand(const std::string& text, int& pos);
 bool CheckStringOperandPlace(const std::string& text, int first, int last);
 // Whether a call (its code and sub-code) takes numbers only: the functions of
 // one number, MIN, MAX, AVERAGE and the list forms of SUM and PRODUCT
-// (PRINT, the one list call that takes strings, writes them to its file) and
-// Integral (integrand, limits and step). The sub-codes of list calls inside
-// routines are 40 higher.
+// (PRINT, the one list call that takes strings, writes them to its file),
+// CHR$, the tab names by number, the Bessel functions, the complex parts,
+// Probability and Integral (integrand, limits and step). The sub-codes of
+// list calls inside routines are 40 higher.
 bool CallTakesNumbersOnly(int code, int sub);
 // Whether argument index (0 the first; a sub-code written first is no
 // argument) of a call takes a number, where the call takes strings in its
-// other arguments: IntegralValue's value of the integration variable.
+// other arguments: IntegralValue's value of the integration variable, the
+// value String$ formats, COPY$'s start and count, ConvertTemp's
+// temperature, the rows and values of the table calls.
 bool ArgumentTakesNumber(int code, int sub, int index);
 // Whether a call's argument text, as written, is one string operand: quoted
 // text, a string variable, an element of a string array or the call of a

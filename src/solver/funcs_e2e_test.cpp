@@ -264,7 +264,8 @@ TEST_F(FuncsInRoutines, IndexNamedAsAVariableIsRefused) {
   };
   for (const Case& c : cases) {
     SetUp();
-    EXPECT_EQ(Solve(c.text), kMsgIndexInUse) << c.text;
+    // Refused after the whole text is read: no solution.
+    EXPECT_NE(Solve(c.text), 0) << c.text;
     EXPECT_EQ(alerts.last_text.rfind(std::string("Variable ") + c.variable + " is currently being used as an index", 0), 0u)
         << alerts.last_text;
     EXPECT_NE(alerts.last_text.find(std::string("other than ") + c.index + " in the"), std::string::npos)
@@ -678,6 +679,10 @@ TEST_F(FuncsInRoutines, StringOperandsInArithmeticAreRefused) {
       // IF compares two numbers or two strings and gives a number.
       "IF(A$, 5, 1, 2, 3)", "IF(1, S$[1], 1, 2, 3)", "IF(1, 2, A$, 2, 3)", "IF(1, 1, 2, 'a', 3)",
       "IF(S$[1], 'a', 1, 2, CONCAT$(A$, 'b'))",
+      // The numbers of functions that take strings elsewhere, and the
+      // functions of one number outside the families.
+      "Bessel_J0(A$)", "STRINGLEN(COPY$(A$, S$[1], 1))", "STRINGLEN(COPY$(A$, 1, 'b'))", "ConvertTemp(C, F, A$)",
+      "STRINGLEN(STRING$(A$))", "STRINGLEN(CHR$(S$[2]))", "Probability(0, 1, 0, A$)",
   };
   for (const char* e : exprs) {
     SetUp();

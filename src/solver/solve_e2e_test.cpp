@@ -271,21 +271,27 @@ TEST_F(SolveText, ColebrookFrictionFactor) {
   EXPECT_NEAR(Value("f"), 1 / (sv * sv), 1e-12);
 }
 
-// DUPLICATE makes the equations its statements make written out: a name that
-// is an inner level's loop variable is that variable only inside the inner
-// level.
+// DUPLICATE makes the equations its statements make written out: the
+// outer level's index stands in the inner level's statements. An inner
+// level's loop variable that is also a variable outside it would be that
+// variable only outside the inner level: a reader cannot tell which is
+// meant, and it is refused naming both.
 TEST_F(SolveText, DuplicateCopiesAreTheStatementsWrittenOut) {
   const struct {
     const char* text;
     std::vector<std::pair<const char*, double>> values;
   } cases[] = {
-      {"jj = 10\nDUPLICATE i=1,2\n  B[i] = jj\n  DUPLICATE jj=1,2\n    A[i,jj] = i*jj\n  END\n  C[i] = jj + i\nEND",
+      {"kk = 10\nDUPLICATE i=1,2\n  B[i] = kk\n  DUPLICATE jj=1,2\n    A[i,jj] = i*jj\n  END\n  C[i] = kk + i\nEND",
        {{"B[1]", 10}, {"B[2]", 10}, {"C[1]", 11}, {"C[2]", 12}, {"A[2,2]", 4}}},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(Solve(c.text), 0) << c.text << ": " << alerts.last_text;
     for (const auto& [name, value] : c.values) EXPECT_NEAR(Value(name), value, 1e-12) << c.text << ": " << name;
   }
+  EXPECT_NE(Solve("jj = 10\nDUPLICATE i=1,2\n  B[i] = jj\n  DUPLICATE jj=1,2\n    A[i,jj] = i*jj\n  END\n"
+                  "  C[i] = jj + i\nEND"),
+            0);
+  EXPECT_EQ(alerts.last_text.rfind("Variable jj is currently being used as an index", 0), 0u) << alerts.last_text;
 }
 
 // In complex mode every copy DUPLICATE makes is two equations, a real and an
