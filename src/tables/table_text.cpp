@@ -443,7 +443,14 @@ bool ReadDelimitedCells(std::string_view text, DelimitedReadSettings& set, Table
         if (r > 1) {
           int ans = Alert(LoadMessage(kMsgPasteNonNumeric), kAlertWarningYesNo, true);
           if (ans != kModalYes) {
-            SetError(kMsgCancelled);
+            // Nobody chose No in a run nobody watches: the read failed, and
+            // the message says which file, not that a user cancelled.
+            if (QuestionsAnsweredUnseen()) {
+              SetPlaceholder(1, std::string(fileName));
+              SetError(kMsgLookupReadAborted);
+            } else {
+              SetError(kMsgCancelled);
+            }
             return false;
           }
           MakeStringColumn(c);

@@ -5,6 +5,7 @@
 #include "core/host.h"
 #include "core/numformat.h"
 #include "core/options.h"
+#include "core/unattended.h"
 #include "tables/table_body.h"
 #include "tables/tables_test_support.h"
 
@@ -143,6 +144,15 @@ TEST_F(TableTextTest, NonNumericValuesBecomeStringsOrStop) {
   ClearError();
   EXPECT_FALSE(ReadDelimitedCells("1\r\n2\r\nxyz\r\n", set, *t, "f.txt"));
   EXPECT_EQ(ErrorState, kMsgCancelled);
+  // The same No given by a macro's statement (nobody chose it): the read
+  // failed, naming the file, and no user cancelled it.
+  {
+    const MacroStatementScope statement;
+    ClearError();
+    t = Sized(3, 1);
+    EXPECT_FALSE(ReadDelimitedCells("1\r\n2\r\nxyz\r\n", set, *t, "f.txt"));
+    EXPECT_EQ(ErrorState, kMsgLookupReadAborted);
+  }
   // Row 1 without a repair answer: cancelled, message 749.
   ClearError();
   t = Sized(2, 1);
