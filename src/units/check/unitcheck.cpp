@@ -386,15 +386,7 @@ struct Checker {
       if (!TrimBlanks(var.Units).empty() && !var.AutoSetUnits) return false;
     }
     const AutoUnitsText& offered = OfferedUnits(given.units);
-    std::string canon = offered.text;
-    // In a document whose temperatures are in C or F, K or R offered by a
-    // sum are those of a difference added to a temperature, which says
-    // nothing of that temperature's scale: the temperature takes the
-    // document's scale instead.
-    const bool absoluteScale = UpperCase(canon) == "K" || UpperCase(canon) == "R";
-    const bool fromSum = op != tok::Equal || given.text.find_first_of("+-") != std::string::npos;
-    const bool documentScale = offered.parsed && absoluteScale && fromSum && UnitInfo().TUnits == TUnitType::CF;
-    if (documentScale) canon = UnitInfo().Units == UnitType::SI ? "C" : "F";
+    const std::string& canon = offered.text;
     if (!offered.parsed || canon.empty() || canon == "-") {
       // Units that cannot be offered follow from the units alone, whichever
       // variable was looked up.
@@ -440,17 +432,9 @@ struct Checker {
     // The rest of the equation goes on with the units just given (T2 - T1
     // with T1 in C is a difference in C, whatever multiplies it).
     if (set) {
-      other.units = documentScale ? canon : given.units;
+      other.units = given.units;
       other.dims = given.dims;
       other.factor = given.factor;
-      if (documentScale) {
-        const SavedErrorState saved;
-        ClearError();
-        UnitDims d{};
-        const double f = ParseUnitExpression(canon, d);
-        if (ErrorState <= 0) other.factor = f;
-        saved.Restore();
-      }
     }
     return set;
   }
@@ -933,8 +917,7 @@ struct Checker {
         return;
       }
       std::string xs = Num4(x);
-      // The units keep the exponent's exact value (1/3, not 0.3333).
-      b.units = b.units.empty() ? "dim" : Cut(ParenthesizePowerBase(b.units) + "^" + UnitExponentText(x));
+      b.units = b.units.empty() ? "dim" : Cut(ParenthesizePowerBase(b.units) + "^" + ParenthesizeUnitText(xs));
       b.value = Power(b.value, x);
       b.factor = Power(b.factor, x);
       for (double& d : b.dims) d *= x;
@@ -2439,24 +2422,6 @@ AutoUnitsText MakeOfferedUnits(const std::string& units) {
   out.text = Checker::CancelTemperatureScales(CanonicalUnitText(units));
   out.parsed = ErrorState <= 0;
   if (out.parsed) out.text = SimplifiedUnitText(out.text);
-  // Units that no text writes (a power of a unit by a number that is no
-  // simple fraction) are offered to no variable: the text must stand for
-  // the very quantity the units do.
-  if (out.parsed && !out.text.empty() && out.text != "-") {
-    ClearError();
-    UnitDims given{}, offered{};
-    const double gf = ParseUnitExpression(units, given);
-    const bool givenOk = ErrorState <= 0;
-    ClearError();
-    const double of = ParseUnitExpression(out.text, offered);
-    const bool offeredOk = ErrorState <= 0;
-    ClearError();
-    if (givenOk) {
-      bool same = offeredOk && std::fabs(gf - of) <= 1e-9 * std::max(std::fabs(gf), std::fabs(of));
-      for (int k = 0; k < kUnitDims && same; ++k) same = std::fabs(given[k] - offered[k]) <= 1e-9;
-      if (!same) out.parsed = false;
-    }
-  }
   saved.Restore();
   return out;
 }
