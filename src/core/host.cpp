@@ -109,7 +109,17 @@ EditorHost& Editor() { return *g_editor; }
 WindowHost& Windows() { return *g_windows; }
 ClipboardHost& Clipboard() { return *g_clipboard; }
 // Nobody to answer: every file dialog answers Cancel, as without a screen.
-FileDialogHost& FileDialogs() { return NobodyToAnswer() ? g_defaultFileDialogs : *g_fileDialogs; }
+namespace {
+FileDialogHost* g_answeringFileDialogs = nullptr;
+}  // namespace
+FileDialogHost& FileDialogs() {
+  if (g_answeringFileDialogs != nullptr) return *g_answeringFileDialogs;
+  return NobodyToAnswer() ? g_defaultFileDialogs : *g_fileDialogs;
+}
+FileDialogAnswerScope::FileDialogAnswerScope(FileDialogHost& answer) : held_(g_answeringFileDialogs) {
+  g_answeringFileDialogs = &answer;
+}
+FileDialogAnswerScope::~FileDialogAnswerScope() { g_answeringFileDialogs = held_; }
 CompilingView& CompilingViewHost() { return *g_compiling; }
 
 void InstallAlertHost(AlertHost* h) { g_alert = h ? h : &g_defaultAlert; }

@@ -265,6 +265,19 @@ void InstallEditorHost(EditorHost* h);
 void InstallWindowHost(WindowHost* h);
 void InstallClipboardHost(ClipboardHost* h);
 void InstallFileDialogHost(FileDialogHost* h);
+// A command's own answer to the file dialog it runs (a macro's MERGE names
+// its file): while the scope lives, every file dialog answers through it,
+// also where nobody is there to answer.
+class FileDialogAnswerScope {
+ public:
+  explicit FileDialogAnswerScope(FileDialogHost& answer);
+  ~FileDialogAnswerScope();
+  FileDialogAnswerScope(const FileDialogAnswerScope&) = delete;
+  FileDialogAnswerScope& operator=(const FileDialogAnswerScope&) = delete;
+
+ private:
+  FileDialogHost* held_;
+};
 void InstallCompilingView(CompilingView* v);
 void InstallMacroHost(MacroHost* h);  // nullptr: the headless default
 

@@ -66,11 +66,9 @@ void ReplayMerge(const std::string& rest, MacroCommandContext& ctx) {
     const int at = std::clamp(*caret, 0, static_cast<int>(Editor().Text().size()));
     Editor().Select(at, at);
   }
-  FileDialogHost& held = FileDialogs();
   ReplayedFileDialog answer(*found);
-  InstallFileDialogHost(&answer);
+  const FileDialogAnswerScope answering(answer);
   Commands().Run("Merge");
-  InstallFileDialogHost(&held);
 }
 
 }  // namespace

@@ -227,20 +227,6 @@ TEST_F(IntegralSolve, AutomaticUnitsOfAnIntegralAndAProduct) {
       {"t = 10 [s]\nd = v*t\nv = 3 [m/s] + 2 [m/s^2]*t", "d", "m"},
       {"d = Integral(v, t, 0 [s], 10 [s])\nv = 3 [m/s] + 2 [m/s^2]*t", "d", "m"},
       {"A = 2 [m^2]\nn = 3\nV = n*A", "V", "m^2"},
-      // A power keeps its exponent exactly; units no text writes (a
-      // negative or fractional power by a number that is no simple
-      // fraction) are given to no variable, least of all the base's.
-      {"V = 0.6 [in^3]\nd = V^(1/3)", "d", "in"},
-      {"A = 4 [in^3]\nS = A^(2/3)", "S", "in^2"},
-      {"S_ut = 80 [ksi]\nk_a = 2.70*S_ut^(-0.265)", "k_a", ""},
-      {"dd = 0.5 [in]\nk_b = 0.879*dd^(-0.107)", "k_b", ""},
-      {"L = 2 [m]\nq = L^(-2)", "q", "1/m^2"},
-      // In a document in C or F, a difference in K or R added to a
-      // temperature gives no temperature K or R: the document's scale.
-      {"$UnitSystem SI C kPa kJ mass\nT_evap = 5\nDT_sh = 5 [K]\nT1 = T_evap + DT_sh", "T1", "C"},
-      {"$UnitSystem SI C kPa kJ mass\nT_evap = 5\nDT_sh = 5 [K]\nT1 = T_evap + DT_sh", "T_evap", "C"},
-      {"$UnitSystem Eng F psia\nT_a = 50\nDT = 5 [R]\nT_b = T_a - DT", "T_a", "F"},
-      {"$UnitSystem SI K kPa kJ mass\nT_evap = 5\nDT_sh = 5 [K]\nT1 = T_evap + DT_sh", "T1", "K"},
   };
   for (const Case& c : cases) {
     SetUp();

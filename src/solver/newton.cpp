@@ -1032,7 +1032,7 @@ void SolveBlock(int b) {
         std::fabs(set.MaxChange) < 0.01 * stop.VarChangeTol &&
         std::fabs(set.MaxRes) > stop.ResidTol && !BlockResidualsMet(stop)) {
       if (set.MaxChangeVarNo > 0) {
-        SetPlaceholder(1, set.Var(set.MaxChangeVarNo).Name + " (" +
+        SetPlaceholder(1, VariableDisplayName(set.Var(set.MaxChangeVarNo)) + " (" +
                               FormatNumberText(set.MaxChange) + ")");
         SetPlaceholder(2, FormatNumberText(stop.VarChangeTol));
         Warnings().AddWarning(LoadMessage(kMsgSmallVariableChange));

@@ -433,7 +433,7 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
     }
     if (e.DoWarning && std::fabs(x1) < 0.01 * stop.VarChangeTol &&
         std::fabs(e.RelRes) > stop.ResidTol) {
-      SetPlaceholder(1, var.Name + "=" + FormatNumberText(x1));
+      SetPlaceholder(1, VariableDisplayName(var) + "=" + FormatNumberText(x1));
       SetPlaceholder(2, FormatNumberText(stop.VarChangeTol));
       Warnings().AddWarning(LoadMessage(kMsgSmallVariableChange));
     }

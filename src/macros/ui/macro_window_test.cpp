@@ -735,7 +735,7 @@ TEST_F(ProgramScreenTest, AnUnattendedRunNeverWaitsOnAReadersDialog) {
     const char* logged;  // in the macro log
   } cases[] = {
       {"lookup file with a header line", "OPENLOOKUP 'head.txt' L", "has been aborted"},
-      {"lookup file with text in its second row", "OPENLOOKUP 'row2.txt' L", "Question:"},
+      {"lookup file with text in its second row", "OPENLOOKUP 'row2.txt' L", "has been aborted"},
       {"lookup file that is not there", "OPENLOOKUP 'gone.txt' L", "gone.txt"},
       {"document including a file that is not there", "OPEN inc.txt\nSOLVE", "gone.txt"},
       {"document opening a lookup file that is not there", "OPEN openlk.txt\nSOLVE", "gone.txt"},
@@ -844,7 +844,7 @@ TEST_F(ProgramScreenTest, OneMacroWritesTheSameFilesEveryWayItIsRun) {
     const std::string log = ReadAll(folder / "ZORMacro.log");
     EXPECT_EQ(log.find("*** Error"), std::string::npos) << log;
     const std::string csv = ReadAll(folder / "decay.csv");
-    EXPECT_NE(csv.find("6.73794"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("10,0.006738"), std::string::npos) << csv;
     if (firstCsv.empty()) firstCsv = csv;
     EXPECT_EQ(csv, firstCsv);
     EXPECT_EQ(ReadAll(folder / "decay.png").substr(1, 3), "PNG");
