@@ -47,6 +47,10 @@ struct NewtonContext {
   // that is far above its sides' (0 elsewhere), when worked out for the
   // point being confirmed (roundingKnown).
   std::vector<double> rowRounding;
+  // The scale (LHS) of each row's residual at the block's current point:
+  // the yardstick the residuals of a step from that point are also
+  // measured against (StepHalving).
+  std::vector<double> rowScale;
   bool roundingKnown = false;
   bool clamped = false;
   BlockLU lu;
@@ -88,9 +92,14 @@ void ComputeBlockResiduals(bool store) {
     e->Res = SafeResidual(*e);
     if (ErrorState > 0) return;
     if (std::fabs(e->RelRes) > std::fabs(set.MaxRes)) set.MaxRes = e->RelRes;
-    if (store) c.step[i - c.first] = e->Res;
+    if (store) {
+      c.step[i - c.first] = e->Res;
+      c.rowScale[i - c.first] = e->LHS;
+    }
   }
 }
+
+double LargestForHalving(double last);
 
 void UpdateBlockVariable(int i, int v, double remembered) {
   BlockRec& set = CurrentBlock();
@@ -145,7 +154,12 @@ void StepHalving() {
       c.clamped = false;
       ComputeBlockResiduals(false);
     }
-    while ((std::fabs(set.MaxRes) > set.LastMaxRes || c.clamped) && ErrorState <= 0 &&
+    // (Measured as LargestForHalving measures it: against the scales of
+    // the point the step left where those of the new one shrank.)
+    auto grew = [&]() {
+      return std::fabs(set.MaxRes) > set.LastMaxRes && LargestForHalving(set.LastMaxRes) > set.LastMaxRes;
+    };
+    while ((grew() || c.clamped) && ErrorState <= 0 &&
            halvings < 8 && !AbortFlag) {
       CheckUserAbort();
       if (ErrorState > 0) break;
@@ -169,7 +183,10 @@ void StepHalving() {
     }
   }
   if (ErrorState <= 0) {
-    for (int i = c.first; i < c.last; ++i) c.step[i - c.first] = c.s->rowEqn[i]->Res;
+    for (int i = c.first; i < c.last; ++i) {
+      c.step[i - c.first] = c.s->rowEqn[i]->Res;
+      c.rowScale[i - c.first] = c.s->rowEqn[i]->LHS;
+    }
   }
 }
 
@@ -302,6 +319,51 @@ double EvaluationRounding(EquationRec& e) {
   return ErrorState <= 0 && bound > kCancelled * sides ? bound : 0.0;
 }
 
+// What moving the variables of row i of the block to their neighbouring
+// doubles moves its residual by (by the last Jacobian).
+double SpacingOfRow(int i) {
+  NewtonContext& c = g_ctx;
+  const BlockRec& set = CurrentBlock();
+  double spacing = 0.0;
+  for (int p = c.s->ptr[i]; p < c.s->ptr[i + 1]; ++p) {
+    const int v = c.s->colVar[c.s->col[p]];
+    if (v <= 0 || v > set.NVars()) continue;
+    const double x = std::fabs(set.Var(v).Value);
+    spacing += std::fabs(c.s->val[p]) * (std::nextafter(x, HUGE_VAL) - x);
+  }
+  return spacing;
+}
+
+// The largest residual of the block at the point in hand, as StepHalving
+// compares it with the largest at the point the step left (last): each
+// relative to its equation's scale. A scale that moves with the point (the
+// first term of an equation whose right side is 0, or a right side that
+// vanishes at the root) may shrink faster than the residual towards a root
+// where it vanishes, and every step towards that root would look like
+// growth. So a residual that grew beyond last against a scale that shrank
+// to less than half of the one it had there (rowScale) is measured against
+// that one, unless it is within the rounding of its sides or within what
+// moving its variables to their neighbouring doubles moves it: there neither
+// scale tells growth from noise.
+double LargestForHalving(double last) {
+  NewtonContext& c = g_ctx;
+  constexpr double kShrunk = 0.5;
+  double largest = 0.0;
+  for (int i = c.first; i < c.last; ++i) {
+    EquationRec& e = *c.s->rowEqn[i];
+    double rel = std::fabs(e.RelRes);
+    const double before = c.rowScale[i - c.first];
+    if (rel > last && std::fabs(e.LHS) < kShrunk * std::fabs(before)) {
+      const double against = std::fabs(RelativeResidual(e.Res, before));
+      const double res = std::fabs(e.Res);
+      if (against < rel && res > kRoundingsOfAResidual * std::max(ResidualRounding(e, e.Res), SpacingOfRow(i)))
+        rel = against;
+    }
+    largest = std::max(largest, rel);
+  }
+  return largest;
+}
+
 // How the steps of the block in hand approached its root: one record of
 // the largest change of each step of its iteration, of its confirmations
 // and of the second iteration that goes on from where a first one stopped.
@@ -423,20 +485,12 @@ NextStep NextNewtonStep(const StopCriteriaRec& stop, bool slow) {
 // spacing of the doubles at 1, whatever dy is.)
 bool ResidualsAtRounding() {
   NewtonContext& c = g_ctx;
-  const BlockRec& set = CurrentBlock();
   for (int i = c.first; i < c.last; ++i) {
     const EquationRec* e = c.s->rowEqn[i];
     if (e == nullptr) return false;
     const double res = std::fabs(e->Res);
     if (res <= kRoundingsOfAResidual * ResidualRounding(*e, e->Res)) continue;
-    double spacing = 0.0;
-    for (int p = c.s->ptr[i]; p < c.s->ptr[i + 1]; ++p) {
-      const int v = c.s->colVar[c.s->col[p]];
-      if (v <= 0 || v > set.NVars()) continue;
-      const double x = std::fabs(set.Var(v).Value);
-      spacing += std::fabs(c.s->val[p]) * (std::nextafter(x, HUGE_VAL) - x);
-    }
-    if (!(res <= spacing)) return false;
+    if (!(res <= SpacingOfRow(i))) return false;
   }
   return true;
 }
@@ -1229,6 +1283,7 @@ void SolveBlocks() {
   g_ctx.weight.assign(maxBlock + 1, 1.0);
   g_ctx.resolution.assign(maxBlock + 1, 0.0);
   g_ctx.rowRounding.assign(maxBlock + 1, 0.0);
+  g_ctx.rowScale.assign(maxBlock + 1, 1.0);
   const bool isMain = &set == &MainBlock() && !nesting.Nested();
   if (isMain && ActiveRun().TableRunNumber == 0) Progress().ShowProgress("Calculation Progress", 0.0);
   {
