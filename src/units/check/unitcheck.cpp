@@ -1904,6 +1904,9 @@ struct Checker {
     BlockRec& sub = *bl.blocks[static_cast<std::size_t>(bn)];
     BlockRec* saved = &CurrentBlock();
     SetCurrentBlock(&sub);
+    // Messages name the block by its kind: a module with integrals, or
+    // called from a routine, is solved as a subprogram but is a module.
+    const std::string kind = sub.isSubProgram ? "SubProgram " : "Module ";
     auto compare = [&](int varNo, const UnitEntry& arg) {
       if (varNo < 1 || varNo > sub.NVars()) return;
       VariableRec& v = sub.Var(varNo);
@@ -1935,14 +1938,14 @@ struct Checker {
       }
       if (!SameDimensionsExceptAngle(dv, arg.dims)) {
         SetPlaceholder(1, v.Name);
-        SetPlaceholder(2, "SubProgram " + sub.Name);
+        SetPlaceholder(2, kind + sub.Name);
         SetPlaceholder(3, v.Units);
         SetPlaceholder(4, arg.units);
         Report(TrimBlanks(v.Units).empty() ? kMsgUnitParameterNone : kMsgUnitParameter, help);
       } else if (std::fabs(fv) > 1e-20 &&
                  std::fabs(FactorQuotientOverAngle(arg.factor, arg.dims, fv, dv) - 1) > kSumFactorTolerance) {
-        SetPlaceholder(1, "parameter " + v.Name + " in SubProgram " + sub.Name + " [" + UnitTextOrDim(v.Units) + "]");
-        SetPlaceholder(2, "the units provided to this SubProgram [" + UnitTextOrDim(arg.units) + "]");
+        SetPlaceholder(1, "parameter " + v.Name + " in " + kind + sub.Name + " [" + UnitTextOrDim(v.Units) + "]");
+        SetPlaceholder(2, "the units provided to this " + kind + "[" + UnitTextOrDim(arg.units) + "]");
         SetPlaceholder(3, Num4(FactorQuotientOverAngle(arg.factor, arg.dims, fv, dv)));
         Report(kMsgUnitFactor, help);
       } else {
@@ -2406,8 +2409,9 @@ bool WorthChecking(const EquationRec& e, int routineNo) {
       ++i;
       continue;
     }
+    // (A subprogram's call stands for its output, with that output's units.)
     if ((t >= tok::UserFunction && t <= tok::PropLast) || t == tok::Interpolate ||
-        (t >= tok::TableStats && t <= tok::LookupRow) || t == tok::TableValue)
+        (t >= tok::TableStats && t <= tok::LookupRow) || t == tok::TableValue || t == tok::CallBlock)
       ++calls;
   }
   return carriers + (constWithUnits ? 1 : 0) >= 2 || calls > 0;
@@ -3576,6 +3580,8 @@ int CheckUnitsAfterCompile() {
     if (checked(i)) equations += bl.blocks[i]->Equations.size();
   }
   g_verdicts.Reserve(equations);
+  bool subprograms = false;
+  for (std::size_t i = 1; i < bl.blocks.size(); ++i) subprograms = subprograms || checked(i);
   // First a sweep that gives automatic units only from sides whose
   // variables all have units: d = v*t checked before the equation that gives
   // v its units must not take the units of t alone. Its verdicts and
@@ -3589,13 +3595,20 @@ int CheckUnitsAfterCompile() {
     // A subprogram's inputs take their units from the Main program's calls
     // and its outputs give theirs back to them: the Main program once more,
     // once the subprograms have theirs.
-    bool subprograms = false;
-    for (std::size_t i = 1; i < bl.blocks.size(); ++i) subprograms = subprograms || checked(i);
     if (subprograms && MayGiveUnitsFirst(*bl.blocks[0])) CheckBlockUnits(*bl.blocks[0], 0);
   }
-  for (std::size_t i = 0; i < bl.blocks.size(); ++i) {
+  // A subprogram's outputs give their units to the Main program's calls
+  // only once the subprogram is checked, and its inputs take theirs from
+  // those calls: with subprograms, the Main program is checked before them
+  // (its warnings set aside) and once more after them.
+  if (subprograms && checked(0)) {
+    const HeldWarnings held;
+    CheckBlockUnits(*bl.blocks[0], 0);
+  }
+  for (std::size_t i = subprograms ? 1 : 0; i < bl.blocks.size(); ++i) {
     if (checked(i)) problems += CheckBlockUnits(*bl.blocks[i], 0);
   }
+  if (subprograms && checked(0)) problems += CheckBlockUnits(*bl.blocks[0], 0);
   saved.Restore();
   CurrentRoutineNo = savedRoutine;
   return problems;
