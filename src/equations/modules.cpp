@@ -181,7 +181,7 @@ void RegisterParameter(BlockRec& b, const std::string& name, bool output) {
   // One name twice would make one variable both an input and an output.
   if (std::find(b.VarNoIns.begin(), b.VarNoIns.end(), static_cast<int16_t>(v)) != b.VarNoIns.end()) {
     SetPlaceholder(1, name);
-    SetPlaceholder(2, b.Name);
+    SetPlaceholder(2, std::string(b.isSubProgram ? "Subprogram " : "Module ") + b.Name);
     SetError(kMsgRepeatedParameter);
     return;
   }

@@ -590,7 +590,8 @@ bool ParseFunctionHeader(const std::string& stmt, const std::string& afterKeywor
     for (size_t j = 1; j < i; ++j)
       if (r.Pars[i].UCName == r.Pars[j].UCName) {
         SetPlaceholder(1, r.Pars[i].Name);
-        SetPlaceholder(2, r.Name);
+        // (A procedure's statement names it again: see ProcedureStatement.)
+        SetPlaceholder(2, "Function " + r.Name);
         SetError(kMsgRepeatedParameter);
         if (slot == RoutineCount() && !g_table[static_cast<size_t>(slot)]) g_table.pop_back();
         return false;
@@ -766,6 +767,12 @@ void CompileProcedureStatement(std::string& text, bool& handled, int stmtEnd, in
   std::string asFunction = "FUNCTION" + rest;
   bool h = false;
   CompileFunctionStatement(asFunction, h, stmtEnd, stmtStart);
+  // The header is compiled as a function's: a message that names the
+  // routine names it as the procedure it is.
+  if (ErrorState == kMsgRepeatedParameter) {
+    const std::string header = RemoveBlanksOutsideQuotes(rest);
+    SetPlaceholder(2, "Procedure " + header.substr(0, header.find('(')));
+  }
   if (!h || ErrorState != 0) return;
   handled = true;
   FuncProcRec* r = Current();

@@ -123,20 +123,20 @@ std::string CompileStatisticsText(const BlockRec& block, int parametricCount) {
   }
 
   const std::string time = FormatTenths(static_cast<long>((CompileEndTick - CompileStartTick) / 100));
-  auto who = [&](bool anySubprogramAsModule) {
+  // The block is named by its own kind, whatever the verdict.
+  auto who = [&]() {
     if (isMain) return std::string(french ? "Le probl\xC3\xA8me " : "The problem");
     if (french) return "Le module " + block.Name;
-    if (!anySubprogramAsModule && block.isSubProgram) return "Subprogram " + block.Name;
-    return "Module " + block.Name;
+    return (block.isSubProgram ? "Subprogram " : "Module ") + block.Name;
   };
   if (DegreesOfFreedom > 0 && !ActiveRun().QuietCompile) {
     if (!ActiveRun().MinMaxMode) {
-      t += who(false) + LoadMessage(kMsgUnderspecified);
+      t += who() + LoadMessage(kMsgUnderspecified);
     } else if (F > 10) {
       t = LoadMessage(kMsgTooManyDegreesOfFreedom);
     }
   } else if (DegreesOfFreedom < 0) {
-    t += who(true) + LoadMessage(kMsgOverspecified);
+    t += who() + LoadMessage(kMsgOverspecified);
   } else if (!isMain && !french) {
     SetPlaceholder(1, (block.isSubProgram ? "Subprogram " : "Module ") + block.Name);
     t += LoadMessage(kMsgRoutineNoOutputs);

@@ -69,6 +69,27 @@ same_as_main "declared units, two inputs" 0 z '$VarInfo x UNITS='"'"'m'"'"'\n$Va
 same_as_main "a warning of a function" 1e-12 y '$VarInfo t UNITS='"'"'C'"'"'\nt = -300 [C]\ny = ConvertTemp(C, K, t)' \
   'SUBPROGRAM S(t : y)\n$VarInfo t UNITS='"'"'C'"'"'\n  y = ConvertTemp(C, K, t)\nEND\nCALL S(-300 [C] : y)' \
   'MODULE S(t : y)\n$VarInfo t UNITS='"'"'C'"'"'\n  y = ConvertTemp(C, K, t)\nEND\nCALL S(-300 [C] : y)'
+# Units given inside the routine reach the caller's variable, and from it
+# the caller's other equations, though the argument has none.
+same_as_main "units given inside" 0 z 'x = 300\nh1 = 2 [m]*x\nz = 2*h1' \
+  'SUBPROGRAM S(x : y)\n  y = 2 [m]*x\nEND\nCALL S(300 : h1)\nz = 2*h1' \
+  'MODULE S(x : y)\n  y = 2 [m]*x\nEND\nCALL S(300 : h1)\nz = 2*h1' \
+  'PROCEDURE S(x : y)\n  y := 2 [m]*x\nEND\nCALL S(300 : h1)\nz = 2*h1' \
+  'FUNCTION S(x)\n  S := 2 [m]*x\nEND\nh1 = S(300)\nz = 2*h1'
+same_as_main "units of a property inside" 1e-12 h1 'x = 300\nh1 = Enthalpy(Air, T=x)' \
+  'SUBPROGRAM S(x : y)\n  y = Enthalpy(Air, T=x)\nEND\nCALL S(300 : h1)' \
+  'MODULE S(x : y)\n  y = Enthalpy(Air, T=x)\nEND\nCALL S(300 : h1)' \
+  'PROCEDURE S(x : y)\n  y := Enthalpy(Air, T=x)\nEND\nCALL S(300 : h1)'
+# A block whose root is at zero, where the scale of its equations (their
+# first terms) vanishes faster than their residuals; and an equation that
+# a call's output of 0 leaves to the block solver.
+same_as_main "root at zero" 0 u 'k = 1\nu^3 + u + w = 0\nw = 0.5*u^3*k' \
+  'SUBPROGRAM S(k : u)\n  u^3 + u + w = 0\n  w = 0.5*u^3*k\nEND\nCALL S(1 : u)' \
+  'MODULE S(k : u)\n  u^3 + u + w = 0\n  w = 0.5*u^3*k\nEND\nCALL S(1 : u)'
+same_as_main "root at zero after a call" 0 u 'x = 0\ny1 = x\nu^3 + u = y1' \
+  'SUBPROGRAM S(x : y)\n  y = x\nEND\nx = 0\nCALL S(x : y1)\nu^3 + u = y1' \
+  'MODULE S(x : y)\n  y = x\nEND\nx = 0\nCALL S(x : y1)\nu^3 + u = y1' \
+  'PROCEDURE S(x : y)\n  y := x\nEND\nx = 0\nCALL S(x : y1)\nu^3 + u = y1'
 # An array range as an argument.
 same_as_main "array argument" 0 y 'A[1] = 1\nA[2] = 2\ny = A[1] + A[2]' \
   'SUBPROGRAM S(A[1..2] : y)\n  y = A[1] + A[2]\nEND\nX[1] = 1\nX[2] = 2\nCALL S(X[1..2] : y)' \
@@ -112,11 +133,17 @@ unc "UncertaintyOf of a parameter (MODULE)" "MODULE m(x, z : y, ux, uz)\\n$body"
 unc "UncertaintyOf of a parameter (PROCEDURE)" 'PROCEDURE m(x, z : y, ux, uz)\n  y := x^3 + z\n  ux := UncertaintyOf(x)\n  uz := UncertaintyOf(z)\nEND\nCALL m(x1, z1 : y1, ux1, uz1)\nx1 = 2\nz1 = 5' "0.1 0.3"
 unc "UncertaintyOf of a parameter (FUNCTION)" 'FUNCTION u(x)\n  u := UncertaintyOf(x)\nEND\ny1 = x1^3 + z1\nux1 = u(x1)\nuz1 = u(z1)\nx1 = 2\nz1 = 5' "0.1 0.3"
 
-# One name twice in a header is refused as it is in a procedure's.
-for kind in SUBPROGRAM MODULE PROCEDURE; do
-  printf '%s S(x : X)\n  X %s 2*x\nEND\nCALL S(2 : r)\n' "$kind" "$([ "$kind" = PROCEDURE ] && echo := || echo =)" > "$tmp/in.txt"
+# One name twice in a header is refused as it is in a procedure's, naming
+# the routine by its kind.
+for kind in SUBPROGRAM MODULE PROCEDURE FUNCTION; do
+  case $kind in
+    FUNCTION) printf 'FUNCTION S(x, X)\n  S := 2*x\nEND\nr = S(2, 3)\n' > "$tmp/in.txt" ;;
+    PROCEDURE) printf 'PROCEDURE S(x : X)\n  X := 2*x\nEND\nCALL S(2 : r)\n' > "$tmp/in.txt" ;;
+    *) printf '%s S(x : X)\n  X = 2*x\nEND\nCALL S(2 : r)\n' "$kind" > "$tmp/in.txt" ;;
+  esac
+  name="$(printf '%s' "${kind:0:1}")$(printf '%s' "${kind:1}" | tr 'A-Z' 'a-z')"
   (cd "$tmp" && HOME="$tmp" XDG_CONFIG_HOME="$tmp" "$cli" solve in.txt > out 2> err); rc=$?
-  if [ "$rc" -ne 0 ] && grep -q "appears more than once in the input and/or output list" "$tmp/err"; then ok "one name twice ($kind)"
+  if [ "$rc" -ne 0 ] && grep -q "appears more than once in the input and/or output list for $name S\." "$tmp/err"; then ok "one name twice ($kind)"
   else bad "one name twice ($kind)" "status $rc, $(cat "$tmp/err")"; fi
 done
 
