@@ -45,7 +45,9 @@ namespace {
 inline constexpr int kMaxBlockParameters = 500;
 
 // While a module's call is expanded: for each input of the module given a
-// Main variable as written, that Main variable (0 otherwise). UncertaintyOf of the parameter reads the argument's.
+// Main variable as written, that Main variable; -1 for one given an
+// expression; 0 otherwise (a number). UncertaintyOf of the parameter reads
+// the argument's, and says that an expression has none that is known.
 std::vector<int> g_argumentOfParameter;
 
 std::string NoBlanks(std::string_view s) {
@@ -545,9 +547,12 @@ void RenumberModuleCopy(EquationRec& copy, const BlockRec& sb) {
       // UncertaintyOf of a parameter given a Main variable: that variable's.
       const int sel = constAt[n - 4], num = constAt[n - 2];
       const int v = num >= 0 && num < copy.NCons() ? static_cast<int>(std::lround(copy.ConArray[static_cast<size_t>(num)])) : 0;
-      if (sel >= 0 && sel < copy.NCons() && std::lround(copy.ConArray[static_cast<size_t>(sel)]) == 5 && v >= 1 &&
-          v < static_cast<int>(g_argumentOfParameter.size()) && g_argumentOfParameter[static_cast<size_t>(v)] > 0)
-        copy.ConArray[static_cast<size_t>(num)] = g_argumentOfParameter[static_cast<size_t>(v)];
+      const int given = v >= 1 && v < static_cast<int>(g_argumentOfParameter.size())
+                            ? g_argumentOfParameter[static_cast<size_t>(v)] : 0;
+      if (sel >= 0 && sel < copy.NCons() && std::lround(copy.ConArray[static_cast<size_t>(sel)]) == 5 && given != 0)
+        // An expression's: the copy's number negated, which the evaluator
+        // answers with the error naming the parameter.
+        copy.ConArray[static_cast<size_t>(num)] = given > 0 ? given : -mapped(v);
       else
         renumber(sel, 5, num);
     }
@@ -885,10 +890,22 @@ bool CompileModuleCall(const std::string& rest, const std::string& uc) {
       const auto& pol = e->PolArray;
       // (An output's copy is the caller's variable's equal, and may itself
       // be among the propagation's lists: it keeps its own.)
-      if (p <= sb.NIns && pol.size() >= 5 && pol[0] == tok::Var && pol[2] == tok::Var && pol[4] == tok::Equal &&
-          (pol.size() == 5 || pol[5] == tok::EndOfCode)) {
-        if (static_cast<int>(g_argumentOfParameter.size()) <= mv) g_argumentOfParameter.resize(static_cast<size_t>(mv) + 1, 0);
-        g_argumentOfParameter[static_cast<size_t>(mv)] = pol[3];
+      // An input given anything but a variable or a number (an expression)
+      // is marked -1.
+      if (p <= sb.NIns && pol.size() >= 3 && pol[0] == tok::Var) {
+        int given = -1;
+        if (pol.size() >= 5 && pol[2] == tok::Var && pol[4] == tok::Equal &&
+            (pol.size() == 5 || pol[5] == tok::EndOfCode)) {
+          given = pol[3];
+        } else {
+          size_t i = 2;
+          while (i < pol.size() && (pol[i] == tok::Const || pol[i] == tok::Negate)) ++i;
+          if (i > 2 && i < pol.size() && pol[i] == tok::Equal) given = 0;
+        }
+        if (given != 0) {
+          if (static_cast<int>(g_argumentOfParameter.size()) <= mv) g_argumentOfParameter.resize(static_cast<size_t>(mv) + 1, 0);
+          g_argumentOfParameter[static_cast<size_t>(mv)] = given;
+        }
       }
     }
   }

@@ -222,6 +222,15 @@ double MainVariableUncertainty(int v) {
 double BlockVariableUncertainty(const BlockRec& b, int v);
 double RoutineVariableUncertainty(int routineNo, int j);
 
+// The error of UncertaintyOf of a parameter whose call gave it an
+// expression: routine is the routine's kind and name.
+void ExpressionArgumentHasNoUncertainty(const std::string& parameter, const std::string& routine) {
+  StoredMessageText = "UncertaintyOf(" + parameter + ") in " + routine + ": the call gives " + parameter +
+                      " no variable of its own (an expression or an element of a range), so its uncertainty"
+                      " is not known.";
+  SetError(kMsgStoredText);
+}
+
 // The uncertainty of the argument that holds value k of a call: the
 // caller's variable's, 0 for a number; an expression has none that is
 // known, which is an error naming the parameter.
@@ -234,10 +243,7 @@ double ArgumentUncertainty(const ActiveCall& call, int k, const std::string& par
                                 : call.block != nullptr ? std::string(call.block->isSubProgram ? "Subprogram " : "Module ") +
                                                               call.block->Name
                                                         : std::string();
-    StoredMessageText = "UncertaintyOf(" + parameter + ") in " + routine + ": the call gives " + parameter +
-                        " no variable of its own (an expression or an element of a range), so its uncertainty"
-                        " is not known.";
-    SetError(kMsgStoredText);
+    ExpressionArgumentHasNoUncertainty(parameter, routine);
     return 0.0;
   }
   if (call.callerRoutine > 0) {
@@ -322,6 +328,17 @@ double UncertaintyOfOperand(int number) {
   if (EvalRoutineNo > 0)
     return number > kRoutineVariableOffset ? RoutineVariableUncertainty(EvalRoutineNo, number - kRoutineVariableOffset)
                                            : 0.0;
+  // A module's input that its call, expanded into the Main program, gave
+  // an expression: -number is the input's copy among the Main variables.
+  if (number < 0) {
+    const BlockRec& m = MainBlock();
+    if (-number <= m.NVars()) {
+      const std::string copy = VariableDisplayName(m.Var(-number));  // "x in module M"
+      const size_t in = copy.find(" in module ");
+      if (in != std::string::npos) ExpressionArgumentHasNoUncertainty(copy.substr(0, in), "Module " + copy.substr(in + 11));
+    }
+    return 0.0;
+  }
   return BlockVariableUncertainty(CurrentBlock(), number);
 }
 

@@ -133,6 +133,21 @@ unc "UncertaintyOf of a parameter (MODULE)" "MODULE m(x, z : y, ux, uz)\\n$body"
 unc "UncertaintyOf of a parameter (PROCEDURE)" 'PROCEDURE m(x, z : y, ux, uz)\n  y := x^3 + z\n  ux := UncertaintyOf(x)\n  uz := UncertaintyOf(z)\nEND\nCALL m(x1, z1 : y1, ux1, uz1)\nx1 = 2\nz1 = 5' "0.1 0.3"
 unc "UncertaintyOf of a parameter (FUNCTION)" 'FUNCTION u(x)\n  u := UncertaintyOf(x)\nEND\ny1 = x1^3 + z1\nux1 = u(x1)\nuz1 = u(z1)\nx1 = 2\nz1 = 5' "0.1 0.3"
 
+# UncertaintyOf of a parameter given a number is 0; given an expression it
+# is not known, which a subprogram and a module both say.
+unc "UncertaintyOf of a parameter given a number (SUBPROGRAM)" "SUBPROGRAM m(x, z : y, ux, uz)\\n${body/m(x1,/m(2,}" "0 0.3"
+unc "UncertaintyOf of a parameter given a number (MODULE)" "MODULE m(x, z : y, ux, uz)\\n${body/m(x1,/m(2,}" "0 0.3"
+pbody='PROCEDURE m(x, z : y, ux, uz)\n  y := x^3 + z\n  ux := UncertaintyOf(x)\n  uz := UncertaintyOf(z)\nEND\nCALL m(2*x1, z1 : y1, ux1, uz1)\nx1 = 2\nz1 = 5'
+for kind in SUBPROGRAM MODULE PROCEDURE; do
+  if [ "$kind" = PROCEDURE ]; then printf '%b\n' "$pbody" > "$tmp/in.txt"
+  else printf '%b\n' "$kind m(x, z : y, ux, uz)\\n${body/m(x1,/m(2*x1,}" > "$tmp/in.txt"; fi
+  (cd "$tmp" && HOME="$tmp" XDG_CONFIG_HOME="$tmp" "$cli" uncertainty in.txt --calc y1,ux1,uz1 --meas x1=0.1 --meas z1=0.3 > out 2> err); rc=$?
+  name="$(printf '%s' "${kind:0:1}")$(printf '%s' "${kind:1}" | tr 'A-Z' 'a-z')"
+  if [ "$rc" -ne 0 ] && grep -q "UncertaintyOf(x) in $name m: the call gives x no variable of its own" "$tmp/out" "$tmp/err"; then
+    ok "UncertaintyOf of a parameter given an expression ($kind)"
+  else bad "UncertaintyOf of a parameter given an expression ($kind)" "status $rc, $(cat "$tmp/out" "$tmp/err")"; fi
+done
+
 # One name twice in a header is refused as it is in a procedure's, naming
 # the routine by its kind.
 for kind in SUBPROGRAM MODULE PROCEDURE FUNCTION; do
