@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "core/model.h"
+#include "core/tokens.h"
 #include "solver/blocking.h"
 #include "solver/evaluator.h"
 #include "solver/guesslimits.h"
@@ -18,7 +19,27 @@ namespace zor {
 
 namespace {
 constexpr int kFaults = FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO;
+
+// The slope of an equation's residual (left side less right side) in a
+// string variable, whose value is an index no difference step may move:
+// -1 where the variable is the whole right side (a = b$ solved for b$, as
+// the call of a module joins a string output to the caller's variable),
+// else 1.
+double StringVariableSlope(const EquationRec& e, int varNo) {
+  const auto& pol = e.PolArray;
+  size_t end = pol.size();
+  for (size_t i = 0; i < pol.size(); ++i) {
+    if (pol[i] == tok::EndOfCode) {
+      end = i;
+      break;
+    }
+    if (tok::HasArgWord(pol[i])) ++i;
+  }
+  const bool wholeLeft = end >= 2 && pol[0] == tok::Var && pol[1] == varNo;
+  const bool wholeRight = end >= 3 && pol[end - 1] == tok::Equal && pol[end - 3] == tok::Var && pol[end - 2] == varNo;
+  return wholeRight && !wholeLeft ? -1.0 : 1.0;
 }
+}  // namespace
 
 double SafeResidual(EquationRec& eqn) {
   // Clearing the status costs more than reading it: clear only when set.
@@ -73,7 +94,7 @@ double JacobianElement(int varNo, EquationRec& eqn, double* rounding) {
   if (rounding != nullptr) *rounding = 0.0;
   BlockRec& b = CurrentBlock();
   VariableRec& v = b.Var(varNo);
-  if (v.isStringVar) return 1.0;
+  if (v.isStringVar) return StringVariableSlope(eqn, varNo);
   const double x = v.Value;
   const double base = eqn.Res;
   double xp = std::fabs(x) <= StepThreshold ? x + 1e-5 : x * 1.00001;
@@ -184,7 +205,7 @@ double CentralJacobianElement(int varNo, EquationRec& eqn, double* rounding,
   if (rounding != nullptr) *rounding = 0.0;
   BlockRec& b = CurrentBlock();
   VariableRec& v = b.Var(varNo);
-  if (v.isStringVar) return 1.0;
+  if (v.isStringVar) return StringVariableSlope(eqn, varNo);
   const double x = v.Value;
   // The step is sized by the variable's value or its guess, whichever is
   // larger: a variable whose solution is near zero would otherwise get a
@@ -245,7 +266,7 @@ double JudgingJacobianElement(int varNo, EquationRec& eqn, double* rounding, con
   VariableRec& v = b.Var(varNo);
   if (v.isStringVar) {
     if (rounding != nullptr) *rounding = 0.0;
-    return 1.0;
+    return StringVariableSlope(eqn, varNo);
   }
   const double x = v.Value;
   const double size = std::max(std::fabs(x), std::fabs(v.Guess));

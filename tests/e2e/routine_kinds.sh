@@ -90,6 +90,11 @@ same_as_main "root at zero after a call" 0 u 'x = 0\ny1 = x\nu^3 + u = y1' \
   'SUBPROGRAM S(x : y)\n  y = x\nEND\nx = 0\nCALL S(x : y1)\nu^3 + u = y1' \
   'MODULE S(x : y)\n  y = x\nEND\nx = 0\nCALL S(x : y1)\nu^3 + u = y1' \
   'PROCEDURE S(x : y)\n  y := x\nEND\nx = 0\nCALL S(x : y1)\nu^3 + u = y1'
+# A string output, joined to the caller's variable by an equation that
+# has it on the right.
+same_as_main "a string output" 0 'q$' "r\$ = 'abc'\nq\$ = concat\$(r\$, 'd')" \
+  "SUBPROGRAM S(x : s\$)\n  s\$ = 'abc'\nEND\nCALL S(1 : r\$)\nq\$ = concat\$(r\$, 'd')" \
+  "MODULE S(x : s\$)\n  s\$ = 'abc'\nEND\nCALL S(1 : r\$)\nq\$ = concat\$(r\$, 'd')"
 # An array range as an argument.
 same_as_main "array argument" 0 y 'A[1] = 1\nA[2] = 2\ny = A[1] + A[2]' \
   'SUBPROGRAM S(A[1..2] : y)\n  y = A[1] + A[2]\nEND\nX[1] = 1\nX[2] = 2\nCALL S(X[1..2] : y)' \
