@@ -790,11 +790,11 @@ bool GenEOS::EquationEnds(double z, double& rl, double& rv) {
   const CriticalCurve& c = OwnCurve();
   if (!c.ok || !(z > 0)) return false;
   // The weight of the offsets falls from 1 at Tc to nothing a few mapping
-  // bands below it: the temperature of the equilibrium moves from the
+  // bands below it (as exp(-(z/band)^2)): the temperature of the equilibrium moves from the
   // equation's critical temperature to T itself (staying below the former,
   // as the band is at least the offset), the density scale from the ratio of
   // the critical densities to 1.
-  const double w = std::exp(-z / c.mapBand);
+  const double q = z / c.mapBand, w = std::exp(-q * q);
   const double Te = TCC * (1 - z) + (c.Tc - TCC) * w;
   if (!OwnEquilibrium(1 - Te / c.Tc, rl, rv)) return false;
   const double scale = 1 + (1 / (VCC * c.rhoc) - 1) * w;
