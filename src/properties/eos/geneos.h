@@ -117,14 +117,25 @@ class GenEOS : public PropertyObject {
 
   // ---- engine operations ----
   void ShiftReference();
-  // Near the critical point: the saturated density of the side (0 liquid,
-  // 1 vapour) from the phase equilibrium when the refinement r of the
-  // estimate rho0 was held at the critical density, or T lies in the band
-  // below Tc where the two ends come from the equilibrium (carried on to Tc
-  // by CriticalApproach); r otherwise. A
-  // fluid whose rho_f and rho_g are not refined passes its estimate as both
-  // rho0 and r (and answers false to PlainRefinement).
+  // The saturated density of the side (0 liquid, 1 vapour) at T: rho_f or
+  // rho_g, near the critical point passed through NearCriticalDensity. The
+  // solvers take the saturated ends from here.
+  double SaturatedDensity(double T, int side);
+  // Near the critical point: the saturated density of the side from the
+  // equation's own phase equilibrium, given the fluid's answer r (its
+  // refined or estimated density) and its estimate rho0. Within the band
+  // below Tc (NearCriticalBand) the ends are the equilibrium of the equation
+  // carried onto the stated critical point (see OwnEquilibrium); over the
+  // next band they are blended smoothly into r; beyond that r stands,
+  // unless it was held at the critical density (then the equilibrium at T).
   double NearCriticalDensity(double T, int side, double rho0, double r);
+  // 1 - T/Tc below which the saturated ends come from the equilibrium: at
+  // least 2e-3, wider for an equation whose own critical temperature lies
+  // further from the stated one.
+  double NearCriticalBand();
+  // The critical point of the equation itself (dP/drho = d2P/drho2 = 0), K
+  // and kg/m^3; false where it was not found.
+  bool EquationCriticalPoint(double& T, double& rho);
   double Improve_rho(double T, double rho, double Q);
   // rho_f(T) and rho_g(T) with every Improve_rho refinement left out: the
   // estimates the refinements start from. True when a refinement was left
@@ -227,8 +238,9 @@ class GenEOS : public PropertyObject {
   // Improve_rho proper: Newton from start, else the secant from rho0.
   double RefineDensity(double T, double rho0, double Q, double start, RefinedDensity* out);
  public:
-  // The liquid and vapour densities (kg/m^3) at T below Tc with equal
-  // pressure and Gibbs energy; false where no such pair is found from the
+  // The liquid and vapour densities (kg/m^3) at T with equal pressure and
+  // Gibbs energy (T below the equation's own critical temperature, which
+  // may lie a little above Tc); false where no such pair is found from the
   // starts rl > rv.
   bool SaturationEquilibrium(double T, double& rl, double& rv);
 
@@ -265,13 +277,32 @@ class GenEOS : public PropertyObject {
     MemoIdentity identity;
   } equilibrium_;
   // The ends close to Tc: the equilibrium at the inner edge of the band,
-  // carried on to the critical point by the law of the coexistence curve.
+  // carried on to the critical point by the law of the coexistence curve
+  // (a blend, from its own bubble and dew densities).
   bool CriticalApproach(double T, double& rl, double& rv);
   struct ApproachMemo {
     bool ok = false, set = false;
     double slope = 0, half = 0, beta = 0;  // rho_c-reduced, at the band's edge
     MemoIdentity identity;
   } approach_;
+  // The equation's own critical point and its coexistence curve: the
+  // equilibrium followed in from 5 % below its critical temperature, kept as
+  // the mean and half the difference of the reduced end densities against
+  // ln(1 - T/Tce).
+  struct CriticalCurve {
+    bool set = false, ok = false;
+    double Tc = 0, rhoc = 0, band = 2e-3, mapBand = 0;
+    std::vector<double> lnz, mean, lnHalf;
+    MemoIdentity identity;
+  } curve_;
+  const CriticalCurve& OwnCurve();
+  // The ends of the equation's equilibrium at ze = 1 - T/Tce below its own
+  // critical temperature: Newton from the curve, else the curve itself.
+  bool OwnEquilibrium(double ze, double& rl, double& rv);
+  // The ends from the equation at z = 1 - T/Tc below the stated critical
+  // point: the equilibrium at T carried onto the stated critical point
+  // within a few mapping bands below it (see the definition).
+  bool EquationEnds(double z, double& rl, double& rv);
   friend struct SaturatedDensityStarts;
 };
 

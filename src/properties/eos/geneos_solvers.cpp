@@ -265,7 +265,11 @@ void GenEOS::StateTV(double T, double v, GenEOSState& st) {
     int phase = 0;
     const double rho = 1.0 / v;
     const bool estimated = SaturatedDensityEstimates(T, rf, rg);
-    if (estimated && (rho > rf || rho < rg)) {
+    // Near the critical point the ends come from the equilibrium, which the
+    // estimates do not bound.
+    const bool nearCritical = 1 - T / TCC < 2 * NearCriticalBand();
+    const double rf0 = rf, rg0 = rg;
+    if (estimated && !nearCritical && (rho > rf || rho < rg)) {
       // Estimates only, and the state beyond one of them: its own
       // evaluation may settle the phase without the refinements.
       Helmholtz(tau, delta, d);
@@ -278,6 +282,8 @@ void GenEOS::StateTV(double T, double v, GenEOSState& st) {
         rf = RefinedFromEstimate(T, 0, rf);
         rg = RefinedFromEstimate(T, 1, rg);
       }
+      rf = NearCriticalDensity(T, 0, rf0, rf);
+      rg = NearCriticalDensity(T, 1, rg0, rg);
       double vf = 1.0 / rf;
       const double vg = 1.0 / rg;
       if (v < vf) st.x = -100;
@@ -481,11 +487,7 @@ double GenEOS::Improve_rho(double T, double rho0, double Q) {
     return r;
   }
   const double start = Q == 0 || Q == 1 ? SaturatedDensityStarts::Start(*this, T, rho0, side) : rho0;
-  const double r = RefineDensity(T, rho0, Q, start, &refined_[side]);
-  if (Q != 0 && Q != 1) return r;
-  const double near = NearCriticalDensity(T, side, rho0, r);
-  if (near != r) refined_[side].T = -1;
-  return near;
+  return RefineDensity(T, rho0, Q, start, &refined_[side]);
 }
 
 // Near the critical point the refinement to the ancillary vapour pressure
@@ -493,15 +495,31 @@ double GenEOS::Improve_rho(double T, double rho0, double Q) {
 // of the ancillary moves the density a long way, and the refinement of one
 // end meets the critical density, where it is held. There both ends come
 // from the equation itself: the densities of equal pressure and equal Gibbs
-// energy at T. Over the band below Tc where that takes over, the two are
-// blended smoothly, so that the saturated densities, and the enthalpy of
-// vaporisation with them, run on continuously to the critical point.
+// energy. The equation's own critical point lies a little away from the
+// stated one (a few mK and a fraction of a percent in density for most
+// fluids, more for some), so that its equilibrium at T either still has a
+// finite enthalpy of vaporisation at the stated Tc or ends short of it.
+// Within the band the ends are therefore the equilibrium at the same
+// reduced distance 1 - T/Tc below the equation's critical temperature,
+// with the densities scaled by the ratio of the two critical densities:
+// they close at the stated critical point, and differ from the equilibrium
+// at T by about the offset over the distance, which the band keeps small.
+// Over the next band they are blended smoothly into the fluid's own ends.
 namespace {
-// Band of 1 - T/Tc: the equilibrium alone within kEquilibriumBand, the
-// refinement alone beyond twice that; within kApproachBand the ends follow
-// the coexistence law from its edge (CriticalApproach).
+// Narrowest band, and how many times the relative offset of the two
+// critical temperatures a band is wide at least.
 constexpr double kEquilibriumBand = 2e-3;
-constexpr double kApproachBand = 2e-4;
+constexpr double kOffsetsPerBand = 25, kOffsetsPerMapBand = 5;
+// The equation's coexistence curve is followed in from kCurveStart down to
+// kCurveEnd in steps of the factor kCurveStep.
+constexpr double kCurveStart = 0.05, kCurveEnd = 1e-9, kCurveStep = 0.7;
+// Widest band, and how closely (a fraction of the difference of the two
+// end densities) the fluid's own ends agree with the equilibrium where the
+// band ends.
+constexpr double kWidestBand = 0.02, kBandAgreement = 0.01;
+// The scaled equilibrium holds where half the difference of the reduced end
+// densities is below this many times the offset of the critical density.
+constexpr double kHalfOverOffset = 3;
 // Without an equilibrium: the estimate where it lies on its side of the
 // critical density, else the critical density.
 double HeldFallback(int side, double rho0, double rhoc) {
@@ -509,129 +527,359 @@ double HeldFallback(int side, double rho0, double rhoc) {
 }
 }  // namespace
 
-double GenEOS::NearCriticalDensity(double T, int side, double rho0, double r) {
-  if (!(T < TCC) || !(T > 0)) return r;
-  const double rhoc = 1.0 / VCC;
-  const bool held = side ? !(r < rhoc) : !(r > rhoc);
-  const double z = 1 - T / TCC;
-  // A blend's ends differ in composition, not only in density: its own
-  // ancillaries stand outside the band wherever they keep to their side of
-  // the critical density, and within it they are carried on from its edge.
-  if (!held && (isBlend ? !(z < kApproachBand) : !(z < 2 * kEquilibriumBand))) return r;
-  if (skipRefinement_) {
-    // Asked for the estimate: r is one here (the refinement left out).
-    refinementSkipped_ = true;
-    return r;
+double GenEOS::SaturatedDensity(double T, int side) {
+  const double r = side ? rho_g(T) : rho_f(T);
+  return NearCriticalDensity(T, side, r, r);
+}
+
+bool GenEOS::EquationCriticalPoint(double& T, double& rho) {
+  const CriticalCurve& c = OwnCurve();
+  T = c.Tc;
+  rho = c.rhoc;
+  return c.ok;
+}
+
+double GenEOS::NearCriticalBand() { return OwnCurve().band; }
+
+const GenEOS::CriticalCurve& GenEOS::OwnCurve() {
+  if (curve_.set && curve_.identity == Identity()) return curve_;
+  curve_ = {};
+  curve_.set = true;
+  curve_.identity = Identity();
+  curve_.Tc = TCC;
+  curve_.rhoc = 1.0 / VCC;
+  if (!(TCC > 0) || !(VCC > 0)) return curve_;
+  const SavedErrorState saved;
+  // The build evaluates the fluid's own ends at other temperatures: what the
+  // refinements of the call in progress left stays as it was.
+  struct KeepRefined {
+    GenEOS& f;
+    RefinedDensity r[2];
+    SatPressureMemo memo;
+    explicit KeepRefined(GenEOS& g) : f(g), r{g.refined_[0], g.refined_[1]}, memo(g.satMemo_) {}
+    ~KeepRefined() {
+      f.refined_[0] = r[0];
+      f.refined_[1] = r[1];
+      f.satMemo_ = memo;
+    }
+  } keepRefined(*this);
+  // dP/ddelta over R T at (tau, delta); the critical point is where its
+  // minimum over delta (the inflection of the isotherm) is zero.
+  auto jd = [&](double tau, double delta) {
+    HelmholtzDerivs d;
+    HelmholtzResidual(tau, delta, d);
+    return 1 + 2 * delta * d.ar_d + delta * delta * d.ar_dd;
+  };
+  auto inflection = [&](double tau, double& delta, double& jmin) {
+    constexpr double h = 1e-4;
+    // From the lowest of a coarse scan around the start.
+    double x = delta, best = kInf;
+    for (int i = -40; i <= 40; ++i) {
+      const double t = delta * std::exp(0.004 * i), j = jd(tau, t);
+      if (std::isfinite(j) && j < best) { best = j; x = t; }
+    }
+    for (int it = 0; it < 60; ++it) {
+      const double jm = jd(tau, x - h), j0 = jd(tau, x), jp = jd(tau, x + h);
+      const double d1 = (jp - jm) / (2 * h), d2 = (jp - 2 * j0 + jm) / (h * h);
+      if (!std::isfinite(d1) || !std::isfinite(d2) || !(d2 > 0)) return false;
+      const double step = std::clamp(-d1 / d2, -0.1, 0.1);
+      x += step;
+      if (!(x > 0.2 && x < 3)) return false;
+      if (std::fabs(step) < 1e-10 || (it > 40 && std::fabs(step) < 1e-8)) {
+        delta = x;
+        jmin = jd(tau, x);
+        return std::isfinite(jmin);
+      }
+    }
+    return false;
+  };
+  // (Started off the stated point, where some equations' terms are singular.)
+  double tau0 = 1.0005, tau1 = 1.001, delta = 1.001, g0 = 0, g1 = 0;
+  bool found = inflection(tau0, delta, g0) && inflection(tau1, delta, g1);
+  for (int it = 0; found && it < 60; ++it) {
+    if (g1 == g0) break;
+    double tau2 = tau1 - g1 * (tau1 - tau0) / (g1 - g0);
+    if (!std::isfinite(tau2)) { found = false; break; }
+    tau2 = std::clamp(tau2, tau1 - 0.05, tau1 + 0.05);
+    double g2 = 0;
+    if (!inflection(tau2, delta, g2)) { found = false; break; }
+    tau0 = tau1; g0 = g1; tau1 = tau2; g1 = g2;
+    if (std::fabs(tau1 - tau0) < 1e-13) break;
   }
-  double rl = 0, rv = 0;
-  if (z < kApproachBand) {
-    if (CriticalApproach(T, rl, rv)) return side ? rv : rl;
-    return held ? HeldFallback(side, rho0, rhoc) : r;
+  // Where it is not found (the equation's terms singular there), the
+  // stated point stands for it.
+  if (!found || std::fabs(g1) > 1e-8 || !(std::fabs(tau1 - 1) < 0.05)) {
+    tau1 = 1;
+    delta = 1;
   }
-  if (equilibrium_.T == T && equilibrium_.identity == Identity()) {
-    if (!equilibrium_.ok) return held ? HeldFallback(side, rho0, rhoc) : r;
+  const double Tce = TCC / tau1, deltaC = delta;
+  // The coexistence curve, followed in from the fluid's estimates.
+  double z = kCurveStart;
+  double T0 = Tce * (1 - z);
+  const bool wasSkip = skipRefinement_, wasSkipped = refinementSkipped_;
+  const SkippedRefinement keep[2] = {skipped_[0], skipped_[1]};
+  skipRefinement_ = true;
+  ErrorState = 0;
+  double l = rho_f(T0), v = rho_g(T0);
+  skipRefinement_ = wasSkip;
+  refinementSkipped_ = wasSkipped;
+  skipped_[0] = keep[0];
+  skipped_[1] = keep[1];
+  ErrorState = 0;
+  bool ok = std::isfinite(l) && std::isfinite(v) && SaturationEquilibrium(T0, l, v) &&
+            l * VCC > deltaC && v * VCC < deltaC;
+  while (ok) {
+    const double m = (l + v) / 2 * VCC, h = (l - v) / 2 * VCC;
+    curve_.lnz.push_back(std::log(z));
+    curve_.mean.push_back(m);
+    curve_.lnHalf.push_back(std::log(h));
+    if (z < kCurveEnd) break;
+    // The next start: the half difference carried on by the local exponent
+    // (0.5 close to the equation's critical point), the mean linearly.
+    const size_t n = curve_.lnz.size();
+    double beta = 0.35;
+    if (n >= 2) beta = std::clamp((curve_.lnHalf[n - 1] - curve_.lnHalf[n - 2]) /
+                                      (curve_.lnz[n - 1] - curve_.lnz[n - 2]), 0.3, 0.55);
+    // One step from (zs, ls, vs) by the factor f; false where it fails or
+    // lands on another pair (or a near-trivial one).
+    auto step = [&](double zs, double& ls, double& vs, double f) {
+      const double ms = (ls + vs) / 2 * VCC, hs = (ls - vs) / 2 * VCC;
+      const double mn = deltaC + (ms - deltaC) * f, hn = hs * std::pow(f, beta);
+      double a = (mn + hn) / VCC, b = (mn - hn) / VCC;
+      if (!SaturationEquilibrium(Tce * (1 - zs * f), a, b)) return false;
+      const double h2 = (a - b) / 2 * VCC;
+      if (!(h2 < hs && h2 > 0.5 * hn && a * VCC > deltaC && b * VCC < deltaC)) return false;
+      ls = a;
+      vs = b;
+      return true;
+    };
+    // Where the whole step fails it is taken in four.
+    const double zn = z * kCurveStep;
+    double ln = l, vn = v;
+    if (!step(z, ln, vn, kCurveStep)) {
+      ln = l;
+      vn = v;
+      const double f = std::pow(kCurveStep, 0.25);
+      double zs = z;
+      bool ok4 = true;
+      for (int k = 0; k < 4 && ok4; ++k, zs *= f) ok4 = step(zs, ln, vn, f);
+      if (!ok4) break;
+    }
+    l = ln;
+    v = vn;
+    z = zn;
+  }
+  ErrorState = 0;
+  saved.Restore();
+  if (curve_.lnz.size() < 4) {
+    curve_.lnz.clear();
+    curve_.mean.clear();
+    curve_.lnHalf.clear();
+    return curve_;
+  }
+  curve_.ok = true;
+  curve_.Tc = Tce;
+  curve_.rhoc = deltaC / VCC;
+  // The band: wide enough for the offset of the two critical points, and
+  // reaching out to where the fluid's own ends agree with the equilibrium
+  // (an ancillary used unrefined may stray from it close to Tc), so that
+  // the blend joins two curves that agree.
+  // The mapping band: where the offsets of the critical temperature and
+  // density matter (the half difference of the ends within a few times the
+  // density offset).
+  const double offT = std::fabs(1 - Tce / TCC), offR = std::fabs(deltaC - 1);
+  double zHalf = kCurveStart;
+  for (size_t i = curve_.lnz.size(); i-- > 0;) {
+    if (std::exp(curve_.lnHalf[i]) >= kHalfOverOffset * offR) {
+      zHalf = std::exp(curve_.lnz[i]);
+      break;
+    }
+  }
+  curve_.mapBand = std::clamp(std::max(kOffsetsPerMapBand * offT, zHalf), 1e-5, kWidestBand / 2);
+  auto agree = [&](double z) {
+    const double T = TCC * (1 - z);
+    double el = 0, ev = 0;
+    ErrorState = 0;
+    if (!EquationEnds(z, el, ev)) return false;
+    const double rl = rho_f(T), rv = rho_g(T);
+    const double tol = kBandAgreement * (el - ev);
+    return ErrorState == 0 && std::fabs(rl - el) < tol && std::fabs(rv - ev) < tol;
+  };
+  double band = std::max({kEquilibriumBand, 2 * curve_.mapBand, kOffsetsPerBand * offT});
+  while (band < kWidestBand && !(agree(band) && agree(1.5 * band) && agree(2 * band))) band *= 1.25;
+  curve_.band = std::min(band, kWidestBand);
+  ErrorState = 0;
+  saved.Restore();
+  return curve_;
+}
+
+bool GenEOS::OwnEquilibrium(double ze, double& rl, double& rv) {
+  const CriticalCurve& c = OwnCurve();
+  if (!c.ok || !(ze > 0)) return false;
+  const double deltaC = c.rhoc * VCC, Te = c.Tc * (1 - ze);
+  if (equilibrium_.T == Te && equilibrium_.identity == Identity()) {
     rl = equilibrium_.rl;
     rv = equilibrium_.rv;
-  } else {
-    // The other end's estimate, its refinement left out.
+    return equilibrium_.ok;
+  }
+  const double y = std::log(ze);
+  const size_t n = c.lnz.size();
+  double mean = 0, half = 0;
+  if (y >= c.lnz[0]) {
+    // Beyond the curve (a fluid's end held far below Tc): Newton from the
+    // fluid's estimates at that temperature.
     const bool wasSkip = skipRefinement_, wasSkipped = refinementSkipped_;
     const SkippedRefinement keep[2] = {skipped_[0], skipped_[1]};
+    const SavedErrorState saved;
     skipRefinement_ = true;
-    const int before = ErrorState;
-    const double other = side ? rho_f(T) : rho_g(T);
-    ErrorState = before;
+    double l = rho_f(Te), v = rho_g(Te);
     skipRefinement_ = wasSkip;
     refinementSkipped_ = wasSkipped;
     skipped_[0] = keep[0];
     skipped_[1] = keep[1];
+    const bool ok = std::isfinite(l) && std::isfinite(v) && SaturationEquilibrium(Te, l, v);
+    saved.Restore();
+    if (ok) {
+      rl = l;
+      rv = v;
+    }
+    equilibrium_ = {Te, l, v, ok, Identity()};
+    return ok;
+  } else if (y <= c.lnz[n - 1]) {
+    // Below the last pair: the classical law of an analytic equation at
+    // its own critical point (exponent 1/2, the mean linear).
+    const double s = ze / std::exp(c.lnz[n - 1]);
+    mean = deltaC + (c.mean[n - 1] - deltaC) * s;
+    half = std::exp(c.lnHalf[n - 1]) * std::sqrt(s);
+    rl = (mean + half) / VCC;
+    rv = (mean - half) / VCC;
+    equilibrium_ = {Te, rl, rv, true, Identity()};
+    return true;
+  } else {
+    // Cubic through the four nearest nodes (evenly spaced in ln z, falling).
+    const double step = c.lnz[1] - c.lnz[0];
+    double pos = (y - c.lnz[0]) / step;
+    size_t i = static_cast<size_t>(pos);
+    i = std::min(std::max<size_t>(i, 1), n - 3);
+    const double u = pos - static_cast<double>(i);
+    auto cubic = [&](const std::vector<double>& f) {
+      const double* q = &f[i - 1];
+      return -u * (u - 1) * (u - 2) / 6 * q[0] + (u + 1) * (u - 1) * (u - 2) / 2 * q[1] -
+             (u + 1) * u * (u - 2) / 2 * q[2] + (u + 1) * u * (u - 1) / 6 * q[3];
+    };
+    mean = cubic(c.mean);
+    half = std::exp(cubic(c.lnHalf));
+  }
+  rl = (mean + half) / VCC;
+  rv = (mean - half) / VCC;
+  double l = rl, v = rv;
+  const SavedErrorState saved;
+  // Newton from the curve; kept only when it lands close to it (the curve
+  // is accurate to far better than that).
+  if (SaturationEquilibrium(Te, l, v) && std::fabs((l - v) / 2 * VCC / half - 1) < 0.02 &&
+      std::fabs((l + v) / 2 * VCC - mean) < 0.02 * half) {
+    rl = l;
+    rv = v;
+  }
+  saved.Restore();
+  equilibrium_ = {Te, rl, rv, true, Identity()};
+  return true;
+}
+
+bool GenEOS::EquationEnds(double z, double& rl, double& rv) {
+  const CriticalCurve& c = OwnCurve();
+  if (!c.ok || !(z > 0)) return false;
+  // The weight of the offsets falls from 1 at Tc to nothing a few mapping
+  // bands below it (as exp(-(z/band)^2)): the temperature of the equilibrium moves from the
+  // equation's critical temperature to T itself (staying below the former,
+  // as the band is at least the offset), the density scale from the ratio of
+  // the critical densities to 1.
+  const double q = z / c.mapBand, w = std::exp(-q * q);
+  const double Te = TCC * (1 - z) + (c.Tc - TCC) * w;
+  if (!OwnEquilibrium(1 - Te / c.Tc, rl, rv)) return false;
+  const double scale = 1 + (1 / (VCC * c.rhoc) - 1) * w;
+  rl *= scale;
+  rv *= scale;
+  return true;
+}
+
+double GenEOS::NearCriticalDensity(double T, int side, double rho0, double r) {
+  if (!std::isfinite(r) || !std::isfinite(T) || !(T < TCC) || !(T > 0)) return r;
+  const double rhoc = 1.0 / VCC;
+  const bool held = side ? !(r < rhoc) : !(r > rhoc);
+  const double z = 1 - T / TCC;
+  double rl = 0, rv = 0;
+  if (isBlend) {
+    // A blend's ends differ in composition, not only in density: its own
+    // ancillaries stand wherever they keep to their side of the critical
+    // density, and within the last part of the band they are carried on
+    // from its edge.
+    if (!held && !(z < 0.1 * kEquilibriumBand)) return r;
+    if (z < 0.1 * kEquilibriumBand && CriticalApproach(T, rl, rv)) return side ? rv : rl;
+    if (!held) return r;
+    // Held: the equilibrium of the pseudo-pure equation at T.
+    if (equilibrium_.T == T && equilibrium_.identity == Identity()) {
+      if (equilibrium_.ok) return side ? equilibrium_.rv : equilibrium_.rl;
+      return HeldFallback(side, rho0, rhoc);
+    }
+    const int before = ErrorState;
+    const double other = side ? rho_f(T) : rho_g(T);
+    ErrorState = before;
     rl = side ? other : rho0;
     rv = side ? rho0 : other;
     const bool ok = SaturationEquilibrium(T, rl, rv);
     equilibrium_ = {T, rl, rv, ok, Identity()};
-    if (!ok) return held ? HeldFallback(side, rho0, rhoc) : r;
+    if (!ok) return HeldFallback(side, rho0, rhoc);
+    return side ? rv : rl;
   }
+  const double band = NearCriticalBand();
+  if (!held && !(z < 2 * band)) return r;
+  const CriticalCurve& c = OwnCurve();
+  if (!c.ok) return held ? HeldFallback(side, rho0, rhoc) : r;
+  if (!EquationEnds(z, rl, rv)) return held ? HeldFallback(side, rho0, rhoc) : r;
   const double e = side ? rv : rl;
-  if (held || z <= kEquilibriumBand) return e;
-  // Smoothstep from the equilibrium at the band's edge to the refinement at
-  // twice the band.
-  const double t = (z - kEquilibriumBand) / kEquilibriumBand;
+  if (held || z <= band) return e;
+  // Smoothstep from the equilibrium at the band's edge to the fluid's own
+  // ends at twice the band.
+  const double t = (z - band) / band;
   const double w = t * t * (3 - 2 * t);
   return w * r + (1 - w) * e;
 }
 
-// Within the last part of the band the equation's own equilibrium is no
-// longer a good guide:
-// its critical point lies a little away from the fluid's stated Tc and
-// critical density (a few mK and a fraction of a percent for most fluids, so
-// the equilibrium either ends short of Tc or still has a finite enthalpy of
-// vaporisation there), and Newton from the ancillary starts loses it. The
-// ends are taken from the equilibrium at the band's edge, z0 = 1 - T/Tc (a
-// blend's from its own bubble and dew densities there), and
-// carried to the stated critical point by the coexistence law: half their
-// difference falls as (z/z0)^beta, their mean (the rectilinear diameter)
-// linearly in z. beta comes from the equilibria at z0 and z0/2 where both are
-// found and give a value in [0.3, 0.5], else 0.35. The ends so join the
-// equilibrium at z0 and close at Tc.
+// A blend within the last part of its band: its ends at the band's edge, z0
+// = 1 - T/Tc (its own bubble and dew densities there), carried to the
+// stated critical point by the coexistence law: half their difference falls
+// as (z/z0)^beta, their mean (the rectilinear diameter) linearly in z. beta
+// comes from the ends at z0 and z0/2 where both are found and give a value
+// in [0.3, 0.5], else 0.35. The ends so join at z0 and close at Tc.
 bool GenEOS::CriticalApproach(double T, double& rl, double& rv) {
   const double rhoc = 1.0 / VCC;
+  const double z0 = 0.1 * kEquilibriumBand;
   if (!(approach_.set && approach_.identity == Identity())) {
     approach_ = {};
     approach_.set = true;
     approach_.identity = Identity();
-    // A blend's ends at the band's edge are its own bubble and dew
-    // densities; a pure fluid's, the equation's equilibrium.
-    auto equilibrium = [&](double z, double& l, double& v) {
+    auto ends = [&](double z, double& l, double& v) {
       const double Tz = TCC * (1 - z);
-      const bool wasSkip = skipRefinement_, wasSkipped = refinementSkipped_;
-      const SkippedRefinement keep[2] = {skipped_[0], skipped_[1]};
-      skipRefinement_ = true;
       const int before = ErrorState;
       l = rho_f(Tz);
       v = rho_g(Tz);
       ErrorState = before;
-      skipRefinement_ = wasSkip;
-      refinementSkipped_ = wasSkipped;
-      skipped_[0] = keep[0];
-      skipped_[1] = keep[1];
-      if (isBlend) return l > rhoc && v < rhoc;
-      return SaturationEquilibrium(Tz, l, v) && l > rhoc && v < rhoc;
-    };
-    // Where the ancillary starts miss it, the equilibrium at the band's edge
-    // is followed in from further below Tc, each pair the start of the next.
-    auto followed = [&](double z, double& l, double& v) {
-      if (equilibrium(z, l, v)) return true;
-      if (isBlend) return false;
-      double zi = 0.05;
-      if (!equilibrium(zi, l, v)) return false;
-      while (zi > z) {
-        const double zn = std::max(z, zi * 0.7);
-        double ln = l, vn = v;
-        const double Tn = TCC * (1 - zn);
-        if (!SaturationEquilibrium(Tn, ln, vn) || !(ln > rhoc && vn < rhoc)) return false;
-        l = ln;
-        v = vn;
-        zi = zn;
-      }
-      return true;
+      return l > rhoc && v < rhoc;
     };
     double l0 = 0, v0 = 0, l1 = 0, v1 = 0;
-    if (!followed(kApproachBand, l0, v0)) return false;
+    if (!ends(z0, l0, v0)) return false;
     approach_.half = (l0 - v0) / 2 / rhoc;
     approach_.slope = ((l0 + v0) / 2 - rhoc) / rhoc;
     approach_.beta = 0.35;
-    l1 = l0;
-    v1 = v0;
-    const bool half = isBlend ? equilibrium(kApproachBand / 2, l1, v1)
-                              : SaturationEquilibrium(TCC * (1 - kApproachBand / 2), l1, v1) &&
-                                    l1 > rhoc && v1 < rhoc;
-    if (half) {
+    if (ends(z0 / 2, l1, v1)) {
       const double b = std::log((l0 - v0) / (l1 - v1)) / std::log(2.0);
       if (b >= 0.3 && b <= 0.5) approach_.beta = b;
     }
     approach_.ok = true;
   }
   if (!approach_.ok) return false;
-  const double s = (1 - T / TCC) / kApproachBand;
+  const double s = (1 - T / TCC) / z0;
   if (!(s > 0)) return false;
   const double mean = 1 + approach_.slope * s, half = approach_.half * std::pow(s, approach_.beta);
   rl = rhoc * (mean + half);
@@ -645,7 +893,8 @@ bool GenEOS::SaturationEquilibrium(double T, double& rl, double& rv) {
   // (the Gibbs energy over R T less the terms of T alone): the two ends have
   // equal J and equal K. The steps are shortened to keep the liquid denser
   // than the vapour and both positive.
-  if (!(T > 0) || !(T < TCC) || !(rl > rv) || !(rv > 0)) return false;
+  // (The equation's own critical temperature may lie a little above Tc.)
+  if (!(T > 0) || !(T < 1.1 * TCC) || !(rl > rv) || !(rv > 0)) return false;
   const double tau = TCC / T;
   double dl = rl * VCC, dv = rv * VCC;
   struct JK {
@@ -908,7 +1157,7 @@ bool GenEOSSolver::StateTP(double T, double P, double rhoStart, HelmholtzDerivs&
 
 bool GenEOSSolver::Saturation(double T, SatEnds& e) {
   e.T = T;
-  const double rf = F.rho_f(T), rg = F.rho_g(T);
+  const double rf = F.SaturatedDensity(T, 0), rg = F.SaturatedDensity(T, 1);
   e.vf = std::fabs(1.0 / rf);
   e.vg = 1.0 / rg;
   e.Pf = F.SatPressure(T, 0);

@@ -191,7 +191,7 @@ double stm_IAPWS::rho_f(double T) {
   const double c110 = c43 * c43 * c16 * c5 * c2 * c;
   const double est = kRhoc * (1 + kB[0] * c + kB[1] * c2 + kB[2] * c5 + kB[3] * c16 +
                               kB[4] * c43 + kB[5] * c110);
-  return NearCriticalDensity(T, 0, est, est);
+  return est;
 }
 
 double stm_IAPWS::rho_g(double T) {
@@ -202,7 +202,7 @@ double stm_IAPWS::rho_g(double T) {
   const double s37 = c9 * c9 * s, s71 = s37 * c9 * c4 * c4;  // theta^(37/6), (71/6)
   const double est = kRhoc * std::exp(kC[0] * c + kC[1] * c2 + kC[2] * c4 + kC[3] * c9 +
                                       kC[4] * s37 + kC[5] * s71);
-  return NearCriticalDensity(T, 1, est, est);
+  return est;
 }
 
 double stm_IAPWS::TSat(double P, double Q) {

@@ -260,7 +260,7 @@ double R410A::rho_f(double T) {
   if (th <= 0) return rc;
   const double est = rc * (1 + rf[0] * Power(th, 12) + rf[1] * Power(th, 0.33) +
                            rf[2] * Power(th, 0.5) + rf[3] * Power(th, 1.5) + rf[4] * Power(th, 2.5));
-  return NearCriticalDensity(T, 0, est, est);
+  return est;
 }
 
 double R410A::rho_g(double T) {
@@ -269,7 +269,7 @@ double R410A::rho_g(double T) {
   const double est = rc * std::exp(rg[0] * Power(th, 0.1) + rg[1] * Power(th, 13.9) +
                                    rg[2] * Power(th, 0.2) + rg[3] * Power(th, 2.4) +
                                    rg[4] * Power(th, 5.8) + rg[5] * Power(th, 0.8));
-  return NearCriticalDensity(T, 1, est, est);
+  return est;
 }
 
 double R410A::Tcrit(const PropInfoItems&) {

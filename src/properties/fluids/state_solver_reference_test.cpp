@@ -308,7 +308,7 @@ TEST_F(StateSolverReference, TemperatureVolumeBesideTheDomeOfEveryFluid) {
       const double T = Tlo + r * (Tc - Tlo);
       if (!(T < Tc)) continue;
       ClearError();
-      const double vf = 1.0 / f->rho_f(T), vg = 1.0 / f->rho_g(T);
+      const double vf = 1.0 / f->SaturatedDensity(T, 0), vg = 1.0 / f->SaturatedDensity(T, 1);
       if (ErrorState != 0 || !(vf > 0) || !(vg > vf) || !std::isfinite(vg)) continue;
       for (double e : {-0.2, -0.05, -1e-2, -1e-3, -1e-5, 1e-5, 1e-3, 1e-2, 0.05, 0.2}) {
         for (double vs : {vf, vg}) {
