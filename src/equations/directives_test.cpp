@@ -593,6 +593,9 @@ TEST_F(Directives, ImportThenExportRoundTrips) {
   EXPECT_EQ(StringByIndex(static_cast<int>(Value("a2$"))), "Pump A, stage 2");
   EXPECT_EQ(StringByIndex(static_cast<int>(Value("b2$"))), "Rig 3");
   EXPECT_EQ(Value("c2"), 4);
+  // With units each text is still one field, quoted once.
+  ASSERT_EQ(Solve("a$ = 'a & b'\nc = 4 [m]\n$Export /U '" + texts + "' a$ c\n"), 0) << alerts.last_text;
+  EXPECT_EQ(ReadFile("texts.csv"), "\"a & b\",4.00000000E+00 [m]\n");
 
   // The clipboard: lines are read as the list needs them; an empty
   // clipboard stops a solution with 653.
