@@ -83,7 +83,7 @@ class Directives : public ::testing::Test {
     UnitInfo() = UnitInfoRec{};
     IntegralStepSettings() = IntegralStepSettingsRec{};
     KeyVariables.clear();
-    KeyVariableDescriptions.clear();
+    VariableComments.clear();
     InstallEditorHost(&editor);
     InstallAlertHost(&alerts);
     InstallWarningHost(&warnings);
@@ -320,7 +320,7 @@ TEST_F(Directives, VarInfoAppliedBeforeTheSolution) {
   EXPECT_NEAR(T.Value, 20, 1e-5);
   ASSERT_EQ(KeyVariables.size(), 1u);
   EXPECT_EQ(T.KeyVarNo, 1);
-  EXPECT_EQ(KeyVariableDescriptions[0].second, "Inlet temperature");
+  EXPECT_EQ(VariableComments.at(static_cast<size_t>(T.KeyVarNo > 0 ? KeyVariables[0] : 0)), "Inlet temperature");
   EXPECT_EQ(Var("x").Lower, 5);  // an empty value is refused: see the table of number forms
   EXPECT_EQ(Var("y").Show, 1) << "a three-character display ends the entry";
   VariableRec& z = Var("z");
