@@ -84,7 +84,6 @@ std::array<bool, kWindowTableSize + 1> ShowWindowFlags{};
 std::array<bool, kWindowTableSize + 1> HideWindowFlags{};
 std::array<std::string, kWindowTableSize + 1> ShowWindowTabNames{};
 std::vector<int> KeyVariables;
-std::vector<std::pair<int, std::string>> KeyVariableDescriptions;
 
 namespace {
 
@@ -140,7 +139,7 @@ void EndDocumentDirectives() {
   ClearMainTextLists();
   RealVariables.clear();
   KeyVariables.clear();
-  KeyVariableDescriptions.clear();
+  VariableComments.clear();
   ClearTrace();
 }
 

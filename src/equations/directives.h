@@ -120,7 +120,6 @@ extern std::array<std::string, kWindowTableSize + 1> ShowWindowTabNames;
 
 // Key variables of the Main block set by $VARINFO KEY=.
 extern std::vector<int> KeyVariables;  // variable numbers, by key number - 1
-extern std::vector<std::pair<int, std::string>> KeyVariableDescriptions;  // var no, text
 
 // ---- Named constants ($CONSTANT) ----
 // The built-in constant list, used until the document code installs its own

@@ -83,7 +83,7 @@ class Directives : public ::testing::Test {
     UnitInfo() = UnitInfoRec{};
     IntegralStepSettings() = IntegralStepSettingsRec{};
     KeyVariables.clear();
-    KeyVariableDescriptions.clear();
+    VariableComments.clear();
     InstallEditorHost(&editor);
     InstallAlertHost(&alerts);
     InstallWarningHost(&warnings);
@@ -320,7 +320,7 @@ TEST_F(Directives, VarInfoAppliedBeforeTheSolution) {
   EXPECT_NEAR(T.Value, 20, 1e-5);
   ASSERT_EQ(KeyVariables.size(), 1u);
   EXPECT_EQ(T.KeyVarNo, 1);
-  EXPECT_EQ(KeyVariableDescriptions[0].second, "Inlet temperature");
+  EXPECT_EQ(VariableComments.at(static_cast<size_t>(T.KeyVarNo > 0 ? KeyVariables[0] : 0)), "Inlet temperature");
   EXPECT_EQ(Var("x").Lower, 5);  // an empty value is refused: see the table of number forms
   EXPECT_EQ(Var("y").Show, 1) << "a three-character display ends the entry";
   VariableRec& z = Var("z");
@@ -593,6 +593,9 @@ TEST_F(Directives, ImportThenExportRoundTrips) {
   EXPECT_EQ(StringByIndex(static_cast<int>(Value("a2$"))), "Pump A, stage 2");
   EXPECT_EQ(StringByIndex(static_cast<int>(Value("b2$"))), "Rig 3");
   EXPECT_EQ(Value("c2"), 4);
+  // With units each text is still one field, quoted once.
+  ASSERT_EQ(Solve("a$ = 'a & b'\nc = 4 [m]\n$Export /U '" + texts + "' a$ c\n"), 0) << alerts.last_text;
+  EXPECT_EQ(ReadFile("texts.csv"), "\"a & b\",4.00000000E+00 [m]\n");
 
   // The clipboard: lines are read as the list needs them; an empty
   // clipboard stops a solution with 653.

@@ -531,22 +531,24 @@ void WriteItem(ExportTarget& t, int origin, const std::string& rawItem, const It
       if (c == 'F') fmt = DecForm{DecStyle::FixedDecimal, static_cast<int16_t>(d < 0 ? 8 : d)};
       if (c == 'E') fmt = DecForm{DecStyle::FloatDecimal, static_cast<int16_t>(d < 0 ? 8 : d)};
     }
+    std::string unitText;
+    if (f.U) {
+      std::string u = ResolveUnitString(v.units, 0, true);
+      if (!u.empty()) unitText = " [" + u + "]";
+    }
     if (v.isString) {
       text = StringByIndex(static_cast<int>(std::lround(v.value)));
       // In a comma-separated file a text goes in double quotes, as every
-      // reader of such files expects; elsewhere in the program's single ones.
+      // reader of such files expects, and its units with it in the one field
+      // (quoted once); elsewhere in the program's single ones.
       if (t.csv) {
-        text = f.Q ? CsvField(text, ListSeparator) : CsvQuoted(text);
-        encoded = !f.U;
-      } else if (!f.Q) {
-        text = "'" + text + "'";
+        text = f.Q ? CsvField(text + unitText, ListSeparator) : CsvQuoted(text + unitText);
+        encoded = true;
+      } else {
+        text = (f.Q ? text : "'" + text + "'") + unitText;
       }
     } else {
-      text = f.D ? FormatNumber(v.value, v.display) : FormatNumberUngrouped(v.value, fmt);
-    }
-    if (f.U) {
-      std::string u = ResolveUnitString(v.units, 0, true);
-      if (!u.empty()) text += " [" + u + "]";
+      text = (f.D ? FormatNumber(v.value, v.display) : FormatNumberUngrouped(v.value, fmt)) + unitText;
     }
   } else if (v.found) {
     text = v.name;

@@ -178,7 +178,10 @@ void ApplyEntry(BlockRec& b, int k, std::string rest) {
   if (valueOf("KEY=", value) && &b == &MainBlock() && v->KeyVarNo == 0) {
     KeyVariables.push_back(k);
     v->KeyVarNo = static_cast<int16_t>(KeyVariables.size());
-    KeyVariableDescriptions.emplace_back(k, DeleteQuotes(value));
+    // The description goes where the Solution window, the Format dialog,
+    // copies and reports read it: the list by variable number.
+    if (VariableComments.size() <= static_cast<size_t>(k)) VariableComments.resize(static_cast<size_t>(k) + 1);
+    VariableComments[static_cast<size_t>(k)] = DeleteQuotes(value);
   }
 }
 

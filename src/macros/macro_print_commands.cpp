@@ -4,6 +4,7 @@
 #include "macros/macro_print_commands.h"
 
 #include <optional>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/message_ids.h"
@@ -154,7 +155,11 @@ class PrintRun {
 
   bool Plot(const std::string& token) {
     const int n = NumberAfter(token, 4).value_or(0);
-    if (n < 1 || n > Plots().Count()) return true;  // prints nothing, no error
+    if (n < 1 || n > Plots().Count()) {
+      // Prints nothing and is no error; the log says so.
+      notFound_.push_back("PLOT" + std::to_string(n));
+      return true;
+    }
     PrintableWindow* w = PrintableWindowAt(kPrintPlots);
     if (w != nullptr) w->SetCurrentItem(n - 1);
     else Plots().Select(n - 1);
@@ -167,9 +172,16 @@ class PrintRun {
     return ErrorState == 0;
   }
 
+
+ public:
+  // The items that named nothing to print (a plot that does not exist).
+  const std::vector<std::string>& NotFound() const { return notFound_; }
+
+ private:
   LinePrinter& lp_;
   std::string& words_;
   bool integralsDone_ = false;
+  std::vector<std::string> notFound_;
 };
 
 }  // namespace
@@ -193,6 +205,7 @@ void MacroPrintCommand(std::string& upper, MacroCommandContext& ctx) {
   const int heldFont = PrintFontNo;
   PrintFontNo = kPrintFontNormal;
   std::string words;
+  std::vector<std::string> notFound;
   {
     LinePrinter lp(*surface);
     std::string title = PrintJobTitle();
@@ -208,12 +221,14 @@ void MacroPrintCommand(std::string& upper, MacroCommandContext& ctx) {
       if (!run.Item(token)) break;
     }
     // The job ends whatever stopped the command; a cancel ends the macro.
+    notFound = run.NotFound();
     const bool cancelled = lp.Stopped() && AbortFlag;
     lp.EndPrintJob();
     if (cancelled) CheckUserAbort();
   }
   PrintFontNo = heldFont;
   LogMacroStatement("Printing" + words, ctx);
+  for (const std::string& item : notFound) LogMacroStatement("PRINT " + item + " failed.  Plot not found", ctx);
   if (const std::string file = service.JobFile(); !file.empty()) {
     const auto [first, last] = service.JobPages();
     std::string pages;

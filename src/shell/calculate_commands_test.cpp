@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "equations/vartable.h"
 #include "analyses/install.h"
 #include "analyses/solve_table.h"
 #include "analyses/uncertainty.h"
@@ -695,7 +696,9 @@ TEST_F(CalculateTest, PurgeKeepsVariablesUsedAsLimitsOrByTableColumnsUnderTheirN
   TableRec* t = MakeTable({"col", "z"});
   ASSERT_NE(t, nullptr);
   MainBlock().Var(Var("z")).LowerVarNo = static_cast<int16_t>(Var("low"));
-  KeyVariableDescriptions = {{Var("z"), "the result"}, {Var("free"), "gone"}};
+  VariableComments.assign(static_cast<size_t>(MainBlock().NVars()) + 1, std::string());
+  VariableComments[static_cast<size_t>(Var("z"))] = "the result";
+  VariableComments[static_cast<size_t>(Var("free"))] = "gone";
   ASSERT_LT(Var("free"), Var("low"));
 
   PurgeUnusedClick();
@@ -708,8 +711,9 @@ TEST_F(CalculateTest, PurgeKeepsVariablesUsedAsLimitsOrByTableColumnsUnderTheirN
   EXPECT_EQ(t->Columns[0].VarNo, col);
   EXPECT_EQ(t->Columns[0].Title, "col");
   EXPECT_EQ(t->Columns[1].VarNo, z);
-  ASSERT_EQ(KeyVariableDescriptions.size(), 1u);
-  EXPECT_EQ(KeyVariableDescriptions[0].first, z);
+  ASSERT_GT(VariableComments.size(), static_cast<size_t>(z));
+  EXPECT_EQ(VariableComments[static_cast<size_t>(z)], "the result");
+  for (const std::string& d : VariableComments) EXPECT_NE(d, "gone");
   // Every name finds its own record through the rebuilt hash.
   for (int k = 1; k <= MainBlock().NVars(); ++k)
     EXPECT_EQ(VariableIndexByName(MainBlock(), MainBlock().Var(k).Name), k);

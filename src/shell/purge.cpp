@@ -18,6 +18,7 @@
 #include "equations/directives.h"
 #include "equations/reuse.h"
 #include "equations/routines.h"
+#include "equations/vartable.h"
 #include "tables/table_model.h"
 
 namespace zor {
@@ -117,10 +118,14 @@ std::vector<int> CompactBlock(BlockRec& b, const std::vector<bool>& used) {
 
 // The Main block's references kept outside its records.
 void RemapMainReferences(const std::vector<int>& map) {
-  std::vector<std::pair<int, std::string>> descriptions;
-  for (auto& [k, text] : KeyVariableDescriptions)
-    if (const int n = Remap(map, k); n > 0) descriptions.emplace_back(n, std::move(text));
-  KeyVariableDescriptions = std::move(descriptions);
+  // Key variables' descriptions are kept by variable number.
+  std::vector<std::string> descriptions;
+  for (size_t k = 1; k < VariableComments.size(); ++k)
+    if (const int n = Remap(map, static_cast<int>(k)); n > 0 && !VariableComments[k].empty()) {
+      if (descriptions.size() <= static_cast<size_t>(n)) descriptions.resize(static_cast<size_t>(n) + 1);
+      descriptions[static_cast<size_t>(n)] = std::move(VariableComments[k]);
+    }
+  VariableComments = std::move(descriptions);
   for (size_t i = 0; i < TraceVariables.size(); ++i) TraceVariables[i] = Remap(map, TraceVariables[i]);
   for (size_t i = 1; i < Blocks().blocks.size(); ++i)
     if (BlockRec* o = Blocks().blocks[i].get())

@@ -129,6 +129,11 @@ class BandPrinter {
     last_ = first;
     while (last_ + 1 <= b_ && BandWidth(first, last_ + 1) <= avail_) ++last_;
     first_ = first;
+    // A band starts on a new page unless its heading and two rows fit on
+    // this one: a heading never ends a page with no row under it.
+    const bool description = kind_ != kTableArrays && !t_.Description.empty() && t_.PrintDescription;
+    const int need = 5 + (description ? 4 : 0) + 2;
+    for (const int start = out_.LineNo(); out_.LinesLeftOnPage() < need && out_.LineNo() >= start;) out_.Advance(1);
     Heading(false);
     const bool sumShown = kind_ == kTableParametric && FormatInfo().ShowSum;
     for (int i = r1_; i <= r2_ && !out_.Aborted(); ++i) {

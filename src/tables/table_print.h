@@ -42,6 +42,8 @@ class TablePrintTarget {
   virtual int LineNo() const = 0;
   // Moves on n lines (a new page may start: LineNo() goes down).
   virtual void Advance(int n) = 0;
+  // Lines left before the page breaks (a target without pages: many).
+  virtual int LinesLeftOnPage() const { return 1 << 20; }
   // Whether the current page is printed (inside the page range).
   virtual bool PageShown() const { return true; }
   // The user asked to stop: checked between bands.

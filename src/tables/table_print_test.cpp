@@ -106,6 +106,31 @@ TEST_F(TablePrintTest, BandsTitlesAndSelection) {
   EXPECT_EQ(sel.Count("Row 3"), 1);
 }
 
+// A band whose heading would end a page starts on the next one, with rows
+// under it.
+TEST_F(TablePrintTest, ABandHeadingNeverEndsAPage) {
+  struct Paged : RecordingTarget {
+    int LinesLeftOnPage() const override { return 30 - line % 30; }
+  } out;
+  out.pageWidth = 50 + 50 + 140 + 2 * 110;  // two columns a band (two-digit row labels)
+  TableRec* t = NewTable(kTableLookup, 20, 4, "Tall");
+  for (int r = 1; r <= 20; ++r)
+    for (int c = 1; c <= 4; ++c) t->SetCell(r, c, 100 * r + c);
+  ASSERT_EQ(PrintTableBands(out, kTableLookup, t->ID, nullptr), 2);
+  std::vector<int> titles, firstRows;
+  for (const auto& i : out.items) {
+    if (i.what == 'T' && i.text == "Lookup Table: Tall") titles.push_back(i.line);
+    if (i.what == 'T' && i.text == "Row 1") firstRows.push_back(i.line);
+  }
+  ASSERT_EQ(titles.size(), 2u);
+  ASSERT_EQ(firstRows.size(), 2u);
+  for (size_t b = 0; b < 2; ++b) {
+    EXPECT_EQ(titles[b] / 30, firstRows[b] / 30) << "band " << b + 1 << " heading and its first row on one page";
+    EXPECT_LT(firstRows[b] % 30, 30 - 3);
+  }
+  EXPECT_EQ(titles[1] / 30, 1);
+}
+
 TEST_F(TablePrintTest, SumRowBordersColoursAndDescriptionSplit) {
   FormatInfo().ShowSum = true;
   const int a = AddVar("A", kNotSet, "kg");

@@ -423,7 +423,8 @@ bool LatexReportDialogModel::LatexReport() {
     WriteLatexReportText(out, report.text, cx, files, settings.plotWidth + settings.plotUnit);
   }
   if (!extraBodyForTest.empty()) out.WriteLine(extraBodyForTest);
-  if (settings.landscape) out.WriteLine("\\endlandscape");
+  // The landscape begun in the preamble ends with the document: an
+  // \endlandscape here would ship one more, empty page.
   out.WriteLine("\\end{document}");
   errno = 0;
   if (!out.Close()) return fail();

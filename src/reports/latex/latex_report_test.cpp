@@ -675,6 +675,28 @@ TEST_F(LatexReportTest, E2eDocumentTextIsPrintedNeverRun) {
   EXPECT_GE(Count(text, "input"), 20u) << text;
 }
 
+// A landscape report is as many pages as its text: no empty page at its end,
+// with page numbers or without.
+TEST_F(LatexReportTest, E2eALandscapeReportHasNoEmptyLastPage) {
+  if (FindLatexProgram("pdflatex").empty()) GTEST_SKIP() << "pdflatex is not installed";
+  OpenDocument().FileName = (dir / "Wide.ZOR").string();
+  Editor().SetText("Tank_volume = 2.5\n");
+  for (const bool numbers : {false, true}) {
+    LatexReportDialogModel m;
+    m.Activate();
+    m.settings.landscape = true;
+    m.LandscapeClick();
+    m.settings.pageNumbers = numbers;
+    m.settings.showPdf = false;
+    ASSERT_EQ(m.Create(), LatexReportDialogModel::CreateResult::Close) << FileText(dir / "Wide.log");
+    const std::string text = PdfText(dir / "Wide.pdf");
+    if (text.empty()) GTEST_SKIP() << "pdftotext is not installed";
+    EXPECT_EQ(Count(text, "\f"), 1u) << "page numbers " << numbers << ": " << text;
+    EXPECT_NE(text.find("volume = 2.5"), std::string::npos) << text;
+  }
+  Editor().SetText("");
+}
+
 // The letters an engineer types, in every kind of text a report carries:
 // each path's text arrives in the PDF letter for letter; a letter LaTeX has
 // no command for is named in a warning. pdftotext reads a raised 2 as "2",

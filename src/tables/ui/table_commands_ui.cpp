@@ -169,6 +169,8 @@ class LinePrinterTarget : public TablePrintTarget {
   int TextWidth(int style, const std::string& s) const override { return lp_.TextWidth(Font(style), s); }
   int LineNo() const override { return lp_.LineNo(); }
   void Advance(int n) override { lp_.AdvancePrintLines(n); }
+  // The printer breaks the page when the line passes LinesPerPage() - 3.
+  int LinesLeftOnPage() const override { return lp_.LinesPerPage() - 3 - lp_.LineNo(); }
   bool PageShown() const override { return lp_.PageInRange(); }
   bool Aborted() const override { return lp_.Stopped(); }
   void Text(int style, int x, int w, Align a, uint32_t rgb, bool underline, const std::string& s) override {
