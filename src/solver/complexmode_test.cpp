@@ -343,6 +343,26 @@ TEST_F(ComplexSolve, StringsRangesAndVariableInformation) {
   EXPECT_NEAR(Value("p_i"), -1.0, 1e-14);
   for (const char* part : {"z_r", "z_i"})
     EXPECT_EQ(MainBlock().Var(VariableIndexByName(MainBlock(), part)).Guess, 2.0) << part;
+  // A range as a CALL input passes each element's parts; string array
+  // elements and string ranges stay strings.
+  SetUp();
+  ASSERT_EQ(Solve("$Complex On i\n"
+                  "PROCEDURE p(a[1..2], s$[1..2] : y, t$)\n  y := a[1] * a[2]\n  t$ := s$[2]\nEND\n"
+                  "SUBPROGRAM sp(a[1..2] : y)\n  y = a[1] + a[2]\nEND\n"
+                  "x[1] = 2\nx[2] = 3\nn$[1] = 'ab'\nn$[2] = 'cd'\n"
+                  "CALL p(x[1..2], n$[1..2] : w, m$)\nCALL sp(x[1..2] : v)\nq = (w + v)*i\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("w_r"), 6.0, 1e-12);
+  EXPECT_NEAR(Value("q_i"), 11.0, 1e-12);
+  EXPECT_EQ(VariableIndexByName(MainBlock(), "n$[1]_i"), 0);
+  SetUp();
+  EXPECT_NE(Solve("$Complex On i\nPROCEDURE p(a[1..2] : y)\n  y := a[1] + a[2]\nEND\n"
+                  "x[1] = 2\nx[2] = 3 + i\nCALL p(x[1..2] : w)\n"),
+            0);
+  EXPECT_NE(alerts.last_text.find("The input x[1..2] of PROCEDURE p has the imaginary part 3+1i"),
+            std::string::npos)
+      << alerts.last_text;
 }
 
 TEST_F(ComplexSolve, SubprogramCall) {
