@@ -1,5 +1,6 @@
 #include "solver/complexmode.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <complex>
@@ -22,6 +23,7 @@
 #include "solver/propcalls_eval.h"
 #include "solver/routines_eval.h"
 #include "solver/solver_state.h"
+#include "solver/token_hooks.h"
 
 namespace zor {
 
@@ -108,8 +110,15 @@ std::string CallArgumentText(const std::string& text, const std::string& name, i
       }
       args.back() += c;
     }
-    if (arg >= 0 && arg < static_cast<int>(args.size())) return Trim(args[static_cast<size_t>(arg)]);
-    return {};
+    if (arg < 0 || arg >= static_cast<int>(args.size())) return {};
+    std::string a = Trim(args[static_cast<size_t>(arg)]);
+    // A named input (x=2.5 of a table function): the value is what follows
+    // the name.
+    const size_t eq = a.find('=');
+    if (eq != std::string::npos && eq > 0 && eq + 1 < a.size() && a[eq + 1] != '=' &&
+        std::all_of(a.begin(), a.begin() + static_cast<long>(eq), [&](char c) { return nameChar(c) || c == '#'; }))
+      a = Trim(a.substr(eq + 1));
+    return a;
   }
   return {};
 }
@@ -133,6 +142,47 @@ bool RealArguments(const EquationRec& eqn, const char* name, int slot, int count
     return false;
   }
   return true;
+}
+
+// The name of the table function of operator code and sub-code as the
+// equation writes it: the catalogue's names of that code and sub-code, the
+// first one the text calls.
+std::string TableFunctionName(const std::string& text, int code, int sub) {
+  const std::string up = UpperName(text);
+  std::string fallback;
+  for (const FunctionCatalogueRec& f : FunctionCatalogue()) {
+    if (f.Code != code || f.SubCode != sub || f.UCName.empty()) continue;
+    if (fallback.empty()) fallback = f.Name;
+    for (size_t p = up.find(f.UCName); p != std::string::npos; p = up.find(f.UCName, p + 1)) {
+      size_t q = p + f.UCName.size();
+      while (q < up.size() && up[q] == ' ') ++q;
+      if (q < up.size() && up[q] == '(') return text.substr(p, f.UCName.size());
+    }
+  }
+  return fallback;
+}
+
+// The table and lookup functions read their row, column and independent
+// values as real numbers and give a real value. Each has a fixed layout of
+// operands: nOps slots, of which the numeric ones are listed as (slot,
+// argument) pairs (0-based; the others are a selector, names of tables and
+// columns, and flags); the selector or mode, when there is one, is slot 0.
+struct TableFunctionLayout {
+  int nOps = 0;
+  bool selector = false;
+  int numeric[2][2] = {{-1, -1}, {-1, -1}};
+};
+
+TableFunctionLayout LayoutOfTableFunction(int32_t t) {
+  switch (t) {
+    case tok::Lookup: return {5, true, {{2, 1}, {3, 2}}};
+    case tok::LookupCol: return {4, true, {{2, 1}, {3, 2}}};
+    case tok::LookupRow: return {5, true, {{2, 1}, {4, 2}}};
+    case tok::Interpolate: return {6, true, {{5, 3}, {-1, -1}}};
+    case tok::Interpolate2D: return {10, true, {{7, 4}, {8, 5}}};
+    case tok::TableValue: return {3, false, {{1, 1}, {2, 2}}};
+    default: return {};
+  }
 }
 
 // The statements of user routines and subprograms compute with real
@@ -686,6 +736,30 @@ double EvaluateComplexEquation(EquationRec& eqn) {
       }
       case tok::SumMark: case tok::ProductMark: case tok::SumProdEnd:
         break;
+      case tok::Lookup: case tok::LookupCol: case tok::LookupRow:
+      case tok::Interpolate: case tok::Interpolate2D: case tok::TableValue: {
+        // Real arguments, a real value: an argument with an imaginary part
+        // is refused by name.
+        clearAbove();
+        const TableFunctionLayout lay = LayoutOfTableFunction(t);
+        if (sp < lay.nOps) {
+          SetError(kMsgSyntax);
+          return kFailedValue;
+        }
+        const int base = sp - lay.nOps + 1;
+        const std::string name =
+            TableFunctionName(eqn.PEqn, t, lay.selector ? FunctionCode(st[base]) : 0);
+        for (const auto& n : lay.numeric)
+          if (n[0] >= 0 && !RealArguments(eqn, name.c_str(), base + n[0], 1, n[1], st, im))
+            return kFailedValue;
+        switch (RunTokenHooks(eqn, t, st, sp, 0)) {
+          case HookResult::Ok: break;
+          case HookResult::Failed: return kFailedValue;
+          case HookResult::NotHandled: FunctionNotAvailable(); return kFailedValue;
+        }
+        realResult();
+        break;
+      }
       // User functions, procedures and subprograms run on real inputs (their
       // statements are always evaluated in real mode; an input with an
       // imaginary part is refused); the value returned is real, so the
