@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <complex>
 #include <string>
@@ -239,6 +240,34 @@ bool RealPropertyInputs(int32_t t, const double* held, int top, int low, const d
 
 }  // namespace
 
+Complex ComplexPower(Complex base, Complex e) {
+  // A whole exponent is a product of the base with itself: taken by
+  // repeated squaring it is exact where the product is (a real base stays
+  // real, i^2 is -1), where exp(e ln base) leaves the rounding of the
+  // logarithm's angle in an imaginary part.
+  constexpr double kLargestWhole = 9007199254740992.0;  // 2^53
+  if (e.im == 0 && e.re == std::trunc(e.re) && std::fabs(e.re) <= kLargestWhole &&
+      (base.re != 0 || base.im != 0)) {
+    double n = std::fabs(e.re);
+    Complex result{1, 0}, square = base;
+    while (n > 0) {
+      const double half = std::floor(n / 2);
+      if (n != 2 * half) result = ComplexMultiply(result, square);
+      n = half;
+      if (n > 0) square = ComplexMultiply(square, square);
+    }
+    if (e.re < 0) {
+      if (result.re == 0 && result.im == 0) {
+        SetError(kMsgDivZero);
+        return {-100, -100};
+      }
+      return ComplexDivide({1, 0}, result);
+    }
+    return result;
+  }
+  return ComplexExp(ComplexMultiply(e, ComplexLog(base)));
+}
+
 Complex ComplexMultiply(Complex a, Complex b) {
   return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
 }
@@ -339,6 +368,86 @@ struct Sides {
   Complex left, right;
 };
 Sides g_sides;
+
+// The rounding each value on the stacks carries, as a bound on the error
+// of the complex value (both parts), worked out token by token as the real
+// evaluator's tracked evaluation does: pushed constants and variables are
+// exact, each operation adds a rounding of its result and carries those of
+// its operands. An equation whose sides are the small difference of large
+// terms carries their rounding, which its sides alone do not show.
+class ComplexRoundingTrack {
+ public:
+  ComplexRoundingTrack() { std::fill(err_, err_ + kSlots, 0.0); }
+  void Begin(int32_t t, const double* st, int sp, const double* im, int isp) {
+    token_ = t;
+    before_ = std::max(sp, isp);
+    const int n = std::min(before_, kHeld);
+    for (int i = 0; i < n; ++i) {
+      const int k = before_ - i;
+      held_[i] = Magnitude(st, sp, im, isp, k);
+      heldErr_[i] = k < kSlots ? err_[k] : 0.0;
+    }
+    for (int i = n; i < kHeld; ++i) held_[i] = heldErr_[i] = 0.0;
+    pending_ = true;
+  }
+  void Settle(const double* st, int sp, const double* im, int isp) {
+    if (!pending_) return;
+    pending_ = false;
+    const int top = std::max(sp, isp);
+    if (top < 1 || top >= kSlots) return;
+    const double r = Magnitude(st, sp, im, isp, top);
+    // A complex product or quotient is rounded in each of its parts, which
+    // mix both parts of the operands: a few roundings of the magnitude.
+    const double own = 2.0 * DBL_EPSILON * r;
+    const double x = held_[0], y = held_[1], ex = heldErr_[0], ey = heldErr_[1];
+    if (top > before_) {
+      const bool exact = token_ == tok::Const || token_ == tok::Var || token_ == tok::ImagVar ||
+                         token_ == tok::ImagUnit || token_ == tok::StrConst;
+      for (int k = std::max(before_ + 1, 1); k <= top; ++k)
+        err_[k] = exact ? 0.0 : DBL_EPSILON * Magnitude(st, sp, im, isp, k);
+      return;
+    }
+    if (top == before_ && (token_ == tok::Negate || token_ == tok::ArgSep || token_ <= 0)) return;
+    switch (token_) {
+      case tok::Plus: case tok::Minus:
+        err_[top] = ex + ey + own;
+        return;
+      case tok::Times:
+        err_[top] = y * ex + x * ey + own;
+        return;
+      case tok::Divide:
+        err_[top] = x != 0.0 ? (ey + r * ex) / x + own : own;
+        return;
+      case tok::Equal:
+        err_[top] = ex + ey + own;
+        return;
+      default: break;
+    }
+    const int used = std::min(before_ - top + 1, kHeld);
+    double relative = 0.0;
+    for (int i = 0; i < used; ++i)
+      if (heldErr_[i] > 0.0 && held_[i] != 0.0) relative = std::max(relative, heldErr_[i] / held_[i]);
+    err_[top] = own + r * relative;
+  }
+  double Bound() const { return err_[1]; }
+
+ private:
+  static double Magnitude(const double* st, int sp, const double* im, int isp, int k) {
+    const double re = k <= sp ? st[k] : 0.0;
+    const double i = k <= isp ? im[k] : 0.0;
+    return std::hypot(re, i);
+  }
+  static constexpr int kHeld = 8;
+  static constexpr int kSlots = kImagStackTop + 2;
+  double err_[kSlots];
+  double held_[kHeld] = {};
+  double heldErr_[kHeld] = {};
+  int32_t token_ = 0;
+  int before_ = 0;
+  bool pending_ = false;
+};
+
+ComplexRoundingTrack* g_track = nullptr;
 }  // namespace
 
 bool LastComplexSides(const EquationRec& eqn, Complex& left, Complex& right) {
@@ -346,6 +455,15 @@ bool LastComplexSides(const EquationRec& eqn, Complex& left, Complex& right) {
   left = g_sides.left;
   right = g_sides.right;
   return true;
+}
+
+double ComplexResidualRoundingBound(EquationRec& eqn) {
+  ComplexRoundingTrack track;
+  g_track = &track;
+  const double res = EvaluateComplexEquation(eqn);
+  g_track = nullptr;
+  if (ErrorState > 0 || !std::isfinite(res)) return 0.0;
+  return track.Bound();
 }
 
 double EvaluateComplexEquation(EquationRec& eqn) {
@@ -425,6 +543,10 @@ double EvaluateComplexEquation(EquationRec& eqn) {
 
   while (ip < npols && ErrorState <= 0) {
     const int32_t t = pol[ip++];
+    if (g_track != nullptr) {
+      g_track->Settle(st, sp, im, isp);
+      g_track->Begin(t, st, sp, im, isp);
+    }
     if (t <= 0) {
       switch (t) {
         case 0: break;
@@ -534,7 +656,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
           }
           break;
         }
-        setTop(ComplexExp(ComplexMultiply(e, ComplexLog(base))));
+        setTop(ComplexPower(base, e));
         break;
       }
       case tok::Negate:
@@ -550,6 +672,15 @@ double EvaluateComplexEquation(EquationRec& eqn) {
         clearAbove();
         if (--sp < 1 || --isp < 1) { SetError(kMsgSyntaxMissingOperator); break; }
         g_sides = {&eqn, {st[sp], im[isp]}, {st[sp + 1], im[isp + 1]}};
+        // The sides of the part this equation stands for, whose difference
+        // is its residual.
+        if (imagEqn || eqn.EType == RealImagType::imagPart) {
+          eqn.LeftSide = im[isp];
+          eqn.RightSide = im[isp + 1];
+        } else {
+          eqn.LeftSide = st[sp];
+          eqn.RightSide = st[sp + 1];
+        }
         st[sp] -= st[sp + 1];
         im[isp] -= im[isp + 1];
         break;
@@ -801,6 +932,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
     }
   }
 
+  if (g_track != nullptr) g_track->Settle(st, sp, im, isp);
   if (eqn.EType == RealImagType::imagPart) {
     sp = isp;
   } else {
