@@ -226,6 +226,10 @@ TEST_F(ComplexSolve, ProcedureCallsAndRefusedFunction) {
   SetUp();
   EXPECT_NE(Solve("$Complex On i\nFUNCTION f(x)\n  f := 2*x\nEND\ny = f(3)\n"), 0);
   EXPECT_EQ(alerts.last_text.rfind(LoadMessage(kMsgComplexNoFunctions), 0), 0u) << alerts.last_text;
+  // An integral steps a real variable: refused by name.
+  SetUp();
+  EXPECT_NE(Solve("$Complex On i\nx = 2\ny = Integral(x*t, t, 0, 1)\n"), 0);
+  EXPECT_EQ(alerts.last_text.rfind("INTEGRAL is not implemented for complex numbers.", 0), 0u) << alerts.last_text;
 }
 
 TEST_F(ComplexSolve, CallsRefuseAnInputWithAnImaginaryPart) {
