@@ -178,8 +178,46 @@ std::vector<int> MainSetBase::FixingEquations() const {
     if (e != nullptr && e->Skip && skip_[i] == 0 && e->Block != kDirectAssignmentBlock && e->CallBlockNo == 0)
       pending.push_back(static_cast<int>(i));
   }
+  // With complex numbers on, the two parts of one equation (its real and
+  // its imaginary part, one after the other) in the two parts of one
+  // variable fix that variable together: the real part's equation fixes
+  // the real part, and the imaginary part's the imaginary part.
+  std::vector<int> pairs;
+  if (m.doComplex) {
+    for (size_t i = 0; i + 1 < m.Equations.size() && i + 1 < skip_.size(); ++i) {
+      const EquationRec* e = m.Equations[i].get();
+      const EquationRec* f = m.Equations[i + 1].get();
+      if (e != nullptr && f != nullptr && skip_[i] == 0 && skip_[i + 1] == 0 && e->Block != kDirectAssignmentBlock &&
+          e->CallBlockNo == 0 && e->EType == RealImagType::realPart && f->EType == RealImagType::imagPart &&
+          e->PolArray == f->PolArray && e->ConArray == f->ConArray)
+        pairs.push_back(static_cast<int>(i));
+    }
+  }
   for (bool progress = true; progress;) {
     progress = false;
+    for (int& i : pairs) {
+      if (i < 0) continue;
+      const auto& pol = m.Equations[static_cast<size_t>(i)]->PolArray;
+      int a = 0, b = 0;
+      bool two = true;
+      for (size_t t = 0; t + 1 < pol.size() && two; ++t) {
+        if (pol[t] > 0 || !tok::HasArgWord(pol[t])) continue;
+        const int32_t kind = pol[t];
+        const int v = pol[++t];
+        if ((kind != tok::Var && kind != tok::ImagVar) || v < 1 || v > nvars || known[v - 1] || v == a || v == b) continue;
+        if (a == 0) a = v;
+        else if (b == 0) b = v;
+        else two = false;
+      }
+      if (!two || a == 0 || b == 0 || m.Var(a).PVarNo != b || m.Var(b).PVarNo != a) continue;
+      const int re = m.Var(a).EType == RealImagType::imagPart ? b : a;
+      const int im = re == a ? b : a;
+      fixing[re - 1] = i;
+      fixing[im - 1] = i + 1;
+      known[re - 1] = known[im - 1] = 1;
+      i = -1;
+      progress = true;
+    }
     for (int& i : pending) {
       if (i < 0) continue;
       const auto& pol = m.Equations[static_cast<size_t>(i)]->PolArray;

@@ -1001,6 +1001,13 @@ TEST_F(UncertaintyTest, SingleSolutionPropagatesRootSumSquare) {
               0.44722, 5e-6);
   // A measured variable that is a table-free input of a nonlinear block.
   EXPECT_NEAR(Propagate("x = 2\ny^3 + y = x", {"y"}, {{"x", 0.01, false, ""}}), 0.01 / (3 * 1 + 1), 1e-6);
+  // With complex numbers on, R = 4 + 3i sets both parts, each measurable:
+  // V = 2 R^2 has dV_r/dR_r = 4 R_r, dV_r/dR_i = -4 R_i.
+  EXPECT_NEAR(Propagate("$Complex On i\nR = 4 + 3*i\nV = 2*R*R", {"V_r"},
+                        {{"R_r", 0.1, false, ""}, {"R_i", 0.2, false, ""}}),
+              std::hypot(16 * 0.1, 12 * 0.2), 1e-6);
+  MainBlock().doComplex = false;
+  FormatInfo().doComplex = false;
 }
 
 // A document that reads the Integral table with IntegralValue propagates as

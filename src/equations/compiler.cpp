@@ -266,6 +266,18 @@ void ExpandArrayRangeOperands(const std::string& name, int h, int workPos,
 
 void EmitVariableElement(const std::string& name, int workPos) { EmitVariableOperand(name, workPos); }
 
+// In complex mode an element is the pair of its parts, as a plain complex
+// variable is.
+void EmitComplexElement(const std::string& name, int workPos) {
+  if (name.size() + 2 > static_cast<size_t>(kMaxNameLength)) {
+    SetPlaceholder(1, name.substr(0, kMaxNameLength));
+    SetError(kMsgNameTooLong);
+    return;
+  }
+  EmitVariableOperand(name + "_r", workPos);
+  if (ErrorState == 0 && (!GeneratedStatement || ComplexCallInputs)) EmitVariableOperand(name + "_i", workPos);
+}
+
 void EmitRoutineVariable(const std::string& name, int workPos) {
   std::string n = name.substr(0, kMaxNameLength);
   if (n.empty()) return;
@@ -282,9 +294,13 @@ void CompileVariableOperand(std::string& w, int start, int& pos, const std::stri
     if (uc.size() == 1 && uc[0] == UpperAscii(ImaginaryUnitChar)) {
       EmitToken(tok::ImagUnit);
     } else {
-      const bool isString = !name.empty() && name.back() == '$';
+      // Strings, string array elements and string ranges stay one variable.
+      const bool isString = IsStringVariableReference(name);
       const bool onePart = (uc.size() > 2 && (EndsWith(uc, "_R") || EndsWith(uc, "_I"))) || isString;
-      if (onePart) {
+      const bool range = (GeneratedStatement || CallRangeFlag) && name.find("..") != std::string::npos;
+      if (onePart && range) {
+        ExpandArrayRangeOperands(name, static_cast<int>(name.find("..")), start, EmitVariableElement);
+      } else if (onePart) {
         if (name.size() > static_cast<size_t>(kMaxNameLength)) {
           SetPlaceholder(1, name.substr(0, kMaxNameLength));
           SetError(kMsgNameTooLong);
@@ -298,6 +314,8 @@ void CompileVariableOperand(std::string& w, int start, int& pos, const std::stri
             }
           }
         }
+      } else if (range) {
+        ExpandArrayRangeOperands(name, static_cast<int>(name.find("..")), start, EmitComplexElement);
       } else if (name.size() + 2 > static_cast<size_t>(kMaxNameLength)) {
         // The part names would be cut to the same 30 characters.
         SetPlaceholder(1, name.substr(0, kMaxNameLength));

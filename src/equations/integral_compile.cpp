@@ -172,6 +172,14 @@ bool CompileIntegralCall(std::string& w, int& pos, const std::string& uc, int co
     SetError(kMsgIntegralInRoutine);
     return true;
   }
+  // The integration steps a real variable and integrates a real value: with
+  // complex numbers on, the variable would be split into two parts that no
+  // equation determines.
+  if (CurrentBlock().doComplex || CurrentBlock().holdDoComplex) {
+    SetPlaceholder(1, "INTEGRAL is");
+    SetError(kMsgNotForComplex);
+    return true;
+  }
   EquationRec* eqn = CurrentEquation;
   if (eqn == nullptr) {
     IntegralSyntaxError();

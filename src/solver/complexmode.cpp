@@ -1,6 +1,8 @@
 #include "solver/complexmode.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <complex>
 #include <string>
@@ -22,6 +24,7 @@
 #include "solver/propcalls_eval.h"
 #include "solver/routines_eval.h"
 #include "solver/solver_state.h"
+#include "solver/token_hooks.h"
 
 namespace zor {
 
@@ -108,8 +111,15 @@ std::string CallArgumentText(const std::string& text, const std::string& name, i
       }
       args.back() += c;
     }
-    if (arg >= 0 && arg < static_cast<int>(args.size())) return Trim(args[static_cast<size_t>(arg)]);
-    return {};
+    if (arg < 0 || arg >= static_cast<int>(args.size())) return {};
+    std::string a = Trim(args[static_cast<size_t>(arg)]);
+    // A named input (x=2.5 of a table function): the value is what follows
+    // the name.
+    const size_t eq = a.find('=');
+    if (eq != std::string::npos && eq > 0 && eq + 1 < a.size() && a[eq + 1] != '=' &&
+        std::all_of(a.begin(), a.begin() + static_cast<long>(eq), [&](char c) { return nameChar(c) || c == '#'; }))
+      a = Trim(a.substr(eq + 1));
+    return a;
   }
   return {};
 }
@@ -133,6 +143,47 @@ bool RealArguments(const EquationRec& eqn, const char* name, int slot, int count
     return false;
   }
   return true;
+}
+
+// The name of the table function of operator code and sub-code as the
+// equation writes it: the catalogue's names of that code and sub-code, the
+// first one the text calls.
+std::string TableFunctionName(const std::string& text, int code, int sub) {
+  const std::string up = UpperName(text);
+  std::string fallback;
+  for (const FunctionCatalogueRec& f : FunctionCatalogue()) {
+    if (f.Code != code || f.SubCode != sub || f.UCName.empty()) continue;
+    if (fallback.empty()) fallback = f.Name;
+    for (size_t p = up.find(f.UCName); p != std::string::npos; p = up.find(f.UCName, p + 1)) {
+      size_t q = p + f.UCName.size();
+      while (q < up.size() && up[q] == ' ') ++q;
+      if (q < up.size() && up[q] == '(') return text.substr(p, f.UCName.size());
+    }
+  }
+  return fallback;
+}
+
+// The table and lookup functions read their row, column and independent
+// values as real numbers and give a real value. Each has a fixed layout of
+// operands: nOps slots, of which the numeric ones are listed as (slot,
+// argument) pairs (0-based; the others are a selector, names of tables and
+// columns, and flags); the selector or mode, when there is one, is slot 0.
+struct TableFunctionLayout {
+  int nOps = 0;
+  bool selector = false;
+  int numeric[2][2] = {{-1, -1}, {-1, -1}};
+};
+
+TableFunctionLayout LayoutOfTableFunction(int32_t t) {
+  switch (t) {
+    case tok::Lookup: return {5, true, {{2, 1}, {3, 2}}};
+    case tok::LookupCol: return {4, true, {{2, 1}, {3, 2}}};
+    case tok::LookupRow: return {5, true, {{2, 1}, {4, 2}}};
+    case tok::Interpolate: return {6, true, {{5, 3}, {-1, -1}}};
+    case tok::Interpolate2D: return {10, true, {{7, 4}, {8, 5}}};
+    case tok::TableValue: return {3, false, {{1, 1}, {2, 2}}};
+    default: return {};
+  }
 }
 
 // The statements of user routines and subprograms compute with real
@@ -188,6 +239,34 @@ bool RealPropertyInputs(int32_t t, const double* held, int top, int low, const d
 }
 
 }  // namespace
+
+Complex ComplexPower(Complex base, Complex e) {
+  // A whole exponent is a product of the base with itself: taken by
+  // repeated squaring it is exact where the product is (a real base stays
+  // real, i^2 is -1), where exp(e ln base) leaves the rounding of the
+  // logarithm's angle in an imaginary part.
+  constexpr double kLargestWhole = 9007199254740992.0;  // 2^53
+  if (e.im == 0 && e.re == std::trunc(e.re) && std::fabs(e.re) <= kLargestWhole &&
+      (base.re != 0 || base.im != 0)) {
+    double n = std::fabs(e.re);
+    Complex result{1, 0}, square = base;
+    while (n > 0) {
+      const double half = std::floor(n / 2);
+      if (n != 2 * half) result = ComplexMultiply(result, square);
+      n = half;
+      if (n > 0) square = ComplexMultiply(square, square);
+    }
+    if (e.re < 0) {
+      if (result.re == 0 && result.im == 0) {
+        SetError(kMsgDivZero);
+        return {-100, -100};
+      }
+      return ComplexDivide({1, 0}, result);
+    }
+    return result;
+  }
+  return ComplexExp(ComplexMultiply(e, ComplexLog(base)));
+}
 
 Complex ComplexMultiply(Complex a, Complex b) {
   return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
@@ -289,6 +368,86 @@ struct Sides {
   Complex left, right;
 };
 Sides g_sides;
+
+// The rounding each value on the stacks carries, as a bound on the error
+// of the complex value (both parts), worked out token by token as the real
+// evaluator's tracked evaluation does: pushed constants and variables are
+// exact, each operation adds a rounding of its result and carries those of
+// its operands. An equation whose sides are the small difference of large
+// terms carries their rounding, which its sides alone do not show.
+class ComplexRoundingTrack {
+ public:
+  ComplexRoundingTrack() { std::fill(err_, err_ + kSlots, 0.0); }
+  void Begin(int32_t t, const double* st, int sp, const double* im, int isp) {
+    token_ = t;
+    before_ = std::max(sp, isp);
+    const int n = std::min(before_, kHeld);
+    for (int i = 0; i < n; ++i) {
+      const int k = before_ - i;
+      held_[i] = Magnitude(st, sp, im, isp, k);
+      heldErr_[i] = k < kSlots ? err_[k] : 0.0;
+    }
+    for (int i = n; i < kHeld; ++i) held_[i] = heldErr_[i] = 0.0;
+    pending_ = true;
+  }
+  void Settle(const double* st, int sp, const double* im, int isp) {
+    if (!pending_) return;
+    pending_ = false;
+    const int top = std::max(sp, isp);
+    if (top < 1 || top >= kSlots) return;
+    const double r = Magnitude(st, sp, im, isp, top);
+    // A complex product or quotient is rounded in each of its parts, which
+    // mix both parts of the operands: a few roundings of the magnitude.
+    const double own = 2.0 * DBL_EPSILON * r;
+    const double x = held_[0], y = held_[1], ex = heldErr_[0], ey = heldErr_[1];
+    if (top > before_) {
+      const bool exact = token_ == tok::Const || token_ == tok::Var || token_ == tok::ImagVar ||
+                         token_ == tok::ImagUnit || token_ == tok::StrConst;
+      for (int k = std::max(before_ + 1, 1); k <= top; ++k)
+        err_[k] = exact ? 0.0 : DBL_EPSILON * Magnitude(st, sp, im, isp, k);
+      return;
+    }
+    if (top == before_ && (token_ == tok::Negate || token_ == tok::ArgSep || token_ <= 0)) return;
+    switch (token_) {
+      case tok::Plus: case tok::Minus:
+        err_[top] = ex + ey + own;
+        return;
+      case tok::Times:
+        err_[top] = y * ex + x * ey + own;
+        return;
+      case tok::Divide:
+        err_[top] = x != 0.0 ? (ey + r * ex) / x + own : own;
+        return;
+      case tok::Equal:
+        err_[top] = ex + ey + own;
+        return;
+      default: break;
+    }
+    const int used = std::min(before_ - top + 1, kHeld);
+    double relative = 0.0;
+    for (int i = 0; i < used; ++i)
+      if (heldErr_[i] > 0.0 && held_[i] != 0.0) relative = std::max(relative, heldErr_[i] / held_[i]);
+    err_[top] = own + r * relative;
+  }
+  double Bound() const { return err_[1]; }
+
+ private:
+  static double Magnitude(const double* st, int sp, const double* im, int isp, int k) {
+    const double re = k <= sp ? st[k] : 0.0;
+    const double i = k <= isp ? im[k] : 0.0;
+    return std::hypot(re, i);
+  }
+  static constexpr int kHeld = 8;
+  static constexpr int kSlots = kImagStackTop + 2;
+  double err_[kSlots];
+  double held_[kHeld] = {};
+  double heldErr_[kHeld] = {};
+  int32_t token_ = 0;
+  int before_ = 0;
+  bool pending_ = false;
+};
+
+ComplexRoundingTrack* g_track = nullptr;
 }  // namespace
 
 bool LastComplexSides(const EquationRec& eqn, Complex& left, Complex& right) {
@@ -296,6 +455,15 @@ bool LastComplexSides(const EquationRec& eqn, Complex& left, Complex& right) {
   left = g_sides.left;
   right = g_sides.right;
   return true;
+}
+
+double ComplexResidualRoundingBound(EquationRec& eqn) {
+  ComplexRoundingTrack track;
+  g_track = &track;
+  const double res = EvaluateComplexEquation(eqn);
+  g_track = nullptr;
+  if (ErrorState > 0 || !std::isfinite(res)) return 0.0;
+  return track.Bound();
 }
 
 double EvaluateComplexEquation(EquationRec& eqn) {
@@ -375,6 +543,10 @@ double EvaluateComplexEquation(EquationRec& eqn) {
 
   while (ip < npols && ErrorState <= 0) {
     const int32_t t = pol[ip++];
+    if (g_track != nullptr) {
+      g_track->Settle(st, sp, im, isp);
+      g_track->Begin(t, st, sp, im, isp);
+    }
     if (t <= 0) {
       switch (t) {
         case 0: break;
@@ -484,7 +656,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
           }
           break;
         }
-        setTop(ComplexExp(ComplexMultiply(e, ComplexLog(base))));
+        setTop(ComplexPower(base, e));
         break;
       }
       case tok::Negate:
@@ -500,6 +672,15 @@ double EvaluateComplexEquation(EquationRec& eqn) {
         clearAbove();
         if (--sp < 1 || --isp < 1) { SetError(kMsgSyntaxMissingOperator); break; }
         g_sides = {&eqn, {st[sp], im[isp]}, {st[sp + 1], im[isp + 1]}};
+        // The sides of the part this equation stands for, whose difference
+        // is its residual.
+        if (imagEqn || eqn.EType == RealImagType::imagPart) {
+          eqn.LeftSide = im[isp];
+          eqn.RightSide = im[isp + 1];
+        } else {
+          eqn.LeftSide = st[sp];
+          eqn.RightSide = st[sp + 1];
+        }
         st[sp] -= st[sp + 1];
         im[isp] -= im[isp + 1];
         break;
@@ -686,6 +867,30 @@ double EvaluateComplexEquation(EquationRec& eqn) {
       }
       case tok::SumMark: case tok::ProductMark: case tok::SumProdEnd:
         break;
+      case tok::Lookup: case tok::LookupCol: case tok::LookupRow:
+      case tok::Interpolate: case tok::Interpolate2D: case tok::TableValue: {
+        // Real arguments, a real value: an argument with an imaginary part
+        // is refused by name.
+        clearAbove();
+        const TableFunctionLayout lay = LayoutOfTableFunction(t);
+        if (sp < lay.nOps) {
+          SetError(kMsgSyntax);
+          return kFailedValue;
+        }
+        const int base = sp - lay.nOps + 1;
+        const std::string name =
+            TableFunctionName(eqn.PEqn, t, lay.selector ? FunctionCode(st[base]) : 0);
+        for (const auto& n : lay.numeric)
+          if (n[0] >= 0 && !RealArguments(eqn, name.c_str(), base + n[0], 1, n[1], st, im))
+            return kFailedValue;
+        switch (RunTokenHooks(eqn, t, st, sp, 0)) {
+          case HookResult::Ok: break;
+          case HookResult::Failed: return kFailedValue;
+          case HookResult::NotHandled: FunctionNotAvailable(); return kFailedValue;
+        }
+        realResult();
+        break;
+      }
       // User functions, procedures and subprograms run on real inputs (their
       // statements are always evaluated in real mode; an input with an
       // imaginary part is refused); the value returned is real, so the
@@ -727,6 +932,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
     }
   }
 
+  if (g_track != nullptr) g_track->Settle(st, sp, im, isp);
   if (eqn.EType == RealImagType::imagPart) {
     sp = isp;
   } else {

@@ -29,6 +29,9 @@ Complex ComplexTan(Complex z);
 // -pi/2 + i acosh(-z) for real z < -1.
 Complex ComplexArcSin(Complex z);
 Complex ComplexSinh(Complex z);
+// base ^ e: a whole exponent by repeated products, any other by
+// exp(e ln base).
+Complex ComplexPower(Complex base, Complex e);
 Complex ComplexCosh(Complex z);
 Complex ComplexTanh(Complex z);
 
@@ -41,5 +44,9 @@ double EvaluateComplexEquation(EquationRec& eqn);
 // evaluation of eqn; false when the last evaluation was of another equation
 // or did not reach the equal sign.
 bool LastComplexSides(const EquationRec& eqn, Complex& left, Complex& right);
+// The rounding the residual of eqn carries, as its complex evaluation works
+// it out (the complex counterpart of ResidualRoundingBound); 0 when the
+// evaluation fails.
+double ComplexResidualRoundingBound(EquationRec& eqn);
 
 }  // namespace zor

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <limits>
 
 #include "core/charsets.h"
@@ -225,6 +226,10 @@ TEST_F(ComplexSolve, ProcedureCallsAndRefusedFunction) {
   SetUp();
   EXPECT_NE(Solve("$Complex On i\nFUNCTION f(x)\n  f := 2*x\nEND\ny = f(3)\n"), 0);
   EXPECT_EQ(alerts.last_text.rfind(LoadMessage(kMsgComplexNoFunctions), 0), 0u) << alerts.last_text;
+  // An integral steps a real variable: refused by name.
+  SetUp();
+  EXPECT_NE(Solve("$Complex On i\nx = 2\ny = Integral(x*t, t, 0, 1)\n"), 0);
+  EXPECT_EQ(alerts.last_text.rfind("INTEGRAL is not implemented for complex numbers.", 0), 0u) << alerts.last_text;
 }
 
 TEST_F(ComplexSolve, CallsRefuseAnInputWithAnImaginaryPart) {
@@ -343,6 +348,76 @@ TEST_F(ComplexSolve, StringsRangesAndVariableInformation) {
   EXPECT_NEAR(Value("p_i"), -1.0, 1e-14);
   for (const char* part : {"z_r", "z_i"})
     EXPECT_EQ(MainBlock().Var(VariableIndexByName(MainBlock(), part)).Guess, 2.0) << part;
+  // A range as a CALL input passes each element's parts; string array
+  // elements and string ranges stay strings.
+  SetUp();
+  ASSERT_EQ(Solve("$Complex On i\n"
+                  "PROCEDURE p(a[1..2], s$[1..2] : y, t$)\n  y := a[1] * a[2]\n  t$ := s$[2]\nEND\n"
+                  "SUBPROGRAM sp(a[1..2] : y)\n  y = a[1] + a[2]\nEND\n"
+                  "x[1] = 2\nx[2] = 3\nn$[1] = 'ab'\nn$[2] = 'cd'\n"
+                  "CALL p(x[1..2], n$[1..2] : w, m$)\nCALL sp(x[1..2] : v)\nq = (w + v)*i\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("w_r"), 6.0, 1e-12);
+  EXPECT_NEAR(Value("q_i"), 11.0, 1e-12);
+  EXPECT_EQ(VariableIndexByName(MainBlock(), "n$[1]_i"), 0);
+  SetUp();
+  EXPECT_NE(Solve("$Complex On i\nPROCEDURE p(a[1..2] : y)\n  y := a[1] + a[2]\nEND\n"
+                  "x[1] = 2\nx[2] = 3 + i\nCALL p(x[1..2] : w)\n"),
+            0);
+  EXPECT_NE(alerts.last_text.find("The input x[1..2] of PROCEDURE p has the imaginary part 3+1i"),
+            std::string::npos)
+      << alerts.last_text;
+}
+
+TEST_F(ComplexSolve, RootsOnTheAxesAndDoubleRootsInPowerAndProductForm) {
+  // Each root from a guess 5 % off, with the power written by ^ and as a
+  // product; a double root is found, with the warning that it is resolved
+  // less closely (to about the square root of the tolerance).
+  const struct {
+    const char* equation;
+    double guessRe, guessIm, re, im, tol;
+    bool warned;
+  } cases[] = {
+      {"z^2 + 1 = 0", 0.05, 0.95, 0, 1, 1e-12, false},
+      {"z*z + 1 = 0", 0.05, 0.95, 0, 1, 1e-12, false},
+      {"z^2 + 4 = 0", 0.1, 1.9, 0, 2, 1e-12, false},
+      {"z^3 + 27 = 0", -3.1, 0.05, -3, 0, 1e-12, false},
+      {"z*z*z + 27 = 0", -3.1, 0.05, -3, 0, 1e-12, false},
+      {"(z + 1.5)*(z^2 + 2) = 0", -1.45, 0.07, -1.5, 0, 1e-12, false},
+      {"(z-2)*(z-2) = 0", 1.9, 0.1, 2, 0, 1e-5, true},
+      {"(z-2)^2 = 0", 1.9, 0.1, 2, 0, 1e-5, true},
+      {"z^2 + 4*z + 4 = 0", -1.9, 0.1, -2, 0, 1e-5, true},
+      {"(z - i)^2 = 0", 0.1, 1.05, 0, 1, 1e-5, true},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    std::ostringstream text;
+    text.precision(17);
+    text << "$Complex On i\n$VarInfo z_r GUESS=" << c.guessRe << "\n$VarInfo z_i GUESS=" << c.guessIm << "\n"
+         << c.equation << "\n";
+    ASSERT_EQ(Solve(text.str()), 0) << c.equation << ": " << alerts.last_text;
+    EXPECT_NEAR(Value("z_r"), c.re, c.tol) << c.equation;
+    EXPECT_NEAR(Value("z_i"), c.im, c.tol) << c.equation;
+    EXPECT_EQ(HasWarning("ill-conditioned"), c.warned) << c.equation;
+  }
+}
+
+TEST_F(ComplexSolve, WholePowersAreExactProducts) {
+  ASSERT_EQ(Solve("$Complex On i\n"
+                  "a = (-2)^2\nb = 5^2\nc = i^1E15\nd = (1 + i)^(-2)\ne = (3 - 4*i)^3\nf = 4^0.5\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_EQ(Value("a_r"), 4.0);
+  EXPECT_EQ(Value("a_i"), 0.0);
+  EXPECT_EQ(Value("b_r"), 25.0);
+  EXPECT_EQ(Value("c_r"), 1.0);
+  EXPECT_EQ(Value("c_i"), 0.0);
+  EXPECT_EQ(Value("d_r"), 0.0);  // 1/(2i) = -0.5i
+  EXPECT_EQ(Value("d_i"), -0.5);
+  EXPECT_EQ(Value("e_r"), -117.0);  // (3-4i)^3 = -117 - 44i
+  EXPECT_EQ(Value("e_i"), -44.0);
+  EXPECT_NEAR(Value("f_r"), 2.0, 1e-15);
 }
 
 TEST_F(ComplexSolve, SubprogramCall) {

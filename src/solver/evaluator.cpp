@@ -847,6 +847,7 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
 }
 
 double ResidualRoundingBound(EquationRec& eqn) {
+  if (CurrentBlock().doComplex) return ComplexResidualRoundingBound(eqn);
   RoundingTrack track;
   const double res = EvaluateTokens<true>(eqn, 0, &track);
   if (ErrorState > 0 || !std::isfinite(res)) return 0.0;

@@ -862,6 +862,123 @@ int ExplicitComplexSide(const EquationRec& e, int re, int im) {
   return 0;
 }
 
+// Whether the block of two rows is, in complex mode, the two parts of one
+// equation (e1, e2) in the two parts of one variable (re the real part, im
+// the imaginary part): one complex equation in one complex unknown.
+bool OneComplexUnknown(EquationRec*& e1, EquationRec*& e2, int& re, int& im) {
+  BlockRec& set = CurrentBlock();
+  NewtonContext& c = g_ctx;
+  if (!set.doComplex || c.last - c.first != 2) return false;
+  e1 = c.s->rowEqn[c.first];
+  e2 = c.s->rowEqn[c.first + 1];
+  re = c.s->colVar[c.first];
+  im = c.s->colVar[c.first + 1];
+  if (e1 == nullptr || e2 == nullptr || re < 1 || re > set.NVars() || im < 1 || im > set.NVars() ||
+      e1->EType == e2->EType || e1->PolArray != e2->PolArray || e1->ConArray != e2->ConArray ||
+      e1->StrArray != e2->StrArray)
+    return false;
+  if (set.Var(re).EType == RealImagType::imagPart) std::swap(re, im);
+  const VariableRec& a = set.Var(re);
+  const VariableRec& b = set.Var(im);
+  return a.PVarNo == im && b.PVarNo == re && a.EType != RealImagType::imagPart &&
+         b.EType == RealImagType::imagPart && !a.isStringVar && !b.isStringVar;
+}
+
+// One complex equation in one complex unknown whose Newton iteration did
+// not converge, solved again from the block's start by complex secant
+// steps (the slope through the last two points), as one real equation in
+// one unknown is: at a double root, where the Jacobian vanishes with the
+// residual, difference steps of a fixed size no longer resolve the slope,
+// while the secant's shrink with the steps. A step that makes the residual
+// larger is halved back. The point is a solution when the residuals are met
+// and the next step, enlarged as steadily shrinking steps are (a multiple
+// root), is within the tolerances. multiple: the steps approached the root
+// steadily, as they do a multiple root. The values are put back when it
+// does not converge.
+bool SolveComplexUnknownBySecant(Complex start, bool& multiple) {
+  BlockRec& set = CurrentBlock();
+  const StopCriteriaRec& stop = StopCriteria();
+  EquationRec* e1 = nullptr;
+  EquationRec* e2 = nullptr;
+  int re = 0, im = 0;
+  if (!OneComplexUnknown(e1, e2, re, im)) return false;
+  VariableRec& a = set.Var(re);
+  VariableRec& b = set.Var(im);
+  const Complex held{a.Value, b.Value};
+  double relRes = 0.0;
+  auto residual = [&](Complex z, Complex& f) {
+    bool moved = false;
+    ClampToLimits(re, z.re, moved);
+    ClampToLimits(im, z.im, moved);
+    a.Value = z.re;
+    b.Value = z.im;
+    const double r1 = SafeResidual(*e1);
+    const double r2 = ErrorState <= 0 ? SafeResidual(*e2) : 0.0;
+    if (ErrorState > 0) return false;
+    e1->Res = r1;
+    e2->Res = r2;
+    relRes = std::max(std::fabs(e1->RelRes), std::fabs(e2->RelRes));
+    f = e1->EType == RealImagType::imagPart ? Complex{r2, r1} : Complex{r1, r2};
+    return true;
+  };
+  auto size = [](Complex z) { return std::hypot(z.re, z.im); };
+  auto minus = [](Complex x, Complex y) { return Complex{x.re - y.re, x.im - y.im}; };
+  const SavedErrorState saved;
+  Complex z0 = start, f0;
+  bool ok = residual(z0, f0);
+  // The first step from a difference slope.
+  const double h = 1e-5 * std::max(size(z0), 1.0);
+  Complex z1{z0.re + h, z0.im}, f1;
+  ok = ok && residual(z1, f1);
+  RootApproach approach;
+  double lastStep = 0.0;
+  bool converged = false;
+  for (int iter = 1; ok && iter <= stop.Iterations && !AbortFlag; ++iter) {
+    const Complex df = minus(f1, f0);
+    if (df.re == 0 && df.im == 0) break;
+    const Complex step = ComplexMultiply(f1, ComplexDivide(minus(z1, z0), df));
+    Complex z2 = minus(z1, step), f2;
+    if (!residual(z2, f2)) break;
+    for (int halvings = 0; size(f2) >= size(f1) && halvings < 20 && relRes > stop.ResidTol; ++halvings) {
+      z2 = {z1.re + (z2.re - z1.re) / 2, z1.im + (z2.im - z1.im) / 2};
+      if (!residual(z2, f2)) break;
+    }
+    if (ErrorState > 0) break;
+    z0 = z1;
+    f0 = f1;
+    z1 = z2;
+    f1 = f2;
+    const double taken = size(minus(z1, z0));
+    if (taken == 0.0) break;
+    approach.Step(taken, size(z1));
+    const Complex dfNow = minus(f1, f0);
+    const double perResidual = size(dfNow) > 0 ? taken / size(dfNow) : 0.0;
+    const double q = lastStep > 0.0 ? taken / lastStep : 0.0;
+    lastStep = taken;
+    if (!(relRes < stop.ResidTol) || perResidual == 0.0) continue;
+    // The next step, and where steady shrinking leaves the unknown.
+    const double next = size(f1) * perResidual;
+    const double left = q > 0.5 && q < 1.0 ? next / (1.0 - q) : next;
+    const double rounding = kRoundingsOfAResidual * std::max(ResidualRounding(*e1, e1->Res), ResidualRounding(*e2, e2->Res));
+    double resolution = std::min(stop.VarChangeTol, rounding * perResidual);
+    if (q > 0.5 && q < 1.0 && size(z1) <= stop.VarChangeTol) resolution = stop.VarChangeTol;
+    if (iter > 1 && !(left > stop.ResidTol * size(z1) && left > resolution)) {
+      approach.Step(next, size(z1));
+      converged = true;
+      break;
+    }
+  }
+  if (converged && ErrorState <= 0) {
+    saved.Restore();
+    multiple = approach.Multiple();
+    return true;
+  }
+  saved.Restore();
+  a.Value = held.re;
+  b.Value = held.im;
+  return false;
+}
+
 // A block of one equation explicit in its unknown ("x = f(...)" with x
 // nowhere else), or in complex mode the real and imaginary parts of one
 // equation explicit in a complex unknown, is solved by the value of the
@@ -898,17 +1015,7 @@ bool SolveExplicitBlock() {
       x.re = side == 1 ? e1->RightSide : e1->LeftSide;
     }
   } else {
-    // Complex mode: the two parts of one equation and the two parts of one
-    // variable.
-    if (!set.doComplex || e2 == nullptr || im < 1 || e1->EType == e2->EType || e1->PolArray != e2->PolArray ||
-        e1->ConArray != e2->ConArray || e1->StrArray != e2->StrArray)
-      return false;
-    if (set.Var(re).EType == RealImagType::imagPart) std::swap(re, im);
-    const VariableRec& a = set.Var(re);
-    const VariableRec& b = set.Var(im);
-    if (a.PVarNo != im || b.PVarNo != re || a.EType == RealImagType::imagPart ||
-        b.EType != RealImagType::imagPart || a.isStringVar || b.isStringVar)
-      return false;
+    if (!OneComplexUnknown(e1, e2, re, im)) return false;
     side = ExplicitComplexSide(*e1, re, im);
     Complex left, right;
     if (side != 0 && !LastComplexSides(*e1, left, right) && !LastComplexSides(*e2, left, right)) side = 0;
@@ -972,6 +1079,16 @@ void SolveBlock(int b) {
       return;
     }
     if (ErrorState > 0) return;
+  }
+  // Where a complex unknown on its own started, for a second way to its root.
+  Complex complexStart{0, 0};
+  bool oneComplexUnknown = false;
+  {
+    EquationRec* e1 = nullptr;
+    EquationRec* e2 = nullptr;
+    int re = 0, im = 0;
+    oneComplexUnknown = OneComplexUnknown(e1, e2, re, im);
+    if (oneComplexUnknown) complexStart = {set.Var(re).Value, set.Var(im).Value};
   }
   int restarts = 0;
   bool timeUp = false;
@@ -1055,6 +1172,20 @@ void SolveBlock(int b) {
       break;
     }
   }
+  bool bySecant = false;
+  if (!BlockConverged && oneComplexUnknown && (illConditioned || stuck || set.Iteration > stop.Iterations) &&
+      ErrorState <= 0 && !AbortFlag && !timeUp) {
+    bool multiple = false;
+    if (SolveComplexUnknownBySecant(complexStart, multiple)) {
+      ComputeBlockResiduals(true);
+      if (ErrorState <= 0) {
+        BlockConverged = bySecant = true;
+        illConditioned = stuck = false;
+        resolvedLess = multiple;
+        set.MaxChange = 0.0;
+      }
+    }
+  }
   if (illConditioned && ErrorState <= 0) {
     SetPlaceholder(1, BlockLabel(b));
     const double condition = c.lu.ConditionEstimate(*c.s);
@@ -1065,7 +1196,7 @@ void SolveBlock(int b) {
   // one (or a singular one) can be singular at its solution: the others
   // are spared the second Jacobian.
   constexpr double kJudgeBelow = 1e-3;
-  if (BlockConverged && ErrorState <= 0 && leastPivotRatio < kJudgeBelow) {
+  if (BlockConverged && !bySecant && ErrorState <= 0 && leastPivotRatio < kJudgeBelow) {
     JudgeJacobianAtSolution(b);
     if (ErrorState > 0) BlockConverged = false;
   }

@@ -583,6 +583,53 @@ TEST_F(TablesSolve, TableValueReadsTheParametricTable) {
   EXPECT_NE(alerts.last_text.find("(9)"), std::string::npos) << alerts.last_text;
 }
 
+TEST_F(TablesSolve, ComplexModeReadsTablesWithRealArguments) {
+  // With complex numbers on, the table and lookup functions give a real
+  // value; an argument with an imaginary part is refused by name.
+  SolveOk("a = 1\nb = 2");
+  const int va = VariableIndexByName(MainBlock(), "a"), vb = VariableIndexByName(MainBlock(), "b");
+  TableRec* t = NewParametricTable(3, {va, vb}, "Table 1");
+  ASSERT_NE(t, nullptr);
+  t->SetCell(3, 1, 4.0);
+  SolveOk("$Complex On i\n"
+          "v = Interpolate('tab_cubic.txt', 'y', 'x', x=2.5)\n"
+          "d = Differentiate('tab_cubic.txt', 'y', 'x', x=2.5) + v*i\n"
+          "w = Lookup('tab_cubic.txt', 4, 'y')\n"
+          "r = LookupRow('tab_cubic.txt', 'y', 27)\n"
+          "c = LookupCol('tab_cubic.txt', 3, 8)\n"
+          "n = 2 + 0*i\n"
+          "u = TableValue(n + 1, 1)\n");
+  EXPECT_NEAR(Value("v_r"), 15.625, 1e-9);
+  EXPECT_EQ(Value("v_i"), 0.0);
+  EXPECT_NEAR(Value("d_r"), 18.75, 1e-9);
+  EXPECT_NEAR(Value("d_i"), 15.625, 1e-9);
+  EXPECT_DOUBLE_EQ(Value("w_r"), 27.0);
+  EXPECT_DOUBLE_EQ(Value("r_r"), 4.0);
+  EXPECT_DOUBLE_EQ(Value("c_r"), 2.0);
+  EXPECT_DOUBLE_EQ(Value("u_r"), 4.0);
+  const struct {
+    const char* equation;
+    const char* argument;
+    const char* function;
+  } refused[] = {
+      {"u = Interpolate('tab_cubic.txt', 'y', 'x', x=z)", "z", "Interpolate"},
+      {"u = Differentiate2('tab_cubic.txt', 'y', 'x', x=z/2)", "z/2", "Differentiate2"},
+      {"u = Lookup('tab_cubic.txt', z, 'y')", "z", "Lookup"},
+      {"u = LookupRow('tab_cubic.txt', 'y', z*10)", "z*10", "LookupRow"},
+      {"u = LookupCol('tab_cubic.txt', 3, z)", "z", "LookupCol"},
+      {"u = TableValue('Table 1', z, 1)", "z", "TableValue"},
+  };
+  for (const auto& c : refused) {
+    EXPECT_NE(Solve(std::string("$Complex On i\nz = 2 + i\n") + c.equation + "\n"), 0) << c.equation;
+    EXPECT_NE(alerts.last_text.find(std::string("The argument ") + c.argument + " of " + c.function +
+                                    " has the imaginary part "),
+              std::string::npos)
+        << c.equation << ": " << alerts.last_text;
+  }
+  FormatInfo().doComplex = false;
+  MainBlock().doComplex = false;
+}
+
 TEST_F(TablesSolve, TabNamesAndArrayCountsReadTheTablesTheyName) {
   for (const char* name : {"Aa", "Bb", "Cc"}) MakeLookupTable(name, {1, 2, 3}, {1, 2, 3});
   NewTable(kTableParametric, 2, 1, "First");
