@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "analyses/uncertainty.h"
 #include "core/errors.h"
@@ -13,6 +14,7 @@
 #include "core/varupkeep.h"
 #include "equations/compile_only_scope.h"
 #include "equations/compile_state.h"
+#include "equations/diagram_inputs.h"
 #include "equations/driver.h"
 #include "equations/funccalls.h"
 #include "equations/integral_compile.h"
@@ -329,8 +331,23 @@ std::string RunSolver::EmptyInputCellsText(int run) const {
   // A column that gives its variable in other runs and is empty in this one
   // is the likely cause of an unknown too many: it is named.
   std::string text;
-  if (table_ == nullptr) return text;
   const BlockRec& m = MainBlock();
+  // Inputs of the Diagram that the run does not take (the Solve Table
+  // dialog's "Use input from Diagram" unticked) are unknowns of it: they
+  // are named with the box that takes them.
+  if (!UseDiagramInput) {
+    std::vector<int> named;
+    for (const DiagramTextItem& t : DiagramInputs().TextList) {
+      if (t.TextType != kInputVarText || t.VarNo < 1 || t.VarNo > m.NVars() || m.Var(t.VarNo).InUse <= 0) continue;
+      if (std::find(named.begin(), named.end(), t.VarNo) == named.end()) named.push_back(t.VarNo);
+    }
+    std::string names;
+    for (int k : named) names += (names.empty() ? "" : ", ") + m.Var(k).Name;
+    if (!names.empty())
+      text += " The Diagram gives no value to " + names +
+              " in these runs: tick \"Use input from Diagram\" in the Solve Table dialog to take the Diagram's inputs.";
+  }
+  if (table_ == nullptr) return text;
   for (int c = 1; c <= table_->ColumnCount(); ++c) {
     const int k = ColumnVariable(c);
     if (k < 1 || k > m.NVars() || m.Var(k).InUse <= 0 || table_->IsSet(run, c)) continue;

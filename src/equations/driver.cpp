@@ -608,6 +608,7 @@ std::optional<SolveReport> EndOfText(bool showSummary, bool solve, bool nested, 
     EquationsCompiled = false;
   } else {
     EquationsCompiled = true;
+    RecordEquationsCompiled();
     if (!nested) UnitChecks().CheckAfterCompile();
     if (showStatistics) {
       CompileEndTick = TickCount();

@@ -20,7 +20,13 @@ bool g_solvedSinceReset = false;
 // A Diagram update gave the directly solved variables their values, and
 // nothing changed since.
 bool g_directValuesCurrent = false;
+// The text changed since its last compile without error.
+bool g_editedSinceCompile = false;
 }  // namespace
+
+void RecordEquationsEdited() { g_editedSinceCompile = true; }
+void RecordEquationsCompiled() { g_editedSinceCompile = false; }
+bool EquationsEditedSinceCompile() { return g_editedSinceCompile; }
 
 bool SolutionAvailable() { return g_solution.available; }
 const SolveReport& LastSolveReport() { return g_solution; }
@@ -83,6 +89,7 @@ void ClearSolveReport() {
   g_solution = SolveReport{};
   g_changedSinceReport = false;
   g_solvedSinceReset = false;
+  g_editedSinceCompile = false;
 }
 
 StartingValues::StartingValues() {

@@ -48,6 +48,15 @@ struct SolveReport {
 
 // A solution of the compiled equations stands.
 bool SolutionAvailable();
+
+// The equations' text changed since it was last compiled: the blocks, the
+// residuals and the computational flow that the last solve left describe
+// equations that are no more, and the windows that show them show nothing
+// until the text is compiled again. An edit records the change; a compile
+// of the text without error, or a new document, ends it.
+void RecordEquationsEdited();
+void RecordEquationsCompiled();
+bool EquationsEditedSinceCompile();
 // The report of the last solve, its `available` kept current by the functions
 // below. Before the first solve (and after an engine reset) nothing solved.
 const SolveReport& LastSolveReport();

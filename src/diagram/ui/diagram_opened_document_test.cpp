@@ -6,20 +6,24 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFrame>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <string>
 
 #include "analyses/solve_table.h"
+#include "analyses/ui/analysis_dialogs.h"
 #include "app/child_windows.h"
 #include "app/commands.h"
 #include "core/message_ids.h"
 #include "core/model.h"
 #include "core/errors.h"
 #include "core/ui/screenshot.h"
+#include "core/ui/when_modal.h"
 #include "core/warning_list.h"
 #include "diagram/buttons.h"
 #include "diagram/diagram_model.h"
@@ -172,6 +176,49 @@ TEST_F(OpenedDiagram, TheFirstTableButtonPressComputesEveryRunOverStaleRows) {
   EXPECT_EQ(alerts.last_text, LoadMessage(kMsgCancelled));
 }
 
+// The button that asks for the Solve Table settings first, pressed first
+// after opening, the dialog's "Use input from Diagram" left unticked: every
+// run fails, the message names the Diagram input the runs lack and the box
+// that takes it, and no row keeps the file's values.
+TEST_F(OpenedDiagram, ATableRunWithoutTheDiagramsInputsNamesThemAndTheBox) {
+  SetText("C = 2*A\ny = A*x\n");
+  DiagramModel& m = TheDiagram();
+  m.MainVisible = true;
+  m.Settings.ToolBarVisible = true;
+  const int a = Var("A", 3), x = Var("x", 1), y = Var("y", 15);
+  Item(DiagTextType::inputvar, a, {20, 20, 120, 40});
+  DiagramButtonRec ask = NewDiagramButton(TButtonType::CalcBButton, 0);
+  ask.Caption = "Table ask";
+  ask.Tag = 1;
+  ask.SkipCalcButtonConfirms = false;
+  ask.CalcButtonTableID = 1;
+  ask.HoldLeft = 250, ask.HoldTop = 20, ask.Width = 90, ask.Height = 28;
+  m.ButtonList.push_back(ask);
+  TableRec* t = NewParametricTable(3, {x, y}, "T1");
+  ASSERT_NE(t, nullptr);
+  for (int r = 1; r <= 3; ++r) {
+    t->SetCell(r, 1, r, true);
+    t->SetCell(r, 2, 3.0 * r, false);
+  }
+  SaveOpenAndRun(::testing::TempDir() + "/table_without_diagram_inputs.zor");
+  t = ParametricTable();
+  ASSERT_NE(t, nullptr);
+  Type(25, 28, "4");
+  bool asked = false;
+  WhenModalDialog([&asked](QDialog* d) {
+    auto* dlg = qobject_cast<TSolveTableDlg*>(d);
+    ASSERT_NE(dlg, nullptr);
+    asked = true;
+    EXPECT_FALSE(dlg->UseDiagramW->isChecked());
+    dlg->OKBtnClick();
+  });
+  Press(0);
+  EXPECT_TRUE(asked);
+  EXPECT_NE(alerts.last_text.find("gives no value to A"), std::string::npos) << alerts.last_text;
+  EXPECT_NE(alerts.last_text.find("\"Use input from Diagram\""), std::string::npos) << alerts.last_text;
+  for (int r = 1; r <= 3; ++r) EXPECT_FALSE(t->IsSet(r, 2)) << "run " << r << " keeps " << t->Cell(r, 2);
+}
+
 // An output item bound to mk, in a document opened again; the equation of
 // mk renamed to mkx: after the next calculation the item shows no value, is
 // drawn as unbound, and the warnings name it once. Bound again (the equation
@@ -292,6 +339,14 @@ TEST_F(OpenedDiagram, ChildWindowsShareTheModeOfTheDiagram) {
   EXPECT_FALSE(TheDiagram().CheckButtonList[1].Checked);
   EXPECT_TRUE(TheDiagram().CheckButtonList[1].Selected);
   EXPECT_DOUBLE_EQ(MainBlock().Var(VariableIndexByName(MainBlock(), "C")).Value, c);
+  // The whole palette stands in the small window, every tool of it.
+  DiagramEditController* edit = DiagramEditing(child);
+  ASSERT_NE(edit, nullptr);
+  QFrame* palette = edit->ToolBar();
+  ASSERT_TRUE(palette->isVisible());
+  EXPECT_TRUE(child->rect().contains(palette->geometry())) << child->height() << " " << palette->height();
+  for (QWidget* tool : palette->findChildren<QToolButton*>())
+    EXPECT_TRUE(palette->rect().contains(tool->geometry())) << tool->toolTip().toStdString();
   EXPECT_TRUE(SaveScreenshot(child, "diagram_child_follows_mode_keys"));
 }
 

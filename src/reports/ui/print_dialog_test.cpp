@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
@@ -334,6 +335,12 @@ TEST_F(PrintingTest, BadPageRangeKeepsTheDialogOpenAndPrinterFailureIsReported) 
 
 TEST_F(PrintingTest, PreviewShowsTheJobsPages) {
   int pages = -1;
+  // Its printer button proposes what Print proposes: the document's name
+  // beside it.
+  ASSERT_TRUE(QDir(dir.path()).mkpath("a"));
+  const std::string saved = OpenDocument().FileName;
+  OpenDocument().FileName = Path("a/pump.zor").toStdString();
+  QString proposed;
   RunPrintPreview(
       nullptr,
       [](QPrinter& printer) {
@@ -347,7 +354,8 @@ TEST_F(PrintingTest, PreviewShowsTheJobsPages) {
         }
         lp.EndPrintJob();
       },
-      [&pages](QWidget& preview) {
+      [&pages, &proposed](QWidget& preview) {
+        if (auto* d = qobject_cast<QPrintPreviewDialog*>(&preview)) proposed = d->printer()->outputFileName();
         preview.resize(900, 700);
         auto* view = preview.findChild<QPrintPreviewWidget*>();
         if (view != nullptr) pages = view->pageCount();
@@ -359,6 +367,9 @@ TEST_F(PrintingTest, PreviewShowsTheJobsPages) {
         qobject_cast<QDialog*>(&preview)->reject();
       });
   EXPECT_EQ(pages, 3);
+  EXPECT_EQ(proposed, Path("a/pump.pdf"));
+  EXPECT_FALSE(QFile::exists(Path("a/pump.pdf")));  // the preview writes nothing
+  OpenDocument().FileName = saved;
 }
 
 TEST_F(PrintingTest, SelectionDialogTogglesOnceAndCancelRestores) {

@@ -59,6 +59,8 @@
 #include "shell/ui/windowed_program_test_fixture.h"
 #include "tables/table_model.h"
 #include "windows/equations/ui/equations_window.h"
+#include "windows/solution/residuals_listing.h"
+#include "windows/solution/ui/comp_flow_form.h"
 
 namespace zor {
 namespace {
@@ -223,6 +225,39 @@ TEST_F(ViewsFollowSolution, AnEditBeforeSolve) {
   EXPECT_DOUBLE_EQ(Value("y"), 72);
   ExpectViewsFollowTheRecord("solved again", {"A[i]", "B[i]"});
   SaveScreenshot(&screen->Frame(), "views_follow_edit");
+}
+
+// The Computational Flow and Residuals windows show the blocks of the last
+// solve only while the text is the one that solve compiled: a failed solve
+// is shown, an edit after it leaves both windows empty when they are opened
+// again, and the next Solve shows its own blocks.
+TEST_F(ViewsFollowSolution, TheFlowOfAFailedSolveGoesWithAnEdit) {
+  auto* flow = dynamic_cast<TCompFlowForm*>(screen->Frame().Children().Form(kSlotCompFlow));
+  ASSERT_NE(flow, nullptr);
+  auto flowShown = [&] {
+    ASSERT_TRUE(Commands().Run("ShowResiduals"));  // F11
+    QApplication::processEvents();
+    ASSERT_TRUE(flow->ShownByProgram());
+  };
+  UserTypes("x^2 = -4\ny = x + 1\n");
+  Solve();
+  EXPECT_FALSE(SolutionAvailable());
+  flowShown();
+  EXPECT_FALSE(flow->IsEmpty());
+  EXPECT_FALSE(BuildResidualsListing().lines.empty());
+  SaveScreenshot(flow, "comp_flow_failed_solve");
+
+  UserTypes("x^2 = -4\ny = x + 1\nz = 1\n");
+  flowShown();
+  EXPECT_TRUE(flow->IsEmpty());
+  EXPECT_TRUE(BuildResidualsListing().lines.empty());
+  SaveScreenshot(flow, "comp_flow_after_edit");
+
+  UserTypes("x^2 = 4\ny = x + 1\nz = 1\n");
+  ASSERT_TRUE(Solve()) << alerts.last_text;
+  flowShown();
+  EXPECT_FALSE(flow->IsEmpty());
+  EXPECT_FALSE(BuildResidualsListing().lines.empty());
 }
 
 // A variable that leaves the equations: the Arrays window that showed A and

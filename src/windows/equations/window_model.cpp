@@ -110,6 +110,7 @@ void EquationsWindowModel::KeyUp(int key, bool parenthesis) {
 
 void EquationsWindowModel::UserChangedText() {
   EquationsCompiled = false;
+  RecordEquationsEdited();
   HideSolution();
   didHide_ = false;
   MarkDocumentChanged();

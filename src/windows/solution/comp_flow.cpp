@@ -8,6 +8,7 @@
 #include "core/tokens.h"
 #include "core/values.h"
 #include "equations/compile_state.h"
+#include "equations/solution_state.h"
 #include "windows/solution/residuals_listing.h"
 
 namespace zor {
@@ -266,7 +267,7 @@ void CollectEquationVariables(BlockRec& block, const EquationRec* eqn, std::vect
 FlowTree BuildFlowTree() {
   FlowTree tree;
   const auto& list = Blocks().blocks;
-  if (list.empty()) return tree;
+  if (list.empty() || EquationsEditedSinceCompile()) return tree;
   TreeBuilder tb;
   BlockRec* keep = &CurrentBlock();
   for (size_t k = 1; k < list.size(); ++k) {

@@ -19,6 +19,7 @@
 #include "equations/integral_compile.h"
 #include "equations/names.h"
 #include "equations/report.h"
+#include "equations/solution_state.h"
 #include "solver/outside_compile.h"
 #include "units/check/unitcheck.h"
 #include "windows/solution/varinfo.h"
@@ -317,6 +318,9 @@ void PrepareResidualsListing() {
 ResidualsListing BuildResidualsListing(bool forPrint) {
   Builder bld;
   bld.forPrint = forPrint;
+  // Blocks of equations that were edited since describe equations that are
+  // no more.
+  if (EquationsEditedSinceCompile()) return std::move(bld.out);
   BlockRec* keep = &CurrentBlock();
   const auto& list = Blocks().blocks;
   for (size_t k = 1; k < list.size(); ++k) {

@@ -393,6 +393,15 @@ void RunPrintPreview(QWidget* parent, const std::function<void(QPrinter&)>& job,
   printer.setPageSize(SharedPrinter().pageLayout().pageSize());
   printer.setPageOrientation(SharedPrinter().pageLayout().orientation());
   printer.setOutputFormat(QPrinter::PdfFormat);  // the preview draws pages itself
+  // Its printer button writes a PDF file: it proposes the file that Print
+  // proposes (the document's name beside it), not one in the home folder.
+  printer.setDocName(QString::fromStdString(FileNamePart(PrintJobTitle())));
+  QPrinter& shared = SharedPrinter();
+  QString proposal = shared.outputFormat() == QPrinter::PdfFormat && !shared.outputFileName().isEmpty()
+                         ? shared.outputFileName()
+                         : LastJobFile();
+  if (!ProposalStands(proposal)) proposal = OwnPdfProposal(proposal);
+  if (!proposal.isEmpty()) printer.setOutputFileName(proposal);
   QPrintPreviewDialog dlg(&printer, parent);
   dlg.setWindowTitle(QStringLiteral("Print Preview"));
   QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&job](QPrinter* p) { job(*p); });
