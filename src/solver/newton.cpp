@@ -24,6 +24,7 @@
 #include "solver/integrals.h"
 #include "solver/jacobian.h"
 #include "solver/root_approach.h"
+#include "solver/routines_eval.h"
 #include "solver/single_unknown.h"
 #include "solver/solver_state.h"
 #include "solver/sparse_lu.h"
@@ -1622,8 +1623,9 @@ int ReportConstrainedVariables(bool quiet, std::string* textOut) {
     return b.isSubProgram && b.inUse && b.CallNo > 0 && !b.isPrivate;
   };
   // A subprogram holds the solution of its last call only: each CALL is
-  // evaluated again, which solves the subprogram at that call's inputs, and
-  // its equations are judged there. The values and residuals the
+  // evaluated again, which takes that call's own solution back into the
+  // subprogram (or solves it at the call's inputs, where they moved since),
+  // and its equations are judged there. The values and residuals the
   // iteration left are put back when all is met.
   std::vector<char> judged(list.blocks.size(), 0);
   std::vector<std::pair<VariableRec*, double>> leftByIteration;
@@ -1648,6 +1650,7 @@ int ReportConstrainedVariables(bool quiet, std::string* textOut) {
           list.blocks[static_cast<size_t>(callee)] && judgedSubprogram(*list.blocks[static_cast<size_t>(callee)])) {
         bool solved = false;
         {
+          const CallSolutionsTakenBack takenBack;
           const EquationProbeScope probing(*e, b);
           ClearError();
           SafeResidual(*e);
