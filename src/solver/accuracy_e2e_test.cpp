@@ -284,8 +284,26 @@ TEST_F(Accuracy, VerdictsAgainstReferences) {
       {"no real root, small constant", "(x - 1)^2 + 1E-13 = 0", "", NAN, 0, false},
       {"no real root of two", "(x-1)^2 + (y-1)^2 + 1E-12 = 0\nx = y", "", NAN, 0, false},
       {"no real root, other form", "x^2 + 2*x + 1 + 1E-10 = 0", "", NAN, 0, false},
+      {"no real root from another guess", "(x-1)^2 + 1E-10 = 0\n$VarInfo x GUESS=0.5 LOWER=0 UPPER=2", "", NAN, 0,
+       false},
+      {"no real root at a kink", "abs(x - 1) + 1E-10 = 0", "", NAN, 0, false},
+      {"no real root at a kink of two", "abs(x-1) + abs(y-1) + 1E-10 = 0\nx = y", "", NAN, 0, false},
+      {"no real root in a block, its constant assigned",
+       "c = 1E-10\nabs(x-1) + abs(y-2) + c = z\nz = 0\nx + y^2 = 5", "", NAN, 0, false},
+      {"no real root in a subprogram", "SUBPROGRAM S(c : x)\n  abs(x-1) + c = 0\nEND\nCALL S(1E-10 : x)", "", NAN,
+       0, false},
+      {"no real root in one call of two",
+       "SUBPROGRAM S(c : x)\n  abs(x-1) + c = 0\nEND\nCALL S(1E-10 : x1)\nCALL S(-1 : x2)", "", NAN, 0, false},
+      {"a subprogram called at three points stays solved",
+       "SUBPROGRAM S(c : x, y)\n  x^2 + y = c\n  x - y = 1\nEND\n"
+       "CALL S(5 : x1, y1)\nCALL S(10 : x2, y2)\nCALL S(x2 : x3, y3)",
+       "x2", (std::sqrt(45.0) - 1) / 2, 1e-9, false},
+      {"no complex root", "$Complex On i\nabs(x-1) + 1E-10 + (x - conj(x))/2 = 0", "", NAN, 0, false},
       {"a double root stays solved", "(x - 1)^2 = 0", "x", 1.0, 1e-6, false},
+      {"a double root from another guess", "(x - 1)^2 = 0\n$VarInfo x GUESS=0.5", "x", 1.0, 1e-6, false},
+      {"a root at a kink stays solved", "abs(x - 1) = 0\n$VarInfo x GUESS=0.5", "x", 1.0, 1e-6, false},
       {"a root at zero stays solved", "x^3 = 0\n$VarInfo x GUESS=1", "x", 0.0, 0, false},
+      {"a complex root stays solved", "$Complex On i\n(x-1)^2 + 1E-10 = 0", "x_i", 1e-5, 1e-6, false},
       {"root just inside an upper limit", flash, "L", 7.79999999999981e-10, 1e-3, true},
       {"domain edge at a lower limit", "ln(x - 1) = -1\n$VarInfo x GUESS=2 LOWER=1", "x", 1 + std::exp(-1.0), 1e-9,
        false},
@@ -303,6 +321,21 @@ TEST_F(Accuracy, VerdictsAgainstReferences) {
     ASSERT_EQ(error, 0) << c.label << "\n" << alerts.last_text;
     const double tol = c.within * std::fabs(c.root);
     EXPECT_NEAR(Value(c.name), c.root, c.root == 0.0 ? 1e-4 : tol) << c.label;
+  }
+  // A residual within the tolerance of the equation's sides is met, at a
+  // root or at the nearest approach to one (the bottom of a kink 1E-10
+  // above the target); asked for what the arithmetic gives (Res=0), that
+  // approach is no root, nor one 1E-12 away from a kink.
+  struct Tight {
+    const char* text;
+    int error;
+  };
+  for (const Tight& t : {Tight{"max(x, 2 - x) = 1 - 1E-10", 0},
+                         Tight{"$StopCriteria Res=0\nmax(x, 2 - x) = 1 - 1E-10", kMsgConstrained},
+                         Tight{"$StopCriteria Res=0\nabs(x - 1) + 1E-12 = 0", kMsgConstrained},
+                         Tight{"$StopCriteria Res=0\nabs(x - 1) = 0\n$VarInfo x GUESS=0.5", 0}}) {
+    SetUp();
+    EXPECT_EQ(Solve(t.text), t.error) << t.text << "\n" << alerts.last_text;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <string>
@@ -23,6 +24,7 @@
 #include "solver/integrals.h"
 #include "solver/jacobian.h"
 #include "solver/root_approach.h"
+#include "solver/routines_eval.h"
 #include "solver/single_unknown.h"
 #include "solver/solver_state.h"
 #include "solver/sparse_lu.h"
@@ -1470,14 +1472,49 @@ std::vector<int> VariablesOfEquation(const EquationRec& e, BlockRec& b) {
   return vars;
 }
 
+// The two sides at the equal sign of e's evaluation just made: in complex
+// mode those of the part, real or imaginary, the equation stands for (its
+// evaluation leaves them there, not in the record).
+void SidesOfLastEvaluation(const EquationRec& e, const BlockRec& b, double& left, double& right) {
+  Complex l, r;
+  if (b.doComplex && LastComplexSides(e, l, r)) {
+    const bool imaginary = e.EType == RealImagType::imagPart;
+    left = imaginary ? l.im : l.re;
+    right = imaginary ? r.im : r.re;
+    return;
+  }
+  left = e.LeftSide;
+  right = e.RightSide;
+}
+
+bool UsableSides(double left, double right) {
+  return std::isfinite(left) && std::isfinite(right) && !IsNotSet(left) && !IsNotSet(right);
+}
+
+// The sides of e at the point its variables hold: those of its last
+// evaluation, which a complex equation evaluates again to read. False where
+// they cannot be had.
+bool SidesAtThePoint(EquationRec& e, BlockRec& b, double& left, double& right) {
+  if (b.doComplex) {
+    const EquationProbeScope probing(e, b);
+    ClearError();
+    SafeResidual(e);
+    if (ErrorState > 0) return false;
+    SidesOfLastEvaluation(e, b, left, right);
+  } else {
+    left = e.LeftSide;
+    right = e.RightSide;
+  }
+  return UsableSides(left, right);
+}
+
 // The size of the terms the equation balances: its two sides and, for each
 // variable, the slope of the difference of the sides times the variable's
 // value. x - y = 1E-12 with x and y near 1 has terms of about 2, however
 // small its sides are; a balance of concentrations of 1E-8 has terms of
 // that size. Zero when the equation cannot be evaluated about the point.
-double TermSizeOfEquation(EquationRec& e, BlockRec& b) {
-  const double left = e.LeftSide, right = e.RightSide;
-  if (!std::isfinite(left) || !std::isfinite(right) || IsNotSet(left) || IsNotSet(right)) return 0.0;
+// left and right are its sides at the point (SidesAtThePoint).
+double TermSizeOfEquation(EquationRec& e, BlockRec& b, double left, double right) {
   const std::vector<int> vars = VariablesOfEquation(e, b);
   const EquationProbeScope probing(e, b);
   const double difference = left - right;
@@ -1490,11 +1527,12 @@ double TermSizeOfEquation(EquationRec& e, BlockRec& b) {
     b.Var(v).Value = x + h;
     ClearError();
     SafeResidual(e);
-    const bool evaluated = ErrorState <= 0 && std::isfinite(e.LeftSide) && std::isfinite(e.RightSide) &&
-                           !IsNotSet(e.LeftSide) && !IsNotSet(e.RightSide);
+    double l = 0.0, r = 0.0;
+    SidesOfLastEvaluation(e, b, l, r);
+    const bool evaluated = ErrorState <= 0 && UsableSides(l, r);
     b.Var(v).Value = x;
     if (!evaluated) continue;
-    size += std::fabs((e.LeftSide - e.RightSide - difference) / h * x);
+    size += std::fabs((l - r - difference) / h * x);
   }
   return std::isfinite(size) ? size : 0.0;
 }
@@ -1577,25 +1615,35 @@ namespace {
 // unmet when those terms are smaller yet (concentrations of 1E-8 in a
 // balance whose residual is 1E-12).
 bool UnmetAgainstItsTerms(EquationRec& e, BlockRec& b, double tol) {
-  const double size = TermSizeOfEquation(e, b);
-  return size > 0.0 && std::fabs(e.LeftSide - e.RightSide) > tol * size;
+  double left = 0.0, right = 0.0;
+  if (!SidesAtThePoint(e, b, left, right)) return false;
+  const double size = TermSizeOfEquation(e, b, left, right);
+  return size > 0.0 && std::fabs(left - right) > tol * size;
 }
 
 // Whether the equation has a root within reach of the point, by the
-// variables its own block solved for: a step along the residual's gradient
-// (the smallest that Newton's rule asks for), or a part of it, brings the
-// residual below half. The slope is taken over a small step and a very
-// small one (a step that spans the minimum of the residual sees no slope,
-// one far from a double root sees its own size): either may find the
-// root. A residual as large as the terms of its equation that no such step
-// reduces is no slow approach to a root: the equation has no solution there
-// ((x - 1)^2 + 1E-10 = 0, whose residual stays at 1E-10 however x moves).
-// True where the equation cannot be probed.
-bool RootWithinReach(EquationRec& e, BlockRec& b) {
+// variables its own block solved for (not the known values it names: a
+// subprogram's inputs, values set by assignments). From the point, steps
+// along the residual's gradient (the step Newton's rule asks for, or a part
+// of it) are taken while each brings the residual below half of the last;
+// the root is within reach where they cross zero, or bring the residual
+// down to a thousandth of what it was or to the part reached of it (the
+// level the arithmetic of its terms cannot tell from zero). A residual
+// that stalls on the way is at a minimum of the equation's residual that
+// is not zero: no slow approach to a root, but no solution there
+// ((x - 1)^2 + 1E-10 = 0, whose residual stays at 1E-10 however x moves;
+// abs(x - 1) + 1E-10 = 0, whose kink a step halves once and then no more).
+// A multiple root is approached by a fixed part of the way at each step
+// ((x - 1)^2 = 0: a quarter of the residual), and so is reached. The slope
+// is taken over a small step and a very small one (a step that spans the
+// minimum of the residual sees no slope, one far from a double root sees
+// its own size): either may serve. True where the equation cannot be
+// probed, or shows no slope to follow.
+bool RootWithinReach(EquationRec& e, BlockRec& b, double reached) {
   std::vector<int> vars;
   if (e.Block > 0) {
     for (int v : VariablesOfEquation(e, b))
-      if (b.Var(v).DebugBlock == e.Block) vars.push_back(v);
+      if (b.Var(v).DebugBlock == e.Block && b.Var(v).InUse > 0) vars.push_back(v);
   } else if (e.Block < 0 && e.Block != kDirectAssignmentBlock) {
     // Solved on its own: its unknown is the variable that no equation
     // solved before it (a block number nearer zero), nor an assignment,
@@ -1624,49 +1672,86 @@ bool RootWithinReach(EquationRec& e, BlockRec& b) {
   };
   bool ok = false;
   const double r0 = residualAt(held, ok);
-  bool reached = !ok || r0 == 0.0;
-  for (const double relativeStep : {1e-7, 1e-11}) {
-    if (reached) break;
-    std::vector<double> slope;
-    double norm = 0.0;
-    for (size_t k = 0; k < vars.size() && ok; ++k) {
-      std::vector<double> x = held;
-      const double h = relativeStep * std::max(std::fabs(held[k]), 1e-300);
-      x[k] += h;
-      const double r = residualAt(x, ok);
-      slope.push_back((r - r0) / (x[k] - held[k]));
-      norm += slope.back() * slope.back();
+  bool within = !ok || r0 == 0.0;
+  const double target = std::max(1e-3, reached) * std::fabs(r0);
+  std::vector<double> at = held;
+  double r = r0;
+  constexpr int kSteps = 12;
+  constexpr int kHalvings = 12;
+  constexpr int kBeyond = 10;
+  for (int step = 0; step < kSteps && !within; ++step) {
+    bool advanced = false;
+    for (const double relativeStep : {1e-7, 1e-11}) {
+      std::vector<double> slope;
+      double norm = 0.0;
+      bool evaluated = true;
+      for (size_t k = 0; k < vars.size() && evaluated; ++k) {
+        std::vector<double> x = at;
+        const double h = relativeStep * std::max(std::fabs(at[k]), 1e-300);
+        x[k] += h;
+        const double rh = residualAt(x, evaluated);
+        slope.push_back((rh - r) / (x[k] - at[k]));
+        norm += slope.back() * slope.back();
+      }
+      if (!evaluated || !(norm > 0.0) || !std::isfinite(norm)) {
+        within = true;  // no slope to follow: judged as before
+        break;
+      }
+      double factor = 1.0;
+      for (int k = 0; k <= kHalvings; ++k, factor *= 0.5) {
+        std::vector<double> x = at;
+        for (size_t j = 0; j < vars.size(); ++j) x[j] -= factor * r * slope[j] / norm;
+        bool trial = false;
+        const double rt = residualAt(x, trial);
+        if (!trial) continue;
+        if (rt == 0.0 || (rt > 0.0) != (r0 > 0.0) || std::fabs(rt) <= target) {
+          within = true;
+          break;
+        }
+        if (std::fabs(rt) < 0.5 * std::fabs(r)) {
+          at = x;
+          r = rt;
+          advanced = true;
+          break;
+        }
+      }
+      // No part of the step helps: a residual that only scatters about a
+      // root (an equation whose function iterates inside) still changes
+      // sign a few steps further on, where the root's slope outgrows the
+      // scatter; a residual at a minimum that is not zero never does.
+      factor = 2.0;
+      for (int k = 0; k < kBeyond && !within && !advanced; ++k, factor *= 2.0) {
+        std::vector<double> x = at;
+        for (size_t j = 0; j < vars.size(); ++j) x[j] -= factor * r * slope[j] / norm;
+        bool trial = false;
+        const double rt = residualAt(x, trial);
+        within = trial && (rt == 0.0 || (rt > 0.0) != (r0 > 0.0));
+      }
+      if (within || advanced) break;
     }
-    if (!ok || !(norm > 0.0) || !std::isfinite(norm)) {
-      reached = true;  // no slope to follow: judged as before
-      break;
-    }
-    constexpr int kHalvings = 12;
-    double factor = 1.0;
-    for (int k = 0; k <= kHalvings && !reached; ++k, factor *= 0.5) {
-      std::vector<double> x = held;
-      for (size_t j = 0; j < vars.size(); ++j) x[j] -= factor * r0 * slope[j] / norm;
-      const double r = residualAt(x, ok);
-      reached = ok && std::fabs(r) < 0.5 * std::fabs(r0);
-    }
+    if (!advanced) break;
   }
   for (size_t k = 0; k < vars.size(); ++k) b.Var(vars[k]).Value = held[k];
-  return reached;
+  return within;
 }
 
 // An equation met by its relative residual whose residual is nonetheless
-// as large as its sides, far above the rounding of the terms it balances,
-// with no root within reach: the relative residual took its scale from a
-// term inside an expression, not from the sides, and the equation has no
-// solution ((x - 1)^2 + 1E-10 = 0 met "to 1E-10 of x").
+// above the tolerance tol of its sides (of any size, for a tolerance of
+// zero), far above the rounding of the terms it balances, with no root
+// within reach: the relative residual took its scale from a term inside an
+// expression, not from the sides, and the equation has no solution
+// ((x - 1)^2 + 1E-10 = 0 met "to 1E-10 of x").
 bool MetOnlyAgainstAScaleOfItsOwn(EquationRec& e, BlockRec& b, double tol) {
-  const double r = std::fabs(e.Res);
-  const double sides = std::fabs(e.LeftSide) + std::fabs(e.RightSide);
-  if (!(r > 0.0) || !std::isfinite(sides) || IsNotSet(e.LeftSide) || IsNotSet(e.RightSide)) return false;
-  if (!(r > tol * sides)) return false;
+  if (!(std::fabs(e.Res) > 0.0)) return false;
+  double left = 0.0, right = 0.0;
+  if (!SidesAtThePoint(e, b, left, right)) return false;
+  const double r = std::fabs(left - right);
+  const double sides = std::fabs(left) + std::fabs(right);
+  if (!(r > 0.0) || !(r > tol * sides)) return false;
   constexpr double kRoundings = 1000.0;
-  if (!UnmetAgainstItsTerms(e, b, kRoundings * DBL_EPSILON)) return false;
-  return !RootWithinReach(e, b);
+  const double size = TermSizeOfEquation(e, b, left, right);
+  if (!(size > 0.0) || !(r > kRoundings * DBL_EPSILON * size)) return false;
+  return !RootWithinReach(e, b, kRoundings * DBL_EPSILON * size / r);
 }
 
 }  // namespace
@@ -1683,46 +1768,103 @@ int ReportConstrainedVariables(bool quiet, std::string* textOut) {
   // A relative residual within this many spreads of the rounding is as
   // small as the arithmetic makes it.
   constexpr double kFloorMargin = 4.0;
-  for (auto& bp : Blocks().blocks) {
-    if (!bp || found) continue;
-    BlockRec& b = *bp;
-    bool isMain = &b == &MainBlock();
-    if (!isMain && !(b.isSubProgram && b.inUse && b.CallNo > 0 && !b.isPrivate)) continue;
-    for (auto& e : b.Equations) {
-      if (found || AbortFlag) break;
-      if (!e) continue;
-      if (!IsNotSet(e->Res) &&
-          ((std::fabs(e->RelRes) > tol && (std::fabs(e->Res) > tol / 1000 || UnmetAgainstItsTerms(*e, b, tol))) ||
-           (tol > 0.0 && MetOnlyAgainstAScaleOfItsOwn(*e, b, tol)))) {
-        // A tolerance of zero asks for no more than the arithmetic gives,
-        // and at a multiple root that is the square root of its precision
-        // relative to the terms: no variable is held away from its root.
-        if (tol <= 0.0 && !UnmetAgainstItsTerms(*e, b, std::sqrt(DBL_EPSILON))) continue;
-        const double rel = std::fabs(e->RelRes);
-        // Rounding explains the residual only where the root lies within the
-        // arithmetic's reach: a value the table or function never takes
-        // (a target above a table's largest value) is no matter of rounding,
-        // whatever the smallest step of its residual.
-        bool rootWithinReach = false;
-        const double floor = RoundingFloorOfRelativeResidual(*e, b, &rootWithinReach);
-        if (floor > 0.0 && rel <= kFloorMargin * floor && rootWithinReach) {
-          // A tolerance of zero asks for no more than the arithmetic gives.
-          if (tol <= 0.0) continue;
-          if (firstAtFloor == nullptr || rel > floorRel) {
-            firstAtFloor = e.get();
-            floorBlock = &b;
-            floorRel = rel;
-            floorSize = std::max(rel, floor);
-          }
-          continue;
-        }
-        b.LastEqnHndl = e.get();
-        found = true;
-        // The values of that block and of those after it are what the
-        // iteration left, not a solution: the Solution window greys them.
-        if (isMain && e->Block > 0 && (FailedBlockNo <= 0 || e->Block < FailedBlockNo)) FailedBlockNo = e->Block;
-        SetCurrentBlock(isMain ? nullptr : &b);
+  auto judge = [&](BlockRec& b, bool isMain, EquationRec& e) {
+    if (IsNotSet(e.Res)) return;
+    if (!((std::fabs(e.RelRes) > tol && (std::fabs(e.Res) > tol / 1000 || UnmetAgainstItsTerms(e, b, tol))) ||
+          MetOnlyAgainstAScaleOfItsOwn(e, b, tol)))
+      return;
+    // A tolerance of zero asks for no more than the arithmetic gives, and
+    // at a multiple root that is the square root of its precision relative
+    // to the terms: no variable is held away from its root, where there is
+    // a root to reach.
+    if (tol <= 0.0 && !UnmetAgainstItsTerms(e, b, std::sqrt(DBL_EPSILON)) && !MetOnlyAgainstAScaleOfItsOwn(e, b, tol))
+      return;
+    const double rel = std::fabs(e.RelRes);
+    // Rounding explains the residual only where the root lies within the
+    // arithmetic's reach: a value the table or function never takes
+    // (a target above a table's largest value) is no matter of rounding,
+    // whatever the smallest step of its residual.
+    bool rootWithinReach = false;
+    const double floor = RoundingFloorOfRelativeResidual(e, b, &rootWithinReach);
+    if (floor > 0.0 && rel <= kFloorMargin * floor && rootWithinReach) {
+      // A tolerance of zero asks for no more than the arithmetic gives.
+      if (tol <= 0.0) return;
+      if (firstAtFloor == nullptr || rel > floorRel) {
+        firstAtFloor = &e;
+        floorBlock = &b;
+        floorRel = rel;
+        floorSize = std::max(rel, floor);
       }
+      return;
+    }
+    b.LastEqnHndl = &e;
+    found = true;
+    // The values of that block and of those after it are what the
+    // iteration left, not a solution: the Solution window greys them.
+    if (isMain && e.Block > 0 && (FailedBlockNo <= 0 || e.Block < FailedBlockNo)) FailedBlockNo = e.Block;
+    SetCurrentBlock(isMain ? nullptr : &b);
+  };
+  BlockList& list = Blocks();
+  auto judgedSubprogram = [&](const BlockRec& b) {
+    return b.isSubProgram && b.inUse && b.CallNo > 0 && !b.isPrivate;
+  };
+  // A subprogram holds the solution of its last call only: each CALL is
+  // evaluated again, which takes that call's own solution back into the
+  // subprogram (or solves it at the call's inputs, where they moved since),
+  // and its equations are judged there. The values and residuals the
+  // iteration left are put back when all is met.
+  std::vector<char> judged(list.blocks.size(), 0);
+  std::vector<std::pair<VariableRec*, double>> leftByIteration;
+  struct ResidualsLeft {
+    EquationRec* e;
+    double res, rel, lhs, left, right;
+  };
+  std::vector<ResidualsLeft> residualsLeft;
+  for (auto& bp : list.blocks) {
+    if (!bp || !judgedSubprogram(*bp)) continue;
+    for (VariableRec& v : bp->Variable) leftByIteration.emplace_back(&v, v.Value);
+    for (auto& e : bp->Equations)
+      if (e) residualsLeft.push_back({e.get(), e->Res, e->RelRes, e->LHS, e->LeftSide, e->RightSide});
+  }
+  constexpr int kNestedCalls = 8;
+  std::function<void(BlockRec&, bool, int)> judgeBlock = [&](BlockRec& b, bool isMain, int depth) {
+    for (auto& e : b.Equations) {
+      if (found || AbortFlag) return;
+      if (!e) continue;
+      const int callee = e->CallBlockNo;
+      if (callee > 0 && callee < static_cast<int>(list.blocks.size()) && depth < kNestedCalls &&
+          list.blocks[static_cast<size_t>(callee)] && judgedSubprogram(*list.blocks[static_cast<size_t>(callee)])) {
+        bool solved = false;
+        {
+          const CallSolutionsTakenBack takenBack;
+          const EquationProbeScope probing(*e, b);
+          ClearError();
+          SafeResidual(*e);
+          solved = ErrorState <= 0;
+        }
+        if (solved) {
+          judged[static_cast<size_t>(callee)] = 1;
+          judgeBlock(*list.blocks[static_cast<size_t>(callee)], false, depth + 1);
+          if (found || AbortFlag) return;
+        }
+      }
+      judge(b, isMain, *e);
+    }
+  };
+  judgeBlock(MainBlock(), true, 0);
+  for (size_t k = 0; k < list.blocks.size() && !found; ++k) {
+    BlockRec* b = list.blocks[k].get();
+    if (b == nullptr || b == &MainBlock() || judged[k] || !judgedSubprogram(*b)) continue;
+    judgeBlock(*b, false, 1);
+  }
+  if (!found) {
+    for (auto& [v, value] : leftByIteration) v->Value = value;
+    for (const ResidualsLeft& r : residualsLeft) {
+      r.e->Res = r.res;
+      r.e->RelRes = r.rel;
+      r.e->LHS = r.lhs;
+      r.e->LeftSide = r.left;
+      r.e->RightSide = r.right;
     }
   }
   int id = 0;

@@ -286,7 +286,57 @@ double RoutineVariableUncertainty(int routineNo, int j) {
 struct SubprogramWork {
   bool running = false;  // the block is being solved: a call now would be recursion
   std::vector<double> stored;
+  // What each CALL equation's last solve (or reuse) left: the variables'
+  // values, then each equation's residual, relative residual, scale and
+  // sides.
+  std::unordered_map<const EquationRec*, std::vector<double>> byCall;
 };
+constexpr size_t kRecordedPerEquation = 5;
+bool g_takeCallSolutionsBack = false;
+
+// Whether the subprogram's inputs and shared variables hold the values
+// they had when left was recorded.
+bool SameCallInputs(const BlockRec& sb, const std::vector<double>& left) {
+  if (left.size() != sb.Variable.size() + kRecordedPerEquation * sb.Equations.size()) return false;
+  for (int k = 1; k <= sb.NIns; ++k) {
+    const int v = sb.VarNoIns[static_cast<size_t>(k - 1)];
+    if (v < 1 || v > sb.NVars() || sb.Var(v).Value != left[static_cast<size_t>(v - 1)]) return false;
+  }
+  for (size_t k = 0; k < sb.Variable.size(); ++k)
+    if (sb.Variable[k].CommonVarNo > 0 && sb.Variable[k].Value != left[k]) return false;
+  return true;
+}
+
+void RecordCall(const BlockRec& sb, std::vector<double>& left) {
+  left.clear();
+  left.reserve(sb.Variable.size() + kRecordedPerEquation * sb.Equations.size());
+  for (const VariableRec& v : sb.Variable) left.push_back(v.Value);
+  for (const auto& e : sb.Equations) {
+    if (e) {
+      left.insert(left.end(), {e->Res, e->RelRes, e->LHS, e->LeftSide, e->RightSide});
+    } else {
+      left.insert(left.end(), kRecordedPerEquation, 0.0);
+    }
+  }
+}
+
+// Puts back what an earlier solve left: the values and the equations'
+// residuals there (an integral's equation is not evaluated outside its
+// integration, so they are taken as they were, not evaluated again).
+void TakeBackCallSolution(BlockRec& sb, const std::vector<double>& left) {
+  size_t at = 0;
+  for (VariableRec& v : sb.Variable) v.Value = left[at++];
+  for (auto& e : sb.Equations) {
+    if (e) {
+      e->Res = left[at];
+      e->RelRes = left[at + 1];
+      e->LHS = left[at + 2];
+      e->LeftSide = left[at + 3];
+      e->RightSide = left[at + 4];
+    }
+    at += kRecordedPerEquation;
+  }
+}
 std::unordered_map<const BlockRec*, SubprogramWork> g_subResults;
 
 bool UsableStart(double x) {
@@ -646,6 +696,18 @@ bool CallSubprogram(EquationRec& eqn, double* st, int& sp) {
     v.Value = mv;
   }
   const int o = sb.VarNoOuts[static_cast<size_t>(m - 1)];
+  if (!reuse && g_takeCallSolutionsBack && !work.running) {
+    const auto earlier = work.byCall.find(&eqn);
+    if (earlier != work.byCall.end() && SameCallInputs(sb, earlier->second)) {
+      TakeBackCallSolution(sb, earlier->second);
+      reuse = true;
+      stored.assign(static_cast<size_t>(sb.NIns + sb.NOuts), 0.0);
+      for (int k = 1; k <= sb.NIns; ++k)
+        stored[static_cast<size_t>(k - 1)] = sb.Var(sb.VarNoIns[static_cast<size_t>(k - 1)]).Value;
+      for (int k = 1; k <= sb.NOuts; ++k)
+        stored[static_cast<size_t>(sb.NIns + k - 1)] = sb.Var(sb.VarNoOuts[static_cast<size_t>(k - 1)]).Value;
+    }
+  }
   if (!reuse) {
     ++sb.NCalls;
     sb.MaxRes = 0.0;
@@ -674,6 +736,7 @@ bool CallSubprogram(EquationRec& eqn, double* st, int& sp) {
   } else {
     sb.Var(o).Value = stored[static_cast<size_t>(sb.NIns + m - 1)];
   }
+  RecordCall(sb, work.byCall[&eqn]);
   st[++sp] = sb.Var(o).Value;
   SetCurrentBlock(saved);
   return true;
@@ -815,6 +878,12 @@ bool RoutineErrorWarning(int routineNo, double* st, int& sp) {
 }
 
 void ResetSubprogramResults() { g_subResults.clear(); }
+
+CallSolutionsTakenBack::CallSolutionsTakenBack() : held_(g_takeCallSolutionsBack) {
+  g_takeCallSolutionsBack = true;
+}
+
+CallSolutionsTakenBack::~CallSolutionsTakenBack() { g_takeCallSolutionsBack = held_; }
 
 void ForgetRoutineCallMemos() {
   for (auto& r : RoutineTable())

@@ -99,6 +99,22 @@ bool SubprogramCallInputs(const EquationRec& eqn, const double* st, int sp, Call
 // Forgets stored subprogram results (new compile).
 void ResetSubprogramResults();
 
+// While one lives, a CALL whose inputs are those its own last solve had
+// takes that solve's values back into the subprogram, with its equations'
+// residuals there, instead of solving again: a subprogram holds only its
+// latest call's solution, and this lets each call's be judged without
+// solving it again.
+class CallSolutionsTakenBack {
+ public:
+  CallSolutionsTakenBack();
+  ~CallSolutionsTakenBack();
+  CallSolutionsTakenBack(const CallSolutionsTakenBack&) = delete;
+  CallSolutionsTakenBack& operator=(const CallSolutionsTakenBack&) = delete;
+
+ private:
+  const bool held_;
+};
+
 // Forgets the answers of earlier calls that each routine keeps: the next
 // call of every routine runs its statements (and raises their warnings).
 void ForgetRoutineCallMemos();
