@@ -1658,6 +1658,20 @@ void GenEOSSolver::ForgetStaleKeptStates() {
   F.endsIdentity_ = F.Identity();
 }
 
+namespace {
+// The estimated saturated densities at T; near the critical point (where the
+// saturated ends come from the equation, not from the estimates) passed
+// through the same near-critical ends as SaturatedDensity, so that a search
+// over the estimated ends looks for the dome the answer will have.
+void EndEstimates(GenEOS& F, double T, double& rf, double& rg) {
+  F.SaturatedDensityEstimates(T, rf, rg);
+  if (!(T < F.TCC) || !(1 - T / F.TCC < 2 * F.NearCriticalBand())) return;
+  const double rf0 = rf, rg0 = rg;
+  rf = F.NearCriticalDensity(T, 0, rf0, rf0);
+  rg = F.NearCriticalDensity(T, 1, rg0, rg0);
+}
+}  // namespace
+
 double GenEOSSolver::EstimatedEnds(double T, GenEOSState& liq, GenEOSState* vap) {
   ForgetStaleKeptStates();
   for (const GenEOS::EstimatedEndsMemo& m : F.endsMemo_) {
@@ -1668,7 +1682,7 @@ double GenEOSSolver::EstimatedEnds(double T, GenEOSState& liq, GenEOSState* vap)
   }
   const int before = ErrorState;
   double rf, rg;
-  F.SaturatedDensityEstimates(T, rf, rg);
+  EndEstimates(F, T, rf, rg);
   EnergiesAt(F, T, rf, liq);
   liq.h = liq.u + F.SatPressure(T, 0) * liq.v;
   if (vap) {
@@ -1731,8 +1745,8 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
   auto liquidSlopes = [&](double T, GenEOSState& liq, double& dsdT, double& dgdT) {
     double rf, rg, rf2, rg2;
     const double dT = 1e-7 * T;
-    F.SaturatedDensityEstimates(T, rf, rg);
-    F.SaturatedDensityEstimates(T + dT, rf2, rg2);
+    EndEstimates(F, T, rf, rg);
+    EndEstimates(F, T + dT, rf2, rg2);
     const double Ps = F.PSat(T, 0), dPs = (F.PSat(T + dT, 0) - Ps) / dT;
     const double drho = (rf2 - rf) / dT;
     const double tau = F.TCC / T, delta = rf * F.VCC, Rs = F.Rs();

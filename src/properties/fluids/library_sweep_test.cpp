@@ -290,5 +290,26 @@ TEST_F(LibrarySweep, SaturatedEndsCloseSmoothlyAtTheCriticalPoint) {
   }
 }
 
+
+// Inside the dome close to Tc, (h, s) finds the two-phase state that (T, x)
+// gave: its search runs over the same near-critical ends as the answer.
+TEST_F(LibrarySweep, EnthalpyAndEntropyInsideTheDomeNearTcGiveTheStateBack) {
+  for (int no : {47, 29, 28, 52, 56}) {  // R134a, CO2, N2, propane, Steam_IAPWS
+    std::unique_ptr<GenEOS> f = testing_support::MakeGenEOS(no);
+    ASSERT_TRUE(f);
+    SCOPED_TRACE(Name(*f));
+    for (double dT : {0.1, 0.01}) {
+      for (double x : {0.05, 0.5, 0.95}) {
+        const double T = f->TCC - dT;
+        GenEOSState a, b;
+        ASSERT_TRUE(SolveState(*f, 1, T, 7, x, a)) << dT << " " << x;
+        ASSERT_TRUE(SolveState(*f, 3, a.h, 5, a.s, b)) << dT << " " << x;
+        EXPECT_NEAR(b.T, T, 1e-4 * dT) << dT << " " << x;
+        EXPECT_NEAR(b.x, x, 1e-3) << dT << " " << x;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zor
