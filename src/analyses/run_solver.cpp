@@ -332,13 +332,18 @@ std::string RunSolver::EmptyInputCellsText(int run) const {
   // is the likely cause of an unknown too many: it is named.
   std::string text;
   const BlockRec& m = MainBlock();
-  // Inputs of the Diagram that the run does not take (the Solve Table
-  // dialog's "Use input from Diagram" unticked) are unknowns of it: they
-  // are named with the box that takes them.
-  if (!UseDiagramInput) {
+  // Inputs of the shown Diagram that the run does not take (the Solve Table
+  // dialog's "Use input from Diagram", which is enabled only while the
+  // Diagram window is shown, unticked) are unknowns of it: when the run
+  // lacks equations they are named with the box that takes them. Runs with
+  // too many equations, a Diagram input file or a hidden Diagram name none.
+  const DiagramInputModel& diagram = DiagramInputs();
+  if (!UseDiagramInput && diagram.IsVisible && Routes().DiagramInputFileName.empty() &&
+      ActiveEquationCount(m) < static_cast<int>(m.VarRefNo.size())) {
     std::vector<int> named;
-    for (const DiagramTextItem& t : DiagramInputs().TextList) {
-      if (t.TextType != kInputVarText || t.VarNo < 1 || t.VarNo > m.NVars() || m.Var(t.VarNo).InUse <= 0) continue;
+    for (const DiagramTextItem& t : diagram.TextList) {
+      if (t.TextType != kInputVarText || t.Hidden || t.VarNo < 1 || t.VarNo > m.NVars() || m.Var(t.VarNo).InUse <= 0)
+        continue;
       if (std::find(named.begin(), named.end(), t.VarNo) == named.end()) named.push_back(t.VarNo);
     }
     std::string names;

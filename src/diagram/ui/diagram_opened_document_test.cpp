@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <set>
 #include <string>
 
 #include "analyses/solve_table.h"
@@ -217,6 +218,26 @@ TEST_F(OpenedDiagram, ATableRunWithoutTheDiagramsInputsNamesThemAndTheBox) {
   EXPECT_NE(alerts.last_text.find("gives no value to A"), std::string::npos) << alerts.last_text;
   EXPECT_NE(alerts.last_text.find("\"Use input from Diagram\""), std::string::npos) << alerts.last_text;
   for (int r = 1; r <= 3; ++r) EXPECT_FALSE(t->IsSet(r, 2)) << "run " << r << " keeps " << t->Cell(r, 2);
+  // With the Diagram window hidden the dialog's box is disabled: the same
+  // failing run from the menu names neither the inputs nor the box.
+  QWidget* frame = qobject_cast<QMdiSubWindow*>(main->parentWidget()) != nullptr ? main->parentWidget() : main;
+  frame->hide();
+  QApplication::processEvents();
+  ASSERT_FALSE(TheDiagram().MainVisible);
+  asked = false;
+  WhenModalDialog([&asked](QDialog* d) {
+    auto* dlg = qobject_cast<TSolveTableDlg*>(d);
+    ASSERT_NE(dlg, nullptr);
+    asked = true;
+    EXPECT_FALSE(dlg->UseDiagramW->isEnabled());
+    dlg->OKBtnClick();
+  });
+  alerts.last_text.clear();
+  Commands().Run("SolveTable");
+  QApplication::processEvents();
+  EXPECT_TRUE(asked);
+  EXPECT_FALSE(alerts.last_text.empty());
+  EXPECT_EQ(alerts.last_text.find("Use input from Diagram"), std::string::npos) << alerts.last_text;
 }
 
 // An output item bound to mk, in a document opened again; the equation of
@@ -348,6 +369,26 @@ TEST_F(OpenedDiagram, ChildWindowsShareTheModeOfTheDiagram) {
   for (QWidget* tool : palette->findChildren<QToolButton*>())
     EXPECT_TRUE(palette->rect().contains(tool->geometry())) << tool->toolTip().toStdString();
   EXPECT_TRUE(SaveScreenshot(child, "diagram_child_follows_mode_keys"));
+  // Made lower and higher again: at every height each tool stands whole in
+  // the window, no two overlap, and a window high enough has two columns.
+  QWidget* frame = qobject_cast<QMdiSubWindow*>(child->parentWidget()) != nullptr ? child->parentWidget() : child;
+  const QSize start = frame->size();
+  for (int h : {160, 120, 300, 700, 200, start.height()}) {
+    frame->resize(std::max(start.width(), 420), h);
+    QApplication::processEvents();
+    const QList<QToolButton*> tools = palette->findChildren<QToolButton*>();
+    std::set<int> columns;
+    for (QToolButton* tool : tools) {
+      const QRect g(palette->mapTo(child, tool->geometry().topLeft()), tool->size());
+      EXPECT_TRUE(child->rect().contains(g)) << "height " << h << ": " << tool->toolTip().toStdString();
+      columns.insert(tool->x());
+      for (QToolButton* other : tools)
+        EXPECT_TRUE(other == tool || !other->geometry().intersects(tool->geometry())) << "height " << h;
+    }
+    if (h >= 700) {
+      EXPECT_EQ(columns.size(), 2u) << "height " << h;
+    }
+  }
 }
 
 }  // namespace

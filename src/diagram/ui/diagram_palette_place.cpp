@@ -26,7 +26,9 @@ void FitPaletteColumns(QWidget* palette, int clientH) {
   if (tools.empty()) return;
   const int n = static_cast<int>(tools.size());
   const QMargins margins = grid->contentsMargins();
-  const int pitch = tools.front()->height() + std::max(0, grid->verticalSpacing());
+  // A tool not laid out yet has no height of its own: its size hint serves.
+  const int toolH = std::max(tools.front()->height(), tools.front()->sizeHint().height());
+  const int pitch = toolH + std::max(0, grid->verticalSpacing());
   const int room = clientH - 2 * kPaletteMargin - margins.top() - margins.bottom() - 2 * palette->contentsMargins().top();
   const int rows = std::max(1, (room + std::max(0, grid->verticalSpacing())) / std::max(1, pitch));
   const int columns = std::max(2, (n + rows - 1) / rows);

@@ -260,6 +260,30 @@ TEST_F(ViewsFollowSolution, TheFlowOfAFailedSolveGoesWithAnEdit) {
   EXPECT_FALSE(BuildResidualsListing().lines.empty());
 }
 
+// Another document opened after a failed solve: the views show nothing of
+// the first document's blocks until the second is solved.
+TEST_F(ViewsFollowSolution, AnotherDocumentShowsNoFlowOfTheFirst) {
+  auto* flow = dynamic_cast<TCompFlowForm*>(screen->Frame().Children().Form(kSlotCompFlow));
+  ASSERT_NE(flow, nullptr);
+  UserTypes("w = 2\nz = w + 1\n");
+  const std::string file = ::testing::TempDir() + "flow_other.zor";
+  ASSERT_TRUE(SaveDocument(file));
+  UserTypes("x^2 = -4\ny = x + 1\n");
+  Solve();
+  ASSERT_FALSE(SolutionAvailable());
+  ASSERT_FALSE(BuildResidualsListing().lines.empty());
+  ASSERT_TRUE(ReadDocumentFile(false, file));
+  QApplication::processEvents();
+  ASSERT_TRUE(Commands().Run("ShowResiduals"));
+  QApplication::processEvents();
+  EXPECT_TRUE(flow->IsEmpty());
+  for (const ResidualLine& l : BuildResidualsListing().lines) EXPECT_EQ(l.eqn, nullptr) << l.text;
+  ASSERT_TRUE(Solve()) << alerts.last_text;
+  ASSERT_TRUE(Commands().Run("ShowResiduals"));
+  QApplication::processEvents();
+  EXPECT_FALSE(flow->IsEmpty());
+}
+
 // A variable that leaves the equations: the Arrays window that showed A and
 // B closes with the edit and shows only C after the next Solve.
 TEST_F(ViewsFollowSolution, AVariableLeavesTheEquations) {

@@ -353,6 +353,27 @@ TEST_F(EquationsWindow, TypingAWordTakesOneSnapshotAtTheSpace) {
   EXPECT_FALSE(model.CanUndo());
 }
 
+// Undo and Redo change the text as typing does: the compile of the text
+// before them (a failed solve keeps the undo ring) no longer stands, the
+// views of its blocks show nothing, and the document is changed.
+TEST_F(EquationsWindow, UndoAndRedoAreEditsOfTheText) {
+  SetText("");
+  model.RestartUndo();
+  Type("x = 1");
+  Type(" y = 2");
+  const std::string typed = model.Text().Str();
+  for (bool undo : {true, false}) {
+    EquationsCompiled = true;
+    RecordEquationsCompiled();
+    MarkDocumentSaved();
+    ASSERT_TRUE(undo ? model.Undo(0).has_value() : model.Redo().has_value());
+    EXPECT_EQ(model.Text().Str() == typed, !undo);
+    EXPECT_FALSE(EquationsCompiled) << undo;
+    EXPECT_TRUE(EquationsEditedSinceCompile()) << undo;
+    EXPECT_FALSE(DocumentSaved()) << undo;
+  }
+}
+
 // --------------------------------------------------------------- text model
 
 TEST(EquationsTextModel, EditsMoveHighlightsColouringAndMarks) {

@@ -79,6 +79,9 @@ std::optional<int> EquationsWindowModel::Undo(int firstVisibleLine) {
   const EquationsSnapshot copy = *s;
   text_.Restore(copy);
   text_.MarkUnbalancedParenthesis(text_.LineFromChar(text_.SelEnd()));
+  // Stepping back or forth changes the text as an edit does: the compile,
+  // the solution and the views of the last solve no longer describe it.
+  ProgramChangedText();
   return copy.FirstVisibleLine;
 }
 
@@ -89,6 +92,9 @@ std::optional<int> EquationsWindowModel::Redo() {
   const EquationsSnapshot copy = *s;
   text_.Restore(copy);
   text_.MarkUnbalancedParenthesis(text_.LineFromChar(text_.SelEnd()));
+  // Stepping back or forth changes the text as an edit does: the compile,
+  // the solution and the views of the last solve no longer describe it.
+  ProgramChangedText();
   return copy.FirstVisibleLine;
 }
 
