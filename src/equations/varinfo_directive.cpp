@@ -175,17 +175,30 @@ void ApplyEntry(BlockRec& b, int k, std::string rest) {
     else if (s == "BOXED") v->Show = 4;
     else if (s == "HIDDEN") v->Show = 0;
   }
-  if (valueOf("KEY=", value) && &b == &MainBlock() && v->KeyVarNo == 0) {
-    KeyVariables.push_back(k);
-    v->KeyVarNo = static_cast<int16_t>(KeyVariables.size());
+  if (valueOf("KEY=", value) && &b == &MainBlock()) {
     // The description goes where the Solution window, the Format dialog,
     // copies and reports read it: the list by variable number.
     if (VariableComments.size() <= static_cast<size_t>(k)) VariableComments.resize(static_cast<size_t>(k) + 1);
-    VariableComments[static_cast<size_t>(k)] = DeleteQuotes(value);
+    std::string& description = VariableComments[static_cast<size_t>(k)];
+    if (v->KeyVarNo == 0) {
+      KeyVariables.push_back(k);
+      v->KeyVarNo = static_cast<int16_t>(NextKeyVariableNumber());
+      description = DeleteQuotes(value);
+    } else if (description.empty()) {
+      // A key variable read from a document comes without its description
+      // (the document keeps the key number only): the text gives it again.
+      description = DeleteQuotes(value);
+    }
   }
 }
 
 }  // namespace
+
+int NextKeyVariableNumber() {
+  int top = 0;
+  for (const VariableRec& v : MainBlock().Variable) top = std::max<int>(top, v.KeyVarNo);
+  return top + 1;
+}
 
 namespace {
 std::set<std::string>& VarInfoNames() {

@@ -11,6 +11,9 @@
 
 namespace zor {
 
+// The number that puts a new key variable after every key variable of the
+// Main block ($VarInfo KEY= and the Format dialog alike).
+int NextKeyVariableNumber();
 // Applies the recorded entries from number first (1-based) to the last. The
 // block current on entry is current again on return. A DISPLAY value it
 // cannot read is shown at its $VarInfo line.

@@ -156,8 +156,8 @@ class PrintRun {
   bool Plot(const std::string& token) {
     const int n = NumberAfter(token, 4).value_or(0);
     if (n < 1 || n > Plots().Count()) {
-      // Prints nothing and is no error; the log says so.
-      notFound_.push_back("PLOT" + std::to_string(n));
+      // Prints nothing and is no error; the log names it as written.
+      notFound_.push_back(token);
       return true;
     }
     PrintableWindow* w = PrintableWindowAt(kPrintPlots);

@@ -42,6 +42,7 @@
 #include "documents/doc_binary.h"
 #include "documents/doc_io.h"
 #include "documents/doc_model.h"
+#include "documents/doc_reset.h"
 #include "equations/compile_state.h"
 #include "equations/solution_state.h"
 #include "equations/directives.h"
@@ -725,6 +726,28 @@ TEST_F(CalculateTest, PurgeKeepsVariablesUsedAsLimitsOrByTableColumnsUnderTheirN
   CompileEquations(false, true);
   EXPECT_EQ(ErrorState, 0) << alerts.last_text;
   EXPECT_DOUBLE_EQ(Value("z"), 2);
+}
+
+// A document keeps its key variables' numbers, not their descriptions: opened
+// again, $VarInfo KEY= gives each its description back, and a new key
+// variable comes after those read.
+TEST_F(CalculateTest, KeyDescriptionsOfTheTextSurviveSaveAndReopen) {
+  auto description = [&](const char* name) {
+    const size_t k = static_cast<size_t>(Var(name));
+    return k > 0 && k < VariableComments.size() ? VariableComments[k] : std::string("<none>");
+  };
+  const std::string text = "T = 20\nQ = 3\n$VarInfo T KEY='Inlet temperature'\n";
+  Solve(text);
+  ASSERT_EQ(description("T"), "Inlet temperature");
+  const std::string path = ::testing::TempDir() + "key_descriptions.zor";
+  ASSERT_TRUE(SaveDocument(path, false, false));
+  ASSERT_TRUE(ReadDocumentFile(false, path));
+  EXPECT_EQ(MainBlock().Var(Var("T")).KeyVarNo, 1);
+  Solve(text + "$VarInfo Q KEY='Heat'\n");
+  EXPECT_EQ(description("T"), "Inlet temperature");
+  EXPECT_EQ(description("Q"), "Heat");
+  EXPECT_EQ(MainBlock().Var(Var("Q")).KeyVarNo, 2);
+  std::remove(path.c_str());
 }
 
 TEST_F(CalculateTest, PurgeRemovesAnUnusedSubprogramAndCountsIt) {

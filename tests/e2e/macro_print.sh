@@ -32,12 +32,13 @@ fi
 cat > "$tmp/m/solved.zmf" <<'ZMF'
 PRINTSETUP PRINTER='No such printer' ORIENTATION=LANDSCAPE COPIES=1
 SOLVE
-PRINT PLOT0 PLOT5 SOL
+PRINT PLOT0 PLOT5 PLOTS SOL
 ZMF
 (cd "$tmp" && timeout 120 "$cli" macro --print-pdf "$tmp/named.pdf" m/solved.zmf eq.txt) > "$tmp/out" 2> "$tmp/err"; st=$?
 [ $st -eq 0 ] && ok "PRINTSETUP of an unknown printer and PRINT PLOT0 are no errors" || bad "status $st: $(cat "$tmp/err")"
 log=$(cat "$tmp/ZORMacro.log" "$tmp/m/ZORMacro.log" 2>/dev/null)
-grep -q "PRINT PLOT5 failed.  Plot not found" <<<"$log" && ok "a plot that does not exist is logged, not printed" \
+grep -q "PRINT PLOT5 failed.  Plot not found" <<<"$log" && grep -q "PRINT PLOTS failed.  Plot not found" <<<"$log" \
+  && ok "a plot that does not exist is logged as written, not printed" \
   || bad "log: $log"
 if [ -f "$tmp/named.pdf" ]; then
   pdftotext "$tmp/named.pdf" "$tmp/named.txt" 2>/dev/null

@@ -9,6 +9,7 @@
 #include "core/numformat.h"
 #include "core/textutil.h"
 #include "equations/routines.h"
+#include "equations/varinfo_directive.h"
 #include "equations/vartable.h"
 #include "units/unitexpr.h"
 
@@ -44,12 +45,6 @@ int ComplexPartner(const BlockRec& b, int varNo) {
   for (int k = 1; k <= b.NVars(); ++k)
     if (b.Var(k).UCName == other) return k;
   return 0;
-}
-
-int NextKeyVariableNumber() {
-  int top = 0;
-  for (const VariableRec& v : MainBlock().Variable) top = std::max<int>(top, v.KeyVarNo);
-  return top + 1;
 }
 
 std::string MemoFromDescription(const std::string& d) {
