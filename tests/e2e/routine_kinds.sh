@@ -200,5 +200,39 @@ done
 if grep -q "in Block 1 in S\." "$tmp/m/SUBPROGRAM.log"; then ok "a subprogram's failure names it"
 else bad "a subprogram's failure names it" "$(cat "$tmp/m/SUBPROGRAM.log")"; fi
 
+# A routine's set with too few or too many equations is refused, as the Main
+# program's is, in every kind and on every path: never solved with a variable
+# left at its guess or an equation left unsatisfied.
+mkdir -p "$tmp/c"
+refused() {  # name, file with the output, count of messages expected
+  local n; n=$(grep -c "is ${spec}specified and cannot be solved" "$2")
+  if [ "$rc" -ne 0 ] && [ "$n" -ge "$3" ]; then ok "$1"; else bad "$1" "status $rc, $n messages: $(cat "$2")"; fi
+}
+for spec in under over; do
+  if [ $spec = under ]; then b='  y = 2*x + w'; else b='  y = 2*x\r\n  y = 3*x'; fi
+  for kind in SUBPROGRAM MODULE "MODULE in a SUBPROGRAM" "SUBPROGRAM in a MODULE" "SUBPROGRAM with an integral"; do
+    case $kind in
+      "MODULE in a SUBPROGRAM") r="SUBPROGRAM A(x : y)\r\n  CALL S(x : y)\r\nEND\r\nMODULE S(x : y)\r\n$b\r\nEND\r\n"; c=A ;;
+      "SUBPROGRAM in a MODULE") r="MODULE A(x : y)\r\n  CALL S(x : y)\r\nEND\r\nSUBPROGRAM S(x : y)\r\n$b\r\nEND\r\n"; c=A ;;
+      "SUBPROGRAM with an integral") r="SUBPROGRAM S(x : y)\r\n$b\r\n  d = Integral(y, t, 0, 1)\r\nEND\r\n"; c=S ;;
+      *) r="$kind S(x : y)\r\n$b\r\nEND\r\n"; c=S ;;
+    esac
+    printf "$r" > "$tmp/c/R.LIB"
+    printf "${r}CALL $c(x0 : r)\r\nx0 = 2\r\n" > "$tmp/c/doc.txt"
+    printf "${r}CALL $c(x0 : r)\r\n" > "$tmp/c/tdoc.txt"
+    printf "CALL $c(x0 : r)\r\nx0 = 2\r\n" > "$tmp/c/lib.txt"
+    (cd "$tmp/c" && HOME="$tmp" XDG_CONFIG_HOME="$tmp" "$cli" solve --csv doc.txt) > "$tmp/c/out" 2>&1; rc=$?
+    refused "$spec""specified, solve ($kind)" "$tmp/c/out" 1
+    printf "OPEN 'doc.txt'\nONERROR GOTO 5\nSOLVE\n5: ONERROR GOTO 6\nSOLVE\n6: ONERROR GOTO 0\nEXPORT 'r.csv' r\n" > "$tmp/c/twice.zmf"
+    printf "OPEN 'tdoc.txt'\nNEWTABLE 'T' 2 x0 r\nALTERVAL 'T' x0 ROWS=1..2 FIRST=3 LAST=4\nSOLVETABLE 'T'\n" > "$tmp/c/table.zmf"
+    printf "LOADLIBRARY 'R.LIB'\nOPEN 'lib.txt'\nSOLVE\n" > "$tmp/c/lib.zmf"
+    for m in twice:2 table:2 lib:1; do
+      rm -f "$tmp/c/ZORMacro.log"
+      (cd "$tmp/c" && HOME="$tmp" XDG_CONFIG_HOME="$tmp" timeout 120 "$cli" macro "${m%:*}.zmf") > "$tmp/c/out" 2>&1; rc=$?
+      refused "$spec""specified, macro ${m%:*} ($kind)" "$tmp/c/ZORMacro.log" "${m#*:}"
+    done
+  done
+done
+
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]
