@@ -83,6 +83,13 @@ same_as_main "units of a property inside" 1e-12 h1 'x = 300\nh1 = Enthalpy(Air, 
 # A block whose root is at zero, where the scale of its equations (their
 # first terms) vanishes faster than their residuals; and an equation that
 # a call's output of 0 leaves to the block solver.
+# Regular roots whose equation's right side shrinks on the way there: step
+# halving still guards them (the root-at-zero rule must not let a step that
+# raised the residual through).
+same_as_main "a right side that shrinks on the way" 1e-9 x '$VarInfo x guess=2.1759\n$VarInfo y guess=-1.758\ntanh(1.311*x) + y = -1.836\ny^3 = x - 2.384' \
+  'SUBPROGRAM S(c : x)\n$VarInfo x guess=2.1759\n$VarInfo y guess=-1.758\n  tanh(1.311*x) + y = c\n  y^3 = x - 2.384\nEND\nCALL S(-1.836 : x)'
+same_as_main "a right side that shrinks on the way, a second" 1e-9 x '$VarInfo x guess=-11.0523\n$VarInfo y guess=2.257\nln(1+x^2) + y = 2.844\ny^2 = 0.276*x + 0.813' \
+  'SUBPROGRAM S(c : x)\n$VarInfo x guess=-11.0523\n$VarInfo y guess=2.257\n  ln(1+x^2) + y = c\n  y^2 = 0.276*x + 0.813\nEND\nCALL S(2.844 : x)'
 same_as_main "root at zero" 0 u 'k = 1\nu^3 + u + w = 0\nw = 0.5*u^3*k' \
   'SUBPROGRAM S(k : u)\n  u^3 + u + w = 0\n  w = 0.5*u^3*k\nEND\nCALL S(1 : u)' \
   'MODULE S(k : u)\n  u^3 + u + w = 0\n  w = 0.5*u^3*k\nEND\nCALL S(1 : u)'
