@@ -160,6 +160,18 @@ for kind in SUBPROGRAM MODULE PROCEDURE; do
   else bad "UncertaintyOf of a parameter given an expression ($kind)" "status $rc, $(cat "$tmp/out" "$tmp/err")"; fi
 done
 
+# The same through a routine called inside another: the outer one's input
+# stands for what its call gave it (a Main variable, or an expression).
+for outer in MODULE SUBPROGRAM; do for inner in MODULE SUBPROGRAM; do
+  nest="$inner m(x, z : y, ux, uz)\\n${body%%END*}END\\n$outer w(a, b : y, ux, uz)\\n  CALL m(a, b : y, ux, uz)\\nEND\\nCALL w(x1, z1 : y1, ux1, uz1)\\nx1 = 2\\nz1 = 5"
+  unc "UncertaintyOf through a $inner in a $outer" "$nest" "0.1 0.3"
+  printf '%b\n' "${nest/w(x1,/w(2*x1,}" > "$tmp/in.txt"
+  (cd "$tmp" && HOME="$tmp" XDG_CONFIG_HOME="$tmp" "$cli" uncertainty in.txt --calc y1,ux1,uz1 --meas x1=0.1 --meas z1=0.3 > out 2> err); rc=$?
+  if [ "$rc" -ne 0 ] && grep -q "the call gives [xa] no variable of its own" "$tmp/out" "$tmp/err"; then
+    ok "UncertaintyOf through a $inner in a $outer given an expression"
+  else bad "UncertaintyOf through a $inner in a $outer given an expression" "status $rc, $(cat "$tmp/out" "$tmp/err")"; fi
+done; done
+
 # One name twice in a header is refused as it is in a procedure's, naming
 # the routine by its kind.
 for kind in SUBPROGRAM MODULE PROCEDURE FUNCTION; do
