@@ -406,7 +406,7 @@ bool RunSolver::Solve(int run, int varNo, double value) {
   if (ErrorState > 0) return false;
   ErrorState = 0;
   if (!MinMaxRuns && ActiveEquationCount(m) != static_cast<int>(m.VarRefNo.size())) {
-    StoredMessageText = "Error in Run " + std::to_string(run) + ": " + CompileStatisticsText(m, taken_) +
+    StoredMessageText = "Error in Run " + std::to_string(run) + ": " + CountVerdictText(m, taken_) +
                         EmptyInputCellsText(run);
     SetError(kMsgErrorInRun);
     m.LastEqnHndl = nullptr;

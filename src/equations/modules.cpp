@@ -49,6 +49,9 @@ inline constexpr int kMaxBlockParameters = 500;
 // expression; 0 otherwise (a number). UncertaintyOf of the parameter reads
 // the argument's, and says that an expression has none that is known.
 std::vector<int> g_argumentOfParameter;
+// Marks in it of an input given an expression, or a number.
+constexpr int kGivenExpression = -1;
+constexpr int kGivenNumber = -2;
 
 std::string NoBlanks(std::string_view s) {
   std::string r;
@@ -428,6 +431,21 @@ void ExpandModuleVariables(BlockRec& sb) {
   }
 }
 
+// The Main program's name of a variable of module sb (upper case) that one
+// of its calls passes on: see ExpandModuleEquations.
+std::string ArgumentInMain(const std::string& ucName, const void* data) {
+  const BlockRec& sb = *static_cast<const BlockRec*>(data);
+  int slot = 0;
+  const int v = LookupVariableName(sb, ucName, slot);
+  const int given = v >= 1 && v < static_cast<int>(g_argumentOfParameter.size())
+                        ? g_argumentOfParameter[static_cast<size_t>(v)] : 0;
+  const BlockRec& m = MainBlock();
+  if (given > 0 && given <= m.NVars()) return m.Var(given).Name;
+  if (given == kGivenExpression) return {};
+  if (given == kGivenNumber) return "#";
+  return Prefix(sb) + ucName;
+}
+
 void ExpandModuleEquations(BlockRec& sb) {
   BlockRec& m = MainBlock();
   sb.NCalls = 1;
@@ -438,7 +456,9 @@ void ExpandModuleEquations(BlockRec& sb) {
     e->PEqn = head + src->PEqn;
     CopyCompiledEquation(*e, *src);
     // The module's variables that its calls pass are the call's in Main.
-    for (FunctionRefRec& ref : e->FuncRefs) PrefixArgumentsAsWritten(ref, Prefix(sb));
+    // An input of the module stands for what its call gave it: the
+    // caller's variable, a number, or an expression (no variable).
+    for (FunctionRefRec& ref : e->FuncRefs) RenameArgumentsAsWritten(ref, ArgumentInMain, &sb);
     e->Skip = false;
     e->Block = 0;
     e->EHide = true;
@@ -549,7 +569,8 @@ void RenumberModuleCopy(EquationRec& copy, const BlockRec& sb) {
       const int v = num >= 0 && num < copy.NCons() ? static_cast<int>(std::lround(copy.ConArray[static_cast<size_t>(num)])) : 0;
       const int given = v >= 1 && v < static_cast<int>(g_argumentOfParameter.size())
                             ? g_argumentOfParameter[static_cast<size_t>(v)] : 0;
-      if (sel >= 0 && sel < copy.NCons() && std::lround(copy.ConArray[static_cast<size_t>(sel)]) == 5 && given != 0)
+      if (sel >= 0 && sel < copy.NCons() && std::lround(copy.ConArray[static_cast<size_t>(sel)]) == 5 &&
+          (given > 0 || given == kGivenExpression))
         // An expression's: the copy's number negated, which the evaluator
         // answers with the error naming the parameter.
         copy.ConArray[static_cast<size_t>(num)] = given > 0 ? given : -mapped(v);
@@ -893,16 +914,16 @@ bool CompileModuleCall(const std::string& rest, const std::string& uc) {
       // An input given anything but a variable or a number (an expression)
       // is marked -1.
       if (p <= sb.NIns && pol.size() >= 3 && pol[0] == tok::Var) {
-        int given = -1;
+        int given = kGivenExpression;
         if (pol.size() >= 5 && pol[2] == tok::Var && pol[4] == tok::Equal &&
             (pol.size() == 5 || pol[5] == tok::EndOfCode)) {
           given = pol[3];
         } else {
           size_t i = 2;
           while (i < pol.size() && (pol[i] == tok::Const || pol[i] == tok::Negate)) ++i;
-          if (i > 2 && i < pol.size() && pol[i] == tok::Equal) given = 0;
+          if (i > 2 && i < pol.size() && pol[i] == tok::Equal) given = kGivenNumber;
         }
-        if (given != 0) {
+        {
           if (static_cast<int>(g_argumentOfParameter.size()) <= mv) g_argumentOfParameter.resize(static_cast<size_t>(mv) + 1, 0);
           g_argumentOfParameter[static_cast<size_t>(mv)] = given;
         }

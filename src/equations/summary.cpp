@@ -59,23 +59,29 @@ int CountBlockEquations(const BlockRec& block) {
   return n;
 }
 
-std::string CompileStatisticsText(const BlockRec& block, int parametricCount) {
+namespace {
+
+// The summary sentence and the block's degrees of freedom. A routine's set
+// counts its own variables and equations only: the Diagram and $IMPORT
+// settings belong to the Main program.
+std::string StatisticsText(const BlockRec& block, int parametricCount, bool quiet, int* freedom) {
   const bool french = UseFrench();
   const bool isMain = block.Tag == 0;
   const int E = CountBlockEquations(block);
   const int I = isMain ? 0 : block.NIns;
   int M = 0, D = 0;
+  for (int16_t k : block.AlphaVar)
+    if (k >= 1 && k <= block.NVars() && block.Var(k).InUse == -5) ++M;
   if (isMain) {
-    for (int16_t k : block.AlphaVar)
-      if (k >= 1 && k <= block.NVars() && block.Var(k).InUse == -5) ++M;
     const SummaryContext& ctx = SummarySettings();
     if (ctx.DiagramVisible && (french || UseDiagramInput)) D = ctx.DiagramInputItems;
   }
   const int nAlpha = static_cast<int>(block.AlphaVar.size());
   const int V = nAlpha - I;
   const int P = parametricCount;
-  const int F = nAlpha - P - E - I - (french ? D : DiagramSetCount) - M;
-  DegreesOfFreedom = F - block.NEqnIntegralVars;
+  const int F = nAlpha - P - E - I - (french || !isMain ? D : DiagramSetCount) - M;
+  const int dof = F - block.NEqnIntegralVars;
+  *freedom = dof;
   const int nInt = block.NEqnIntegralVars;
 
   std::string t;
@@ -129,13 +135,13 @@ std::string CompileStatisticsText(const BlockRec& block, int parametricCount) {
     if (french) return "Le module " + block.Name;
     return (block.isSubProgram ? "Subprogram " : "Module ") + block.Name;
   };
-  if (DegreesOfFreedom > 0 && !ActiveRun().QuietCompile) {
-    if (!ActiveRun().MinMaxMode) {
+  if (dof > 0 && !quiet) {
+    if (!isMain || !ActiveRun().MinMaxMode) {
       t += who() + LoadMessage(kMsgUnderspecified);
     } else if (F > 10) {
       t = LoadMessage(kMsgTooManyDegreesOfFreedom);
     }
-  } else if (DegreesOfFreedom < 0) {
+  } else if (dof < 0) {
     t += who() + LoadMessage(kMsgOverspecified);
   } else if (!isMain && !french) {
     SetPlaceholder(1, (block.isSubProgram ? "Subprogram " : "Module ") + block.Name);
@@ -147,6 +153,28 @@ std::string CompileStatisticsText(const BlockRec& block, int parametricCount) {
   }
   if (t.size() > 255) t.resize(255);
   return t;
+}
+
+}  // namespace
+
+std::string CompileStatisticsText(const BlockRec& block, int parametricCount) {
+  int dof = 0;
+  std::string t = StatisticsText(block, parametricCount, ActiveRun().QuietCompile, &dof);
+  DegreesOfFreedom = dof;
+  return t;
+}
+
+std::string CountVerdictText(const BlockRec& block, int parametricCount) {
+  int dof = 0;
+  return StatisticsText(block, parametricCount, false, &dof);
+}
+
+std::string RoutineCountVerdict(const BlockRec& block) {
+  EquationRec* const evaluating = CurrentEquation;
+  int dof = 0;
+  std::string t = StatisticsText(block, 0, false, &dof);
+  CurrentEquation = evaluating;
+  return dof == 0 ? std::string() : t;
 }
 
 }  // namespace zor

@@ -17,6 +17,17 @@ int CountBlockEquations(const BlockRec& block);
 // parametricCount: variables set in the Parametric table.
 std::string CompileStatisticsText(const BlockRec& block, int parametricCount);
 
+// The summary sentence with its verdict, also in a run that compiles
+// quietly (a table run, whose columns are counted by parametricCount): for
+// a set whose count has been found wrong. Leaves DegreesOfFreedom alone.
+std::string CountVerdictText(const BlockRec& block, int parametricCount);
+
+// Empty when a routine's set (a subprogram, or a module solved as one) has
+// as many equations as unknowns, as the Main program must; otherwise the
+// summary sentence that names it under- or overspecified. Leaves
+// DegreesOfFreedom alone (it is the Main program's).
+std::string RoutineCountVerdict(const BlockRec& block);
+
 // What the summary needs of the Diagram window and the language choice.
 struct SummaryContext {
   bool DiagramVisible = false;

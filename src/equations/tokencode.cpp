@@ -120,6 +120,20 @@ bool NamesArrayRange(const std::string& argName) {
   return !argName.empty() && argName[0] != kVariableArgument && argName != kNumberArgument;
 }
 
+void RenameArgumentsAsWritten(FunctionRefRec& rec, std::string (*rename)(const std::string& ucName, const void* data),
+                              const void* data) {
+  for (std::string& note : rec.ArgName) {
+    if (note.empty() || note[0] != kVariableArgument) continue;
+    const std::string to = rename(note.substr(1), data);
+    if (to.empty() || to == kNumberArgument) {
+      note = to;
+      continue;
+    }
+    note = std::string(1, kVariableArgument);
+    for (char c : to) note += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+}
+
 void PrefixArgumentsAsWritten(FunctionRefRec& rec, const std::string& prefix) {
   std::string up;
   for (char c : prefix) up += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;

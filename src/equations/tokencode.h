@@ -41,6 +41,11 @@ std::string ArgumentAsWritten(const FunctionRefRec& rec, int k);
 // Whether an argument name of a call record names an array whose range it
 // passes (and not a plain argument noted by NoteArgumentAsWritten).
 bool NamesArrayRange(const std::string& argName);
+// Each noted variable argument renamed by `rename` (given its upper-case
+// name): to the variable it returns, "#" for a number, "" for an
+// expression (the argument then has no variable of its own).
+void RenameArgumentsAsWritten(FunctionRefRec& rec, std::string (*rename)(const std::string& ucName, const void* data),
+                              const void* data);
 // The caller's variable of a noted plain argument with a prefix put before
 // its name (the copy of a module's equation in the Main program).
 void PrefixArgumentsAsWritten(FunctionRefRec& rec, const std::string& prefix);

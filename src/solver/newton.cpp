@@ -53,6 +53,8 @@ struct NewtonContext {
   // the yardstick the residuals of a step from that point are also
   // measured against (StepHalving).
   std::vector<double> rowScale;
+  // And each row's residual there.
+  std::vector<double> rowResidual;
   bool roundingKnown = false;
   bool clamped = false;
   BlockLU lu;
@@ -97,6 +99,7 @@ void ComputeBlockResiduals(bool store) {
     if (store) {
       c.step[i - c.first] = e->Res;
       c.rowScale[i - c.first] = e->LHS;
+      c.rowResidual[i - c.first] = e->Res;
     }
   }
 }
@@ -188,6 +191,7 @@ void StepHalving() {
     for (int i = c.first; i < c.last; ++i) {
       c.step[i - c.first] = c.s->rowEqn[i]->Res;
       c.rowScale[i - c.first] = c.s->rowEqn[i]->LHS;
+      c.rowResidual[i - c.first] = c.s->rowEqn[i]->Res;
     }
   }
 }
@@ -343,8 +347,8 @@ double SpacingOfRow(int i) {
 // vanishes at the root) may shrink faster than the residual towards a root
 // where it vanishes, and every step towards that root would look like
 // growth. So a residual that grew beyond last against a scale that shrank
-// to less than half of the one it had there (rowScale) is measured against
-// that one, unless it is within the rounding of its sides or within what
+// to less than half of the one it had there (rowScale), while the residual
+// itself fell (rowResidual), is measured against that one, unless it is within the rounding of its sides or within what
 // moving its variables to their neighbouring doubles moves it: there neither
 // scale tells growth from noise.
 double LargestForHalving(double last) {
@@ -358,7 +362,8 @@ double LargestForHalving(double last) {
     if (rel > last && std::fabs(e.LHS) < kShrunk * std::fabs(before)) {
       const double against = std::fabs(RelativeResidual(e.Res, before));
       const double res = std::fabs(e.Res);
-      if (against < rel && res > kRoundingsOfAResidual * std::max(ResidualRounding(e, e.Res), SpacingOfRow(i)))
+      if (against < rel && res < std::fabs(c.rowResidual[i - c.first]) &&
+          res > kRoundingsOfAResidual * std::max(ResidualRounding(e, e.Res), SpacingOfRow(i)))
         rel = against;
     }
     largest = std::max(largest, rel);
@@ -1417,6 +1422,7 @@ void SolveBlocks() {
   g_ctx.resolution.assign(maxBlock + 1, 0.0);
   g_ctx.rowRounding.assign(maxBlock + 1, 0.0);
   g_ctx.rowScale.assign(maxBlock + 1, 1.0);
+  g_ctx.rowResidual.assign(maxBlock + 1, 0.0);
   const bool isMain = &set == &MainBlock() && !nesting.Nested();
   if (isMain && ActiveRun().TableRunNumber == 0) Progress().ShowProgress("Calculation Progress", 0.0);
   {

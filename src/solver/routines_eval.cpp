@@ -24,6 +24,7 @@
 #include "equations/routines.h"
 #include "equations/special_names.h"
 #include "equations/strfuncs.h"
+#include "equations/summary.h"
 #include "equations/tokencode.h"
 #include "solver/evaluator.h"
 #include "solver/blocking.h"
@@ -359,6 +360,14 @@ bool EvaluateFixedEquations(BlockRec& sb) {
 // every set. The solution runs inside an evaluation of the calling set;
 // SolveBlocks keeps that solve's state apart.
 void SolveSubprogramSet(BlockRec& sb) {
+  // As many equations as unknowns, counted as the Main program's are; a set
+  // that is not is refused, not solved with a variable left at its guess.
+  const std::string verdict = RoutineCountVerdict(sb);
+  if (!verdict.empty()) {
+    StoredMessageText = verdict;
+    SetError(kMsgStoredText);
+    return;
+  }
   if (!EvaluateFixedEquations(sb)) return;
   // An unknown that holds no value yet (the first call) starts from its guess.
   for (int16_t v : sb.VarRefNo) {

@@ -83,6 +83,13 @@ same_as_main "units of a property inside" 1e-12 h1 'x = 300\nh1 = Enthalpy(Air, 
 # A block whose root is at zero, where the scale of its equations (their
 # first terms) vanishes faster than their residuals; and an equation that
 # a call's output of 0 leaves to the block solver.
+# Regular roots whose equation's right side shrinks on the way there: step
+# halving still guards them (the root-at-zero rule must not let a step that
+# raised the residual through).
+same_as_main "a right side that shrinks on the way" 1e-9 x '$VarInfo x guess=2.1759\n$VarInfo y guess=-1.758\ntanh(1.311*x) + y = -1.836\ny^3 = x - 2.384' \
+  'SUBPROGRAM S(c : x)\n$VarInfo x guess=2.1759\n$VarInfo y guess=-1.758\n  tanh(1.311*x) + y = c\n  y^3 = x - 2.384\nEND\nCALL S(-1.836 : x)'
+same_as_main "a right side that shrinks on the way, a second" 1e-9 x '$VarInfo x guess=-11.0523\n$VarInfo y guess=2.257\nln(1+x^2) + y = 2.844\ny^2 = 0.276*x + 0.813' \
+  'SUBPROGRAM S(c : x)\n$VarInfo x guess=-11.0523\n$VarInfo y guess=2.257\n  ln(1+x^2) + y = c\n  y^2 = 0.276*x + 0.813\nEND\nCALL S(2.844 : x)'
 same_as_main "root at zero" 0 u 'k = 1\nu^3 + u + w = 0\nw = 0.5*u^3*k' \
   'SUBPROGRAM S(k : u)\n  u^3 + u + w = 0\n  w = 0.5*u^3*k\nEND\nCALL S(1 : u)' \
   'MODULE S(k : u)\n  u^3 + u + w = 0\n  w = 0.5*u^3*k\nEND\nCALL S(1 : u)'
@@ -153,6 +160,18 @@ for kind in SUBPROGRAM MODULE PROCEDURE; do
   else bad "UncertaintyOf of a parameter given an expression ($kind)" "status $rc, $(cat "$tmp/out" "$tmp/err")"; fi
 done
 
+# The same through a routine called inside another: the outer one's input
+# stands for what its call gave it (a Main variable, or an expression).
+for outer in MODULE SUBPROGRAM; do for inner in MODULE SUBPROGRAM; do
+  nest="$inner m(x, z : y, ux, uz)\\n${body%%END*}END\\n$outer w(a, b : y, ux, uz)\\n  CALL m(a, b : y, ux, uz)\\nEND\\nCALL w(x1, z1 : y1, ux1, uz1)\\nx1 = 2\\nz1 = 5"
+  unc "UncertaintyOf through a $inner in a $outer" "$nest" "0.1 0.3"
+  printf '%b\n' "${nest/w(x1,/w(2*x1,}" > "$tmp/in.txt"
+  (cd "$tmp" && HOME="$tmp" XDG_CONFIG_HOME="$tmp" "$cli" uncertainty in.txt --calc y1,ux1,uz1 --meas x1=0.1 --meas z1=0.3 > out 2> err); rc=$?
+  if [ "$rc" -ne 0 ] && grep -q "the call gives [xa] no variable of its own" "$tmp/out" "$tmp/err"; then
+    ok "UncertaintyOf through a $inner in a $outer given an expression"
+  else bad "UncertaintyOf through a $inner in a $outer given an expression" "status $rc, $(cat "$tmp/out" "$tmp/err")"; fi
+done; done
+
 # One name twice in a header is refused as it is in a procedure's, naming
 # the routine by its kind.
 for kind in SUBPROGRAM MODULE PROCEDURE FUNCTION; do
@@ -199,6 +218,40 @@ for kind in SUBPROGRAM MODULE; do
 done
 if grep -q "in Block 1 in S\." "$tmp/m/SUBPROGRAM.log"; then ok "a subprogram's failure names it"
 else bad "a subprogram's failure names it" "$(cat "$tmp/m/SUBPROGRAM.log")"; fi
+
+# A routine's set with too few or too many equations is refused, as the Main
+# program's is, in every kind and on every path: never solved with a variable
+# left at its guess or an equation left unsatisfied.
+mkdir -p "$tmp/c"
+refused() {  # name, file with the output, count of messages expected
+  local n; n=$(grep -c "is ${spec}specified and cannot be solved" "$2")
+  if [ "$rc" -ne 0 ] && [ "$n" -ge "$3" ]; then ok "$1"; else bad "$1" "status $rc, $n messages: $(cat "$2")"; fi
+}
+for spec in under over; do
+  if [ $spec = under ]; then b='  y = 2*x + w'; else b='  y = 2*x\r\n  y = 3*x'; fi
+  for kind in SUBPROGRAM MODULE "MODULE in a SUBPROGRAM" "SUBPROGRAM in a MODULE" "SUBPROGRAM with an integral"; do
+    case $kind in
+      "MODULE in a SUBPROGRAM") r="SUBPROGRAM A(x : y)\r\n  CALL S(x : y)\r\nEND\r\nMODULE S(x : y)\r\n$b\r\nEND\r\n"; c=A ;;
+      "SUBPROGRAM in a MODULE") r="MODULE A(x : y)\r\n  CALL S(x : y)\r\nEND\r\nSUBPROGRAM S(x : y)\r\n$b\r\nEND\r\n"; c=A ;;
+      "SUBPROGRAM with an integral") r="SUBPROGRAM S(x : y)\r\n$b\r\n  d = Integral(y, t, 0, 1)\r\nEND\r\n"; c=S ;;
+      *) r="$kind S(x : y)\r\n$b\r\nEND\r\n"; c=S ;;
+    esac
+    printf "$r" > "$tmp/c/R.LIB"
+    printf "${r}CALL $c(x0 : r)\r\nx0 = 2\r\n" > "$tmp/c/doc.txt"
+    printf "${r}CALL $c(x0 : r)\r\n" > "$tmp/c/tdoc.txt"
+    printf "CALL $c(x0 : r)\r\nx0 = 2\r\n" > "$tmp/c/lib.txt"
+    (cd "$tmp/c" && HOME="$tmp" XDG_CONFIG_HOME="$tmp" "$cli" solve --csv doc.txt) > "$tmp/c/out" 2>&1; rc=$?
+    refused "$spec""specified, solve ($kind)" "$tmp/c/out" 1
+    printf "OPEN 'doc.txt'\nONERROR GOTO 5\nSOLVE\n5: ONERROR GOTO 6\nSOLVE\n6: ONERROR GOTO 0\nEXPORT 'r.csv' r\n" > "$tmp/c/twice.zmf"
+    printf "OPEN 'tdoc.txt'\nNEWTABLE 'T' 2 x0 r\nALTERVAL 'T' x0 ROWS=1..2 FIRST=3 LAST=4\nSOLVETABLE 'T'\n" > "$tmp/c/table.zmf"
+    printf "LOADLIBRARY 'R.LIB'\nOPEN 'lib.txt'\nSOLVE\n" > "$tmp/c/lib.zmf"
+    for m in twice:2 table:2 lib:1; do
+      rm -f "$tmp/c/ZORMacro.log"
+      (cd "$tmp/c" && HOME="$tmp" XDG_CONFIG_HOME="$tmp" timeout 120 "$cli" macro "${m%:*}.zmf") > "$tmp/c/out" 2>&1; rc=$?
+      refused "$spec""specified, macro ${m%:*} ($kind)" "$tmp/c/ZORMacro.log" "${m#*:}"
+    done
+  done
+done
 
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]
