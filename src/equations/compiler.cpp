@@ -609,6 +609,9 @@ void CompileNameOperand(std::string& w, int& pos) {
       &NameCompilerSet::UserFunctionCall, &NameCompilerSet::NamedConstant,
       &NameCompilerSet::SpecialName};
   const NameCompilerSet& nc = NameCompilers();
+  // Read before the call's compiler rewrites them.
+  const std::vector<std::string> stringArgs =
+      followedByParen ? StringArgumentsAsWritten(w, i, uc) : std::vector<std::string>{};
   for (NameCompilerSlot NameCompilerSet::*slot : kOffered) {
     const NameCompilerSlot& f = nc.*slot;
     if ((!followedByParen && !f.MayTakePlainName(uc)) || !f) continue;
@@ -622,6 +625,9 @@ void CompileNameOperand(std::string& w, int& pos) {
       if (took && ErrorState == 0 && followedByParen && (uc == "IF" || uc == "IF$") &&
           static_cast<unsigned char>(w[static_cast<size_t>(start)]) == tok::IfFunc)
         CheckIfArguments(w, start + 1, uc == "IF$");
+      // The arguments of a built-in function that take a text.
+      if (took && ErrorState == 0 && !stringArgs.empty() && slot == &NameCompilerSet::BuiltinCall)
+        CheckStringArguments(uc, stringArgs);
       if (took && ErrorState == 0 && uc.back() == '$') {
         if (followedByParen) CheckStringCallPlace(w, start);
         else if (w.compare(static_cast<size_t>(start), name.size(), name) == 0)

@@ -682,7 +682,7 @@ TEST_F(FuncsInRoutines, StringOperandsInArithmeticAreRefused) {
       // The numbers of functions that take strings elsewhere, and the
       // functions of one number outside the families.
       "Bessel_J0(A$)", "STRINGLEN(COPY$(A$, S$[1], 1))", "STRINGLEN(COPY$(A$, 1, 'b'))", "ConvertTemp(C, F, A$)",
-      "STRINGLEN(STRING$(A$))", "STRINGLEN(CHR$(S$[2]))", "Probability(0, 1, 0, A$)",
+      "STRINGLEN(STRING$(A$))", "STRINGLEN(CHR$(S$[2]))", "Probability(0, 1, 0, A$)", "UncertaintyOf(A$)",
   };
   for (const char* e : exprs) {
     SetUp();
@@ -709,6 +709,32 @@ TEST_F(FuncsInRoutines, StringOperandsInArithmeticAreRefused) {
     EXPECT_NE(Solve(std::string("S$[1] = 'a'\nS$[2] = 'b'\nA$ = 'x'\nx = ") + e + "\n"), 0) << e;
     EXPECT_NE(alerts.last_text.find(MessageText(kMsgStringUse)), std::string::npos) << e << ": " << alerts.last_text;
   }
+  // A number is refused where a built-in function takes a text, each such
+  // argument of each such function; texts there solve.
+  for (const char* e : {"x$ = UPPERCASE$(k)", "x$ = lowercase$(2)", "x$ = TRIM$(k + 1)", "x = STRINGLEN(k)",
+                        "x = STRINGVAL(sin(k))", "x = STRINGPOS(k, A$)", "x = STRINGPOS(A$, k)",
+                        "x$ = CONCAT$(k, A$)", "x$ = CONCAT$(A$, (k))", "x$ = COPY$(k, 1, 1)",
+                        "x$ = ShortFileName$(k)", "x = FileExists(k)", "x = TimeStamp(k)", "x$ = TimeStamp$(k)",
+                        "x$ = UnitSystem$(k)", "x$ = String$(k, k)", "x$ = IF$(1, 2, k, 'b', 'c')",
+                        "x$ = IF$(1, 2, 'a', k, 'c')", "x$ = IF$(1, 2, 'a', 'b', k)"}) {
+    for (const bool inFunction : {false, true}) {
+      SetUp();
+      const std::string line = e;
+      const std::string text = inFunction ? "FUNCTION f$(k)\n  A$ := 'x'\n  " + line.substr(0, line.find('=')) + ":" +
+                                                line.substr(line.find('=')) + "\n  f$ := 'a'\nEND\ny$ = f$(1)\n"
+                                          : "k = 1\nA$ = 'x'\n" + line + "\n";
+      EXPECT_NE(Solve(text), 0) << text;
+      EXPECT_NE(alerts.last_text.find(MessageText(kMsgStringUse)), std::string::npos) << text << alerts.last_text;
+    }
+  }
+  SetUp();
+  ASSERT_EQ(Solve("A$ = ' ab'\nk = 2\nu$ = UPPERCASE$(TRIM$(A$))\nn = STRINGLEN(CONCAT$(A$, String$(k, 'A1')))\n"
+                  "p = STRINGPOS('b', IF$(1, 2, A$, 'c', COPY$(A$, 1, k)))\nv = STRINGVAL('1.5') + UncertaintyOf(k)\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_DOUBLE_EQ(Value("n"), 4);
+  EXPECT_DOUBLE_EQ(Value("p"), 3);
+  EXPECT_DOUBLE_EQ(Value("v"), 1.5);
   // Nor is one given to a user function's numeric parameter; its string
   // parameter takes one.
   const std::string g = "FUNCTION g(a, b$)\n  g := 2*a + STRINGLEN(b$)\nEND\nS$[1] = 'a'\nA$ = 'x'\n";
