@@ -227,6 +227,19 @@ TEST_F(IntegralSolve, AutomaticUnitsOfAnIntegralAndAProduct) {
       {"t = 10 [s]\nd = v*t\nv = 3 [m/s] + 2 [m/s^2]*t", "d", "m"},
       {"d = Integral(v, t, 0 [s], 10 [s])\nv = 3 [m/s] + 2 [m/s^2]*t", "d", "m"},
       {"A = 2 [m^2]\nn = 3\nV = n*A", "V", "m^2"},
+      // Products and whole powers of everyday formulas.
+      {"A = 2 [m^2]\nT_s = 400 [K]\nq = sigma#*A*T_s^4", "q", "W"},
+      {"m = 2 [kg]\nv = 3 [m/s]\nKE = 0.5*m*v^2", "KE", "J"},
+      {"f = 0.02\nL = 10 [m]\nD = 0.05 [m]\nrho = 1000 [kg/m^3]\nV = 2 [m/s]\nDELTAP = f*L/D*rho*V^2/2", "DELTAP",
+       "Pa"},
+      {"Q = 4 [m^3/s]\nr = Q^0.5", "r", "m^1.5/s^0.5"},
+      // Fractional and negative exponents keep their exact value.
+      {"g = 2 [m^(1/3)]\nh = g^3", "h", "m"},
+      {"V = 8 [m^3]\ns = V^(1/3)", "s", "m"},
+      {"x = 8 [m]\nc = x^(1/3)", "c", "m^(1/3)"},
+      {"P = 3 [psi]\nu = P^(2/3)", "u", "psi^(2/3)"},
+      {"L = 2 [m]\nq = L^(-2)", "q", "1/m^2"},
+      {"S_ut = 80 [ksi]\nk_a = 2.70*S_ut^(-0.265)", "k_a", "1/ksi^0.265"},
   };
   for (const Case& c : cases) {
     SetUp();

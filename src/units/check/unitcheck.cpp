@@ -917,7 +917,8 @@ struct Checker {
         return;
       }
       std::string xs = Num4(x);
-      b.units = b.units.empty() ? "dim" : Cut(ParenthesizePowerBase(b.units) + "^" + ParenthesizeUnitText(xs));
+      // The units keep the exponent's exact value (1/3, not 0.3333).
+      b.units = b.units.empty() ? "dim" : Cut(ParenthesizePowerBase(b.units) + "^" + UnitExponentText(x));
       b.value = Power(b.value, x);
       b.factor = Power(b.factor, x);
       for (double& d : b.dims) d *= x;
