@@ -240,6 +240,9 @@ TEST_F(IntegralSolve, AutomaticUnitsOfAnIntegralAndAProduct) {
       {"P = 3 [psi]\nu = P^(2/3)", "u", "psi^(2/3)"},
       {"L = 2 [m]\nq = L^(-2)", "q", "1/m^2"},
       {"S_ut = 80 [ksi]\nk_a = 2.70*S_ut^(-0.265)", "k_a", "1/ksi^0.265"},
+      {"x = 8 [m]\ne = x^(1/7)", "e", "m^(1/7)"},
+      // Units no text writes exactly are given to no variable.
+      {"x = 8 [m]\nd = x^pi", "d", ""},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -250,7 +253,7 @@ TEST_F(IntegralSolve, AutomaticUnitsOfAnIntegralAndAProduct) {
     const int k = VariableIndexByName(MainBlock(), c.var);
     ASSERT_GT(k, 0) << c.text;
     EXPECT_EQ(MainBlock().Var(k).Units, c.units) << c.text;
-    EXPECT_FALSE(HasWarning("inconsistent")) << c.text;
+    if (*c.units != '\0') EXPECT_FALSE(HasWarning("inconsistent")) << c.text;
   }
 }
 

@@ -387,7 +387,7 @@ struct Checker {
     }
     const AutoUnitsText& offered = OfferedUnits(given.units);
     const std::string& canon = offered.text;
-    if (!offered.parsed || canon.empty() || canon == "-") {
+    if (!offered.parsed || canon.empty() || canon == "-" || !TextHasDims(canon, given.dims)) {
       // Units that cannot be offered follow from the units alone, whichever
       // variable was looked up.
       plain = plainBefore;
@@ -474,6 +474,20 @@ struct Checker {
   // A temperature scale in the numerator and its own size of degree in the
   // denominator (C with K, F with R, in either order) cancel: a specific heat
   // times a difference in C is an energy per mass. Other texts are kept.
+  // Whether a units text stands for the dimensions: a power by a number
+  // that no short text writes exactly (x^pi, x^0.12345) gives a text of
+  // other dimensions, which is offered to no variable.
+  static bool TextHasDims(const std::string& text, const UnitDims& dims) {
+    const SavedErrorState saved;
+    ClearError();
+    UnitDims read{};
+    ParseUnitExpression(text, read);
+    bool same = ErrorState <= 0;
+    for (int k = 0; k < kUnitDims && same; ++k) same = std::fabs(read[k] - dims[k]) <= 1e-9 * std::max(1.0, std::fabs(dims[k]));
+    saved.Restore();
+    return same;
+  }
+
   static std::string CancelTemperatureScales(const std::string& canon) {
     UnitTermList list;
     ParseNestedUnitTerms(canon, 1.0, list);
