@@ -241,6 +241,17 @@ TEST_F(IntegralSolve, AutomaticUnitsOfAnIntegralAndAProduct) {
       {"L = 2 [m]\nq = L^(-2)", "q", "1/m^2"},
       {"S_ut = 80 [ksi]\nk_a = 2.70*S_ut^(-0.265)", "k_a", "1/ksi^0.265"},
       {"x = 8 [m]\ne = x^(1/7)", "e", "m^(1/7)"},
+      // A difference in K or R added to a temperature says nothing of the
+      // temperature's scale: in a C or F document it takes the document's.
+      {"$UnitSystem SI C kPa kJ mass\nT_evap = 5\nDT_sh = 5 [K]\nT1 = T_evap + DT_sh\n"
+       "h1 = Enthalpy(R134a, T=T1, P=Pressure(R134a, T=T_evap, x=1))", "T_evap", "C"},
+      {"$UnitSystem SI C kPa kJ mass\nT_evap = 5\nDT_sh = 5 [K]\nT1 = T_evap + DT_sh\n"
+       "h1 = Enthalpy(R134a, T=T1, P=Pressure(R134a, T=T_evap, x=1))", "T1", "C"},
+      {"$UnitSystem SI C kPa kJ mass\nT_evap = 5\nDT_sh = 5 [K]\nT1 = T_evap + DT_sh\n"
+       "h1 = Enthalpy(R134a, T=T1, P=Pressure(R134a, T=T_evap, x=1))", "h1", "kJ/kg"},
+      {"$UnitSystem Eng F psia Btu mass\nT_a = 40\nDT = 10 [R]\nT1 = T_a + DT", "T_a", "F"},
+      {"$UnitSystem SI K kPa kJ mass\nT_a = 278\nDT = 5 [K]\nT1 = T_a + DT", "T_a", "K"},
+      {"$UnitSystem SI C kPa kJ mass\nT_a = 278 [K]\nDT = 5 [K]\nT1 = T_a + DT", "T1", "K"},
       // Units no text writes exactly are given to no variable.
       {"x = 8 [m]\nd = x^pi", "d", ""},
   };

@@ -386,7 +386,17 @@ struct Checker {
       if (!TrimBlanks(var.Units).empty() && !var.AutoSetUnits) return false;
     }
     const AutoUnitsText& offered = OfferedUnits(given.units);
-    const std::string& canon = offered.text;
+    std::string canon = offered.text;
+    // In a document whose temperatures are in C or F, K or R offered to a
+    // term of a sum by the other term are those of a difference added to a
+    // temperature, which say nothing of that temperature's scale: the term
+    // takes the document's scale instead (and the sum with it, as a
+    // temperature in C plus a difference in K is in C). A variable set
+    // equal to a sum takes the sum's units as they are.
+    const bool absoluteScale = UpperCase(canon) == "K" || UpperCase(canon) == "R";
+    const bool documentScale =
+        offered.parsed && absoluteScale && op != tok::Equal && UnitInfo().TUnits == TUnitType::CF;
+    if (documentScale) canon = UnitInfo().Units == UnitType::SI ? "C" : "F";
     if (!offered.parsed || canon.empty() || canon == "-" || !TextHasDims(canon, given.dims)) {
       // Units that cannot be offered follow from the units alone, whichever
       // variable was looked up.
@@ -432,9 +442,17 @@ struct Checker {
     // The rest of the equation goes on with the units just given (T2 - T1
     // with T1 in C is a difference in C, whatever multiplies it).
     if (set) {
-      other.units = given.units;
+      other.units = documentScale ? canon : given.units;
       other.dims = given.dims;
       other.factor = given.factor;
+      if (documentScale) {
+        const SavedErrorState saved;
+        ClearError();
+        UnitDims d{};
+        const double f = ParseUnitExpression(canon, d);
+        if (ErrorState <= 0) other.factor = f;
+        saved.Restore();
+      }
     }
     return set;
   }
