@@ -898,6 +898,18 @@ void InsertConditionOperator(std::string& c, size_t pos, int code) {
     return;
   }
   const bool logical = code == 7 || code == 8;
+  if (code == 5 || code == 6) {
+    // = and <> of two texts compare their letters, case ignored: the kinds
+    // 15 and 16.
+    size_t end = pos + 1;
+    for (int d = 0; end < c.size(); ++end) {
+      if (c[end] == '(') ++d;
+      else if (c[end] == ')' && --d < 0) break;
+    }
+    const std::string left = c.substr(static_cast<size_t>(q) + 1, pos - static_cast<size_t>(q) - 1);
+    const std::string right = c.substr(pos + 1, end - pos - 1);
+    if (IsStringOperand(left) || IsStringOperand(right)) code += 10;
+  }
   if (logical) CloseConditionOperand(c, pos);
   const std::string codeText = std::to_string(code) + ListSeparator;
   c.insert(static_cast<size_t>(q) + 1, codeText);

@@ -333,10 +333,10 @@ TEST_F(FuncsSolve, StringFunctionsCountLetters) {
       {"COPY$('温度Δ', 4, 1)", "", 0},  // beyond the letters, within the bytes
       {"COPY$('温度Δ', 0, 2)", "", 0},
       {"COPY$('温度Δ', 2, 0)", "", 0},
-      // Texts that differ only in case are one text, kept as first met: the
-      // argument's own spelling, accented letters as ASCII ones.
-      {"UPPERCASE$('café Δx ÿ')", "café Δx ÿ", 0},
-      {"LOWERCASE$('ÉCOLE Œ Š 温')", "ÉCOLE Œ Š 温", 0},
+      // Accented letters of the 8-bit set change case as ASCII ones do;
+      // other letters are their own.
+      {"UPPERCASE$('café Δx ÿ')", "CAFÉ ΔX Ÿ", 0},
+      {"LOWERCASE$('ÉCOLE Œ Š 温')", "école œ š 温", 0},
       {"TRIM$('  温 度  ')", "温 度", 0},
       {"CHR$(65)", "A", 0},
       {"CHR$(200)", "È", 0},
@@ -350,9 +350,8 @@ TEST_F(FuncsSolve, StringFunctionsCountLetters) {
       {"STRINGPOS('q', 'a😀q')", nullptr, 3},
       {"STRINGPOS('z', '温度')", nullptr, 0},
   };
-  // The string table outlives a solve and takes texts that differ only in
-  // case for one: each case starts it afresh, and no text
-  // of these cases stays for the tests that follow.
+  // The string table outlives a solve: each case starts it afresh, and no
+  // text of these cases stays for the tests that follow.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expression);
     FreshStringTable fresh;
@@ -362,6 +361,64 @@ TEST_F(FuncsSolve, StringFunctionsCountLetters) {
       EXPECT_EQ(StringByIndex(static_cast<int>(Value("r$"))), c.text);
     else
       EXPECT_EQ(Value("r"), c.number);
+  }
+}
+
+// A text keeps its letters wherever an equation makes it (a constant, a
+// built-in's result, an element of a string array, a function's or a
+// procedure's result), however many texts of other case the table holds;
+// the comparisons of two texts (IF, IF$, = and <> in a routine's IF) ignore
+// case.
+TEST_F(FuncsSolve, TextsKeepTheirLettersAndCompareIgnoringCase) {
+  const char* const kRoutines =
+      "FUNCTION same(a$, b$)\n"
+      "  IF (a$ = b$) THEN same = 1 ELSE same = 0\n"
+      "END\n"
+      "FUNCTION differ(a$, b$)\n"
+      "  IF (a$ <> b$) THEN differ = 1 ELSE differ = 0\n"
+      "END\n"
+      "FUNCTION shout$(a$)\n"
+      "  shout$ = UPPERCASE$(a$)\n"
+      "END\n"
+      "PROCEDURE quiet(a$ : b$)\n"
+      "  b$ = LOWERCASE$(a$)\n"
+      "END\n";
+  struct Case {
+    const char* equations;  // solved after a$ = 'abc' and the routines
+    const char* name;
+    const char* text;  // expected text, or nullptr when number is expected
+    double number;
+  } cases[] = {
+      {"b$ = 'ABC'", "b$", "ABC", 0},
+      {"b$ = 'aBc'", "b$", "aBc", 0},
+      {"b$ = UPPERCASE$(a$)", "b$", "ABC", 0},
+      {"x$ = 'xyz'\nb$ = UPPERCASE$('xyz')", "b$", "XYZ", 0},
+      {"x$ = 'XYZ'\nb$ = LOWERCASE$(x$)", "b$", "xyz", 0},
+      {"b$ = CONCAT$('AB', 'c')", "b$", "ABc", 0},
+      {"b$ = COPY$('xABCx', 2, 3)", "b$", "ABC", 0},
+      {"S$[1] = 'abc'\nS$[2] = 'ABC'\nb$ = S$[2]", "b$", "ABC", 0},
+      {"b$ = shout$(a$)", "b$", "ABC", 0},
+      {"CALL quiet('ABC' : b$)", "b$", "abc", 0},
+      {"b$ = IF$(a$, 'ABC', 'lt', 'eq', 'gt')", "b$", "eq", 0},
+      {"c$ = 'ABC'\nb$ = IF$(c$, a$, 'lt', 'eq', 'gt')", "b$", "eq", 0},
+      {"b$ = IF$(a$, 'abd', 'ne', 'eq', 'ne')", "b$", "ne", 0},
+      {"x = IF(a$, 'ABC', 1, 2, 3)", "x", nullptr, 2},
+      {"x = IF(UPPERCASE$(a$), a$, 1, 2, 3)", "x", nullptr, 2},
+      {"x = IF(2, 3, 1, 2, 3)", "x", nullptr, 1},
+      {"x = STRINGPOS('B', 'ABC')", "x", nullptr, 2},
+      {"x = same(a$, 'ABC')", "x", nullptr, 1},
+      {"x = same(a$, 'ABD')", "x", nullptr, 0},
+      {"x = differ('ABC', a$)", "x", nullptr, 0},
+      {"x = differ('ABD', a$)", "x", nullptr, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.equations);
+    ASSERT_EQ(Solve(std::string(kRoutines) + "a$ = 'abc'\n" + c.equations + "\n"), 0) << alerts.last_text;
+    if (c.text != nullptr)
+      EXPECT_EQ(StringByIndex(static_cast<int>(Value(c.name))), c.text);
+    else
+      EXPECT_EQ(Value(c.name), c.number);
+    EXPECT_EQ(StringByIndex(static_cast<int>(Value("a$"))), "abc");
   }
 }
 
@@ -382,7 +439,7 @@ TEST_F(FuncsSolve, ExportedResultsOfStringFunctionsAreUtf8) {
   std::ifstream in(file, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_TRUE(IsValidUtf8(bytes)) << bytes;
-  for (const char* part : {"'温'", "'È'", "'x'", "'é温'", "3.00000000E+00"})
+  for (const char* part : {"'温'", "'È'", "'x'", "'É温'", "3.00000000E+00"})
     EXPECT_NE(bytes.find(part), std::string::npos) << part << " in " << bytes;
   std::remove(file.c_str());
 }

@@ -15,6 +15,7 @@
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/handles.h"
+#include "core/string_compare.h"
 #include "core/held_warnings.h"
 #include "core/host.h"
 #include "core/numformat.h"
@@ -1185,12 +1186,13 @@ struct Checker {
         }
         return;
       }
-      case tok::PolarToRect: case tok::Reserved205: case tok::Reserved206: case tok::Reserved207:
+      case tok::PolarToRect: case tok::Reserved206: case tok::Reserved207:
         return;
-      case tok::IfFunc: {
+      case tok::IfFunc: case tok::IfTexts: {
         if (n < 5) { SetError(kMsgSyntaxMissingOperator); return; }
         double a = E(n - 4).value, b = E(n - 3).value;
-        UnitEntry pick = b > a ? E(n - 2) : (b == a ? E(n - 1) : E(n));
+        const double at = t == tok::IfTexts ? IfTextsFunction(a, b, 0, 1, 2) : (a < b ? 0 : (a == b ? 1 : 2));
+        UnitEntry pick = at == 0 ? E(n - 2) : (at == 1 ? E(n - 1) : E(n));
         n -= 4;
         E(n) = pick;
         return;
