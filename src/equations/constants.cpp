@@ -492,15 +492,22 @@ std::vector<std::string> StringArgumentsAsWritten(const std::string& text, int o
   return ArgumentsAsWritten(text, open);
 }
 
+std::vector<std::string> CallArgumentsAsWritten(const std::string& text, int open) {
+  return ArgumentsAsWritten(text, open);
+}
+
+bool ArgumentMayBeText(const std::string& arg) {
+  // Every text is quoted or has a name ending in $ (a string variable, an
+  // element of a string array, a function or special name giving text).
+  return IsStringOperand(arg) || arg.find('\'') != std::string::npos || arg.find('$') != std::string::npos ||
+         Trim(arg).empty();
+}
+
 bool CheckStringArguments(const std::string& ucName, const std::vector<std::string>& args) {
   const unsigned mask = StringArgumentMask(ucName);
   for (size_t k = 0; k < args.size() && k < 32; ++k) {
     if ((mask & (1u << k)) == 0) continue;
-    const std::string& a = args[k];
-    // Every text is quoted or has a name ending in $ (a string variable, an
-    // element of a string array, a function or special name giving text).
-    if (IsStringOperand(a) || a.find('\'') != std::string::npos || a.find('$') != std::string::npos) continue;
-    if (Trim(a).empty()) continue;  // an empty argument is refused by the call's own compiler
+    if (ArgumentMayBeText(args[k])) continue;
     MessageHelpContext = kHelpStringUse;
     SetError(kMsgStringUse);
     return false;

@@ -60,6 +60,14 @@ std::vector<std::string> StringArgumentsAsWritten(const std::string& text, int o
 // or a name ending in $): a number there is refused as a text is where a
 // number is taken. Sets error 245 and answers false otherwise.
 bool CheckStringArguments(const std::string& ucName, const std::vector<std::string>& args);
+// The arguments of the call whose "(" stands at open, as written: split at
+// the separators outside parentheses, brackets and quotes, up to the ")"
+// that closes it.
+std::vector<std::string> CallArgumentsAsWritten(const std::string& text, int open);
+// Whether an argument, as written, may give a text: it holds quoted text or a
+// name ending in $, or is empty (refused by the call's own compiler). One
+// that may not is a number, refused where a text is taken.
+bool ArgumentMayBeText(const std::string& arg);
 // The variable a CALL's output (as written) names takes a value of the kind
 // the routine gives there: a string variable a string, any other a number.
 // Sets error 245 and answers false otherwise.

@@ -1455,6 +1455,16 @@ int ParseRoutineCallArguments(std::string& w, int open, int& close) {
       for (int k = 1; k < values; ++k) AddCallArgument(ref, -1);
       count += values - 1;
     } else {
+      // A number given to a parameter that takes a text is refused as a text
+      // given to one that takes a number is.
+      const FuncProcRec* r = Routine(ref.theFuncNo);
+      const size_t par = ref.ArgArray.size() + 1;
+      if (r != nullptr && par < r->Pars.size() && static_cast<int>(par) <= r->NPars &&
+          r->Pars[par].IsStringVar && r->Pars[par].ArrayNo == -32766 && !ArgumentMayBeText(arg)) {
+        MessageHelpContext = 190;  // the help on where a string may stand
+        SetError(kMsgStringUse);
+        return;
+      }
       AddCallArgument(ref, 0);
       NoteArgumentAsWritten(ref, arg);
     }

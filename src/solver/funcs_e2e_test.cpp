@@ -821,7 +821,14 @@ TEST_F(FuncsInRoutines, StringOperandsInArithmeticAreRefused) {
            p + "FUNCTION f(s$)\n  CALL p(1, s$ : y, z$)\n  f := y\nEND\nx = f('a')\n",
            std::string("PROCEDURE q(a : b$)\n  b$ := 'x'\nEND\nCALL q(1 : z)\n"),
            std::string("MODULE M(a : y)\n  y = 2*a\nEND\nCALL M(1 : y$)\n"),
-           std::string("SUBPROGRAM S(a : y)\n  y = 2*a\nEND\nCALL S(1 : y$)\n")}) {
+           std::string("SUBPROGRAM S(a : y)\n  y = 2*a\nEND\nCALL S(1 : y$)\n"),
+           // A number given to an input that takes a text, in each kind of routine.
+           p + "CALL p(1, 3 : y, z)\n",
+           p + "k = 2\nCALL p(1, 2*k : y, z)\n",
+           std::string("FUNCTION n(b$)\n  n := STRINGLEN(b$)\nEND\nx = n(3)\n"),
+           std::string("FUNCTION n(b$)\n  n := STRINGLEN(b$)\nEND\nFUNCTION f(k)\n  f := n(k)\nEND\nx = f(1)\n"),
+           std::string("MODULE M(b$ : y)\n  y = STRINGLEN(b$)\nEND\nCALL M(3 : y)\n"),
+           std::string("SUBPROGRAM S(a, b$ : y)\n  y = a + STRINGLEN(b$)\nEND\nk = 1\nCALL S(1, k : y)\n")}) {
     SetUp();
     EXPECT_NE(Solve(text), 0) << text;
     EXPECT_NE(alerts.last_text.find(MessageText(kMsgStringUse)), std::string::npos) << text << alerts.last_text;
