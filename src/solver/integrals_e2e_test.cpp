@@ -252,6 +252,12 @@ TEST_F(IntegralSolve, AutomaticUnitsOfAnIntegralAndAProduct) {
       {"$UnitSystem Eng F psia Btu mass\nT_a = 40\nDT = 10 [R]\nT1 = T_a + DT", "T_a", "F"},
       {"$UnitSystem SI K kPa kJ mass\nT_a = 278\nDT = 5 [K]\nT1 = T_a + DT", "T_a", "K"},
       {"$UnitSystem SI C kPa kJ mass\nT_a = 278 [K]\nDT = 5 [K]\nT1 = T_a + DT", "T1", "K"},
+      // ... whichever term comes first: the sum is a temperature in C or F.
+      {"$UnitSystem SI C kPa kJ mass\nT_evap = 5\nDT_sh = 5 [K]\nT1 = DT_sh + T_evap\n"
+       "h1 = Enthalpy(R134a, T=T1, P=Pressure(R134a, T=T_evap, x=1))", "T1", "C"},
+      {"$UnitSystem SI C kPa kJ mass\nT_evap = 5\nDT_sh = 5 [K]\nT1 = DT_sh + T_evap\n"
+       "h1 = Enthalpy(R134a, T=T1, P=Pressure(R134a, T=T_evap, x=1))", "h1", "kJ/kg"},
+      {"$UnitSystem Eng F psia Btu mass\nT_a = 40 [F]\nDT = 10 [R]\nT1 = DT + T_a", "T1", "F"},
       // Units no text writes exactly are given to no variable.
       {"x = 8 [m]\nd = x^pi", "d", ""},
   };

@@ -355,6 +355,18 @@ struct Checker {
     return Cut(e.text + " [" + UnitTextOrDim(e.units) + "]", kMaxPlaceholder);
   }
 
+  // A difference in K or R plus a temperature in C or F is a temperature in
+  // C or F, whichever term comes first (DT + T as T + DT): the sum l takes
+  // the scale of r.
+  static void TakeTemperatureScale(UnitEntry& l, const UnitEntry& r) {
+    const std::string a = UpperCase(TrimBlanks(l.units));
+    const std::string b = UpperCase(TrimBlanks(r.units));
+    if ((a != "K" && a != "R") || (b != "C" && b != "F")) return;
+    l.units = r.units;
+    l.factor = r.factor;
+    l.dims = r.dims;
+  }
+
   // ---- Automatic units ----
   // Gives the side of a sum without units (a variable) the units of the
   // other side.
@@ -980,6 +992,7 @@ struct Checker {
       }
       CompareTermUnits(t);
       if (ErrorState > 0) return;
+      if (t == tok::Plus) TakeTemperatureScale(l, r);
       if (l.noUnitsVariable.empty()) l.noUnitsVariable = r.noUnitsVariable;
       if (t == tok::Equal) {
         l.text = Cut(ParenthesizeUnitText(l.text + "=" + r.text));
