@@ -1439,13 +1439,14 @@ int ParseRoutineCallArguments(std::string& w, int open, int& close) {
     if (dots != std::string::npos && arg.find('[') != std::string::npos) {
       values = ValueCount(DotsToMarks(arg));
       if (ErrorState != 0) return;
-      // A range of a string array fills an array parameter that takes
-      // numbers only if that parameter is a string array.
+      // A range of a string array fills an array parameter only if that
+      // parameter is a string array, and a range of numbers one only if it
+      // is not.
       const FuncProcRec* r = Routine(ref.theFuncNo);
       const size_t par = ref.ArgArray.size() + 1;
       const std::string arrayName = Trim(arg.substr(0, arg.find('[')));
-      if (r != nullptr && !arrayName.empty() && arrayName.back() == '$' && par < r->Pars.size() &&
-          static_cast<int>(par) <= r->NPars && !r->Pars[par].IsStringVar) {
+      if (r != nullptr && !arrayName.empty() && par < r->Pars.size() && static_cast<int>(par) <= r->NPars &&
+          (arrayName.back() == '$') != r->Pars[par].IsStringVar) {
         MessageHelpContext = 190;  // the help on where a string may stand
         SetError(kMsgStringUse);
         return;

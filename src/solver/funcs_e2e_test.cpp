@@ -828,7 +828,8 @@ TEST_F(FuncsInRoutines, StringOperandsInArithmeticAreRefused) {
            std::string("FUNCTION n(b$)\n  n := STRINGLEN(b$)\nEND\nx = n(3)\n"),
            std::string("FUNCTION n(b$)\n  n := STRINGLEN(b$)\nEND\nFUNCTION f(k)\n  f := n(k)\nEND\nx = f(1)\n"),
            std::string("MODULE M(b$ : y)\n  y = STRINGLEN(b$)\nEND\nCALL M(3 : y)\n"),
-           std::string("SUBPROGRAM S(a, b$ : y)\n  y = a + STRINGLEN(b$)\nEND\nk = 1\nCALL S(1, k : y)\n")}) {
+           std::string("SUBPROGRAM S(a, b$ : y)\n  y = a + STRINGLEN(b$)\nEND\nk = 1\nCALL S(1, k : y)\n"),
+           h + "x[1] = 1\nx[2] = 2\nn = hs(x[1..2])\n"}) {
     SetUp();
     EXPECT_NE(Solve(text), 0) << text;
     EXPECT_NE(alerts.last_text.find(MessageText(kMsgStringUse)), std::string::npos) << text << alerts.last_text;
