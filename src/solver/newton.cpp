@@ -250,9 +250,6 @@ struct ConfirmState {
   bool slow = false;  // the last steps shrank by less than half
   double last = HUGE_VAL;
   double returned = HUGE_VAL;
-  // The measure of the step with which a confirmation last left the
-  // residuals unmet and handed its point back to the iteration.
-  double unmet = HUGE_VAL;
 };
 
 // Evaluating an equation at points other than the solution (probes) while
@@ -665,23 +662,7 @@ Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop, ConfirmState& st
       if (ErrorState > 0) return Confirmation::Continue;
       return stalled(NextNewtonStep(stop, state.slow));
     }
-    if (!BlockResidualsMet(stop)) {
-      // The step left the residuals unmet: the iteration goes on from
-      // there, as long as each such return finds the step smaller. One
-      // that does not (the iteration brings the point straight back to
-      // where the same step leaves it, a step the rounding of the
-      // equations' large terms asks for) is taken back and the point
-      // judged as it stands.
-      constexpr double kProgress = 0.9;
-      if (next.measure < kProgress * state.unmet) {
-        state.unmet = next.measure;
-        return Confirmation::Continue;
-      }
-      saved.Restore();
-      UndoProbeStep();
-      if (ErrorState > 0) return Confirmation::Continue;
-      return stalled(NextNewtonStep(stop, state.slow));
-    }
+    if (!BlockResidualsMet(stop)) return Confirmation::Continue;
   }
 }
 
