@@ -1,7 +1,9 @@
 #include "core/handles.h"
 
+#include <cmath>
 #include <deque>
 
+#include "core/string_compare.h"
 #include "core/textutil.h"
 
 namespace zor {
@@ -100,16 +102,10 @@ int StringTableSlot(std::string_view s) {
 int InternString(std::string_view s) {
   s = UnquoteView(s);
   StringTableData& t = Table();
-  int slot = StringTableSlot(s);
-  if (t.slots[slot] != 0) return t.slots[slot];
-  return AddStringAt(t, slot, s);
-}
-
-int InternStringExact(std::string_view s) {
-  s = UnquoteView(s);
-  StringTableData& t = Table();
-  // The probe goes past entries that differ from s in case only: an entry of
-  // exactly these letters, or the empty slot where they are added.
+  // The probe goes past entries that differ from s in case only: a text
+  // keeps its letters ('abc' and 'ABC' are two entries). Comparisons that
+  // ignore case (IF of two texts, $IF, names of tables and files) compare the
+  // texts themselves.
   int slot = StringTableData::HomeSlot(s);
   for (;;) {
     const int32_t idx = t.slots[slot];
@@ -120,6 +116,8 @@ int InternStringExact(std::string_view s) {
   return AddStringAt(t, slot, s);
 }
 
+int InternStringExact(std::string_view s) { return InternString(s); }
+
 const std::string& StringByIndex(int n) {
   const StringTableData& t = Table();
   if (n < 1 || n > static_cast<int>(t.entries.size())) return t.entries[0];
@@ -129,5 +127,18 @@ const std::string& StringByIndex(int n) {
 int StringTableCount() { return static_cast<int>(Table().entries.size()); }
 
 void ResetStringTable() { Table().Reset(); }
+
+bool SameTextIgnoringCase(int a, int b) {
+  if (a == b) return true;
+  const int n = StringTableCount();
+  if (a < 1 || b < 1 || a > n || b > n) return false;
+  return UpperCaseLetters(StringByIndex(a)) == UpperCaseLetters(StringByIndex(b));
+}
+
+double IfTextsFunction(double A, double B, double X, double Y, double Z) {
+  const int a = static_cast<int>(std::lround(A)), b = static_cast<int>(std::lround(B));
+  if (std::fabs(A) < 2e9 && std::fabs(B) < 2e9 && SameTextIgnoringCase(a, b)) return Y;
+  return A < B ? X : (A == B ? Y : Z);
+}
 
 }  // namespace zor

@@ -132,14 +132,14 @@ inline constexpr int kMaxStringConstants = 32766;
 inline constexpr int kStringTableSlots = 65532;
 
 // Index of s (1-based), adding it when it is new. One pair of enclosing single
-// quotes is dropped first. Letter case is ignored: strings that differ only in
-// case share the entry, which keeps the spelling first added. When the table
+// quotes is dropped first. An entry is shared only by a string of exactly its
+// letters: 'abc' and 'ABC' are two entries, each kept as written. When the table
 // is full (32766 entries, "??" included) a new string is not stored:
 // ErrorState = kMsgTooManyStrings with %%1 = "32766" and the result is 0 (whose text is "??").
 int InternString(std::string_view s);
-// The same, but an entry is shared only by a string of exactly these letters
-// (units texts: [H] is henry and [h] hour, whatever was added first). A
-// case-blind InternString still finds the spelling first added.
+// The same as InternString (kept for the units texts that need their letters:
+// [H] is henry and [h] hour). Comparisons that ignore case compare the texts
+// (UpperCaseLetters of both), never the indexes.
 int InternStringExact(std::string_view s);
 // Entry n, or "??" when n is below 1 or beyond the last entry. The reference
 // stays valid for the whole run (until ResetStringTable).

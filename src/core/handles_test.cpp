@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "core/string_compare.h"
+
 namespace zor {
 namespace {
 
@@ -73,26 +75,53 @@ class StringTableTest : public ::testing::Test {
   }
 };
 
-TEST_F(StringTableTest, CaseInsensitiveEntriesKeepFirstSpelling) {
+// A text keeps its letters: texts that differ in case are entries of their
+// own, and the comparisons that ignore case compare the texts.
+TEST_F(StringTableTest, EntriesKeepTheirLettersAndCompareIgnoringCase) {
   int a = InternString("'abc'");
   EXPECT_EQ(a, 2);
-  EXPECT_EQ(InternString("ABC"), a);
   EXPECT_EQ(InternString("abc"), a);
+  const int upper = InternString("ABC");
+  EXPECT_EQ(upper, 3);
   EXPECT_EQ(StringByIndex(a), "abc");
-  EXPECT_EQ(InternString("abd"), 3);
+  EXPECT_EQ(StringByIndex(upper), "ABC");
+  EXPECT_EQ(InternString("'ABC'"), upper);
+  EXPECT_EQ(InternString("abd"), 4);
   EXPECT_EQ(InternString("??"), 1);
+  EXPECT_EQ(InternStringExact("ABC"), upper);
   // A lone quote is a one-character string, not an empty quoted one.
   int q = InternString("'");
   EXPECT_EQ(StringByIndex(q), "'");
   EXPECT_EQ(InternString("''"), InternString(""));
-  // Accented letters of the 8-bit set are letters with a case too; other
-  // letters are their own.
-  const int cafe = InternString("caf\xC3\xA9");                          // café
-  EXPECT_EQ(InternString("CAF\xC3\x89"), cafe);                           // CAFÉ
-  EXPECT_EQ(StringByIndex(cafe), "caf\xC3\xA9");
-  EXPECT_EQ(InternString("\xC5\xB8"), InternString("\xC3\xBF"));         // Ÿ ÿ
-  EXPECT_NE(InternString("\xCE\x94"), InternString("\xCE\xB4"));         // Δ δ
-  EXPECT_EQ(InternStringExact("CAF\xC3\x89") == cafe, false);
+  // Same text, case ignored: accented letters of the 8-bit set are letters
+  // with a case too; other letters are their own.
+  const int cafe = InternString("caf\xC3\xA9");                           // café
+  const int CAFE = InternString("CAF\xC3\x89");                           // CAFÉ
+  EXPECT_NE(CAFE, cafe);
+  EXPECT_EQ(StringByIndex(CAFE), "CAF\xC3\x89");
+  struct Case {
+    int a, b;
+    bool same;
+  } cases[] = {
+      {a, upper, true},
+      {a, a, true},
+      {cafe, CAFE, true},
+      {InternString("\xC5\xB8"), InternString("\xC3\xBF"), true},   // Ÿ ÿ
+      {InternString("\xCE\x94"), InternString("\xCE\xB4"), false},  // Δ δ
+      {a, InternString("abd"), false},
+      {a, InternString("abc "), false},
+      {0, 1, false},  // an index outside the table is no text
+      {StringTableCount() + 1, StringTableCount() + 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringByIndex(c.a) + " / " + StringByIndex(c.b));
+    EXPECT_EQ(SameTextIgnoringCase(c.a, c.b), c.same);
+    EXPECT_EQ(SameTextIgnoringCase(c.b, c.a), c.same);
+  }
+  // If of two texts: Y when they are the same text, case ignored.
+  EXPECT_EQ(IfTextsFunction(a, upper, 1, 2, 3), 2);
+  EXPECT_EQ(IfTextsFunction(a, InternString("abd"), 1, 2, 3), 1);
+  EXPECT_EQ(IfTextsFunction(InternString("abd"), a, 1, 2, 3), 3);
 }
 
 TEST_F(StringTableTest, BadIndexesGiveQuestionMarks) {
@@ -132,7 +161,7 @@ TEST_F(StringTableTest, FullTableRefusesNewStringsWithMessage454) {
   EXPECT_EQ(StringTableCount(), kMaxStringConstants);
   // Strings already there are still found.
   ClearError();
-  EXPECT_EQ(InternString("S32766"), kMaxStringConstants);
+  EXPECT_EQ(InternString("s32766"), kMaxStringConstants);
   EXPECT_EQ(InternString("s2"), 2);
   EXPECT_EQ(ErrorState, 0);
 }

@@ -54,8 +54,10 @@ inline constexpr int32_t Convert = 201;
 inline constexpr int32_t ComplexPart = 202;
 inline constexpr int32_t PolarToRect = 203;
 inline constexpr int32_t IfFunc = 204;
-// Codes 205..207 are reserved: the evaluator passes over them.
-inline constexpr int32_t Reserved205 = 205;
+// If and If$ whose A and B are texts: they compare equal when their letters
+// are, case ignored (an IfFunc whose operands the compiler knows as texts).
+inline constexpr int32_t IfTexts = 205;
+// Codes 206..207 are reserved: the evaluator passes over them.
 inline constexpr int32_t Reserved206 = 206;
 inline constexpr int32_t Reserved207 = 207;
 inline constexpr int32_t UserFunction = 208;

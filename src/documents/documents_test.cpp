@@ -131,7 +131,8 @@ TEST_F(DocumentTest, LargerStoredRecordIsClampedAndSmallerKeepsDefaults) {
 // ---- Every form through the drivers ----
 
 TEST_F(DocumentTest, EveryFormSavesAndReadsBackEqual) {
-  ASSERT_EQ(Solve("x = 2*3\r\ny^2 = x + 7\r\ns$ = 'hello'\r\n"), 0);
+  // Two texts that differ in case only: each is read back with its letters.
+  ASSERT_EQ(Solve("x = 2*3\r\ny^2 = x + 7\r\ns$ = 'hello'\r\nt$ = 'HELLO'\r\n"), 0);
   VariableRec& y = MainBlock().Var(VariableIndexByName(MainBlock(), "y"));
   y.Guess = 3;
   y.Lower = 0;
@@ -157,6 +158,10 @@ TEST_F(DocumentTest, EveryFormSavesAndReadsBackEqual) {
     }
     if (c.all) {
       EXPECT_EQ(FirstDifference(Encoded(after), Encoded(Decoded(Encoded(before)))), -1);
+      for (const char* name : {"s$", "t$"}) {
+        const VariableRec& v = MainBlock().Var(VariableIndexByName(MainBlock(), name));
+        EXPECT_EQ(StringByIndex(static_cast<int>(v.Value)), name[0] == 's' ? "hello" : "HELLO") << name;
+      }
     }
     if (c.options) {
       EXPECT_EQ(after.Units, before.Units);

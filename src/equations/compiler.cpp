@@ -141,6 +141,28 @@ int ArgumentValueCount(const std::string& arg) {
   return static_cast<int>(std::max(0LL, n));
 }
 
+// The first two arguments of the call whose "(" stands at open, as written
+// (split at separators outside parentheses, brackets and quotes).
+std::pair<std::string, std::string> FirstTwoArguments(const std::string& text, size_t open) {
+  std::string args[2];
+  int k = 0, depth = 0;
+  bool quoted = false;
+  for (size_t i = open + 1; i < text.size() && k < 2; ++i) {
+    const char c = text[i];
+    if (c == '\'') quoted = !quoted;
+    if (!quoted) {
+      if (c == '(' || c == '[') ++depth;
+      else if ((c == ')' || c == ']') && --depth < 0) break;
+      else if (c == ListSeparator && depth == 0) {
+        ++k;
+        continue;
+      }
+    }
+    args[k] += c;
+  }
+  return {args[0], args[1]};
+}
+
 // Codes whose arguments need compilers of their own (unit, table, integral,
 // message and seed arguments); they come with those compilers.
 bool NeedsArgumentCompiler(int code, int sub) {
@@ -627,6 +649,9 @@ void CompileNameOperand(std::string& w, int& pos) {
       &NameCompilerSet::UserFunctionCall, &NameCompilerSet::NamedConstant,
       &NameCompilerSet::SpecialName};
   const NameCompilerSet& nc = NameCompilers();
+  // Read before the call's compiler rewrites them.
+  const std::vector<std::string> stringArgs =
+      followedByParen ? StringArgumentsAsWritten(w, i, uc) : std::vector<std::string>{};
   for (NameCompilerSlot NameCompilerSet::*slot : kOffered) {
     const NameCompilerSlot& f = nc.*slot;
     if ((!followedByParen && !f.MayTakePlainName(uc)) || !f) continue;
@@ -638,8 +663,16 @@ void CompileNameOperand(std::string& w, int& pos) {
       // only where a string variable may.
       // IF and IF$ compare two strings or two numbers; IF gives numbers.
       if (took && ErrorState == 0 && followedByParen && (uc == "IF" || uc == "IF$") &&
-          static_cast<unsigned char>(w[static_cast<size_t>(start)]) == tok::IfFunc)
+          static_cast<unsigned char>(w[static_cast<size_t>(start)]) == tok::IfFunc) {
         CheckIfArguments(w, start + 1, uc == "IF$");
+        // Two texts compare by their letters, case ignored ('abc' is 'ABC').
+        const auto [a, b] = FirstTwoArguments(w, static_cast<size_t>(start) + 1);
+        if (ErrorState == 0 && IsStringOperand(a) && IsStringOperand(b))
+          w[static_cast<size_t>(start)] = static_cast<char>(tok::IfTexts);
+      }
+      // The arguments of a built-in function that take a text.
+      if (took && ErrorState == 0 && !stringArgs.empty() && slot == &NameCompilerSet::BuiltinCall)
+        CheckStringArguments(uc, stringArgs);
       if (took && ErrorState == 0 && uc.back() == '$') {
         if (followedByParen) CheckStringCallPlace(w, start);
         else if (w.compare(static_cast<size_t>(start), name.size(), name) == 0)

@@ -358,10 +358,11 @@ bool CallTakesNumbersOnly(int code, int sub) {
         return true;
       default: return false;
     }
-  // MOD, CHI_SQUARE and the Bessel functions; RANDOM, RGB and RANDG.
+  // MOD, CHI_SQUARE and the Bessel functions; RANDOM, RGB and RANDG; the
+  // uncertainty of a number.
   if (code == tok::TwoArg)
     switch (sub) {
-      case 4: case 7: case 11: case 12: case 13: case 14:
+      case 4: case 5: case 7: case 11: case 12: case 13: case 14:
         return true;
       default: return false;
     }
@@ -437,9 +438,11 @@ bool CheckCallOutputKind(const std::string& out, bool givesString) {
   return false;
 }
 
-bool CheckIfArguments(const std::string& text, int open, bool ifString) {
-  // The arguments as written, split at the separators outside parentheses,
-  // brackets and quotes.
+namespace {
+
+// The arguments of the call whose "(" stands at open, as written: split at
+// the separators outside parentheses, brackets and quotes.
+std::vector<std::string> ArgumentsAsWritten(const std::string& text, int open) {
   std::vector<std::string> args;
   int depth = 0;
   bool quoted = false;
@@ -458,6 +461,62 @@ bool CheckIfArguments(const std::string& text, int open, bool ifString) {
       if (c == ')') break;
     }
   }
+  return args;
+}
+
+// The built-in functions with arguments that take a text, and those
+// arguments (as written, the first 0): a bit each. Arguments that take a
+// table's, a column's or a module's name written without quotes, or either
+// a number or a name, are not listed.
+struct StringArguments {
+  const char* name;
+  unsigned mask;
+};
+constexpr StringArguments kStringArguments[] = {
+    {"UPPERCASE$", 1u},      {"LOWERCASE$", 1u}, {"TRIM$", 1u},      {"STRINGLEN", 1u},
+    {"STRINGVAL", 1u},       {"STRINGPOS", 3u},  {"CONCAT$", 3u},    {"COPY$", 1u},
+    {"SHORTFILENAME$", 1u},  {"FILEEXISTS", 1u}, {"TIMESTAMP", 1u},  {"TIMESTAMP$", 1u},
+    {"UNITSYSTEM$", 1u},     {"STRING$", 2u},    {"IF$", 4u | 8u | 16u},
+};
+
+unsigned StringArgumentMask(const std::string& ucName) {
+  for (const StringArguments& a : kStringArguments)
+    if (ucName == a.name) return a.mask;
+  return 0;
+}
+
+}  // namespace
+
+std::vector<std::string> StringArgumentsAsWritten(const std::string& text, int open, const std::string& ucName) {
+  if (StringArgumentMask(ucName) == 0) return {};
+  return ArgumentsAsWritten(text, open);
+}
+
+std::vector<std::string> CallArgumentsAsWritten(const std::string& text, int open) {
+  return ArgumentsAsWritten(text, open);
+}
+
+bool ArgumentMayBeText(const std::string& arg) {
+  // Every text is quoted or has a name ending in $ (a string variable, an
+  // element of a string array, a function or special name giving text).
+  return IsStringOperand(arg) || arg.find('\'') != std::string::npos || arg.find('$') != std::string::npos ||
+         Trim(arg).empty();
+}
+
+bool CheckStringArguments(const std::string& ucName, const std::vector<std::string>& args) {
+  const unsigned mask = StringArgumentMask(ucName);
+  for (size_t k = 0; k < args.size() && k < 32; ++k) {
+    if ((mask & (1u << k)) == 0) continue;
+    if (ArgumentMayBeText(args[k])) continue;
+    MessageHelpContext = kHelpStringUse;
+    SetError(kMsgStringUse);
+    return false;
+  }
+  return true;
+}
+
+bool CheckIfArguments(const std::string& text, int open, bool ifString) {
+  const std::vector<std::string> args = ArgumentsAsWritten(text, open);
   if (args.size() != 5) return true;  // the count is refused elsewhere
   bool refused = IsStringOperand(args[0]) != IsStringOperand(args[1]);
   if (!ifString)

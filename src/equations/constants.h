@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zor {
 
@@ -51,6 +52,22 @@ bool IsStringOperand(const std::string& arg);
 // open: the two compared are both strings or both numbers, and IF's three
 // results are numbers. Sets error 245 and answers false otherwise.
 bool CheckIfArguments(const std::string& text, int open, bool ifString);
+// The arguments, as written after the "(" at open, of a call of the built-in
+// function ucName (its name in upper case) when some of them take a text;
+// none otherwise. Read before the call is compiled, for CheckStringArguments.
+std::vector<std::string> StringArgumentsAsWritten(const std::string& text, int open, const std::string& ucName);
+// Those arguments of a call of ucName that take a text hold one (quoted text
+// or a name ending in $): a number there is refused as a text is where a
+// number is taken. Sets error 245 and answers false otherwise.
+bool CheckStringArguments(const std::string& ucName, const std::vector<std::string>& args);
+// The arguments of the call whose "(" stands at open, as written: split at
+// the separators outside parentheses, brackets and quotes, up to the ")"
+// that closes it.
+std::vector<std::string> CallArgumentsAsWritten(const std::string& text, int open);
+// Whether an argument, as written, may give a text: it holds quoted text or a
+// name ending in $, or is empty (refused by the call's own compiler). One
+// that may not is a number, refused where a text is taken.
+bool ArgumentMayBeText(const std::string& arg);
 // The variable a CALL's output (as written) names takes a value of the kind
 // the routine gives there: a string variable a string, any other a number.
 // Sets error 245 and answers false otherwise.

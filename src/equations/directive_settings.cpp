@@ -280,6 +280,12 @@ void ParseIntegralAutoStepDirective(const std::string& u) {
       continue;
     }
     auto n = GroupedStrToInt(v);
+    // A whole count may be written as a number with an exponent (1E5).
+    if (!n) {
+      const auto r = PointReal(v);
+      if (r && std::isfinite(*r) && *r == std::floor(*r) && *r >= 1 && *r <= 2147483647.0)
+        n = static_cast<int>(*r);
+    }
     // A count that is not a whole number above 0 gives the setting its
     // fallback: the default fixed step of 1/250, one step between changes,
     // a largest step of 1/50, a smallest step of 1/2000.

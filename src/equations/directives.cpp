@@ -454,7 +454,7 @@ bool StringVariableCondition(const std::string& text, bool negate, bool& ok) {
   std::string have = v.isStringVar ? StringByIndex(static_cast<int>(std::lround(v.Value)))
                                    : FormatNumber(v.Value, v.DisplayF);
   ok = true;
-  // Compared as the string table compares texts: letters of any case.
+  // Two texts are the same when their letters are, case ignored.
   return UpperCaseLetters(have) == UpperCaseLetters(want);
 }
 

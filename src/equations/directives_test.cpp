@@ -208,6 +208,12 @@ TEST_F(Directives, OptionAndSettingRecordsInEffect) {
   EXPECT_DOUBLE_EQ(g.IntegralMinStep, 1.0 / 5);
   EXPECT_DOUBLE_EQ(g.IntegralHalve, 1e-3);
   EXPECT_DOUBLE_EQ(g.IntegralDouble, 1e-5);
+  // A step count written with an exponent.
+  alerts.count = 0;
+  Compile("$IntegralAutoStep Min=20 Max=1E5 Fixed=2.5E2\nx = 2\n");
+  EXPECT_EQ(alerts.count, 0) << alerts.last_text;
+  EXPECT_DOUBLE_EQ(IntegralStepSettings().IntegralMinStep, 1e-5);
+  EXPECT_DOUBLE_EQ(IntegralStepSettings().IntegralFixedStep, 1.0 / 250);
 }
 
 TEST_F(Directives, UnitSystemWordsAndStopCriteriaSyntax) {

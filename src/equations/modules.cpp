@@ -784,6 +784,19 @@ bool CompileSubprogramCall(const std::string& rest, const std::string& uc) {
   }
   std::string outList = DotsToMarks(rest.substr(static_cast<size_t>(split) + 1));
   const std::string head = rest.substr(0, static_cast<size_t>(split));
+  // An input that takes a text refuses a number (one that takes a number
+  // refuses a text where the call is compiled).
+  const std::vector<std::string> inputs = CallArgumentsAsWritten(head + ")", static_cast<int>(open));
+  for (size_t k = 0; k < inputs.size() && k < static_cast<size_t>(sb.NIns) && k < sb.VarNoIns.size(); ++k) {
+    const int v = sb.VarNoIns[k];
+    if (v <= 0 || v > sb.NVars()) continue;
+    const std::string& name = sb.Var(v).Name;
+    if (!name.empty() && name.back() == '$' && !ArgumentMayBeText(inputs[k])) {
+      MessageHelpContext = 190;  // the help on where a string may stand
+      SetError(kMsgStringUse);
+      return true;
+    }
+  }
   std::vector<std::string> pending;
   const bool inRoutine = CurrentRoutineNo > 0;
   const ComplexCallScope complexCall((CurrentBlock().doComplex || CurrentBlock().holdDoComplex) && !inRoutine);
@@ -891,10 +904,11 @@ bool CompileModuleCall(const std::string& rest, const std::string& uc) {
     }
     // Each input is joined by an equation of its own, where a string
     // variable given to a number would pass: an input that takes a number
-    // refuses a string as the inputs of every other call do.
+    // refuses a string, and one that takes a text a number, as the inputs of
+    // every other call do.
     const std::string& par = sb.Var(mv).Name;
     const std::string parBase = par.substr(0, par.find('['));
-    if (p <= sb.NIns && !parBase.empty() && parBase.back() != '$' && IsStringOperand(arg)) {
+    if (p <= sb.NIns && !parBase.empty() && (parBase.back() == '$' ? !ArgumentMayBeText(arg) : IsStringOperand(arg))) {
       MessageHelpContext = 190;  // the help on where a string may stand
       SetError(kMsgStringUse);
       break;

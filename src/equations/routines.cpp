@@ -905,6 +905,18 @@ void InsertConditionOperator(std::string& c, size_t pos, int code) {
     return;
   }
   const bool logical = code == 7 || code == 8;
+  if (code == 5 || code == 6) {
+    // = and <> of two texts compare their letters, case ignored: the kinds
+    // 15 and 16.
+    size_t end = pos + 1;
+    for (int d = 0; end < c.size(); ++end) {
+      if (c[end] == '(') ++d;
+      else if (c[end] == ')' && --d < 0) break;
+    }
+    const std::string left = c.substr(static_cast<size_t>(q) + 1, pos - static_cast<size_t>(q) - 1);
+    const std::string right = c.substr(pos + 1, end - pos - 1);
+    if (IsStringOperand(left) || IsStringOperand(right)) code += 10;
+  }
   if (logical) CloseConditionOperand(c, pos);
   const std::string codeText = std::to_string(code) + ListSeparator;
   c.insert(static_cast<size_t>(q) + 1, codeText);
@@ -1434,13 +1446,14 @@ int ParseRoutineCallArguments(std::string& w, int open, int& close) {
     if (dots != std::string::npos && arg.find('[') != std::string::npos) {
       values = ValueCount(DotsToMarks(arg));
       if (ErrorState != 0) return;
-      // A range of a string array fills an array parameter that takes
-      // numbers only if that parameter is a string array.
+      // A range of a string array fills an array parameter only if that
+      // parameter is a string array, and a range of numbers one only if it
+      // is not.
       const FuncProcRec* r = Routine(ref.theFuncNo);
       const size_t par = ref.ArgArray.size() + 1;
       const std::string arrayName = Trim(arg.substr(0, arg.find('[')));
-      if (r != nullptr && !arrayName.empty() && arrayName.back() == '$' && par < r->Pars.size() &&
-          static_cast<int>(par) <= r->NPars && !r->Pars[par].IsStringVar) {
+      if (r != nullptr && !arrayName.empty() && par < r->Pars.size() && static_cast<int>(par) <= r->NPars &&
+          (arrayName.back() == '$') != r->Pars[par].IsStringVar) {
         MessageHelpContext = 190;  // the help on where a string may stand
         SetError(kMsgStringUse);
         return;
@@ -1450,6 +1463,16 @@ int ParseRoutineCallArguments(std::string& w, int open, int& close) {
       for (int k = 1; k < values; ++k) AddCallArgument(ref, -1);
       count += values - 1;
     } else {
+      // A number given to a parameter that takes a text is refused as a text
+      // given to one that takes a number is.
+      const FuncProcRec* r = Routine(ref.theFuncNo);
+      const size_t par = ref.ArgArray.size() + 1;
+      if (r != nullptr && par < r->Pars.size() && static_cast<int>(par) <= r->NPars &&
+          r->Pars[par].IsStringVar && r->Pars[par].ArrayNo == -32766 && !ArgumentMayBeText(arg)) {
+        MessageHelpContext = 190;  // the help on where a string may stand
+        SetError(kMsgStringUse);
+        return;
+      }
       AddCallArgument(ref, 0);
       NoteArgumentAsWritten(ref, arg);
     }

@@ -29,6 +29,7 @@
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/run_context.h"
+#include "core/string_compare.h"
 #include "core/textutil.h"
 #include "core/tokens.h"
 #include "core/unattended.h"
@@ -322,10 +323,12 @@ void ExecuteMacroAssignment(const std::string& statement, MacroCommandContext& c
 }
 
 // A side of an "=" or "<>" comparison: string variables and quoted strings
-// become their entry number in the string-constant table. A string variable
-// is read as a number is, only while its value stands; false, with the
-// statement's error set, when it does not.
-bool NormalizeSide(std::string& side, const std::string& statement) {
+// become their entry number in the string-constant table, also given in
+// text (0 for a side that is no text). A string variable is read as a number
+// is, only while its value stands; false, with the statement's error set,
+// when it does not.
+bool NormalizeSide(std::string& side, const std::string& statement, int& text) {
+  text = 0;
   const std::string s = Trim(side);
   side = s;
   if (!s.empty() && s.back() == '$') {
@@ -337,9 +340,12 @@ bool NormalizeSide(std::string& side, const std::string& statement) {
         return false;
       }
       side = std::to_string(std::llround(main.Var(k).Value));
+      if (main.Var(k).isStringVar && std::fabs(main.Var(k).Value) < 2e9)
+        text = static_cast<int>(std::lround(main.Var(k).Value));
     }
   } else if (s.size() >= 2 && s.back() == '\'' && s.front() == '\'') {
-    side = std::to_string(InternString(s.substr(1, s.size() - 2)));
+    text = InternString(s.substr(1, s.size() - 2));
+    side = std::to_string(text);
   }
   return true;
 }
@@ -364,7 +370,10 @@ bool EvaluateComparison(const std::string& text) {
   }
   std::string left = t.substr(0, at), right = t.substr(at + op.size());
   if (op == "=" || op == "<>") {
-    if (!NormalizeSide(left, "IF " + t) || !NormalizeSide(right, "IF " + t)) return false;
+    int leftText = 0, rightText = 0;
+    if (!NormalizeSide(left, "IF " + t, leftText) || !NormalizeSide(right, "IF " + t, rightText)) return false;
+    // Two texts are equal when their letters are, case ignored.
+    if (leftText > 0 && rightText > 0) return SameTextIgnoringCase(leftText, rightText) == (op == "=");
   }
   // Each side in parentheses, so that "x > 1+2" compares x with 3.
   SetCurrentBlock(nullptr);

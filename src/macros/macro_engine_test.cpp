@@ -256,6 +256,11 @@ TEST_F(MacroTest, TableOfSmallMacros) {
       {"x=1\nIF x>0+2 THEN r=1 ELSE r=2", 0, "R", 2},
       {"s$='ABC'\nIF s$='abc' THEN r=1 ELSE r=2", 0, "R", 1},
       {"s$='ABD'\nIF s$<>'abc' THEN r=1 ELSE r=2", 0, "R", 1},
+      // A text keeps its letters; = and <> of two texts ignore case.
+      {"s$='abc'\nt$='ABC'\nIF s$=t$ THEN r=1 ELSE r=2", 0, "R", 1},
+      {"s$='abc'\nt$='ABC'\nIF t$<>s$ THEN r=1 ELSE r=2", 0, "R", 2},
+      {"s$='abc'\nt$='ABD'\nIF t$=s$ THEN r=1 ELSE r=2", 0, "R", 2},
+      {"s$='abc'\nt$='ABC'\nr=STRINGPOS('B', t$)", 0, "R", 2},
       {"GOTO 10", kMsgLabelNotFound, "", 0, "10"},
       {"GOTO x", kMsgLabelNotFound, "", 0, ""},
       {"x=1\nGOTO 20\nx=2\n20: y=x", 0, "Y", 1},

@@ -263,9 +263,11 @@ TEST_F(MacroTableTest, CellStatementsCheckTheNamedTable) {
   TableRec* l = NewTable(kTableLookup, 3, 2, "L");
   l->Columns[0].Title = "Temp";
   l->Columns[0].isStrVar = true;
+  InternString("ABC");
   ASSERT_EQ(Run("Lookup['L',1,'Temp']='abc'"), 0) << LoadMessage(ErrorState);
-  // The string table keeps the first spelling of a text in any case.
-  EXPECT_EQ(UpperCase(StringByIndex(static_cast<int>(l->Cell(1, 1)))), "ABC");
+  // The cell keeps the letters as written, whatever texts of other case the
+  // string table holds.
+  EXPECT_EQ(StringByIndex(static_cast<int>(l->Cell(1, 1))), "abc");
   // A table no tab has is named as missing.
   EXPECT_EQ(Run("Lookup['Nope',1,1]=2"), kMsgTableMissing);
 }

@@ -15,6 +15,7 @@
 #include "core/model.h"
 #include "core/numformat.h"
 #include "core/options.h"
+#include "core/string_compare.h"
 #include "core/textutil.h"
 #include "core/tokens.h"
 #include "core/values.h"
@@ -836,13 +837,15 @@ double EvaluateComplexEquation(EquationRec& eqn) {
         st[sp] = UnitSystemQuery(FunctionCode(st[sp]));
         realResult();
         break;
-      case tok::IfFunc: {
+      case tok::IfFunc:
+      case tok::IfTexts: {
         // The two values compared are real; the answer is the whole complex
         // value of the argument the comparison picks.
         clearAbove();
         if (underflow(5)) break;
         if (!RealArguments(eqn, "IF", sp - 4, 2, 0, st, im)) return kFailedValue;
-        const int pick = sp - 2 + static_cast<int>(IfFunction(st[sp - 4], st[sp - 3], 0, 1, 2));
+        const int pick = sp - 2 + static_cast<int>((t == tok::IfTexts ? IfTextsFunction : IfFunction)(
+                                      st[sp - 4], st[sp - 3], 0, 1, 2));
         const Complex chosen{st[pick], im[pick]};
         sp -= 4;
         isp -= 4;

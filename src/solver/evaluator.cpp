@@ -16,6 +16,7 @@
 #include "core/model.h"
 #include "core/options.h"
 #include "core/run_context.h"
+#include "core/string_compare.h"
 #include "core/tokens.h"
 #include "core/values.h"
 #include "core/warning_list.h"
@@ -646,7 +647,9 @@ double EvaluateTokens(EquationRec& eqn, int routineNo, RoundingTrack* track) {
           return kFailedValue;
         }
         const double kindValue = RoundReal(st[sp - 2]);
-        const int kind = kindValue >= 1 && kindValue <= 8 ? static_cast<int>(kindValue) : 0;
+        const int kind = (kindValue >= 1 && kindValue <= 8) || kindValue == 15 || kindValue == 16
+                             ? static_cast<int>(kindValue)
+                             : 0;
         sp -= 2;
         double res = st[sp];
         auto near = [&]() {
@@ -660,6 +663,9 @@ double EvaluateTokens(EquationRec& eqn, int routineNo, RoundingTrack* track) {
           case 4: res = y >= x; break;
           case 5: res = near() < 1e-10; break;
           case 6: res = near() > 1e-10; break;
+          // = and <> of two texts: their letters, case ignored.
+          case 15: res = SameTextIgnoringCase(static_cast<int>(std::lround(y)), static_cast<int>(std::lround(x))); break;
+          case 16: res = !SameTextIgnoringCase(static_cast<int>(std::lround(y)), static_cast<int>(std::lround(x))); break;
           case 7:
           case 8: {
             double a = RoundReal(y), b = RoundReal(x);
@@ -677,8 +683,10 @@ double EvaluateTokens(EquationRec& eqn, int routineNo, RoundingTrack* track) {
         break;
       }
       case tok::IfFunc:
+      case tok::IfTexts:
         if (sp < 5) { SetError(kMsgSyntaxMissingOperator); break; }
-        st[sp - 4] = IfFunction(st[sp - 4], st[sp - 3], st[sp - 2], st[sp - 1], st[sp]);
+        st[sp - 4] = (t == tok::IfTexts ? IfTextsFunction : IfFunction)(st[sp - 4], st[sp - 3], st[sp - 2],
+                                                                         st[sp - 1], st[sp]);
         sp -= 4;
         break;
       case tok::Convert: {

@@ -333,10 +333,10 @@ TEST_F(FuncsSolve, StringFunctionsCountLetters) {
       {"COPY$('温度Δ', 4, 1)", "", 0},  // beyond the letters, within the bytes
       {"COPY$('温度Δ', 0, 2)", "", 0},
       {"COPY$('温度Δ', 2, 0)", "", 0},
-      // Texts that differ only in case are one text, kept as first met: the
-      // argument's own spelling, accented letters as ASCII ones.
-      {"UPPERCASE$('café Δx ÿ')", "café Δx ÿ", 0},
-      {"LOWERCASE$('ÉCOLE Œ Š 温')", "ÉCOLE Œ Š 温", 0},
+      // Accented letters of the 8-bit set change case as ASCII ones do;
+      // other letters are their own.
+      {"UPPERCASE$('café Δx ÿ')", "CAFÉ ΔX Ÿ", 0},
+      {"LOWERCASE$('ÉCOLE Œ Š 温')", "école œ š 温", 0},
       {"TRIM$('  温 度  ')", "温 度", 0},
       {"CHR$(65)", "A", 0},
       {"CHR$(200)", "È", 0},
@@ -350,9 +350,8 @@ TEST_F(FuncsSolve, StringFunctionsCountLetters) {
       {"STRINGPOS('q', 'a😀q')", nullptr, 3},
       {"STRINGPOS('z', '温度')", nullptr, 0},
   };
-  // The string table outlives a solve and takes texts that differ only in
-  // case for one: each case starts it afresh, and no text
-  // of these cases stays for the tests that follow.
+  // The string table outlives a solve: each case starts it afresh, and no
+  // text of these cases stays for the tests that follow.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expression);
     FreshStringTable fresh;
@@ -362,6 +361,64 @@ TEST_F(FuncsSolve, StringFunctionsCountLetters) {
       EXPECT_EQ(StringByIndex(static_cast<int>(Value("r$"))), c.text);
     else
       EXPECT_EQ(Value("r"), c.number);
+  }
+}
+
+// A text keeps its letters wherever an equation makes it (a constant, a
+// built-in's result, an element of a string array, a function's or a
+// procedure's result), however many texts of other case the table holds;
+// the comparisons of two texts (IF, IF$, = and <> in a routine's IF) ignore
+// case.
+TEST_F(FuncsSolve, TextsKeepTheirLettersAndCompareIgnoringCase) {
+  const char* const kRoutines =
+      "FUNCTION same(a$, b$)\n"
+      "  IF (a$ = b$) THEN same = 1 ELSE same = 0\n"
+      "END\n"
+      "FUNCTION differ(a$, b$)\n"
+      "  IF (a$ <> b$) THEN differ = 1 ELSE differ = 0\n"
+      "END\n"
+      "FUNCTION shout$(a$)\n"
+      "  shout$ = UPPERCASE$(a$)\n"
+      "END\n"
+      "PROCEDURE quiet(a$ : b$)\n"
+      "  b$ = LOWERCASE$(a$)\n"
+      "END\n";
+  struct Case {
+    const char* equations;  // solved after a$ = 'abc' and the routines
+    const char* name;
+    const char* text;  // expected text, or nullptr when number is expected
+    double number;
+  } cases[] = {
+      {"b$ = 'ABC'", "b$", "ABC", 0},
+      {"b$ = 'aBc'", "b$", "aBc", 0},
+      {"b$ = UPPERCASE$(a$)", "b$", "ABC", 0},
+      {"x$ = 'xyz'\nb$ = UPPERCASE$('xyz')", "b$", "XYZ", 0},
+      {"x$ = 'XYZ'\nb$ = LOWERCASE$(x$)", "b$", "xyz", 0},
+      {"b$ = CONCAT$('AB', 'c')", "b$", "ABc", 0},
+      {"b$ = COPY$('xABCx', 2, 3)", "b$", "ABC", 0},
+      {"S$[1] = 'abc'\nS$[2] = 'ABC'\nb$ = S$[2]", "b$", "ABC", 0},
+      {"b$ = shout$(a$)", "b$", "ABC", 0},
+      {"CALL quiet('ABC' : b$)", "b$", "abc", 0},
+      {"b$ = IF$(a$, 'ABC', 'lt', 'eq', 'gt')", "b$", "eq", 0},
+      {"c$ = 'ABC'\nb$ = IF$(c$, a$, 'lt', 'eq', 'gt')", "b$", "eq", 0},
+      {"b$ = IF$(a$, 'abd', 'ne', 'eq', 'ne')", "b$", "ne", 0},
+      {"x = IF(a$, 'ABC', 1, 2, 3)", "x", nullptr, 2},
+      {"x = IF(UPPERCASE$(a$), a$, 1, 2, 3)", "x", nullptr, 2},
+      {"x = IF(2, 3, 1, 2, 3)", "x", nullptr, 1},
+      {"x = STRINGPOS('B', 'ABC')", "x", nullptr, 2},
+      {"x = same(a$, 'ABC')", "x", nullptr, 1},
+      {"x = same(a$, 'ABD')", "x", nullptr, 0},
+      {"x = differ('ABC', a$)", "x", nullptr, 0},
+      {"x = differ('ABD', a$)", "x", nullptr, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.equations);
+    ASSERT_EQ(Solve(std::string(kRoutines) + "a$ = 'abc'\n" + c.equations + "\n"), 0) << alerts.last_text;
+    if (c.text != nullptr)
+      EXPECT_EQ(StringByIndex(static_cast<int>(Value(c.name))), c.text);
+    else
+      EXPECT_EQ(Value(c.name), c.number);
+    EXPECT_EQ(StringByIndex(static_cast<int>(Value("a$"))), "abc");
   }
 }
 
@@ -382,7 +439,7 @@ TEST_F(FuncsSolve, ExportedResultsOfStringFunctionsAreUtf8) {
   std::ifstream in(file, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_TRUE(IsValidUtf8(bytes)) << bytes;
-  for (const char* part : {"'温'", "'È'", "'x'", "'é温'", "3.00000000E+00"})
+  for (const char* part : {"'温'", "'È'", "'x'", "'É温'", "3.00000000E+00"})
     EXPECT_NE(bytes.find(part), std::string::npos) << part << " in " << bytes;
   std::remove(file.c_str());
 }
@@ -682,7 +739,7 @@ TEST_F(FuncsInRoutines, StringOperandsInArithmeticAreRefused) {
       // The numbers of functions that take strings elsewhere, and the
       // functions of one number outside the families.
       "Bessel_J0(A$)", "STRINGLEN(COPY$(A$, S$[1], 1))", "STRINGLEN(COPY$(A$, 1, 'b'))", "ConvertTemp(C, F, A$)",
-      "STRINGLEN(STRING$(A$))", "STRINGLEN(CHR$(S$[2]))", "Probability(0, 1, 0, A$)",
+      "STRINGLEN(STRING$(A$))", "STRINGLEN(CHR$(S$[2]))", "Probability(0, 1, 0, A$)", "UncertaintyOf(A$)",
   };
   for (const char* e : exprs) {
     SetUp();
@@ -709,6 +766,32 @@ TEST_F(FuncsInRoutines, StringOperandsInArithmeticAreRefused) {
     EXPECT_NE(Solve(std::string("S$[1] = 'a'\nS$[2] = 'b'\nA$ = 'x'\nx = ") + e + "\n"), 0) << e;
     EXPECT_NE(alerts.last_text.find(MessageText(kMsgStringUse)), std::string::npos) << e << ": " << alerts.last_text;
   }
+  // A number is refused where a built-in function takes a text, each such
+  // argument of each such function; texts there solve.
+  for (const char* e : {"x$ = UPPERCASE$(k)", "x$ = lowercase$(2)", "x$ = TRIM$(k + 1)", "x = STRINGLEN(k)",
+                        "x = STRINGVAL(sin(k))", "x = STRINGPOS(k, A$)", "x = STRINGPOS(A$, k)",
+                        "x$ = CONCAT$(k, A$)", "x$ = CONCAT$(A$, (k))", "x$ = COPY$(k, 1, 1)",
+                        "x$ = ShortFileName$(k)", "x = FileExists(k)", "x = TimeStamp(k)", "x$ = TimeStamp$(k)",
+                        "x$ = UnitSystem$(k)", "x$ = String$(k, k)", "x$ = IF$(1, 2, k, 'b', 'c')",
+                        "x$ = IF$(1, 2, 'a', k, 'c')", "x$ = IF$(1, 2, 'a', 'b', k)"}) {
+    for (const bool inFunction : {false, true}) {
+      SetUp();
+      const std::string line = e;
+      const std::string text = inFunction ? "FUNCTION f$(k)\n  A$ := 'x'\n  " + line.substr(0, line.find('=')) + ":" +
+                                                line.substr(line.find('=')) + "\n  f$ := 'a'\nEND\ny$ = f$(1)\n"
+                                          : "k = 1\nA$ = 'x'\n" + line + "\n";
+      EXPECT_NE(Solve(text), 0) << text;
+      EXPECT_NE(alerts.last_text.find(MessageText(kMsgStringUse)), std::string::npos) << text << alerts.last_text;
+    }
+  }
+  SetUp();
+  ASSERT_EQ(Solve("A$ = ' ab'\nk = 2\nu$ = UPPERCASE$(TRIM$(A$))\nn = STRINGLEN(CONCAT$(A$, String$(k, 'A1')))\n"
+                  "p = STRINGPOS('b', IF$(1, 2, A$, 'c', COPY$(A$, 1, k)))\nv = STRINGVAL('1.5') + UncertaintyOf(k)\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_DOUBLE_EQ(Value("n"), 4);
+  EXPECT_DOUBLE_EQ(Value("p"), 3);
+  EXPECT_DOUBLE_EQ(Value("v"), 1.5);
   // Nor is one given to a user function's numeric parameter; its string
   // parameter takes one.
   const std::string g = "FUNCTION g(a, b$)\n  g := 2*a + STRINGLEN(b$)\nEND\nS$[1] = 'a'\nA$ = 'x'\n";
@@ -738,7 +821,15 @@ TEST_F(FuncsInRoutines, StringOperandsInArithmeticAreRefused) {
            p + "FUNCTION f(s$)\n  CALL p(1, s$ : y, z$)\n  f := y\nEND\nx = f('a')\n",
            std::string("PROCEDURE q(a : b$)\n  b$ := 'x'\nEND\nCALL q(1 : z)\n"),
            std::string("MODULE M(a : y)\n  y = 2*a\nEND\nCALL M(1 : y$)\n"),
-           std::string("SUBPROGRAM S(a : y)\n  y = 2*a\nEND\nCALL S(1 : y$)\n")}) {
+           std::string("SUBPROGRAM S(a : y)\n  y = 2*a\nEND\nCALL S(1 : y$)\n"),
+           // A number given to an input that takes a text, in each kind of routine.
+           p + "CALL p(1, 3 : y, z)\n",
+           p + "k = 2\nCALL p(1, 2*k : y, z)\n",
+           std::string("FUNCTION n(b$)\n  n := STRINGLEN(b$)\nEND\nx = n(3)\n"),
+           std::string("FUNCTION n(b$)\n  n := STRINGLEN(b$)\nEND\nFUNCTION f(k)\n  f := n(k)\nEND\nx = f(1)\n"),
+           std::string("MODULE M(b$ : y)\n  y = STRINGLEN(b$)\nEND\nCALL M(3 : y)\n"),
+           std::string("SUBPROGRAM S(a, b$ : y)\n  y = a + STRINGLEN(b$)\nEND\nk = 1\nCALL S(1, k : y)\n"),
+           h + "x[1] = 1\nx[2] = 2\nn = hs(x[1..2])\n"}) {
     SetUp();
     EXPECT_NE(Solve(text), 0) << text;
     EXPECT_NE(alerts.last_text.find(MessageText(kMsgStringUse)), std::string::npos) << text << alerts.last_text;

@@ -227,6 +227,39 @@ TEST_F(IntegralSolve, AutomaticUnitsOfAnIntegralAndAProduct) {
       {"t = 10 [s]\nd = v*t\nv = 3 [m/s] + 2 [m/s^2]*t", "d", "m"},
       {"d = Integral(v, t, 0 [s], 10 [s])\nv = 3 [m/s] + 2 [m/s^2]*t", "d", "m"},
       {"A = 2 [m^2]\nn = 3\nV = n*A", "V", "m^2"},
+      // Products and whole powers of everyday formulas.
+      {"A = 2 [m^2]\nT_s = 400 [K]\nq = sigma#*A*T_s^4", "q", "W"},
+      {"m = 2 [kg]\nv = 3 [m/s]\nKE = 0.5*m*v^2", "KE", "J"},
+      {"f = 0.02\nL = 10 [m]\nD = 0.05 [m]\nrho = 1000 [kg/m^3]\nV = 2 [m/s]\nDELTAP = f*L/D*rho*V^2/2", "DELTAP",
+       "Pa"},
+      {"Q = 4 [m^3/s]\nr = Q^0.5", "r", "m^1.5/s^0.5"},
+      // Fractional and negative exponents keep their exact value.
+      {"g = 2 [m^(1/3)]\nh = g^3", "h", "m"},
+      {"V = 8 [m^3]\ns = V^(1/3)", "s", "m"},
+      {"x = 8 [m]\nc = x^(1/3)", "c", "m^(1/3)"},
+      {"P = 3 [psi]\nu = P^(2/3)", "u", "psi^(2/3)"},
+      {"L = 2 [m]\nq = L^(-2)", "q", "1/m^2"},
+      {"S_ut = 80 [ksi]\nk_a = 2.70*S_ut^(-0.265)", "k_a", "1/ksi^0.265"},
+      {"x = 8 [m]\ne = x^(1/7)", "e", "m^(1/7)"},
+      // A difference in K or R added to a temperature says nothing of the
+      // temperature's scale: in a C or F document it takes the document's.
+      {"$UnitSystem SI C kPa kJ mass\nT_evap = 5\nDT_sh = 5 [K]\nT1 = T_evap + DT_sh\n"
+       "h1 = Enthalpy(R134a, T=T1, P=Pressure(R134a, T=T_evap, x=1))", "T_evap", "C"},
+      {"$UnitSystem SI C kPa kJ mass\nT_evap = 5\nDT_sh = 5 [K]\nT1 = T_evap + DT_sh\n"
+       "h1 = Enthalpy(R134a, T=T1, P=Pressure(R134a, T=T_evap, x=1))", "T1", "C"},
+      {"$UnitSystem SI C kPa kJ mass\nT_evap = 5\nDT_sh = 5 [K]\nT1 = T_evap + DT_sh\n"
+       "h1 = Enthalpy(R134a, T=T1, P=Pressure(R134a, T=T_evap, x=1))", "h1", "kJ/kg"},
+      {"$UnitSystem Eng F psia Btu mass\nT_a = 40\nDT = 10 [R]\nT1 = T_a + DT", "T_a", "F"},
+      {"$UnitSystem SI K kPa kJ mass\nT_a = 278\nDT = 5 [K]\nT1 = T_a + DT", "T_a", "K"},
+      {"$UnitSystem SI C kPa kJ mass\nT_a = 278 [K]\nDT = 5 [K]\nT1 = T_a + DT", "T1", "K"},
+      // ... whichever term comes first: the sum is a temperature in C or F.
+      {"$UnitSystem SI C kPa kJ mass\nT_evap = 5\nDT_sh = 5 [K]\nT1 = DT_sh + T_evap\n"
+       "h1 = Enthalpy(R134a, T=T1, P=Pressure(R134a, T=T_evap, x=1))", "T1", "C"},
+      {"$UnitSystem SI C kPa kJ mass\nT_evap = 5\nDT_sh = 5 [K]\nT1 = DT_sh + T_evap\n"
+       "h1 = Enthalpy(R134a, T=T1, P=Pressure(R134a, T=T_evap, x=1))", "h1", "kJ/kg"},
+      {"$UnitSystem Eng F psia Btu mass\nT_a = 40 [F]\nDT = 10 [R]\nT1 = DT + T_a", "T1", "F"},
+      // Units no text writes exactly are given to no variable.
+      {"x = 8 [m]\nd = x^pi", "d", ""},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -237,7 +270,7 @@ TEST_F(IntegralSolve, AutomaticUnitsOfAnIntegralAndAProduct) {
     const int k = VariableIndexByName(MainBlock(), c.var);
     ASSERT_GT(k, 0) << c.text;
     EXPECT_EQ(MainBlock().Var(k).Units, c.units) << c.text;
-    EXPECT_FALSE(HasWarning("inconsistent")) << c.text;
+    if (*c.units != '\0') EXPECT_FALSE(HasWarning("inconsistent")) << c.text;
   }
 }
 
@@ -508,6 +541,10 @@ TEST_F(IntegralSolve, ReferenceProblems) {
       {"fast decay beside a second equation: the second",
        "dq = -50*q\nq = 1 + Integral(dq, t, 0, 2)\ndz = -z\nz = 1 + Integral(dz, t, 0, 2)", "z",
        std::exp(-2.0), Outcome::Value},
+      // Started at the equilibrium: the derivative is what is left of two
+      // terms that cancel.
+      {"equilibrium written inline", "y = 0.0011547005 + Integral(0.04 - 3E4*y^2, t, 0, 1)", "y",
+       std::sqrt(0.04 / 3e4), Outcome::Value},
       // Guess values at the solution of the lower limit (reference: an
       // implicit Runge-Kutta run at a relative tolerance of 1E-12).
       {"Robertson kinetics with a named derivative",

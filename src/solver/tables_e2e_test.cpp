@@ -354,14 +354,19 @@ TEST_F(TablesSolve, StringCellsAreReadAndSearched) {
   t->Col(1)->Title = "n";
   t->Col(2)->Title = "name";
   t->Col(2)->isStrVar = true;
-  const char* names[] = {"alpha", "beta", "gamma"};
+  // Cells keep their letters, whatever texts of other case the equations
+  // hold; the row of a text is found with case ignored.
+  const char* names[] = {"alpha", "Beta", "gamma"};
   for (int r = 1; r <= 3; ++r) {
     t->SetCell(r, 1, r * 1.5);
     t->SetStringCell(r, 2, names[r - 1]);
   }
-  SolveOk("X$ = Lookup$('Names', 2, 'name')\nr = Lookup$Row('Names', 'name', 'gamma')");
-  EXPECT_EQ(StringByIndex(static_cast<int>(Value("X$"))), "beta");
+  SolveOk("b$ = 'BETA'\nX$ = Lookup$('Names', 2, 'name')\nr = Lookup$Row('Names', 'name', 'GAMMA')\n"
+          "q = Lookup$Row('Names', 'name', b$)");
+  EXPECT_EQ(StringByIndex(static_cast<int>(Value("X$"))), "Beta");
+  EXPECT_EQ(StringByIndex(static_cast<int>(Value("b$"))), "BETA");
   EXPECT_DOUBLE_EQ(Value("r"), 3.0);
+  EXPECT_DOUBLE_EQ(Value("q"), 2.0);
   // A string column read as a number is refused.
   EXPECT_NE(Solve("a = Lookup('Names', 1, 'name')"), 0);
   EXPECT_NE(alerts.last_text.find("Illegal assignment"), std::string::npos) << alerts.last_text;

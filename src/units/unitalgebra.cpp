@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "core/textutil.h"
@@ -69,6 +70,12 @@ void ParseNestedAt(std::string_view s, double sign, UnitTermList& list, int leve
   double running = sign;
   while (i < s.size()) {
     std::size_t open = s.find('(', i);
+    // An exponent in parentheses (m^(-2), m^(1/3)) belongs to the name
+    // before it, which ParseUnitTerms reads with it: no group.
+    while (open != std::string_view::npos && open > i && s[open - 1] == '^') {
+      const std::size_t close = s.find(')', open);
+      open = close == std::string_view::npos ? close : s.find('(', close + 1);
+    }
     std::size_t textEnd = open == std::string_view::npos ? s.size() : open;
     // The text before the group; an operator that ends it decides the sign
     // of what follows.
@@ -215,6 +222,25 @@ std::string ParenthesizePowerBase(std::string_view s) {
   return ParenthesizeUnitText(s);
 }
 
+std::string UnitExponentText(double x) {
+  const double whole = std::round(x);
+  if (std::fabs(x - whole) <= 1e-9 * std::max(1.0, std::fabs(x))) {
+    const std::string t = FormatSignificant(whole, 15);
+    return whole < 0 ? "(" + t + ")" : t;
+  }
+  // A number that 4 digits write exactly (0.5, 1.5, 0.265) is written so.
+  const std::string digits = FormatSignificant(x, 4);
+  if (std::fabs(std::strtod(digits.c_str(), nullptr) - x) <= 1e-12 * std::fabs(x))
+    return x < 0 ? "(" + digits + ")" : digits;
+  for (int q = 2; q <= 12; ++q) {
+    const double p = std::round(x * q);
+    if (std::fabs(x - p / q) <= 1e-9 * std::max(1.0, std::fabs(x)))
+      return "(" + FormatSignificant(p, 15) + "/" + std::to_string(q) + ")";
+  }
+  const std::string t = FormatSignificant(x, 4);
+  return x < 0 ? "(" + t + ")" : t;
+}
+
 std::string ParenthesizeSum(std::string_view s) {
   return s.find_first_of("-+") != std::string_view::npos ? Parenthesize(s) : std::string(s);
 }
@@ -332,7 +358,19 @@ void ParseUnitTerms(std::string_view s, double sign, UnitTermList& list) {
     while (j < s.size() && NameChar(s[j])) ++j;
     std::string name(s.substr(i, j - i));
     double e = sign;
-    if (j < s.size() && s[j] == '^') {
+    if (j + 1 < s.size() && s[j] == '^' && s[j + 1] == '(') {
+      // An exponent in parentheses: a number, negative or not, or a fraction.
+      const std::size_t close = s.find(')', j + 2);
+      const std::string_view inner = s.substr(j + 2, (close == std::string_view::npos ? s.size() : close) - j - 2);
+      const std::size_t slash = inner.find('/');
+      double x = LeadingNumber(inner.substr(0, slash));
+      if (slash != std::string_view::npos) {
+        const double d = LeadingNumber(inner.substr(slash + 1));
+        if (d != 0) x /= d;
+      }
+      e = sign * x;
+      j = close == std::string_view::npos ? s.size() : close + 1;
+    } else if (j < s.size() && s[j] == '^') {
       std::size_t k = j + 1;
       std::size_t st = k;
       while (k < s.size() && (IsDigit(s[k]) || s[k] == '.' || s[k] == ',' || s[k] == '-')) ++k;
@@ -354,14 +392,14 @@ std::string FormatUnitTerms(const UnitTermList& list) {
     if (t.exponent > 0) {
       if (!num.empty()) num += '-';
       num += t.name;
-      if (t.exponent != 1) num += "^" + FormatSignificant(t.exponent, 4);
+      if (t.exponent != 1) num += "^" + UnitExponentText(t.exponent);
     }
   }
   for (const auto& t : list) {
     if (t.exponent < 0) {
       if (!den.empty()) den += '-';
       den += t.name;
-      if (t.exponent != -1) den += "^" + FormatSignificant(-t.exponent, 4);
+      if (t.exponent != -1) den += "^" + UnitExponentText(-t.exponent);
     }
   }
   std::string s = num;

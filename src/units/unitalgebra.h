@@ -46,6 +46,10 @@ std::string ParenthesizeUnitText(std::string_view s);
 std::string ParenthesizePowerBase(std::string_view s);
 // s in parentheses when it holds '-' or '+'.
 std::string ParenthesizeSum(std::string_view s);
+// The text of an exponent of a unit: a whole number as it is, a fraction of
+// a denominator up to 12 (1/3, -2/3) exactly, in parentheses, any other
+// number with 4 significant digits, in parentheses when negative.
+std::string UnitExponentText(double x);
 // Markers shown as '-', inner parentheses that change nothing removed.
 std::string RemoveRedundantParentheses(std::string_view s);
 // Every '*' becomes " * ".

@@ -51,7 +51,8 @@ bool ReadNumber(std::string_view text, double& v) {
 // exponent: fixed with 5 decimals and a '.' point whatever the decimal
 // separator, a minus sign written as the marker.
 std::string ExponentText(double x) {
-  std::string t = FixedNotation(std::fabs(x), 5);
+  // As many decimals as a double holds: m^(1/3) cubed is m.
+  std::string t = FixedNotation(std::fabs(x), 15);
   if (x < 0) t.insert(t.begin(), kNegExponentMarker);
   return t;
 }

@@ -14,6 +14,7 @@
 #include "core/host.h"
 #include "core/model.h"
 #include "core/run_context.h"
+#include "core/string_compare.h"
 #include "core/textutil.h"
 #include "core/unattended.h"
 #include "core/varupkeep.h"
@@ -501,7 +502,7 @@ HookResult EvalLookupColRow(EquationRec&, int t, double* st, int& sp, int routin
   auto colOf = [&](int i) { return isRow ? index : i; };
 
   if (isRow && mode == 2) {
-    // The first row whose string equals x.
+    // The first row whose string equals x, case ignored.
     const int target = RoundInt(x);
     if (!tv.IsStringColumn(index)) {
       MessageHelpContext = 190;
@@ -510,7 +511,7 @@ HookResult EvalLookupColRow(EquationRec&, int t, double* st, int& sp, int routin
     }
     for (int i = 1; i <= N; ++i) {
       const double v = tv.Cell(i, index);
-      if (!IsNotSet(v) && RoundInt(v) == target) {
+      if (!IsNotSet(v) && SameTextIgnoringCase(RoundInt(v), target)) {
         a[0] = i;
         sp -= nOps - 1;
         return HookResult::Ok;

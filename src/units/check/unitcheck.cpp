@@ -15,6 +15,7 @@
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/handles.h"
+#include "core/string_compare.h"
 #include "core/held_warnings.h"
 #include "core/host.h"
 #include "core/numformat.h"
@@ -354,6 +355,18 @@ struct Checker {
     return Cut(e.text + " [" + UnitTextOrDim(e.units) + "]", kMaxPlaceholder);
   }
 
+  // A difference in K or R plus a temperature in C or F is a temperature in
+  // C or F, whichever term comes first (DT + T as T + DT): the sum l takes
+  // the scale of r.
+  static void TakeTemperatureScale(UnitEntry& l, const UnitEntry& r) {
+    const std::string a = UpperCase(TrimBlanks(l.units));
+    const std::string b = UpperCase(TrimBlanks(r.units));
+    if ((a != "K" && a != "R") || (b != "C" && b != "F")) return;
+    l.units = r.units;
+    l.factor = r.factor;
+    l.dims = r.dims;
+  }
+
   // ---- Automatic units ----
   // Gives the side of a sum without units (a variable) the units of the
   // other side.
@@ -386,8 +399,18 @@ struct Checker {
       if (!TrimBlanks(var.Units).empty() && !var.AutoSetUnits) return false;
     }
     const AutoUnitsText& offered = OfferedUnits(given.units);
-    const std::string& canon = offered.text;
-    if (!offered.parsed || canon.empty() || canon == "-") {
+    std::string canon = offered.text;
+    // In a document whose temperatures are in C or F, K or R offered to a
+    // term of a sum by the other term are those of a difference added to a
+    // temperature, which say nothing of that temperature's scale: the term
+    // takes the document's scale instead (and the sum with it, as a
+    // temperature in C plus a difference in K is in C). A variable set
+    // equal to a sum takes the sum's units as they are.
+    const bool absoluteScale = UpperCase(canon) == "K" || UpperCase(canon) == "R";
+    const bool documentScale =
+        offered.parsed && absoluteScale && op != tok::Equal && UnitInfo().TUnits == TUnitType::CF;
+    if (documentScale) canon = UnitInfo().Units == UnitType::SI ? "C" : "F";
+    if (!offered.parsed || canon.empty() || canon == "-" || !TextHasDims(canon, given.dims)) {
       // Units that cannot be offered follow from the units alone, whichever
       // variable was looked up.
       plain = plainBefore;
@@ -432,9 +455,17 @@ struct Checker {
     // The rest of the equation goes on with the units just given (T2 - T1
     // with T1 in C is a difference in C, whatever multiplies it).
     if (set) {
-      other.units = given.units;
+      other.units = documentScale ? canon : given.units;
       other.dims = given.dims;
       other.factor = given.factor;
+      if (documentScale) {
+        const SavedErrorState saved;
+        ClearError();
+        UnitDims d{};
+        const double f = ParseUnitExpression(canon, d);
+        if (ErrorState <= 0) other.factor = f;
+        saved.Restore();
+      }
     }
     return set;
   }
@@ -474,6 +505,20 @@ struct Checker {
   // A temperature scale in the numerator and its own size of degree in the
   // denominator (C with K, F with R, in either order) cancel: a specific heat
   // times a difference in C is an energy per mass. Other texts are kept.
+  // Whether a units text stands for the dimensions: a power by a number
+  // that no short text writes exactly (x^pi, x^0.12345) gives a text of
+  // other dimensions, which is offered to no variable.
+  static bool TextHasDims(const std::string& text, const UnitDims& dims) {
+    const SavedErrorState saved;
+    ClearError();
+    UnitDims read{};
+    ParseUnitExpression(text, read);
+    bool same = ErrorState <= 0;
+    for (int k = 0; k < kUnitDims && same; ++k) same = std::fabs(read[k] - dims[k]) <= 1e-9 * std::max(1.0, std::fabs(dims[k]));
+    saved.Restore();
+    return same;
+  }
+
   static std::string CancelTemperatureScales(const std::string& canon) {
     UnitTermList list;
     ParseNestedUnitTerms(canon, 1.0, list);
@@ -917,7 +962,8 @@ struct Checker {
         return;
       }
       std::string xs = Num4(x);
-      b.units = b.units.empty() ? "dim" : Cut(ParenthesizePowerBase(b.units) + "^" + ParenthesizeUnitText(xs));
+      // The units keep the exponent's exact value (1/3, not 0.3333).
+      b.units = b.units.empty() ? "dim" : Cut(ParenthesizePowerBase(b.units) + "^" + UnitExponentText(x));
       b.value = Power(b.value, x);
       b.factor = Power(b.factor, x);
       for (double& d : b.dims) d *= x;
@@ -946,6 +992,7 @@ struct Checker {
       }
       CompareTermUnits(t);
       if (ErrorState > 0) return;
+      if (t == tok::Plus) TakeTemperatureScale(l, r);
       if (l.noUnitsVariable.empty()) l.noUnitsVariable = r.noUnitsVariable;
       if (t == tok::Equal) {
         l.text = Cut(ParenthesizeUnitText(l.text + "=" + r.text));
@@ -1152,12 +1199,13 @@ struct Checker {
         }
         return;
       }
-      case tok::PolarToRect: case tok::Reserved205: case tok::Reserved206: case tok::Reserved207:
+      case tok::PolarToRect: case tok::Reserved206: case tok::Reserved207:
         return;
-      case tok::IfFunc: {
+      case tok::IfFunc: case tok::IfTexts: {
         if (n < 5) { SetError(kMsgSyntaxMissingOperator); return; }
         double a = E(n - 4).value, b = E(n - 3).value;
-        UnitEntry pick = b > a ? E(n - 2) : (b == a ? E(n - 1) : E(n));
+        const double at = t == tok::IfTexts ? IfTextsFunction(a, b, 0, 1, 2) : (a < b ? 0 : (a == b ? 1 : 2));
+        UnitEntry pick = at == 0 ? E(n - 2) : (at == 1 ? E(n - 1) : E(n));
         n -= 4;
         E(n) = pick;
         return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -814,8 +815,12 @@ std::string FormatRoutineEquation(const std::string& text) {
   for (size_t i = 0; i < s.size(); ++i) {
     if (static_cast<unsigned char>(s[i]) != static_cast<unsigned char>(tok::IfTest)) continue;
     if (i + 2 >= s.size() || !std::isdigit(static_cast<unsigned char>(s[i + 2]))) continue;
-    const int op = s[i + 2] - '0';
-    s.erase(i + 2, std::min<size_t>(2, s.size() - (i + 2)));
+    // The kind's digits (15 and 16 are = and <> of two texts) and the separator.
+    size_t digits = 1;
+    while (i + 2 + digits < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 2 + digits]))) ++digits;
+    int op = std::atoi(s.substr(i + 2, digits).c_str());
+    if (op == 15 || op == 16) op -= 10;
+    s.erase(i + 2, std::min<size_t>(digits + 1, s.size() - (i + 2)));
     s.erase(i, 1);
     // The first argument separator at depth 1 after the marker.
     int depth = 0;

@@ -767,7 +767,8 @@ void Typesetter::Step(Run& r) {
       case tok::Sinh: OneArgFunction(r, "sinh"); break;
       case tok::Cosh: OneArgFunction(r, "cosh"); break;
       case tok::Tanh: OneArgFunction(r, "tanh"); break;
-      case tok::IfFunc: {
+      case tok::IfFunc:
+      case tok::IfTexts: {
         if (r.st.size() < 5) {
           SetError(kMsgSyntax);
           break;
@@ -1197,6 +1198,7 @@ void Typesetter::Compare(Run& r) {
   static const char* kOps[] = {" >= ", " <= ", " > ", " < ", " <> ", " = ", " or ", " and "};
   int code = 0;
   if (!TakeSubCode(r, 0, code)) return;
+  if (code == 15 || code == 16) code -= 10;  // = and <> of two texts
   if (code < 1 || code > 8) {
     SetError(kMsgBadBooleanOperator);
     return;
