@@ -1458,6 +1458,10 @@ bool RootWithinReach(EquationRec& e, BlockRec& b, double reached) {
   if (e.Block > 0) {
     for (int v : VariablesOfEquation(e, b))
       if (b.Var(v).DebugBlock == e.Block && b.Var(v).InUse > 0) vars.push_back(v);
+  } else if (const int solvedFor = UnknownSolvedFor(e);
+             e.Block < 0 && e.Block != kDirectAssignmentBlock && solvedFor > 0) {
+    for (int v : VariablesOfEquation(e, b))
+      if (v == solvedFor && b.Var(v).InUse == -1) vars.push_back(v);
   } else if (e.Block < 0 && e.Block != kDirectAssignmentBlock) {
     // Solved on its own: its unknown is the variable that no equation
     // solved before it (a block number nearer zero), nor an assignment,
