@@ -1650,6 +1650,10 @@ bool RootWithinReach(EquationRec& e, BlockRec& b, double reached) {
   if (e.Block > 0) {
     for (int v : VariablesOfEquation(e, b))
       if (b.Var(v).DebugBlock == e.Block && b.Var(v).InUse > 0) vars.push_back(v);
+  } else if (const int solvedFor = UnknownSolvedFor(e);
+             e.Block < 0 && e.Block != kDirectAssignmentBlock && solvedFor > 0) {
+    for (int v : VariablesOfEquation(e, b))
+      if (v == solvedFor && b.Var(v).InUse == -1) vars.push_back(v);
   } else if (e.Block < 0 && e.Block != kDirectAssignmentBlock) {
     // Solved on its own: its unknown is the variable that no equation
     // solved before it (a block number nearer zero), nor an assignment,
@@ -1675,6 +1679,15 @@ bool RootWithinReach(EquationRec& e, BlockRec& b, double reached) {
     const double r = SafeResidual(e);
     ok = ErrorState <= 0 && std::isfinite(r) && !IsNotSet(r);
     return r;
+  };
+  // A root beyond a variable's limits is none the solver may reach: the
+  // steps stop at the limits ((x - 1)^2 = 1E-12 with x held at a lower
+  // limit of 1.00001 has its roots outside).
+  auto withinLimits = [&](std::vector<double>& x) {
+    for (size_t k = 0; k < vars.size(); ++k) {
+      const VariableRec& var = b.Var(vars[k]);
+      x[k] = std::min(std::max(x[k], var.Lower), var.Upper);
+    }
   };
   bool ok = false;
   const double r0 = residualAt(held, ok);
@@ -1707,6 +1720,7 @@ bool RootWithinReach(EquationRec& e, BlockRec& b, double reached) {
       for (int k = 0; k <= kHalvings; ++k, factor *= 0.5) {
         std::vector<double> x = at;
         for (size_t j = 0; j < vars.size(); ++j) x[j] -= factor * r * slope[j] / norm;
+        withinLimits(x);
         bool trial = false;
         const double rt = residualAt(x, trial);
         if (!trial) continue;
@@ -1729,6 +1743,7 @@ bool RootWithinReach(EquationRec& e, BlockRec& b, double reached) {
       for (int k = 0; k < kBeyond && !within && !advanced; ++k, factor *= 2.0) {
         std::vector<double> x = at;
         for (size_t j = 0; j < vars.size(); ++j) x[j] -= factor * r * slope[j] / norm;
+        withinLimits(x);
         bool trial = false;
         const double rt = residualAt(x, trial);
         within = trial && (rt == 0.0 || (rt > 0.0) != (r0 > 0.0));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <queue>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 #include <string>
@@ -32,6 +33,15 @@ namespace {
 
 // The variable that the last successful SolveOneEquation made known.
 int g_lastSolvedVar = 0;
+
+// For each equation solved on its own, the variable it was solved for: the
+// verdict moves that one alone when it looks for a root nearby (the other
+// variables the equation names were known, however they came to be: a
+// free variable of Min/Max, a value set from a file).
+std::unordered_map<const EquationRec*, int>& UnknownsSolvedFor() {
+  static std::unordered_map<const EquationRec*, int> solvedFor;
+  return solvedFor;
+}
 
 void FailEarly(EquationRec& e) {
   e.Res = kNotSet;
@@ -124,6 +134,12 @@ void PolishRoot(EquationRec& e, VariableRec& var, int vno, double& x, double& r,
 }
 
 }  // namespace
+
+int UnknownSolvedFor(const EquationRec& eqn) {
+  const auto& solvedFor = UnknownsSolvedFor();
+  const auto it = solvedFor.find(&eqn);
+  return it == solvedFor.end() ? 0 : it->second;
+}
 
 int ExplicitSide(const EquationRec& e, int vno) {
   const auto& pol = e.PolArray;
@@ -231,6 +247,7 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
       if (ErrorState <= 0 && r == 0.0) {
         solved = true;
         g_lastSolvedVar = vno;
+        UnknownsSolvedFor()[&e] = vno;
         e.Res = r;
         RemoveVariableReference(vno);
         var.InUse = -1;
@@ -415,6 +432,7 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
     var.Value = x1;
     solved = true;
     g_lastSolvedVar = vno;
+    UnknownsSolvedFor()[&e] = vno;
     e.Res = r1;
     RemoveVariableReference(vno);
     var.InUse = -1;
@@ -458,6 +476,8 @@ void SolveSingleUnknownEquations(bool first) {
   BlockRec& b = CurrentBlock();
   b.MaxRes = 0.0;
   if (ErrorState > 0) ErrorState = 0;
+  for (const auto& e : b.Equations)
+    if (e) UnknownsSolvedFor().erase(e.get());
   int next = 0;
   for (auto& e : b.Equations) {
     if (e && e->Skip && e->Block != kDirectAssignmentBlock && e->Block < next) next = e->Block;

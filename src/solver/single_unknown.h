@@ -20,5 +20,7 @@ void SolveOneEquation(EquationRec& eqn, bool& solved, int& next, bool retry);
 int ExplicitSide(const EquationRec& e, int vno);
 // True when the equation calls a subprogram (or a routine sharing $COMMON).
 bool IsSubprogramOrCommonCall(const EquationRec& eqn);
+// The variable the last solve of eqn on its own solved it for; 0 where none.
+int UnknownSolvedFor(const EquationRec& eqn);
 
 }  // namespace zor

@@ -394,6 +394,17 @@ TEST_F(MinMaxTest, SearchesFollowAKinkOrSaySo) {
   alerts.answer = kModalYes;
 }
 
+TEST_F(MinMaxTest, APointWhoseEquationHasNoRootWithinTheLimitsFails) {
+  // For c below 1E-10 the roots of (x - 1)^2 = c lie beyond x's lower limit:
+  // those points have no solution, and the least c that has one is 1E-10,
+  // with x at its limit.
+  const char* text = "$VarInfo x GUESS=1.5 LOWER=1.00001 UPPER=2\n$VarInfo c GUESS=0.5 LOWER=1E-13 UPPER=1\n"
+                     "(x-1)^2 - c = 0\nf = c\n";
+  Run(text, "f", {"c"}, kMethodVariableMetric);
+  EXPECT_GE(Value("c"), 1e-10 * (1 - 1e-12)) << alerts.last_text;
+  EXPECT_NEAR(Value("c"), 1e-10, 1e-12) << alerts.last_text;
+}
+
 TEST_F(MinMaxTest, LocalSearchesFollowARidgeOrAValleyToItsEndOrSaySo) {
   // Rosenbrock's curved valley, a narrow straight valley and a kinked ridge
   // across both variables (optimum f = 2 at x = 1, y = 6 for both), each
