@@ -14,6 +14,7 @@
 #include "equations/routines.h"
 #include "properties/install.h"
 #include "solver/evaluator.h"
+#include "solver/newton.h"
 #include "solver/test_support.h"
 #include "solver/text_test_fixture.h"
 
@@ -401,6 +402,24 @@ TEST_F(ComplexSolve, RootsOnTheAxesAndDoubleRootsInPowerAndProductForm) {
     EXPECT_NEAR(Value("z_i"), c.im, c.tol) << c.equation;
     EXPECT_EQ(HasWarning("ill-conditioned"), c.warned) << c.equation;
   }
+}
+
+TEST_F(ComplexSolve, ARootOnAnAxisIsConfirmedWhereItsResidualsReachTheirRounding) {
+  // A sixth-degree polynomial with a root on the imaginary axis: the real
+  // part's steps come down to the rounding of terms of some hundreds while
+  // the sides stay near zero. The point is taken as soon as the residuals
+  // are within the rounding their evaluation carries, not after further
+  // iterations wandering with that noise.
+  ASSERT_EQ(Solve("$Complex On i\n$VarInfo z_r GUESS=-0.08024309089836368\n$VarInfo z_i GUESS=2.7701950465481167\n"
+                  "z^6 + (-6.150546015170076-1.0488123864657681*i)*z^5 + (11.92064759516228+6.821023653601086*i)*z^4"
+                  " + (-21.80789127501459-11.935450462066157*i)*z^3 + (26.525180914561986+11.183194870412416*i)*z^2"
+                  " + (61.31929454044567-30.058003694641894*i)*z + (-49.075488051384774+17.783195967311535*i) = 0\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("z_r"), 0.0, 1e-15);
+  EXPECT_NEAR(Value("z_i"), 2.717430356592138, 1e-15);
+  EXPECT_FALSE(HasWarning("ill-conditioned"));
+  EXPECT_LE(LastSolveCounters().iterations, 5);
 }
 
 TEST_F(ComplexSolve, WholePowersAreExactProducts) {

@@ -502,6 +502,21 @@ bool ResidualsAtRounding() {
   return true;
 }
 
+// In complex mode, whether every residual of the block is within the
+// rounding its evaluation carries (worked out once at the point, with the
+// rows' roundings kept for the next step). Real blocks keep their own
+// judgement, which their sides' rounding serves.
+bool ResidualsWithinEvaluationRounding() {
+  NewtonContext& c = g_ctx;
+  if (!CurrentBlock().doComplex) return false;
+  if (!c.roundingKnown) ColumnResolution(true);
+  for (int i = c.first; i < c.last; ++i) {
+    const EquationRec* e = c.s->rowEqn[i];
+    if (e == nullptr || !(std::fabs(e->Res) <= c.rowRounding[i - c.first])) return false;
+  }
+  return true;
+}
+
 // Whether the block's residuals meet the residual tolerance. A tolerance
 // of zero asks for the residuals the arithmetic leaves: each within the
 // rounding of the sides it is the difference of.
@@ -681,6 +696,18 @@ Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop, ConfirmState& st
   auto stalled = [&](NextStep next) {
     constexpr double kProgress = 0.9;
     if (next.measure < kProgress * state.returned) {
+      // Steps down to a few units in the last place of the block's largest
+      // variable, with residuals within the rounding their evaluation
+      // carries: the steps are that rounding's noise (a complex root on an
+      // axis, whose sides are near zero and show none of the terms' size),
+      // and a fresh Jacobian only wanders with it. The point is judged here.
+      constexpr double kNoiseUlps = 16.0;
+      if (next.change <= kNoiseUlps * DBL_EPSILON * next.scale && ResidualsWithinEvaluationRounding()) {
+        const NextStep judged = NextNewtonStep(stop, state.slow);
+        if (!(judged.ratio > 1.0)) {
+          return judged.unresolved || g_blockApproach.Multiple() ? Confirmation::Resolved : Confirmation::Confirmed;
+        }
+      }
       state.returned = next.measure;
       return Confirmation::Continue;
     }
