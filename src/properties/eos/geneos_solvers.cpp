@@ -832,6 +832,9 @@ double GenEOS::NearCriticalDensity(double T, int side, double rho0, double r) {
     if (!ok) return HeldFallback(side, rho0, rhoc);
     return side ? rv : rl;
   }
+  // Far below Tc (beyond any band) an end on its own side stands as it is:
+  // the equation's own curve, dear to build, is not needed there.
+  if (!held && !(z < 2 * kWidestBand)) return r;
   const double band = NearCriticalBand();
   if (!held && !(z < 2 * band)) return r;
   const CriticalCurve& c = OwnCurve();
