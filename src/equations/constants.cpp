@@ -469,7 +469,7 @@ std::vector<std::string> ArgumentsAsWritten(const std::string& text, int open) {
 // table's, a column's or a module's name written without quotes, or either
 // a number or a name, are not listed.
 struct StringArguments {
-  const char* name;
+  std::string_view name;  // compared by length first: every call of a name is looked up
   unsigned mask;
 };
 constexpr StringArguments kStringArguments[] = {
@@ -479,7 +479,7 @@ constexpr StringArguments kStringArguments[] = {
     {"UNITSYSTEM$", 1u},     {"STRING$", 2u},    {"IF$", 4u | 8u | 16u},
 };
 
-unsigned StringArgumentMask(const std::string& ucName) {
+unsigned StringArgumentMask(std::string_view ucName) {
   for (const StringArguments& a : kStringArguments)
     if (ucName == a.name) return a.mask;
   return 0;
