@@ -46,8 +46,9 @@ inline constexpr int kMaxBlockParameters = 500;
 
 // While a module's call is expanded: for each input of the module given a
 // Main variable as written, that Main variable; -1 for one given an
-// expression; 0 otherwise (a number). UncertaintyOf of the parameter reads
-// the argument's, and says that an expression has none that is known.
+// expression, -2 for a number (or a constant); 0 for no input. UncertaintyOf
+// of the parameter reads the argument's, and says that an expression has
+// none that is known.
 std::vector<int> g_argumentOfParameter;
 // Marks in it of an input given an expression, or a number.
 constexpr int kGivenExpression = -1;
@@ -925,17 +926,17 @@ bool CompileModuleCall(const std::string& rest, const std::string& uc) {
       const auto& pol = e->PolArray;
       // (An output's copy is the caller's variable's equal, and may itself
       // be among the propagation's lists: it keeps its own.)
-      // An input given anything but a variable or a number (an expression)
-      // is marked -1.
+      // What the argument is as written, judged as every call's are: a
+      // variable (its number in Main), a number, or an expression (-1).
       if (p <= sb.NIns && pol.size() >= 3 && pol[0] == tok::Var) {
         int given = kGivenExpression;
-        if (pol.size() >= 5 && pol[2] == tok::Var && pol[4] == tok::Equal &&
-            (pol.size() == 5 || pol[5] == tok::EndOfCode)) {
+        const WrittenArgument written = ClassifyWrittenArgument(arg);
+        if (written == WrittenArgument::kVariable && pol.size() >= 5 && pol[2] == tok::Var &&
+            pol[4] == tok::Equal && (pol.size() == 5 || pol[5] == tok::EndOfCode)) {
           given = pol[3];
-        } else {
-          size_t i = 2;
-          while (i < pol.size() && (pol[i] == tok::Const || pol[i] == tok::Negate)) ++i;
-          if (i > 2 && i < pol.size() && pol[i] == tok::Equal) given = kGivenNumber;
+        } else if (written != WrittenArgument::kExpression) {
+          // A number, or a name that is no variable (a constant such as pi).
+          given = kGivenNumber;
         }
         {
           if (static_cast<int>(g_argumentOfParameter.size()) <= mv) g_argumentOfParameter.resize(static_cast<size_t>(mv) + 1, 0);

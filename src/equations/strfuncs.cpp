@@ -194,6 +194,13 @@ void CompileUnitsOfCall(std::string& w, int open, bool uncertainty) {
     return;
   }
   std::string name = w.substr(static_cast<size_t>(open) + 1, e - static_cast<size_t>(open) - 1);
+  // UncertaintyOf takes a variable: a quoted text names none, and is
+  // refused as a string variable is.
+  if (uncertainty && name.find('\'') != std::string::npos) {
+    MessageHelpContext = 190;  // the help on where a string may stand
+    SetError(kMsgStringUse);
+    return;
+  }
   StripQuotes(name);
   if (ErrorState != 0) return;
   if (name.size() > 30) name.resize(30);

@@ -1,9 +1,11 @@
 #include "equations/tokencode.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/charsets.h"
 #include "core/errors.h"
+#include "core/working_marks.h"
 #include "equations/compile_state.h"
 
 namespace zor {
@@ -71,29 +73,83 @@ bool PlainVariableName(std::string_view t) {
   return t.size() > i + 2;
 }
 
-bool PlainNumber(std::string_view t) {
-  if (t.empty()) return false;
-  const std::string s(t);
-  char* end = nullptr;
-  std::strtod(s.c_str(), &end);
-  return end != nullptr && *end == '\0' && end != s.c_str();
+// A number as written: digits with one decimal separator and an exponent,
+// after any signs, and optionally its units in brackets.
+bool WrittenNumber(std::string_view t) {
+  size_t i = 0;
+  while (i < t.size() && (t[i] == '-' || t[i] == '+' || t[i] == ' ')) ++i;
+  size_t digits = 0;
+  bool point = false;
+  for (; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c >= '0' && c <= '9') ++digits;
+    else if ((c == '.' || c == DecimalSeparator) && c != ListSeparator && !point) point = true;
+    else break;
+  }
+  if (digits == 0) return false;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    size_t k = i + 1;
+    if (k < t.size() && (t[k] == '-' || t[k] == '+')) ++k;
+    const size_t first = k;
+    while (k < t.size() && t[k] >= '0' && t[k] <= '9') ++k;
+    if (k == first) return false;
+    i = k;
+  }
+  while (i < t.size() && t[i] == ' ') ++i;
+  if (i == t.size()) return true;
+  // Its units: one bracketed group that ends the argument.
+  return t[i] == '[' && t.back() == ']' && t.find(']', i) == t.size() - 1;
+}
+
+// A named constant (sigma#, g#): a number.
+bool ConstantName(std::string_view t) {
+  if (t.size() < 2 || t.back() != '#' || (t[0] >= '0' && t[0] <= '9')) return false;
+  return std::all_of(t.begin(), t.end() - 1, NameCharacter);
+}
+
+// Whether the parenthesis at t[0] is closed by the last character.
+bool EnclosedInParentheses(std::string_view t) {
+  if (t.size() < 2 || t.front() != '(' || t.back() != ')') return false;
+  int depth = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == '(') ++depth;
+    else if (t[i] == ')' && --depth == 0) return i + 1 == t.size();
+  }
+  return false;
 }
 }  // namespace
 
+WrittenArgument ClassifyWrittenArgument(std::string_view argText, std::string* ucName) {
+  std::string text(argText);
+  RestoreWorkingMarks(text);
+  std::string_view t = text;
+  // Blanks around it, a unary plus and parentheses that enclose all of it
+  // leave it what it is: (x1) and +x1 pass x1, (2 [m]) a number.
+  for (;;) {
+    while (!t.empty() && (t.front() == ' ' || t.front() == '+')) t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    if (!EnclosedInParentheses(t)) break;
+    t = t.substr(1, t.size() - 2);
+  }
+  if (PlainVariableName(t)) {
+    if (ucName != nullptr) {
+      ucName->clear();
+      for (char c : t) *ucName += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return WrittenArgument::kVariable;
+  }
+  if (WrittenNumber(t) || ConstantName(t)) return WrittenArgument::kNumber;
+  return WrittenArgument::kExpression;
+}
+
 void NoteArgumentAsWritten(FunctionRefRec& rec, std::string_view argText) {
   if (rec.NActualArgs < 1) return;
-  size_t a = 0, b = argText.size();
-  while (a < b && argText[a] == ' ') ++a;
-  while (b > a && argText[b - 1] == ' ') --b;
-  const std::string_view t = argText.substr(a, b - a);
+  std::string name;
   std::string note;
-  if (PlainVariableName(t)) {
-    note = std::string(1, kVariableArgument);
-    for (char c : t) note += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  } else if (PlainNumber(t)) {
-    note = kNumberArgument;
-  } else {
-    return;
+  switch (ClassifyWrittenArgument(argText, &name)) {
+    case WrittenArgument::kVariable: note = std::string(1, kVariableArgument) + name; break;
+    case WrittenArgument::kNumber: note = kNumberArgument; break;
+    case WrittenArgument::kExpression: return;
   }
   rec.ArgName.resize(static_cast<size_t>(rec.NActualArgs));
   rec.ArgName[static_cast<size_t>(rec.NActualArgs - 1)] = note;

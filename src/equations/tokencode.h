@@ -29,6 +29,13 @@ void NameCallArgument(FunctionRefRec& rec, const std::string& arrayName);
 // The routine number of the reference that the equations of a subprogram's
 // CALL carry: it names the block and records the arguments.
 inline constexpr int32_t kBlockCallReference = -20;
+// What an argument is as the user wrote it: a variable of the caller (a
+// name, or an element with constant subscripts), a number (signed, with or
+// without units, or a named constant), or an expression (anything else).
+// Parentheses around the whole argument do not change it. ucName, when
+// given, receives a variable's upper-case name.
+enum class WrittenArgument { kVariable, kNumber, kExpression };
+WrittenArgument ClassifyWrittenArgument(std::string_view argText, std::string* ucName = nullptr);
 // Notes what the current actual argument (one value) is as written: a
 // variable of the caller (by its upper-case name), a number, or neither.
 // UncertaintyOf of the parameter it is given to reads it.

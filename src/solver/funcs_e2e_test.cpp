@@ -740,6 +740,8 @@ TEST_F(FuncsInRoutines, StringOperandsInArithmeticAreRefused) {
       // functions of one number outside the families.
       "Bessel_J0(A$)", "STRINGLEN(COPY$(A$, S$[1], 1))", "STRINGLEN(COPY$(A$, 1, 'b'))", "ConvertTemp(C, F, A$)",
       "STRINGLEN(STRING$(A$))", "STRINGLEN(CHR$(S$[2]))", "Probability(0, 1, 0, A$)", "UncertaintyOf(A$)",
+      // A quoted text names no variable.
+      "UncertaintyOf('A$')", "1 + UncertaintyOf('x')",
   };
   for (const char* e : exprs) {
     SetUp();

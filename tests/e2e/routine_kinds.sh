@@ -160,6 +160,30 @@ for kind in SUBPROGRAM MODULE PROCEDURE; do
   else bad "UncertaintyOf of a parameter given an expression ($kind)" "status $rc, $(cat "$tmp/out" "$tmp/err")"; fi
 done
 
+# What the argument is as written decides, alike in every kind: a number
+# (with units, signed, a named constant) has no uncertainty, a variable in
+# parentheses or after a plus is that variable, and any other expression has
+# none that is known.
+written() {  # kind, argument given for x
+  case $1 in
+    PROCEDURE) printf '%s' "${pbody/m(2\*x1,/m($2,}" ;;
+    FUNCTION) printf 'FUNCTION u(x)\n  u := UncertaintyOf(x)\nEND\ny1 = x1^3 + z1\nux1 = u(%s)\nuz1 = u(z1)\nx1 = 2\nz1 = 5' "$2" ;;
+    *) printf '%s m(x, z : y, ux, uz)\n%s' "$1" "${body/m(x1,/m($2,}" ;;
+  esac
+}
+for kind in SUBPROGRAM MODULE PROCEDURE FUNCTION; do
+  for given in '2 [m]=0 0.3' '-2.5E-1=0 0.3' '( 2 [m] )=0 0.3' 'pi=0 0.3' '(x1)=0.1 0.3' '+x1=0.1 0.3'; do
+    unc "UncertaintyOf of a parameter given ${given%%=*} ($kind)" "$(written "$kind" "${given%%=*}")" "${given#*=}"
+  done
+  for arg in -x1 '(x1+0)' '2*3'; do
+    printf '%b\n' "$(written "$kind" "$arg")" > "$tmp/in.txt"
+    (cd "$tmp" && HOME="$tmp" XDG_CONFIG_HOME="$tmp" "$cli" uncertainty in.txt --calc y1,ux1,uz1 --meas x1=0.1 --meas z1=0.3 > out 2> err); rc=$?
+    if [ "$rc" -ne 0 ] && grep -q "UncertaintyOf(x) in [A-Za-z]* [mu]: the call gives x no variable of its own" "$tmp/out" "$tmp/err"; then
+      ok "UncertaintyOf of a parameter given $arg ($kind)"
+    else bad "UncertaintyOf of a parameter given $arg ($kind)" "status $rc, $(cat "$tmp/out" "$tmp/err")"; fi
+  done
+done
+
 # The same through a routine called inside another: the outer one's input
 # stands for what its call gave it (a Main variable, or an expression).
 for outer in MODULE SUBPROGRAM; do for inner in MODULE SUBPROGRAM; do
