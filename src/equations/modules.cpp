@@ -483,7 +483,7 @@ bool IsPrefixedName(const std::string& name) { return !name.empty() && name[0] =
 
 }  // namespace
 
-void TransferModuleGuessesAndLimits() {
+void TransferModuleVariableInfo() {
   BlockRec& m = MainBlock();
   // The prefixed copies take what their module variables carry now.
   for (const auto& bp : Blocks().blocks) {
@@ -502,6 +502,10 @@ void TransferModuleGuessesAndLimits() {
         pv.Guess = mv.Guess;
         pv.Lower = mv.Lower;
         pv.Upper = mv.Upper;
+        // Units and display as the expansion copies them: a $VarInfo inside
+        // the module was applied after its calls were expanded.
+        pv.Units = mv.Units;
+        pv.DisplayF = mv.DisplayF;
         pv.GuessVarNo = static_cast<int16_t>(copyOf(mv.GuessVarNo));
         pv.LowerVarNo = static_cast<int16_t>(copyOf(mv.LowerVarNo));
         pv.UpperVarNo = static_cast<int16_t>(copyOf(mv.UpperVarNo));

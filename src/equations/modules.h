@@ -30,11 +30,12 @@ void CopyCompiledEquation(EquationRec& target, const EquationRec& source);
 // the recorded string-variable constants go to the prefixed Main variables
 // (the module variables' Extra); literal constants are never touched.
 void RenumberModuleCopy(EquationRec& copy, const BlockRec& module);
-// After the guesses and limits of the text are applied: every prefixed
-// variable of a module call takes its module variable's guess and limits,
-// then those of the caller's variable that the call joins it to (the
-// tighter limits; the caller's guess when the caller gave one).
-void TransferModuleGuessesAndLimits();
+// After the variable information of the text is applied: every prefixed
+// variable of a module call takes its module variable's guess, limits, units
+// and display, then the guess and limits of the caller's variable that the
+// call joins it to (the tighter limits; the caller's guess when the caller
+// gave one).
+void TransferModuleVariableInfo();
 // The modules of the user's libraries that the open document defined again
 // (its own text or a library it included), taken out of the list: the
 // document reset puts them back.

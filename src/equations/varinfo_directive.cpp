@@ -449,7 +449,7 @@ void ReadVariableInfoComment(int first) {
   if (ErrorState <= 0) ApplyHeldLimits();
   // What the entries gave the variables of modules and their callers reaches
   // the variables the module calls added to the Main program.
-  if (ErrorState <= 0) TransferModuleGuessesAndLimits();
+  if (ErrorState <= 0) TransferModuleVariableInfo();
 }
 
 }  // namespace zor

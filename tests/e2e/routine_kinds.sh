@@ -76,6 +76,12 @@ same_as_main "units given inside" 0 z 'x = 300\nh1 = 2 [m]*x\nz = 2*h1' \
   'MODULE S(x : y)\n  y = 2 [m]*x\nEND\nCALL S(300 : h1)\nz = 2*h1' \
   'PROCEDURE S(x : y)\n  y := 2 [m]*x\nEND\nCALL S(300 : h1)\nz = 2*h1' \
   'FUNCTION S(x)\n  S := 2 [m]*x\nEND\nh1 = S(300)\nz = 2*h1'
+# Units declared for an output that the body does not give it: the
+# declaration reaches the caller's variable (and the problem is reported).
+same_as_main "units declared inside only" 0 z '$VarInfo y UNITS='"'"'m'"'"'\nx = 300\ny = 2*x\nh1 = y\nz = 2*h1' \
+  'SUBPROGRAM S(x : y)\n$VarInfo y UNITS='"'"'m'"'"'\n  y = 2*x\nEND\nCALL S(300 : h1)\nz = 2*h1' \
+  'MODULE S(x : y)\n$VarInfo y UNITS='"'"'m'"'"'\n  y = 2*x\nEND\nCALL S(300 : h1)\nz = 2*h1' \
+  'MODULE S(x : y)\n$VarInfo y UNITS='"'"'m'"'"'\n  y = 2*x\nEND\nCALL S(100 : h0)\nCALL S(300 : h1)\nz = 2*h1'
 same_as_main "units of a property inside" 1e-12 h1 'x = 300\nh1 = Enthalpy(Air, T=x)' \
   'SUBPROGRAM S(x : y)\n  y = Enthalpy(Air, T=x)\nEND\nCALL S(300 : h1)' \
   'MODULE S(x : y)\n  y = Enthalpy(Air, T=x)\nEND\nCALL S(300 : h1)' \
