@@ -20,6 +20,7 @@
 #include "core/write_access.h"
 #include "solver/blocking.h"
 #include "windows/solution/debug_pages.h"
+#include "windows/solution/residuals_listing.h"
 
 namespace zor {
 
@@ -106,6 +107,8 @@ std::string StatementText(const EquationRec& e) {
     const std::string own = EquationsLine(e.LineNo);
     if (!own.empty()) t = own;
   }
+  // The output of a procedure's or subprogram's CALL: the CALL as written.
+  FixCall(t, e);
   return "line " + std::to_string(e.LineNo) + " (" + CutUtf8(t, 120) + ")";
 }
 

@@ -216,6 +216,21 @@ for kind in SUBPROGRAM MODULE PROCEDURE FUNCTION; do
   else bad "one name twice ($kind)" "status $rc, $(cat "$tmp/err")"; fi
 done
 
+# What the console says of a CALL's output (its unit problem, the equations
+# a failed block solved together, an equation left at a limit) quotes the
+# CALL as written, not the form it was compiled into.
+for kind in SUBPROGRAM PROCEDURE; do
+  if [ $kind = PROCEDURE ]; then def='PROCEDURE S(x : y)\n  y := 2 [m]*x\nEND\n'; else def='SUBPROGRAM S(x : y)\n  y = 2 [m]*x\nEND\n'; fi
+  for c in "\$VarInfo h1 UNITS='s'\nCALL  S( 300 : h1 ) { out }|CALL  S( 300 : h1 )" \
+           "\$VarInfo h1 UPPER=1\nCALL S(300 : h1)|equations not solved CALL S(300 : h1)." \
+           "CALL S(a : h1)\na^2 = -1 - h1^2|line 4 (CALL S(a : h1))"; do
+    printf '%b\n' "$def${c%%|*}" > "$tmp/in.txt"
+    (cd "$tmp" && HOME="$tmp" XDG_CONFIG_HOME="$tmp" "$cli" solve in.txt > out 2> err)
+    if grep -qF -- "${c#*|}" "$tmp/err" && ! grep -q "h1=S(" "$tmp/err"; then ok "a CALL quoted as written: ${c#*|} ($kind)"
+    else bad "a CALL quoted as written: ${c#*|} ($kind)" "$(cat "$tmp/err")"; fi
+  done
+done
+
 # A macro's CALL with a number among its outputs is refused, as the
 # equations refuse it.
 mkdir -p "$tmp/m"

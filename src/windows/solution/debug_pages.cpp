@@ -60,6 +60,13 @@ class PageWriter {
 
 std::string WithoutTilde(const std::string& s) { return !s.empty() && s[0] == '~' ? s.substr(1) : s; }
 std::string EquationText(const EquationRec& e) { return e.PEqn.empty() ? std::string(" ") : e.PEqn; }
+// An equation's text without its "~", a CALL's output as the CALL statement
+// was written.
+std::string StatementAsWritten(const EquationRec& e) {
+  std::string t = WithoutTilde(EquationText(e));
+  FixCall(t, e);
+  return t;
+}
 bool IsMain(const BlockRec& b) { return &b == &MainBlock(); }
 
 DebugTarget JumpTo(int line, std::string name = {}) {
@@ -370,7 +377,7 @@ void BuildMissingPage(DebugPage& p, BlockRec& b, DebugMemory& memory) {
     if (!memory.redundant.empty()) {
       w.line += 2;
       for (EquationRec* e : memory.redundant) {
-        const std::string t = Trim(WithoutTilde(EquationText(*e)));
+        const std::string t = Trim(StatementAsWritten(*e));
         w.Write(1, kLookPlain, t.empty() ? std::string(" ") : t);
         w.Target(w.line, JumpTo(EditorLineAt(text, EditorPlace(e->SelBeg - 1))));
         p.redundant.push_back(t);
@@ -474,7 +481,7 @@ void BuildConstrainedPage(DebugPage& p) {
         w.Write(1, kLookRedUnderline, LoadMessage(kMsgConstrainedEquations));
         ++w.line;
       }
-      std::string t = WithoutTilde(EquationText(*up));
+      std::string t = StatementAsWritten(*up);
       if (!t.empty() && t[0] == '@') t = ExpandBlockReferences(t);
       if (!IsMain(b)) t = b.Name + ": " + t;
       w.Write(1, kLookPlain, t);
@@ -530,11 +537,17 @@ inline std::string_view ShownText(std::string_view s, std::string& scratch) {
   return ExpandedText(s, scratch);
 }
 
-// A block equation as the page shows it: without its "~", block references
-// named.
+// A block equation as the page shows it: without its "~", a CALL's output
+// as the CALL statement was written, block references named.
 std::string_view ShownEquation(const EquationRec& e, std::string& scratch) {
   std::string_view s = e.PEqn.empty() ? std::string_view(" ") : std::string_view(e.PEqn);
   if (s[0] == '~') s.remove_prefix(1);
+  std::string call(s);
+  FixCall(call, e);
+  if (call != s) {
+    scratch = ExpandBlockReferences(call);
+    return scratch;
+  }
   return ShownText(s, scratch);
 }
 
@@ -651,6 +664,7 @@ UnitFindingsEnd FindUnitProblems(Found&& found) {
         }
         ClearError();
         equation = FormatRoutineEquation(WithoutTilde(EquationText(*up)));
+        FixCall(equation, *up);
         x.equation = equation;
         x.message = ShownText(message, shownMessage);
         x.eqn = up.get();

@@ -369,6 +369,45 @@ TEST_F(DebugPages, RoutineProblemsComeBeforeMainsAndFollowShowLocal) {
   EXPECT_GE(LineOf(p, "L2=L1"), 0) << All(p);
 }
 
+// A unit problem of a CALL's output shows the CALL as the user wrote it, in
+// Main, in a procedure's body and in a module's copy in Main, and names the
+// set or routine it stands in.
+TEST_F(DebugPages, CheckUnitsShowsACallAsWritten) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> lines;  // in this order on the page
+  };
+  const Case cases[] = {
+      {"SUBPROGRAM S(x : y)\n  y = 2 [m]*x\nEND\n$VarInfo h1 UNITS='s'\nCALL S(300 : h1)  { out }\n",
+       {"CALL S(300 : h1)"}},
+      {"PROCEDURE S(x : y)\n  y := 2 [m]*x\nEND\n$VarInfo h1 UNITS='s'\nz = 1; call S (300 : h1); w = 2\n",
+       {"call S (300 : h1)"}},
+      {"SUBPROGRAM S(x, w : y, v)\n  y = 2 [m]*x\n  v = w\nEND\n$VarInfo h2 UNITS='s'\n"
+       "CALL S(300, 2*3 [m] : h1, h2)\n",
+       {"CALL S(300, 2*3 [m] : h1, h2)"}},
+      {"PROCEDURE I(x : y)\n  y := x\nEND\nPROCEDURE S(x : y)\n  CALL I(2 [m]*x : y)\nEND\n"
+       "$VarInfo h1 UNITS='s'\nCALL S(300 : h1)\n",
+       {"Main Program", "CALL S(300 : h1)"}},
+      {"SUBPROGRAM I(x : y)\n  y = x\nEND\nMODULE S(x : y)\n$VarInfo y UNITS='s'\n  CALL I(2 [m]*x : y)\nEND\n"
+       "CALL S(300 : h1)\n",
+       {"Module S", "CALL I(2 [m]*x : y)", "Main Program", "S\\1: CALL I(2 [m]*x : y)"}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ASSERT_EQ(Solve(c.text), 0) << c.text << alerts.last_text;
+    const DebugPage p = Page(kDebugModeCheckUnits);
+    int last = -1;
+    for (const std::string& line : c.lines) {
+      const int at = LineOf(p, line);
+      EXPECT_GT(at, last) << c.text << " (" << line << ")\n" << All(p);
+      last = at;
+    }
+    // The compiled form (h1=S(300,1)) is shown nowhere.
+    EXPECT_EQ(All(p).find("=S("), std::string::npos) << All(p);
+    EXPECT_EQ(All(p).find("=I("), std::string::npos) << All(p);
+  }
+}
+
 // The Check Units page says how a unit name that two units answer to was
 // read, as the console does: the ton is a mass, and the ton of refrigeration,
 // which has no name of its own, is written out.

@@ -352,23 +352,95 @@ std::string CallsField(int countUse) {
   return n == 999999 ? ">>" : std::to_string(n);
 }
 
-void FixCall(std::string& s, const EquationRec& eqn) {
-  // An expanded call is marked by the call byte or, in the equations of an
-  // outside procedure, by the call word.
-  size_t mark = s.find('\xFE');
-  if (mark == std::string::npos) mark = s.find(kOutsideCallWord);
-  if (mark == std::string::npos) return;
-  const std::string all = Editor().Text();
-  // Line LineNo of the Equations text (1-based).
+namespace {
+// Line LineNo of the Equations text (1-based), without its line break;
+// false when there is no such line.
+bool EquationLine(const EquationRec& eqn, std::string& line) {
+  const std::string& all = Editor().Text();
   size_t start = 0;
   for (int k = 1; k < eqn.LineNo && start != std::string::npos; ++k) {
     start = all.find('\n', start);
     if (start != std::string::npos) ++start;
   }
-  if (eqn.LineNo < 1 || start == std::string::npos || start > all.size()) return;
+  if (eqn.LineNo < 1 || start == std::string::npos || start > all.size()) return false;
   size_t end = all.find('\n', start);
-  std::string line = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  line = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+// The routine a CALL statement was compiled into this equation for: each
+// output of a CALL of a procedure or a subprogram is an equation
+// "~out=NAME(inputs,k)" (":=" inside a routine), made by the compiler and
+// holding the call. Empty for any other equation.
+std::string CalledRoutineOfCallOutput(const EquationRec& eqn) {
+  bool call = eqn.CallBlockNo > 0;
+  for (const FunctionRefRec& r : eqn.FuncRefs) call = call || (r.theFuncNo > 0 && r.NOuts > 0);
+  if (!call) return {};
+  const std::string& t = eqn.PEqn;
+  const size_t tilde = t.find('~');
+  if (tilde == std::string::npos) return {};
+  const size_t eq = t.find('=', tilde);
+  const size_t open = eq == std::string::npos ? eq : t.find('(', eq);
+  if (open == std::string::npos || t.back() != ')') return {};
+  return Trim(t.substr(eq + 1, open - eq - 1));
+}
+
+// Where the line holds "CALL name(" (any case, blanks allowed): the position
+// of its CALL, or npos.
+size_t CallOfRoutineIn(const std::string& line, const std::string& name) {
+  const std::string up = Upper(line), want = Upper(name);
+  for (size_t c = up.find("CALL"); c != std::string::npos; c = up.find("CALL", c + 1)) {
+    if (c > 0 && (std::isalnum(static_cast<unsigned char>(up[c - 1])) || up[c - 1] == '_')) continue;
+    size_t k = c + 4;
+    while (k < up.size() && (up[k] == ' ' || up[k] == '\t')) ++k;
+    if (up.compare(k, want.size(), want) != 0) continue;
+    k += want.size();
+    while (k < up.size() && (up[k] == ' ' || up[k] == '\t')) ++k;
+    if (k < up.size() && up[k] == '(') return c;
+  }
+  return std::string::npos;
+}
+}  // namespace
+
+void FixCall(std::string& s, const EquationRec& eqn) {
+  // An expanded call is marked by the call byte or, in the equations of an
+  // outside procedure, by the call word.
+  size_t mark = s.find('\xFE');
+  if (mark == std::string::npos) mark = s.find(kOutsideCallWord);
+  std::string line;
+  if (mark == std::string::npos) {
+    // The output of a procedure's or a subprogram's CALL: the statement as
+    // the user wrote it, when its line holds it (a statement of an included
+    // library does not stand in the Equations text).
+    const std::string name = CalledRoutineOfCallOutput(eqn);
+    if (name.empty() || !EquationLine(eqn, line)) return;
+    const size_t c = CallOfRoutineIn(line, name);
+    if (c == std::string::npos) return;
+    // From CALL to the parenthesis that closes its list (what follows on the
+    // line is another statement or a comment).
+    line = line.substr(c);
+    int depth = 0;
+    bool quoted = false;
+    for (size_t k = 0; k < line.size(); ++k) {
+      if (line[k] == '\'') quoted = !quoted;
+      if (quoted) continue;
+      if (line[k] == '(') ++depth;
+      if (line[k] == ')' && --depth == 0) {
+        line.resize(k + 1);
+        break;
+      }
+    }
+    // What the text shows before the equation (the module copy's owner, a
+    // complex part) stays.
+    const size_t tilde = eqn.PEqn.find('~');
+    const size_t at = s.find(eqn.PEqn.substr(tilde + 1));
+    std::string before = at == std::string::npos ? std::string() : s.substr(0, at);
+    if (!before.empty() && before.back() == '~') before.pop_back();
+    s = before + Trim(line);
+    return;
+  }
+  if (!EquationLine(eqn, line)) return;
   if (FormatInfo().WordWrap) {
     // A wrapped text: what the equation holds before the call, then the
     // statement as it was typed.

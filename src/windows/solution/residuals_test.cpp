@@ -266,6 +266,33 @@ TEST_F(ResidualsAfterSolve, AnOutsideProcedureCallShowsTheCallAsTyped) {
   EXPECT_EQ(flowCalls, 3);
 }
 
+// The outputs of a CALL of a procedure or a subprogram are equations the
+// compiler made; the listing and the flow tree show the statement as typed
+// (up to the parenthesis that closes it), not the compiled form.
+TEST_F(ResidualsAfterSolve, ACallOfAProcedureOrSubprogramShowsTheStatementAsTyped) {
+  const char* const texts[] = {
+      "PROCEDURE P(a : b, c)\n  b := 2*a\n  c := 3*a\nEND\nx = 1\ncall  P( x : y, z ) { two outputs }\n",
+      "SUBPROGRAM P(a : b, c)\n  b = 2*a\n  c = 3*a\nEND\nx = 1\ncall  P( x : y, z ) { two outputs }\n",
+      "SUBPROGRAM P(a : b, c)\n  b = 2*a\n  c = 3*a\nEND\nx = 1\nw = 2; call  P( x : y, z ); q = 3\n"};
+  for (const char* text : texts) {
+    SetUp();
+    ASSERT_EQ(Solve(text), 0) << text << alerts.last_text;
+    FormatInfo().WordWrap = false;
+    const ResidualsListing l = List();
+    std::vector<std::string> calls;
+    for (const auto& line : l.lines)
+      if (line.eqn && line.eqn->LineNo == 6 && Field(line.text, 5).find('=') == std::string::npos)
+        calls.push_back(Field(line.text, 5));
+    EXPECT_EQ(calls, std::vector<std::string>(2, "call  P( x : y, z )")) << text;
+    int flowCalls = 0;
+    const FlowTree t = BuildFlowTree();
+    for (const FlowRoot& root : t.roots)
+      for (const FlowGroup& g : root.groups)
+        for (const FlowLine& line : g.lines) flowCalls += line.text == "call  P( x : y, z )";
+    EXPECT_EQ(flowCalls, 2) << text;
+  }
+}
+
 class TableRun : public ResidualSources {
  public:
   int TableRunNo() const override { return 2; }
