@@ -1,8 +1,10 @@
 #include "equations/library_context.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
+#include "core/host.h"
 #include "core/textutil.h"
 
 namespace zor {
@@ -14,6 +16,7 @@ struct LibraryStack {
   std::vector<std::string> included;  // full paths, upper case: this pass
   std::vector<std::string> compile;   // and this compile of the text
   int errors = 0;
+  std::string lastError;
 };
 
 LibraryStack& Stack() {
@@ -74,6 +77,11 @@ bool SameLibraryFile(const std::string& a, const std::string& b) {
 
 int LibraryErrorCount() { return Stack().errors; }
 void CountLibraryError() { ++Stack().errors; }
+void CountLibraryError(const std::string& text) {
+  ++Stack().errors;
+  Stack().lastError = text;
+}
+const std::string& LastLibraryErrorText() { return Stack().lastError; }
 
 std::string LibraryPlaceText(int line) {
   const LibraryInCompile* lib = CurrentLibrary();
@@ -81,6 +89,13 @@ std::string LibraryPlaceText(int line) {
   std::string text = " (library " + lib->Path;
   if (line > 0) text += ", line " + std::to_string(line);
   return text + ")";
+}
+
+std::string EquationsWindowPlaceText(int position) {
+  const std::string& text = Editor().Text();
+  if (position < 1 || static_cast<size_t>(position) > text.size()) return " of the Equations window";
+  const auto breaks = std::count(text.begin(), text.begin() + (position - 1), '\n');
+  return " at line " + std::to_string(breaks + 1) + " of the Equations window";
 }
 
 }  // namespace zor

@@ -54,9 +54,17 @@ bool SameLibraryFile(const std::string& a, const std::string& b);
 // count before and after a library to learn whether it compiled cleanly.
 int LibraryErrorCount();
 void CountLibraryError();
+// The same, keeping the message as reported (with the file and line): a
+// loader that fails names its cause with it.
+void CountLibraryError(const std::string& text);
+const std::string& LastLibraryErrorText();
 
 // " (library FILE, line N)" for a message about line N of the library being
 // compiled; empty while no library is being compiled.
 std::string LibraryPlaceText(int line);
+// " at line N of the Equations window" for a statement of the open
+// document's text that begins at a position (counted from 1): where a name a
+// library defines again was defined first.
+std::string EquationsWindowPlaceText(int position);
 
 }  // namespace zor

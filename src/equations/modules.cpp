@@ -124,7 +124,8 @@ bool LibraryBlockNameFree(const std::string& name, bool isSub) {
       if (r == nullptr || r->UCName != uc || r->DefinedAt < 0 || (r->FromLibrary && !r->FromIncludedLibrary)) continue;
       const std::string kind = r->NOuts < 1 ? "Function" : "Procedure";
       SetPlaceholder(1, name);
-      SetPlaceholder(2, r->FromLibrary ? kind + " of library " + FileNamePart(r->LibraryFile) : kind);
+      SetPlaceholder(2, r->FromLibrary ? kind + " of library " + FileNamePart(r->LibraryFile)
+                                       : kind + EquationsWindowPlaceText(r->HeaderStart));
       SetError(kMsgExistingName);
       return false;
     }
@@ -137,7 +138,8 @@ bool LibraryBlockNameFree(const std::string& name, bool isSub) {
                              SameLibraryFile(b.inFileName, lib->Path);
     if (textsOwn || sameLibrary) {
       SetPlaceholder(1, name);
-      SetPlaceholder(2, b.isSubProgram ? "Subprogram" : "Module");
+      SetPlaceholder(2, std::string(b.isSubProgram ? "Subprogram" : "Module") +
+                            (textsOwn ? EquationsWindowPlaceText(b.StartPos) : std::string()));
       SetError(kMsgExistingName);
       return false;
     }

@@ -175,7 +175,7 @@ void ReportEquationError(int& error, int start, int end, int line) {
   if (ActiveRun().LoadingLibrary && CurrentLibrary() != nullptr) {
     text += LibraryPlaceText(line >= 0 ? line + 1 : 0);
     placed = true;
-    if (error != kMsgStoredWarning) CountLibraryError();
+    if (error != kMsgStoredWarning) CountLibraryError(text);
   }
   const AlertRoutes& routes = Routes();
   const bool macro = routes.MacroRunning || routes.DiagramMacroRunning;

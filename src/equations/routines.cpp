@@ -408,7 +408,9 @@ void CheckRoutineNameFree(std::string_view name, bool checkRoutines, std::string
     ++b->Occurence;
     if (b->isExternal && !ActiveRun().LoadingLibrary) {
       SetPlaceholder(1, written);
-      SetPlaceholder(2, b->isSubProgram ? "external Subprogram" : "external Module");
+      // The other definition is the library's: named with its file.
+      SetPlaceholder(2, std::string(b->isSubProgram ? "Subprogram" : "Module") + " of library " +
+                            FileNamePart(b->inFileName));
       SetError(kMsgExistingName);
       return;
     }
@@ -507,7 +509,8 @@ bool ParseFunctionHeader(const std::string& stmt, const std::string& afterKeywor
     if (const BlockRec* b = ProgramBlockNamed(name)) {
       const std::string kind = b->isSubProgram ? "Subprogram" : "Module";
       SetPlaceholder(1, name.substr(0, kMaxNameLength));
-      SetPlaceholder(2, b->isExternal ? kind + " of library " + FileNamePart(b->inFileName) : kind);
+      SetPlaceholder(2, b->isExternal ? kind + " of library " + FileNamePart(b->inFileName)
+                                      : kind + EquationsWindowPlaceText(b->StartPos));
       SetError(kMsgExistingName);
       return false;
     }
@@ -522,8 +525,12 @@ bool ParseFunctionHeader(const std::string& stmt, const std::string& afterKeywor
     const char* kind = o->NOuts < 1 ? "Function" : "Procedure";
     if (clash) {
       SetPlaceholder(1, name.substr(0, kMaxNameLength));
+      // Each message names both definitions: the one in hand by its place,
+      // the other here.
       SetPlaceholder(2, o->FromLibrary && !ActiveRun().LoadingLibrary
                             ? std::string(kind) + " of library " + FileNamePart(o->LibraryFile)
+                        : !o->FromLibrary && ActiveRun().LoadingLibrary
+                            ? std::string(kind) + EquationsWindowPlaceText(o->HeaderStart)
                             : std::string(kind));
       SetError(kMsgExistingName);
       return false;

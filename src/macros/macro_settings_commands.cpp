@@ -367,6 +367,11 @@ void MacroLoadLibraryCommand(std::string& statement, MacroCommandContext& ctx) {
   if (ErrorState == 0 && LibraryErrorCount() != errorsBefore) {
     SetPlaceholder(1, file);
     SetError(kMsgLibraryNotLoaded);
+    // The statement's message says why, as the log does.
+    if (!LastLibraryErrorText().empty()) {
+      StoredMessageText = LoadMessage(kMsgLibraryNotLoaded) + "  " + LastLibraryErrorText();
+      ErrorState = kMsgStoredText;
+    }
   }
 }
 

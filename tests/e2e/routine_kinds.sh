@@ -231,6 +231,25 @@ for kind in SUBPROGRAM PROCEDURE; do
   done
 done
 
+# A library whose routine takes a name the open document defined, or whose
+# header names a variable twice, is not loaded: the statement's message
+# names the routine, the document's line and the library's.
+mkdir -p "$tmp/l"
+for kind in SUBPROGRAM MODULE; do
+  printf '%s F(x : z)\r\n  z = 2*x\r\nEND\r\n' "$kind" > "$tmp/l/A.LIB"
+  printf '{doc}\r\n%s F(x : z)\r\n  z = 3*x\r\nEND\r\nCALL F(2 : y)\r\n' "$kind" > "$tmp/l/doc.txt"
+  printf '%s D(x : X)\r\n  X = 2*x\r\nEND\r\n' "$kind" > "$tmp/l/D.LIB"
+  name="$(printf '%s' "${kind:0:1}")$(printf '%s' "${kind:1}" | tr 'A-Z' 'a-z')"
+  for c in "OPEN 'doc.txt'\nLOADLIBRARY 'A.LIB'|F is the name of an existing $name at line 2 of the Equations window;  please use a different name. (library" \
+           "LOADLIBRARY 'D.LIB'|Could not load library file D.LIB.  Variable X appears more than once in the input and/or output list for $name D. (library"; do
+    printf '%b\n' "${c%%|*}" > "$tmp/l/m.zmf"
+    (cd "$tmp/l" && HOME="$tmp" XDG_CONFIG_HOME="$tmp" timeout 120 "$cli" macro m.zmf) > "$tmp/out" 2> "$tmp/err"; rc=$?
+    case $c in OPEN*) what="a name the document defined" ;; *) what="a header with one name twice" ;; esac
+    if [ "$rc" -ne 0 ] && grep -qF -- "${c#*|}" "$tmp/out" "$tmp/err"; then ok "library refused for $what ($kind)"
+    else bad "library refused for $what ($kind)" "status $rc, $(cat "$tmp/out" "$tmp/err")"; fi
+  done
+done
+
 # A macro's CALL with a number among its outputs is refused, as the
 # equations refuse it.
 mkdir -p "$tmp/m"

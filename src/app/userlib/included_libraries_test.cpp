@@ -273,17 +273,17 @@ TEST_F(IncludedLibraryTest, TwoDefinitionsOfOneNameFollowOneRule) {
     const char* message;
   } clashes[] = {
       {"FUNCTION F(x)\r\n  F := x\r\nEND\r\n$INCLUDE a.lib\r\ny = F(1)\r\n",
-       "F is the name of an existing Function;  please use a different name. (library"},
+       "F is the name of an existing Function at line 1 of the Equations window;  please use a different name. (library"},
       {"$INCLUDE a.lib\r\nFUNCTION F(x)\r\n  F := x\r\nEND\r\ny = F(1)\r\n",
        "F is the name of an existing Function of library a.lib"},
       {"$INCLUDE twice.lib\r\ny = G(1)\r\n", "twice.lib, line 4)"},
       {"MODULE Lin(a : b)\r\n  b = a\r\nEND\r\n$INCLUDE base2.lib\r\nCALL Lin(1 : z)\r\n",
-       "Lin is the name of an existing Module"},
+       "Lin is the name of an existing Module at line 1 of the Equations window"},
       // A function and a module of one name: a call of it would mean either.
       {"MODULE F(x : y)\r\n  y = x\r\nEND\r\n$INCLUDE a.lib\r\ny = F(1)\r\n",
-       "F is the name of an existing Module;  please use a different name. (library"},
-      {"FUNCTION Lin(x)\r\n  Lin := x\r\nEND\r\n$INCLUDE base2.lib\r\ny = Lin(1)\r\n",
-       "Lin is the name of an existing Function;  please use a different name. (library"},
+       "F is the name of an existing Module at line 1 of the Equations window;  please use a different name. (library"},
+      {"\r\nFUNCTION Lin(x)\r\n  Lin := x\r\nEND\r\n$INCLUDE base2.lib\r\ny = Lin(1)\r\n",
+       "Lin is the name of an existing Function at line 2 of the Equations window;  please use a different name. (library"},
       {"$INCLUDE a.lib\r\n$INCLUDE modf.lib\r\ny = F(1)\r\n", "F is the name of an existing Function of library a.lib"},
       {"$INCLUDE modf.lib\r\n$INCLUDE a.lib\r\ny = F(1)\r\n", "F is the name of an existing Module of library modf.lib"},
   };
