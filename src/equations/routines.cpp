@@ -1307,6 +1307,22 @@ bool CompileProcedureCall(const std::string& rest, const std::string& uc, int st
       // ERROR:=@ERR(kind, message, value): the call compiler makes code 198
       // of it; kind 1 stops the calculation, 2 adds a warning.
       const size_t lp = rest.find('(');
+      // A message and a value: with two arguments the first is the text and
+      // the second the number; one alone is either. A number where the text
+      // stands (or a text where the number does) is refused as in any call,
+      // and so is a third argument: neither would show what was meant.
+      const std::vector<std::string> given = CallArgumentsAsWritten(rest, static_cast<int>(lp));
+      if (given.size() > 2) {
+        MessageHelpContext = 168;
+        SetPlaceholder(1, uc);
+        SetError(kMsgCallArgCount);
+        return true;
+      }
+      if (given.size() == 2 && (!ArgumentMayBeText(given[0]) || IsStringOperand(given[1]))) {
+        MessageHelpContext = 190;  // the help on where a string may stand
+        SetError(kMsgStringUse);
+        return true;
+      }
       std::string args = rest.substr(lp + 1);
       if (!args.empty() && args.back() == ')') args.pop_back();
       const size_t firstEnd = args.find(ListSeparator);

@@ -299,6 +299,49 @@ TEST_F(Routines, CallErrorAndWarningInsideAFunction) {
   // Without a message the value is reported with message 236.
   EXPECT_NE(Solve("FUNCTION f(T)\n  CALL ERROR(T)\n  f := T\nEND\nz = f(314.159)\n"), 0);
   EXPECT_TRUE(Said("in FUNCTION f")) << alerts.last_text;
+  // A warning without a message names the value and the routine, and the
+  // routine goes on.
+  SetUp();
+  warnings.items.clear();
+  ASSERT_EQ(Solve("PROCEDURE p(T, a : y)\n  CALL WARNING(T + a)\n  y := T\nEND\nCALL p(2.5, 3 : z)\n"), 0)
+      << alerts.last_text;
+  EXPECT_DOUBLE_EQ(Value("z"), 2.5);
+  ASSERT_EQ(warnings.items.size(), 1u);
+  EXPECT_NE(warnings.items[0].find("5.5000E+00 in PROCEDURE p"), std::string::npos) << warnings.items[0];
+  // With two arguments the first is the message and the second the value: a
+  // number where the text stands, or a text where the number does, is
+  // refused where it is written (it was taken silently and the routine's
+  // result went wrong); so is a third argument. In a function and a
+  // procedure, plain or after IF.
+  const struct {
+    const char* call;
+    int message;
+  } refused[] = {
+      {"CALL WARNING(T, a)", kMsgStringUse},        {"CALL ERROR(T, a)", kMsgStringUse},
+      {"CALL WARNING(T + 1, a)", kMsgStringUse},    {"CALL WARNING('a', 'b')", kMsgStringUse},
+      {"CALL ERROR('a XXXF1', m$)", kMsgStringUse}, {"IF (T > 1) THEN CALL WARNING(T, a)", kMsgStringUse},
+      {"CALL WARNING('a XXXF1', T, a)", kMsgCallArgCount},
+  };
+  for (const auto& c : refused) {
+    for (const bool procedure : {false, true}) {
+      SetUp();
+      const std::string text =
+          procedure ? std::string("PROCEDURE p(T, a : y)\n  m$ := 'x'\n  ") + c.call + "\n  y := T\nEND\nCALL p(2.5, 3 : z)\n"
+                    : std::string("FUNCTION f(T, a)\n  m$ := 'x'\n  ") + c.call + "\n  f := T\nEND\nz = f(2.5, 3)\n";
+      EXPECT_NE(Solve(text), 0) << text;
+      EXPECT_NE(alerts.last_text.find(MessageText(c.message).substr(0, 40)), std::string::npos)
+          << text << alerts.last_text;
+    }
+  }
+  // Texts from a variable or a string function, and a separator inside the
+  // quoted text, are messages.
+  for (const char* call : {"CALL WARNING(m$, T)", "CALL WARNING(COPY$(m$, 1, 1), T)", "CALL WARNING('a,b XXXF1', T)"}) {
+    SetUp();
+    warnings.items.clear();
+    ASSERT_EQ(Solve(std::string("PROCEDURE p(T : y)\n  m$ := 'x'\n  ") + call + "\n  y := T\nEND\nCALL p(2.5 : z)\n"), 0)
+        << call << alerts.last_text;
+    EXPECT_EQ(warnings.items.size(), 1u) << call;
+  }
 }
 
 TEST_F(Routines, ProcedureWithSeveralOutputs) {
