@@ -184,8 +184,8 @@ bool ReadTextRow(LookupFieldReader& fr, LookupFileRec& rec, int row, std::string
       quotedValue = ParseRealOrInf(tok, quotedNumber);
     if (quotedNumber) {
       c.theData[row - 1] = quotedValue;
-    } else if (fr.wasQuoted && fr.lastQuote == '"' && tok.empty() && !c.isStrVar) {
-      c.theData[row - 1] = kNotSet;  // "" is an empty cell
+    } else if (fr.EmptyCell(tok)) {
+      c.theData[row - 1] = kNotSet;  // "" is an empty cell, of strings too
     } else if (fr.wasQuoted) {
       // The column turns to strings here: the numbers above stay as their
       // text, never as indexes into the strings.
