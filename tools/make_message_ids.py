@@ -655,6 +655,8 @@ NAMES = {
     1661: 'kMsgIntegrationStepNotSolved',
     1662: 'kMsgIntegralDiverges',
     1663: 'kMsgIntegralStepCountsSwapped',
+    1665: 'kMsgSyntaxNegativeOperand',
+    1666: 'kMsgIntegralToleranceSwapped',
     1664: 'kMsgIntegrandAtLimit',
     1732: 'kMsgCommonOutsideRoutine',
     1733: 'kMsgRoutineWithoutEndInInclude',

@@ -186,6 +186,39 @@ std::optional<WarningInfo> WarningList::PlaceOfNewWarning(const std::string& tex
   return MarkRaisedIn(text, *e, src);
 }
 
+SettledWarnings::SettledWarnings() : settled_(WarningsModel().SettleEvents(), [this](uint64_t) { Settle(); }) {}
+
+void SettledWarnings::Add(const std::string& text) {
+  bool skipped = false;
+  std::optional<WarningInfo> place = WarningsModel().PlaceOfNewWarning(text, skipped);
+  if (skipped) return;
+  const auto [at, fresh] = seen_.emplace(text, items_.size());
+  if (fresh) items_.push_back(Item{text, std::nullopt, false});
+  // Raised again: the latest iteration counts (a text that some solve's
+  // final iteration raised stays kept: a table's earlier run, say).
+  Item& item = items_[at->second];
+  item.place = place;
+  if (!place) item.kept = true;
+}
+
+void SettledWarnings::Settle() {
+  for (Item& item : items_) {
+    if (!item.place) continue;
+    if (!WarningList::RaisedBeforeFinalIteration(*item.place, WarningsModel().RoutineIterations)) item.kept = true;
+    item.place.reset();
+  }
+}
+
+std::vector<std::string> SettledWarnings::Take() {
+  Settle();
+  std::vector<std::string> out;
+  for (Item& item : items_)
+    if (item.kept) out.push_back(std::move(item.text));
+  items_.clear();
+  seen_.clear();
+  return out;
+}
+
 void ModelWarningHost::AddWarning(const std::string& text) {
   // The Warnings window redraws as the list changes.
   FloatingPointStatusScope screen;

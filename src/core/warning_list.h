@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/host.h"
@@ -121,6 +122,34 @@ ModelEvents& WarningEvents();
 class ModelWarningHost : public WarningHost {
  public:
   void AddWarning(const std::string& text) override;
+};
+
+// The warnings of a run as a host that writes them afterwards gives them
+// (the console, the macro log): each text once, in the order raised, less
+// the warnings of an equation that its final iteration no longer raised (an
+// intermediate Newton step outside a table), by the rule the Warnings window
+// greys its lines with. Every such host gathers through one of these.
+class SettledWarnings {
+ public:
+  SettledWarnings();
+  SettledWarnings(const SettledWarnings&) = delete;
+  SettledWarnings& operator=(const SettledWarnings&) = delete;
+  void Add(const std::string& text);
+  // The texts kept since the last Take, in order; the gathering starts anew.
+  std::vector<std::string> Take();
+
+ private:
+  struct Item {
+    std::string text;
+    std::optional<WarningInfo> place;  // the equation and iteration that raised it last, until settled
+    bool kept = false;  // raised where no iteration counts, or in the final iteration of a solve
+  };
+  // Decides, while the equations still exist, which items their final
+  // iteration raised (at the end of each solve, WarningList::Settle).
+  void Settle();
+  std::vector<Item> items_;  // in the order they came, each text once
+  std::unordered_map<std::string, size_t> seen_;  // text -> index in items_
+  ModelEvents::Subscription settled_;
 };
 
 }  // namespace zor

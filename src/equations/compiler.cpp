@@ -705,6 +705,12 @@ void CompileNameOperand(std::string& w, int& pos) {
     CompileVariableOperand(w, start, pos, name, uc);
 }
 
+// Whether c, after the operator op, is a minus sign (as written or marked
+// unary): the refusal of x^-2 and x*-2.
+static bool IsNegativeOperandAfterOperator(char op, char c) {
+  return (c == '-' || c == kUnaryMinusChar) && std::string_view("^*/+-").find(op) != std::string_view::npos;
+}
+
 void ConvertToPostfix(std::string& text) {
   ClearError();
   std::string w;
@@ -789,7 +795,14 @@ void ConvertToPostfix(std::string& text) {
         // End mark, separator, binary and unary operators, call codes.
         const int p = i > 0 ? CodeOf(w[i - 1]) : 0;
         if (p > 4 && k <= 11) {
-          SetError(kMsgSyntax);
+          // Two operators in a row: a minus after one (x^-2) is a negative
+          // operand that wants its parentheses, and the message says so.
+          if (IsNegativeOperandAfterOperator(w[i - 1], c)) {
+            SetPlaceholder(1, std::string(1, w[i - 1]));
+            SetError(kMsgSyntaxNegativeOperand);
+          } else {
+            SetError(kMsgSyntax);
+          }
           break;
         }
         int t = CodeOf(stack.back());

@@ -184,7 +184,8 @@ TEST_F(CompilerTest, SyntaxErrors) {
     int error;
     const char* p1;
   } cases[] = {
-      {"a=2^-x", 3, nullptr},      {"a=b/-c", 3, nullptr},    {"a=b*-c", 3, nullptr},
+      {"a=2^-x", kMsgSyntaxNegativeOperand, "^"}, {"a=b/-c", kMsgSyntaxNegativeOperand, "/"},
+      {"a=b*-c", kMsgSyntaxNegativeOperand, "*"},
       {"a=2^+x", 3, nullptr},      {"a=(b) (c)", 3, nullptr}, {"a=b)+(c", 3, nullptr},
       {"a=b+", 3, nullptr},        {"a=%x", 16, "%"},         {"x+y", 12, nullptr},
       {"IF x > 0", 244, nullptr},  {"a=(b+c", 1, nullptr},    {"a=x[1", 76, nullptr},
@@ -206,7 +207,7 @@ TEST_F(CompilerTest, SyntaxErrors) {
 TEST_F(CompilerTest, ErrorRecordKeepsPositionsOfTheStatement) {
   StatementStart = 12;
   StatementEnd = 20;
-  ASSERT_EQ(Compile("a=2^-x", 4), 3);
+  ASSERT_EQ(Compile("a=2^-x", 4), kMsgSyntaxNegativeOperand);
   ASSERT_NE(CurrentEquation, nullptr);
   EXPECT_EQ(CurrentEquation->SelBeg, 12);
   EXPECT_EQ(CurrentEquation->SelEnd, 20);
@@ -557,7 +558,7 @@ TEST_F(CompilerTest, PreparationOnEachPath) {
       {"y=b=c", "y=b=c", kMsgTwoEquals, 0, 0},
       {"y=max(a,-b)^-2", "(y)=(max(a,\xC0" "b)^\xC0" "2)\xC1", 0, 0, 0},
       {"x=f(-a)-(2)[m]*c", "(x)=(f(\xC0" "a)-((2)*1[m])*c)\xC1", 0, 0, 0},
-      {"x=a*-b", "x=a*-b", kMsgSyntax, 0, 0},
+      {"x=a*-b", "x=a*-b", kMsgSyntaxNegativeOperand, 0, 0},
   };
   for (const Case& c : cases) {
     TextShift = 0;
@@ -568,6 +569,36 @@ TEST_F(CompilerTest, PreparationOnEachPath) {
     EXPECT_EQ(ErrorState, c.error) << c.text;
     EXPECT_EQ(TextShift, c.shift) << c.text;
     EXPECT_EQ(warnings_.items.size(), c.warnings) << c.text;
+  }
+}
+
+// A minus sign right after an operator is refused with a message that names
+// the operator and the parentheses that mend it; other operators in a row
+// keep the plain message.
+TEST_F(CompilerTest, AMinusAfterAnOperatorAsksForParentheses) {
+  struct Case {
+    const char* text;
+    int error;
+    const char* op;
+  };
+  const Case cases[] = {
+      {"y=x^-2", kMsgSyntaxNegativeOperand, "^"},
+      {"y=x**-b", kMsgSyntaxNegativeOperand, "**"},
+      {"y=x*-2", kMsgSyntaxNegativeOperand, "*"},
+      {"y=x/-2", kMsgSyntaxNegativeOperand, "/"},
+      {"y=2^-x+1", kMsgSyntaxNegativeOperand, "^"},
+      {"y=x^(-2)", 0, ""},
+      {"y=x*(-2)", 0, ""},
+      {"y=x^*2", kMsgSyntax, ""},
+  };
+  for (const Case& c : cases) {
+    SetPlaceholder(1, "");
+    EXPECT_EQ(Compile(c.text), c.error) << c.text;
+    if (c.error == kMsgSyntaxNegativeOperand) {
+      EXPECT_EQ(Placeholder[1], c.op) << c.text;
+      EXPECT_NE(LoadMessage(c.error).find(std::string("x") + c.op + "(-2)"), std::string::npos) << c.text;
+    }
+    ClearError();
   }
 }
 

@@ -260,7 +260,7 @@ void ParseIntegralAutoStepDirective(const std::string& u) {
     SetPlaceholder(1, dir);
     Alert(LoadMessage(kMsgDirectiveSyntax), kAlertWarning, true);
   };
-  bool minGiven = false, maxGiven = false;
+  bool minGiven = false, maxGiven = false, reduceGiven = false, increaseGiven = false;
   for (const std::string& w : BlankWords(text)) {
     static const char* const keys[] = {"FIXED", "RICHARDSON", "VARY", "MIN", "MAX", "REDUCE", "INCREASE"};
     int key = -1;
@@ -317,6 +317,7 @@ void ParseIntegralAutoStepDirective(const std::string& u) {
           continue;
         }
         (key == 5 ? s.IntegralHalve : s.IntegralDouble) = *r;
+        (key == 5 ? reduceGiven : increaseGiven) = true;
         break;
       }
     }
@@ -327,6 +328,13 @@ void ParseIntegralAutoStepDirective(const std::string& u) {
   if ((minGiven || maxGiven) && s.IntegralMaxStep < s.IntegralMinStep && s.IntegralMaxStep > 0)
     AddMessageWarning(kMsgIntegralStepCountsSwapped, {std::to_string(std::lround(1.0 / s.IntegralMaxStep)),
                                                       std::to_string(std::lround(1.0 / s.IntegralMinStep)), ""});
+  // A step increased at a relative error above the one at which it is
+  // reduced would grow and shrink by turns: the stepping takes the two the
+  // other way round, and says so, as for the counts.
+  if ((increaseGiven || reduceGiven) && s.IntegralDouble > s.IntegralHalve) {
+    AddMessageWarning(kMsgIntegralToleranceSwapped, {FormatNumber(s.IntegralDouble, DecForm{DecStyle::Auto, 6}),
+                                                     FormatNumber(s.IntegralHalve, DecForm{DecStyle::Auto, 6}), ""});
+  }
   // The document's copy of the settings (saved with it).
   FormatInfoRec& f = FormatInfo();
   f.IntegralFixedStep = s.IntegralFixedStep;

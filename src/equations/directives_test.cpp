@@ -1041,6 +1041,37 @@ TEST_F(Directives, IntegralAutoStepValuesTakeTheirFallback) {
   const std::string swapped = LoadMessage(kMsgIntegralStepCountsSwapped);
   EXPECT_NE(std::find(warnings.items.begin(), warnings.items.end(), swapped), warnings.items.end()) << swapped;
   TearDown();
+  // The relative errors the other way round (the step increased above the
+  // error at which it is reduced) are said the same way, given together or
+  // one against the other's setting; in order, nothing is said.
+  struct Tolerances {
+    const char* words;
+    const char* increase;
+    const char* reduce;
+  };
+  const Tolerances tolerances[] = {
+      {"Reduce=1E-5 Increase=1E-3", "0.001", "0.00001"},
+      {"Increase=0.01", "0.01", "0.001"},
+      {"Reduce=1E-3 Increase=1E-5", nullptr, nullptr},
+  };
+  for (const Tolerances& t : tolerances) {
+    SetUp();
+    warnings.items.clear();
+    const std::string text = std::string("$IntegralAutoStep ") + t.words + "\nx = 4\n";
+    EXPECT_EQ(Solve(text), 0) << text;
+    EXPECT_TRUE(alerts.last_text.empty()) << alerts.last_text;
+    bool said = false;
+    for (const std::string& w : warnings.items) said = said || w.find("(Increase=") != std::string::npos;
+    EXPECT_EQ(said, t.increase != nullptr) << text;
+    if (t.increase != nullptr) {
+      SetPlaceholder(1, t.increase);
+      SetPlaceholder(2, t.reduce);
+      const std::string message = LoadMessage(kMsgIntegralToleranceSwapped);
+      EXPECT_NE(std::find(warnings.items.begin(), warnings.items.end(), message), warnings.items.end())
+          << text << ": " << message;
+    }
+    TearDown();
+  }
 }
 
 // A number out of the range of numbers says why it is refused.

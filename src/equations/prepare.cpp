@@ -134,7 +134,17 @@ void SyntaxChecks(std::string& t, bool anyPair) {
     }
   }
   for (const char* pat : {"^)", ",,", ",:", "*)", "(*", "*+", "*-", "/)", "(/", "+)"})
-    if (Contains(t, WithSep(pat))) fail();
+    if (ErrorState <= 0 && Contains(t, WithSep(pat))) {
+      // A negative factor wants its parentheses (x*(-2)), and the message
+      // says so.
+      if (std::string_view(pat) == "*-") {
+        const size_t at = t.find(WithSep(pat));
+        SetPlaceholder(1, at > 0 && t[at - 1] == '*' ? "**" : "*");
+        SetError(kMsgSyntaxNegativeOperand);
+      } else {
+        fail();
+      }
+    }
   if (Contains(t, "-)") && !Contains(t, WithSep("%,-)")) && !LoneHyphensAreUnits(t)) fail();
   if (Contains(t, ")(")) fail();
 }

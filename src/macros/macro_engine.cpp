@@ -34,10 +34,12 @@
 #include "core/tokens.h"
 #include "core/unattended.h"
 #include "core/varupkeep.h"
+#include "core/warning_list.h"
 #include "core/write_access.h"
 #include "equations/compile_only_scope.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
+#include "equations/string_names.h"
 #include "equations/driver.h"
 #include "documents/doc_io.h"
 #include "documents/doc_model.h"
@@ -346,6 +348,48 @@ bool NormalizeSide(std::string& side, const std::string& statement, int& text) {
   } else if (s.size() >= 2 && s.back() == '\'' && s.front() == '\'') {
     text = InternString(s.substr(1, s.size() - 2));
     side = std::to_string(text);
+  } else if (s.size() > 2 && s.back() == ']' && IsStringVariableName(s)) {
+    // An element of a string array (S$[1], S$[k+1]) is a text as a string
+    // variable is: its subscripts take the values the macro gives them, and
+    // the element is read and compared by its letters.
+    const size_t open = s.find('[');
+    std::string name = s.substr(0, open) + "[";
+    const std::string inside = s.substr(open + 1, s.size() - open - 2);
+    size_t from = 0;
+    int depth = 0;
+    for (size_t i = 0; i <= inside.size(); ++i) {
+      const char c = i < inside.size() ? inside[i] : ListSeparator;
+      if (c == '(' || c == '[') ++depth;
+      if (c == ')' || c == ']') --depth;
+      if (c != ListSeparator || depth != 0) continue;
+      const std::string part = Trim(inside.substr(from, i - from));
+      from = i + 1;
+      std::vector<DetachedEquation> made = CompileMacroLine("(" + part + ")-(0)=0");
+      if (made.empty()) {
+        ClearError();  // the comparison's own compilation says what is wrong
+        return true;
+      }
+      EquationRec& e = *made.back();
+      if (!MacroInputsStand(VariableReferences(e), 0, statement)) return false;
+      const double v = EvaluateMacroEquation(e);
+      if (ErrorState > 0) return false;
+      if (!(std::fabs(v) < 2e9) || v != std::floor(v)) return true;
+      if (name.back() != '[') name += ',';
+      name += std::to_string(std::llround(v));
+    }
+    name += "]";
+    const BlockRec& main = MainBlock();
+    const int k = VariableIndexByName(main, name);
+    if (k > 0 && main.Var(k).InUse < 0 && main.Var(k).isStringVar) {
+      if (!ValueStands(main.Var(k))) {
+        RefusedAsUnsolvedOrUndefined(k, statement);
+        return false;
+      }
+      if (std::fabs(main.Var(k).Value) < 2e9) {
+        text = static_cast<int>(std::lround(main.Var(k).Value));
+        side = std::to_string(text);
+      }
+    }
   }
   return true;
 }
@@ -1024,9 +1068,11 @@ void ExecuteMacroCommand(std::string statement, MacroCommandContext& ctx) {
 namespace {
 
 // While a statement of a run is carried out, every warning it gives goes to
-// the warnings host it would have reached and, as its alerts do, to the
-// macro log. One scope at a time (a statement inside a statement is logged
-// by the outer one); warnings held back from every host are not logged.
+// the warnings host it would have reached and, at the statement's end, to
+// the macro log, gathered as the console gathers them: each once, less those
+// of an iteration that was not the final one. One scope at a time (a
+// statement inside a statement is logged by the outer one); warnings held
+// back from every host are not logged.
 class LoggedWarningsScope : public WarningHost {
  public:
   LoggedWarningsScope() : outer_(&Warnings()) {
@@ -1041,18 +1087,20 @@ class LoggedWarningsScope : public WarningHost {
     if (outer_ == nullptr) return;
     InstallWarningHost(outer_);
     t_open = false;
+    for (const std::string& text : gathered_.Take()) MacroLogLine("Warning: " + text);
   }
   LoggedWarningsScope(const LoggedWarningsScope&) = delete;
   LoggedWarningsScope& operator=(const LoggedWarningsScope&) = delete;
   void AddWarning(const std::string& text) override {
     // (The user's own turn inside a statement, PAUSE, is not the macro's.)
-    if (MacroStatementRunning()) MacroLogLine("Warning: " + text);
+    if (MacroStatementRunning()) gathered_.Add(text);
     outer_->AddWarning(text);
   }
 
  private:
   static inline thread_local bool t_open = false;
   WarningHost* outer_;
+  SettledWarnings gathered_;
 };
 
 // Offers the statement to the routines in order until one takes it.

@@ -261,6 +261,11 @@ TEST_F(MacroTest, TableOfSmallMacros) {
       {"s$='abc'\nt$='ABC'\nIF t$<>s$ THEN r=1 ELSE r=2", 0, "R", 2},
       {"s$='abc'\nt$='ABD'\nIF t$=s$ THEN r=1 ELSE r=2", 0, "R", 2},
       {"s$='abc'\nt$='ABC'\nr=STRINGPOS('B', t$)", 0, "R", 2},
+      // ... elements of a string array as well, whatever gives the subscript.
+      {"s$[1]='ABC'\nIF s$[1]='abc' THEN r=1 ELSE r=2", 0, "R", 1},
+      {"s$[2]='ABC'\nk=1\nIF s$[k+1]='abc' THEN r=1 ELSE r=2", 0, "R", 1},
+      {"s$[1]='ABC'\nt$='abd'\nIF t$<>s$[1] THEN r=1 ELSE r=2", 0, "R", 1},
+      {"s$[1]='ABC'\nt$='abc'\nIF s$[1]<>t$ THEN r=1 ELSE r=2", 0, "R", 2},
       {"GOTO 10", kMsgLabelNotFound, "", 0, "10"},
       {"GOTO x", kMsgLabelNotFound, "", 0, ""},
       {"x=1\nGOTO 20\nx=2\n20: y=x", 0, "Y", 1},

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -372,6 +373,42 @@ TEST_F(WriteRulesTest, SaveOfAnUntitledDocumentFails) {
   const std::string told = RunText("SAVE");
   EXPECT_NE(ErrorState, 0);
   EXPECT_NE(told.find("has no file name"), std::string::npos) << told;
+}
+
+}  // namespace
+}  // namespace zor
+
+namespace zor {
+namespace {
+
+// A SOLVE of a macro logs the warnings the console would write: those that
+// hold at the solution, each once, and none of the Newton steps before it.
+TEST_F(WriteRulesTest, TheLogKeepsTheWarningsThatHoldAtTheSolution) {
+  {
+    // y = exp(x) at x = 0, 0.5 ... 5.
+    std::ofstream t(dir / "t.txt");
+    t << "-1 -2\nF6 x [-]\nF6 y [-]\n";
+    for (int i = 0; i <= 10; ++i) t << i * 0.5 << " " << std::exp(i * 0.5) << "\n";
+  }
+  const std::string table = "'" + (dir / "t.txt").string() + "'";
+  struct Case {
+    std::string equations;
+    const char* named;  // the value the one logged warning names, "" for none
+  } cases[] = {
+      // Newton steps outside the table, answer inside (x = ln 140 near 4.94).
+      {"140 = Interpolate(" + table + ",'y','x',x=xu)", ""},
+      // Answer outside the table: its own warning stays, the steps' go.
+      {"200 = Interpolate(" + table + ",'y','x',x=xu)", "(5.30935)"},
+  };
+  for (const Case& c : cases) {
+    editor.SetText(c.equations);
+    fs::remove(dir / "ZORMacro.log");
+    const std::string told = RunText("SOLVE");
+    size_t logged = 0;
+    for (size_t at = told.find("Warning: "); at != std::string::npos; at = told.find("Warning: ", at + 1)) ++logged;
+    EXPECT_EQ(logged, *c.named ? 1u : 0u) << c.equations << "\n" << told;
+    if (*c.named) EXPECT_NE(told.find(c.named), std::string::npos) << told;
+  }
 }
 
 }  // namespace

@@ -263,36 +263,12 @@ int ConsoleAlertHost::ShowMessage(const std::string& shownText, int kind, int) {
   return answer;
 }
 
-ConsoleWarningHost::ConsoleWarningHost(std::FILE* out)
-    : out_(out), settled_(WarningsModel().SettleEvents(), [this](uint64_t) { Settle(); }) {}
+ConsoleWarningHost::ConsoleWarningHost(std::FILE* out) : out_(out) {}
 
-void ConsoleWarningHost::AddWarning(const std::string& text) {
-  bool skipped = false;
-  std::optional<WarningInfo> place = WarningsModel().PlaceOfNewWarning(text, skipped);
-  if (skipped) return;
-  const auto [at, fresh] = seen_.emplace(text, items_.size());
-  if (fresh) items_.push_back(Item{text, std::nullopt, false});
-  // Raised again: the latest iteration counts (a text that some solve's
-  // final iteration raised stays kept: a table's earlier run, say).
-  Item& item = items_[at->second];
-  item.place = place;
-  if (!place) item.kept = true;
-}
-
-void ConsoleWarningHost::Settle() {
-  for (Item& item : items_) {
-    if (!item.place) continue;
-    if (!WarningList::RaisedBeforeFinalIteration(*item.place, WarningsModel().RoutineIterations)) item.kept = true;
-    item.place.reset();
-  }
-}
+void ConsoleWarningHost::AddWarning(const std::string& text) { gathered_.Add(text); }
 
 void ConsoleWarningHost::Flush() {
-  Settle();
-  for (const Item& item : items_)
-    if (item.kept) std::fprintf(out_, "Warning: %s\n", item.text.c_str());
-  items_.clear();
-  seen_.clear();
+  for (const std::string& text : gathered_.Take()) std::fprintf(out_, "Warning: %s\n", text.c_str());
 }
 
 ConsoleProgressHost::ConsoleProgressHost() {

@@ -71,18 +71,8 @@ class ConsoleWarningHost : public WarningHost {
   void Flush();
 
  private:
-  struct Item {
-    std::string text;
-    std::optional<WarningInfo> place;  // the equation and iteration that raised it last, until settled
-    bool kept = false;  // raised where no iteration counts, or in the final iteration of a solve
-  };
-  // Decides, while the equations still exist, which items their final
-  // iteration raised (at the end of each solve, WarningList::Settle).
-  void Settle();
   std::FILE* out_;
-  std::vector<Item> items_;                           // in the order they came, each text once
-  std::unordered_map<std::string, size_t> seen_;      // text -> index in items_
-  ModelEvents::Subscription settled_;
+  SettledWarnings gathered_;
 };
 
 // Ctrl-C (SIGINT) asks the running calculation to stop (message 58); the

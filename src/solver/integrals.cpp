@@ -46,6 +46,10 @@ double Sign(double v) { return v < 0 ? -1.0 : 1.0; }
 // when they were read) are taken the other way round.
 double SmallestStep(const IntegralStepSettingsRec& s) { return std::min(s.IntegralMinStep, s.IntegralMaxStep); }
 double LargestStep(const IntegralStepSettingsRec& s) { return std::max(s.IntegralMinStep, s.IntegralMaxStep); }
+// The relative errors above which a step is reduced and below which it is
+// increased, the larger the first whichever way round they were given.
+double ReduceAbove(const IntegralStepSettingsRec& s) { return std::max(s.IntegralHalve, s.IntegralDouble); }
+double IncreaseBelow(const IntegralStepSettingsRec& s) { return std::min(s.IntegralHalve, s.IntegralDouble); }
 
 IntegralInfoRec& Entry(BlockRec& set, int k) { return set.IntegralInfo[static_cast<size_t>(k - 1)]; }
 
@@ -784,7 +788,7 @@ bool FloorMissesBeyondTolerance(BlockRec& set, const IntegralInfoRec& e, const S
   // integral's value: well below the tolerance, the result still meets it.
   // The margin is for the growth of errors along a differential equation,
   // which carries an error of one step into every later one.
-  const double tolerance = kFloorMissMargin * IntegralStepSettings().IntegralHalve;
+  const double tolerance = kFloorMissMargin * ReduceAbove(IntegralStepSettings());
   bool beyond = false;
   size_t i = 0;
   ForEachRecord(set, [&](IntegralRec& r, EquationRec&) {
@@ -1119,19 +1123,33 @@ void JudgeStepsAtFloor(Stepping& run, int d, const IntegrationStart& start, bool
   // that stays bounded (a smooth one whose steps were too few for the
   // tolerance) converges, however slowly its results settle.
   bool diverges = false;
+  // The equation of the first integral that does not converge: the refusal
+  // names its line, whichever equation of the set was evaluated last.
+  EquationRec* divergent = nullptr;
+  std::vector<EquationRec*> holders;
+  ForEachRecord(set, [&](IntegralRec& r, EquationRec& eq) {
+    if (!r.TableBased && r.VarNo == varNo) holders.push_back(&eq);
+  });
   if (judged && results[1].size() == results[0].size() && results[2].size() == results[0].size()) {
-    const double tolerance = IntegralStepSettings().IntegralHalve;
+    const double tolerance = ReduceAbove(IntegralStepSettings());
     for (size_t i = 0; i < results[0].size(); ++i) {
       const double a = results[0][i], b = results[1][i], c = results[2][i];
       const double scale = std::max({std::fabs(a), std::fabs(b), std::fabs(c)});
       const double move1 = std::fabs(b - a), move2 = std::fabs(c - b);
       const bool grows = i < largest[0].size() && i < largest[2].size() &&
                          !(largest[2][i] <= kUnboundedGrowth * largest[0][i]);
-      if (move2 > tolerance * scale && move2 > kNotConvergingShare * move1 && grows) diverges = true;
+      if (move2 > tolerance * scale && move2 > kNotConvergingShare * move1 && grows) {
+        if (!diverges && i < holders.size()) divergent = holders[i];
+        diverges = true;
+      }
     }
   }
   const VariableRec& v = set.Var(varNo);
   if (diverges) {
+    if (divergent != nullptr) {
+      set.LastEqnHndl = divergent;
+      CurrentEquation = divergent;
+    }
     SetPlaceholder(1, v.Name);
     SetPlaceholder(2, FormatNumber(worstAt, v.DisplayF));
     SetError(kMsgIntegralDiverges);
@@ -1248,9 +1266,9 @@ void IntegralStep(const std::vector<IntegralRec*>& terms, IntegralInfoRec& e, St
           ratio = std::max(ratio, std::fabs(r.Change / r.HalfAreas));
         }
         if (measured && e.Auto) {
-          if (ratio < s.IntegralDouble) {
+          if (ratio < IncreaseBelow(s)) {
             e.Fraction = std::min(e.Fraction * 5, LargestStep(s));
-          } else if (ratio <= s.IntegralHalve) {
+          } else if (ratio <= ReduceAbove(s)) {
             e.Fraction *= 2;  // the full step stands
           } else {
             --lead.VaryCounter;

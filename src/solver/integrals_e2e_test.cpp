@@ -3,6 +3,7 @@
 // forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -258,8 +259,26 @@ TEST_F(IntegralSolve, AutomaticUnitsOfAnIntegralAndAProduct) {
       {"$UnitSystem SI C kPa kJ mass\nT_evap = 5\nDT_sh = 5 [K]\nT1 = DT_sh + T_evap\n"
        "h1 = Enthalpy(R134a, T=T1, P=Pressure(R134a, T=T_evap, x=1))", "h1", "kJ/kg"},
       {"$UnitSystem Eng F psia Btu mass\nT_a = 40 [F]\nDT = 10 [R]\nT1 = DT + T_a", "T1", "F"},
+      {"$UnitSystem SI C kPa kJ mass\nT_evap = 5\nDT_sh = 5 [K]\nT2 = T_evap - DT_sh\n"
+       "h2 = Enthalpy(R134a, T=T2, P=Pressure(R134a, T=T_evap, x=1))", "T2", "C"},
+      {"$UnitSystem SI C kPa kJ mass\nT_evap = 5\nDT_sh = 5 [K]\nT2 = T_evap - DT_sh\n"
+       "h2 = Enthalpy(R134a, T=T2, P=Pressure(R134a, T=T_evap, x=1))", "h2", "kJ/kg"},
+      {"$UnitSystem Eng F psia Btu mass\nT_a = 40 [F]\nDT = 10 [R]\nT1 = T_a - DT", "T1", "F"},
       // Units no text writes exactly are given to no variable.
       {"x = 8 [m]\nd = x^pi", "d", ""},
+      // A rotation rate: a conversion of its angle counts in the units a
+      // product gets; a product of a speed in rpm with another quantity (the
+      // revolutions counted by the formula's own constant) gets none.
+      {"d = 4 [in]\nN = 1000 [rpm]\nV = pi*d*N*Convert(rpm, 1/min)", "V", "in/min"},
+      {"T = 10 [N-m]\nN = 1000 [rpm]\nP = T*N*Convert(N-m*rpm, W)", "P", "W"},
+      {"N = 1000 [rpm]\nf = N*Convert(rpm, Hz)", "f", "Hz"},
+      {"N = 1000 [rpm]\nomega = 2*N", "omega", "rpm"},
+      {"T = 10 [lbf-in]\ntheta = 0.5 [rad]\nk = T/theta", "k", "lbf-in/rad"},
+      {"d = 4 [in]\nN = 1000 [rpm]\nV = pi*d*N/12", "V", ""},
+      {"H = 10 [hp]\nN = 1000 [rpm]\nT_m = 63025*H/N", "T_m", ""},
+      // A product has one writing whichever order its factors come in.
+      {"s = 5 [psi]\nd = 2 [in]\nq = d*s", "q", "psi-in"},
+      {"s = 5 [psi]\nd = 2 [in]\nq = s*d", "q", "psi-in"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -270,7 +289,11 @@ TEST_F(IntegralSolve, AutomaticUnitsOfAnIntegralAndAProduct) {
     const int k = VariableIndexByName(MainBlock(), c.var);
     ASSERT_GT(k, 0) << c.text;
     EXPECT_EQ(MainBlock().Var(k).Units, c.units) << c.text;
-    if (*c.units != '\0') EXPECT_FALSE(HasWarning("inconsistent")) << c.text;
+    // Units the program gives are never ones its check then finds wrong.
+    if (*c.units != '\0') {
+      EXPECT_FALSE(HasWarning("inconsistent")) << c.text;
+      EXPECT_FALSE(HasWarning("differ by a factor")) << c.text;
+    }
   }
 }
 
@@ -607,6 +630,27 @@ TEST_F(IntegralSolve, ReferenceProblems) {
     EXPECT_FALSE(warned) << c.what;
     const double off = std::fabs(Value(c.var) - c.want) / std::fabs(c.want);
     EXPECT_LT(off, kTolerance) << c.what << ": " << Value(c.var) << " for " << c.want;
+  }
+}
+
+// Integrals over one variable are stepped together: the refusal of one that
+// does not converge selects its own line, wherever it stands among them.
+TEST_F(IntegralSolve, TheDivergenceRefusalSelectsItsIntegralsLine) {
+  struct Case {
+    const char* text;
+    long line;  // of the integral that does not converge, from 0
+  };
+  const Case cases[] = {
+      {"A = Integral(1/(x-0.5)^2, x, 0, 1)\nB = Integral(x^2, x, 0, 1)", 0},
+      {"B = Integral(x^2, x, 0, 1)\nA = Integral(1/(x-0.5)^2, x, 0, 1)\nC = 3", 1},
+      {"B = Integral(x^2, x, 0, 1)\nC = 3\nA = Integral(1/(x-0.5)^2, x, 0, 1)\nD = Integral(x, x, 0, 1)", 2},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    IntegralStepSettings() = IntegralStepSettingsRec{};
+    ASSERT_EQ(Solve(c.text), kMsgIntegralDiverges) << c.text;
+    const std::string text = c.text;
+    EXPECT_EQ(std::count(text.begin(), text.begin() + editor.SelectionStart(), '\n'), c.line) << c.text;
   }
 }
 

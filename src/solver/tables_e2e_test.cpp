@@ -206,6 +206,11 @@ TEST_F(TablesSolve, EmptyCellsAndFinalEmptyLinesReadAsTheFileHoldsThem) {
       // column of strings is a string.
       {"names.csv", "1,\"a,b\",100\n2,\"c\",200\n3,d,300\n4,\"e,f,g\",400\n",
        "Interpolate1(F$, 'Column3', 'Column1', Column1=2.5)", 250, 4},
+      // An empty field and "" are empty cells in a column of strings too;
+      // '' is a text without letters.
+      {"emptytexts.csv", "1,\"a\",100\n2,,200\n3,\"\",300\n4,d,400\n5,'',500\n",
+       "Interpolate1(F$, 'Column3', 'Column1', Column1=2.5) + 10*LookupCellEmpty(F$, 2, 2) + "
+       "100*LookupCellEmpty(F$, 3, 2) + 1000*LookupCellEmpty(F$, 5, 2)", 1250, 5},
   };
   for (const Fixture& f : fixtures) {
     SCOPED_TRACE(f.name);
@@ -216,7 +221,8 @@ TEST_F(TablesSolve, EmptyCellsAndFinalEmptyLinesReadAsTheFileHoldsThem) {
     std::ofstream(path, std::ios::binary) << f.text;
     auto with = [&](const std::string& table) {
       std::string e = f.equation;
-      e.replace(e.find("F$"), 2, table);
+      for (size_t at = e.find("F$"); at != std::string::npos; at = e.find("F$", at + table.size()))
+        e.replace(at, 2, table);
       return e;
     };
     SolveOk("$OpenLookup '" + path + "' T$\nn = NLookupRows('" + path + "')\nm = NLookupRows(T$)\nv = " +

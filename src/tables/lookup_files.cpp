@@ -184,8 +184,8 @@ bool ReadTextRow(LookupFieldReader& fr, LookupFileRec& rec, int row, std::string
       quotedValue = ParseRealOrInf(tok, quotedNumber);
     if (quotedNumber) {
       c.theData[row - 1] = quotedValue;
-    } else if (fr.wasQuoted && fr.lastQuote == '"' && tok.empty() && !c.isStrVar) {
-      c.theData[row - 1] = kNotSet;  // "" is an empty cell
+    } else if (fr.EmptyCell(tok)) {
+      c.theData[row - 1] = kNotSet;  // "" is an empty cell, of strings too
     } else if (fr.wasQuoted) {
       // The column turns to strings here: the numbers above stay as their
       // text, never as indexes into the strings.
@@ -1167,7 +1167,9 @@ std::unique_ptr<TableRec> ReadFixedColumns(std::string_view text, const FormatFi
         v = line.substr(static_cast<size_t>(fc.First - 1), static_cast<size_t>(fc.Last - fc.First + 1));
       TDataLink& c = t->Columns[i];
       if (c.isStrVar) {
-        int idx = InternString(v);
+        // A field of blanks is an empty cell, as an empty field of a
+        // delimited file is.
+        const int idx = TrimBlanksTabs(v).empty() ? 0 : InternString(v);
         c.Data[r] = idx > 0 ? idx : kNotSet;
       } else {
         bool ok = false;

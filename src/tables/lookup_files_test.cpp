@@ -491,6 +491,20 @@ TEST_F(LookupFilesTest, FormatFileWithFixedColumns) {
   EXPECT_EQ(t->Name, "fixed");
 }
 
+// A field of blanks in a column of strings is an empty cell, as an empty
+// field of a delimited file is; a field with letters is a text.
+TEST_F(LookupFilesTest, FixedColumnsOfBlanksAreEmptyCells) {
+  WriteFile("names.fmt", "1-3\tF0\tN\r\n4-8\tS\tName\r\n");
+  WriteFile("names.dat", "  1  abc\r\n  2     \r\n  3  xyz\r\n");
+  ASSERT_EQ(ReadLookupFile(Path("names.dat"), Path("names.fmt")), 0) << LoadMessage(ErrorState);
+  TableRec* t = CurrentTable(kTableLookup);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->RowCount(), 3);
+  EXPECT_TRUE(t->IsSet(1, 2));
+  EXPECT_FALSE(t->IsSet(2, 2));
+  EXPECT_TRUE(t->IsSet(3, 2));
+}
+
 TEST_F(LookupFilesTest, BadFormatFilesAreRefused) {
   struct Case { const char* file; int msg; };
   for (Case c : {Case{"bad_noDash.fmt", 669}, Case{"too_many_columns.fmt", 669}, Case{"missing.fmt", 256}}) {

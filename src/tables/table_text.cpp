@@ -413,14 +413,14 @@ bool ReadDelimitedCells(std::string_view text, DelimitedReadSettings& set, Table
           set.separator = fr.sep;
           return ErrorState == 0;
         }
+        // An empty field, or "" (a spreadsheet's empty cell), is not set.
+        if (fr.EmptyCell(f)) {
+          c.Data[r] = kNotSet;
+          continue;
+        }
         if (c.isStrVar) {
           int idx = InternString(f);
           c.Data[r] = idx > 0 ? idx : kNotSet;
-          continue;
-        }
-        // An empty field, or "" (a spreadsheet's empty cell), is not set.
-        if (f.empty() && (!fr.wasQuoted || fr.lastQuote == '"')) {
-          c.Data[r] = kNotSet;
           continue;
         }
         bool ok = false;

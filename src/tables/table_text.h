@@ -114,6 +114,10 @@ class LookupFieldReader {
   // Moves past the line end of the current row.
   void SkipRestOfLine();
   bool AtEof() const { return pos >= text.size(); }
+  // Whether the field just read (f) is an empty cell: nothing written, or ""
+  // (a spreadsheet's empty cell), in a column of numbers or of strings
+  // alike; '' is a string with no letters.
+  bool EmptyCell(const std::string& f) const { return f.empty() && (!wasQuoted || lastQuote == '"'); }
 
   std::string_view text;
   size_t pos = 0;

@@ -367,6 +367,24 @@ struct Checker {
     l.dims = r.dims;
   }
 
+  // A conversion between units that differ by an angle (rpm to 1/min, N-m-rpm
+  // to W) stands for the units its text writes, to/from, with the angle and
+  // its factor in radians as the other entries count them: a product that
+  // holds it then has the dimensions and the factor of the units it gives,
+  // and the units offered for it are the ones the check then finds there.
+  static void TakeAngleOfConversion(UnitEntry& res, const std::string& from, const std::string& to) {
+    const SavedErrorState saved;
+    ClearError();
+    UnitDims df{}, dt{};
+    const double ff = ParseUnitExpression(StarToHyphen(from), df);
+    const double ft = ErrorState <= 0 ? ParseUnitExpression(StarToHyphen(to), dt) : 0;
+    const bool read = ErrorState <= 0 && ff > 0 && ft > 0 && std::isfinite(ff) && std::isfinite(ft);
+    saved.Restore();
+    if (!read || !SameDimensionsExceptAngle(df, dt) || std::fabs(dt[kDimA] - df[kDimA]) <= 1e-9) return;
+    for (int k = 0; k < kUnitDims; ++k) res.dims[k] = dt[k] - df[k];
+    res.factor = ft / ff;
+  }
+
   // ---- Automatic units ----
   // Gives the side of a sum without units (a variable) the units of the
   // other side.
@@ -410,7 +428,8 @@ struct Checker {
     const bool documentScale =
         offered.parsed && absoluteScale && op != tok::Equal && UnitInfo().TUnits == TUnitType::CF;
     if (documentScale) canon = UnitInfo().Units == UnitType::SI ? "C" : "F";
-    if (!offered.parsed || canon.empty() || canon == "-" || !TextHasDims(canon, given.dims)) {
+    if (!offered.parsed || canon.empty() || canon == "-" || !TextHasDims(canon, given.dims) ||
+        RotationRateOfAnotherQuantity(canon, given.dims)) {
       // Units that cannot be offered follow from the units alone, whichever
       // variable was looked up.
       plain = plainBefore;
@@ -519,6 +538,36 @@ struct Checker {
     return same;
   }
 
+  // Whether a units text multiplies or divides a quantity other than a time
+  // or an angle by a rotation rate (ft-rpm, hp/rpm, lbf-in/rps): the speed of
+  // such a product is in revolutions where the formula's own constant (pi*d,
+  // 63025) already counts them, so its angle is no unit of the result and no
+  // writing of it is offered. A rate alone (rpm, rad/s^2) and an angle
+  // beside a torque (N-m/rad of T/theta) are offered.
+  static bool RotationRateOfAnotherQuantity(const std::string& text, const UnitDims& dims) {
+    bool other = false;
+    for (int k = 0; k < kUnitDims; ++k)
+      if (k != kDimA && k != kDimT && std::fabs(dims[k]) > 1e-9) other = true;
+    if (!other) return false;
+    const SavedErrorState saved;
+    ClearError();
+    UnitTermList list;
+    ParseNestedUnitTerms(text, 1.0, list);
+    bool rate = false;
+    for (const UnitTerm& t : list) {
+      if (t.exponent == 0) continue;
+      UnitDims d{};
+      ParseUnitExpression(t.name, d);
+      if (ErrorState > 0) break;
+      bool onlyRate = std::fabs(d[kDimA] - 1) <= 1e-9 && std::fabs(d[kDimT] + 1) <= 1e-9;
+      for (int k = 0; k < kUnitDims && onlyRate; ++k)
+        if (k != kDimA && k != kDimT && std::fabs(d[k]) > 1e-9) onlyRate = false;
+      if (onlyRate) rate = true;
+    }
+    saved.Restore();
+    return rate;
+  }
+
   static std::string CancelTemperatureScales(const std::string& canon) {
     UnitTermList list;
     ParseNestedUnitTerms(canon, 1.0, list);
@@ -584,10 +633,13 @@ struct Checker {
     }
     UnitEntry& l = E(n);
     UnitEntry& r = E(n + 1);
-    // A rotation rate against a rate without the angle (N [rpm] and f [Hz])
-    // is one quantity with the angle counted in revolutions, as Convert
-    // counts it; a pair whose factors agree with the angle in radians
-    // (omega [rad/s] = 2*pi*f with f [Hz]) passes as before.
+    // Sides that differ only by an angle are one quantity, as Convert takes
+    // them: a rotation rate against a rate without the angle (N [rpm] and
+    // f [Hz]) with the angle counted in revolutions, any other pair (a
+    // torque times a speed in rpm against a power in W) with the angle in
+    // radians; a factor left over is a factor to convert, not a mismatch of
+    // dimensions. A pair whose factors agree with the angle in radians
+    // (omega [rad/s] = 2*pi*f with f [Hz]) passes.
     double revolutions = 1.0;
     auto ratio = [&] {
       return r.factor != 0 ? l.factor / r.factor * revolutions : (l.factor == 0 ? 1.0 : 1e300);
@@ -605,7 +657,7 @@ struct Checker {
     bool sidesWhole = true;
     for (int k = 0; k < kUnitDims; ++k) {
       if (std::fabs(l.dims[k] - r.dims[k]) <= kSumDimensionTolerance) continue;
-      if (k == kDimA && (radiansAgree || rotationRate != 1.0 || (l.dims[k] != 0 && r.dims[k] != 0))) continue;
+      if (k == kDimA) continue;
       plain = false;
       std::string p1 = SideText(l), p2 = SideText(r);
       sidesWhole = p1.size() < kMaxPlaceholder && p2.size() < kMaxPlaceholder;
@@ -662,10 +714,19 @@ struct Checker {
     if (ErrorState > 0) return;
     if (op == tok::Minus && cfLetter != 0 && IsTemperatureDifferencePair(l.dims, r.dims) &&
         CharCount(l.units) <= 2) {
+      const char held = cfLetter;
       cfLetter = 0;
       char a = TemperatureScaleLetter(UpperCase(l.units).substr(0, 3));
       char b = TemperatureScaleLetter(UpperCase(r.units).substr(0, 3));
-      if (a != b && a != ' ' && b != ' ') {
+      // A temperature in C or F less a difference in K or R (T_evap - DT_sh)
+      // is a temperature in C or F: the check goes on to the equal sign, so
+      // that a variable set to it gets its units, and the note on the two
+      // scales is the equal sign's, as for the sum.
+      const auto relative = [](char c) { return c == 'C' || c == 'F'; };
+      const auto absolute = [](char c) { return c == 'K' || c == 'R'; };
+      if (relative(a) && absolute(b) && krLetter != 0 && !convertTemp) {
+        cfLetter = held;
+      } else if (a != b && a != ' ' && b != ' ') {
         SetPlaceholder(1, l.units);
         SetPlaceholder(2, r.units);
         Report(kMsgUnitScales, help);
@@ -1172,6 +1233,7 @@ struct Checker {
           res.factor /= f;
           res.value /= f;
         }
+        TakeAngleOfConversion(res, from, to);
         res.constant = false;
         return;
       }
@@ -2465,6 +2527,45 @@ bool WorthChecking(const EquationRec& e, int routineNo) {
   return carriers + (constWithUnits ? 1 : 0) >= 2 || calls > 0;
 }
 
+// The terms of a units text in one order whichever order the equation met
+// them in (in-psi and psi-in are one quantity and get one writing): above
+// and below the line, a term of more dimensions before one of fewer (the
+// psi of psi-in, the N of N-m), terms of as many in the order written.
+std::string OrderedUnitTerms(const std::string& text) {
+  ClearError();
+  UnitTermList list;
+  ParseNestedUnitTerms(text, 1.0, list);
+  if (ErrorState > 0 || list.size() < 2) {
+    ClearError();
+    return text;
+  }
+  std::vector<int> rank;
+  for (const UnitTerm& t : list) {
+    UnitDims d{};
+    ParseUnitExpression(t.name, d);
+    int count = 0;
+    for (double x : d) count += std::fabs(x) > 1e-9 ? 1 : 0;
+    rank.push_back(count);
+  }
+  if (ErrorState > 0) {
+    ClearError();
+    return text;
+  }
+  std::vector<std::size_t> order(list.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&rank](std::size_t a, std::size_t b) { return rank[a] > rank[b]; });
+  UnitTermList sorted;
+  for (std::size_t i : order) sorted.push_back(list[i]);
+  std::string out = FormatUnitTerms(sorted);
+  UnitDims d0{}, d1{};
+  const double f0 = ParseUnitExpression(text, d0);
+  const double f1 = ErrorState <= 0 ? ParseUnitExpression(out, d1) : 0;
+  bool same = ErrorState <= 0 && std::fabs(f0 - f1) <= 1e-9 * std::fabs(f0);
+  for (int k = 0; k < kUnitDims && same; ++k) same = std::fabs(d0[k] - d1[k]) <= 1e-9;
+  ClearError();
+  return same ? out : text;
+}
+
 // The canonical text of the units, made with the error state of the check
 // saved, with a temperature scale over its own degree cancelled, and offered
 // in the simplest form the units file has (kJ/kg for m^3-kPa/kg).
@@ -2473,7 +2574,7 @@ AutoUnitsText MakeOfferedUnits(const std::string& units) {
   AutoUnitsText out;
   out.text = Checker::CancelTemperatureScales(CanonicalUnitText(units));
   out.parsed = ErrorState <= 0;
-  if (out.parsed) out.text = SimplifiedUnitText(out.text);
+  if (out.parsed) out.text = OrderedUnitTerms(SimplifiedUnitText(out.text));
   saved.Restore();
   return out;
 }

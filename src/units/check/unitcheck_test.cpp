@@ -883,6 +883,20 @@ TEST_F(CompiledUnitCheckTest, RotationRatesAgainstFrequencies) {
   EXPECT_EQ(Check(e), 0) << StoredMessageText;
   e = Compile("omega = N*Convert(rpm, rad/s)", {{"omega", "rad/s"}, {"N", "rpm"}});
   EXPECT_EQ(Check(e), 0) << StoredMessageText;
+  // A product with a rotation rate against one without the angle (a torque
+  // times a speed in rpm against a power) is one quantity with the angle in
+  // radians, as Convert takes it: what is left is a factor to convert.
+  e = Compile("P = T*N", {{"P", "W"}, {"T", "N-m"}, {"N", "rpm"}});
+  EXPECT_EQ(Check(e), 100);
+  EXPECT_EQ(Placeholder[3], "9.549") << StoredMessageText;
+  EXPECT_NE(StoredMessageText.find("differ by a factor of 9.549"), std::string::npos) << StoredMessageText;
+  e = Compile("P = T*N*Convert(N-m*rpm, W)", {{"P", "W"}, {"T", "N-m"}, {"N", "rpm"}});
+  EXPECT_EQ(Check(e), 0) << StoredMessageText;
+  e = Compile("V = pi*d*N*Convert(rpm, 1/min)", {{"V", "ft/min"}, {"d", "ft"}, {"N", "rpm"}});
+  EXPECT_EQ(Check(e), 0) << StoredMessageText;
+  e = Compile("E = T*theta", {{"E", "J"}, {"T", "N-m"}, {"theta", "deg"}});
+  EXPECT_EQ(Check(e), 100);
+  EXPECT_NE(StoredMessageText.find("differ by a factor of 57.3"), std::string::npos) << StoredMessageText;
   // Other quantities keep their dimensions: a speed is no length.
   e = Compile("L = N", {{"L", "m"}, {"N", "rpm"}});
   EXPECT_EQ(Check(e), 100);
