@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/model.h"
@@ -319,6 +320,25 @@ TEST_F(Accuracy, VerdictsAgainstReferences) {
        "CALL S(5 : x1, y1)\nCALL S(10 : x2, y2)\nCALL S(x2 : x3, y3)",
        "x2", (std::sqrt(45.0) - 1) / 2, 1e-9, false},
       {"no complex root", "$Complex On i\nabs(x-1) + 1E-10 + (x - conj(x))/2 = 0", "", NAN, 0, false},
+      {"no real root at a kink, a constant near the rounding", "abs(x - 1) + 1E-14 = 0", "", NAN, 0, false},
+      {"no real root under a loose tolerance", "$StopCriteria Res=1E-3\n(x-1)^2 + 1E-10 = 0\n$VarInfo x GUESS=0.5", "",
+       NAN, 0, false},
+      {"no real root under a looser tolerance", "$StopCriteria Res=1E-2\n(x-1)^2 + 1E-10 = 0\n$VarInfo x GUESS=0.5",
+       "", NAN, 0, false},
+      {"no real root under a tolerance of 1E-4", "$StopCriteria Res=1E-4\n(x-1)^2 + 1E-10 = 0\n$VarInfo x GUESS=0.5",
+       "", NAN, 0, false},
+      {"no real root of two under a loose tolerance",
+       "$StopCriteria Res=1E-2\n(x-1)^2 + 1E-10 = 0\nx = y\n$VarInfo x GUESS=0.5\n$VarInfo y GUESS=0.5", "", NAN, 0,
+       false},
+      {"a double root under a loose tolerance", "$StopCriteria Res=1E-3\n(x - 1)^2 = 0\n$VarInfo x GUESS=0.5", "x", 1.0,
+       1e-3, false},
+      {"a double root of two under a loose tolerance",
+       "$StopCriteria Res=1E-2\n(x - 1)^2 = 0\nx = y\n$VarInfo x GUESS=0.5\n$VarInfo y GUESS=0.5", "y", 1.0, 1e-2,
+       false},
+      {"a triple root under a loose tolerance", "$StopCriteria Res=1E-3\n(x - 1)^3 = 0\n$VarInfo x GUESS=0.5", "x", 1.0,
+       1e-3, false},
+      {"a fourfold root stays solved", "(x - 1)^4 = 0\n$VarInfo x GUESS=0.5", "x", 1.0, 1e-5, false},
+      {"a simple root under a loose tolerance", "$StopCriteria Res=1E-2\nx^2 = 2", "x", std::sqrt(2.0), 1e-2, false},
       {"a double root stays solved", "(x - 1)^2 = 0", "x", 1.0, 1e-6, false},
       {"a double root from another guess", "(x - 1)^2 = 0\n$VarInfo x GUESS=0.5", "x", 1.0, 1e-6, false},
       {"a root at a kink stays solved", "abs(x - 1) = 0\n$VarInfo x GUESS=0.5", "x", 1.0, 1e-6, false},
@@ -357,9 +377,21 @@ TEST_F(Accuracy, VerdictsAgainstReferences) {
   for (const Tight& t : {Tight{"max(x, 2 - x) = 1 - 1E-10", 0},
                          Tight{"$StopCriteria Res=0\nmax(x, 2 - x) = 1 - 1E-10", kMsgConstrained},
                          Tight{"$StopCriteria Res=0\nabs(x - 1) + 1E-12 = 0", kMsgConstrained},
+                         Tight{"$StopCriteria Res=0\nabs(x - 1) + 1E-14 = 0", kMsgConstrained},
                          Tight{"$StopCriteria Res=0\nabs(x - 1) = 0\n$VarInfo x GUESS=0.5", 0}}) {
     SetUp();
     EXPECT_EQ(Solve(t.text), t.error) << t.text << "\n" << alerts.last_text;
+  }
+  // A function that saturates in the arithmetic meets its limit exactly over
+  // a whole range (tanh is 1 for every x above 19, though no x has
+  // tanh(x) = 1): the value found there is answered with the
+  // ill-conditioned warning; a root of the same function inside its range
+  // without it.
+  for (const auto& [text, warned] : {std::pair<const char*, bool>{"tanh(x) = 1", true}, {"tanh(x) = 0.5", false}}) {
+    SetUp();
+    warnings.items.clear();
+    EXPECT_EQ(Solve(text), 0) << text << "\n" << alerts.last_text;
+    EXPECT_EQ(HasWarning("ill-conditioned"), warned) << text;
   }
 }
 

@@ -405,7 +405,13 @@ void SolveLinearSystem(SparseStructure& s, BlockLU& lu, int first, int last, dou
     b.LastEqnHndl = (badRow >= 0 && first + badRow < last) ? s.rowEqn[first + badRow] : nullptr;
     MessageHelpContext = 362;
     if (last - first == 1) {
-      SetPlaceholder(1, isMain ? std::string(" ") : " in " + b.Name);
+      // The block and its one variable are named: the equation alone does
+      // not say which of its variables the block was solving for.
+      const int v = s.colVar[static_cast<size_t>(first)];
+      std::string p1 = " " + std::to_string(blockNo);
+      if (v >= 1 && v <= b.NVars()) p1 += " (" + VariableDisplayName(b.Var(v)) + ")";
+      if (!isMain) p1 += " in " + b.Name;
+      SetPlaceholder(1, p1);
       SetError(kMsgSingularJacobian);
     } else {
       std::string p1 = std::to_string(blockNo);

@@ -1814,24 +1814,42 @@ bool UnmetAgainstItsTerms(EquationRec& e, BlockRec& b, double tol) {
   return size > 0.0 && std::fabs(left - right) > tol * size;
 }
 
+// The multiplicity m of a root at which a full Newton step leaves the part
+// q = ((m - 1)/m)^m of the residual, for m up to 4; zero where q is more
+// than such a root leaves (a minimum that is not zero, or a root of a
+// higher order, which the steps reach more slowly).
+double MultiplicityLeaving(double q) {
+  auto leaves = [](double m) { return std::pow((m - 1.0) / m, m); };
+  constexpr double kHighest = 4.0;
+  if (!(q > 0.0) || q > leaves(kHighest)) return 0.0;
+  double lo = 1.0, hi = kHighest;
+  for (int k = 0; k < 60; ++k) {
+    const double mid = 0.5 * (lo + hi);
+    (leaves(mid) < q ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
 // Whether the equation has a root within reach of the point, by the
 // variables its own block solved for (not the known values it names: a
 // subprogram's inputs, values set by assignments). From the point, steps
 // along the residual's gradient (the step Newton's rule asks for, or a part
 // of it) are taken while each brings the residual below half of the last;
-// the root is within reach where they cross zero, or bring the residual
-// down to a thousandth of what it was or to the part reached of it (the
-// level the arithmetic of its terms cannot tell from zero). A residual
-// that stalls on the way is at a minimum of the equation's residual that
-// is not zero: no slow approach to a root, but no solution there
-// ((x - 1)^2 + 1E-10 = 0, whose residual stays at 1E-10 however x moves;
-// abs(x - 1) + 1E-10 = 0, whose kink a step halves once and then no more).
-// A multiple root is approached by a fixed part of the way at each step
-// ((x - 1)^2 = 0: a quarter of the residual), and so is reached. The slope
-// is taken over a small step and a very small one (a step that spans the
-// minimum of the residual sees no slope, one far from a double root sees
-// its own size): either may serve. True where the equation cannot be
-// probed, or shows no slope to follow.
+// a step that leaves much of the residual is carried on to where the
+// residual along it has its root or its minimum (below). The root is within
+// reach where a step crosses zero or brings the residual down to the part
+// reached of it (the level the arithmetic of its terms cannot tell from
+// zero), or where the steps still halve it after the last of them. A
+// residual that stalls on the way is at a minimum of the equation's
+// residual that is not zero: no slow approach to a root, but no solution
+// there ((x - 1)^2 + 1E-10 = 0, whose residual stays at 1E-10 however x
+// moves; abs(x - 1) + 1E-10 = 0, whose kink a step halves once and then no
+// more). No part of the way is taken as enough by itself: a square with a
+// constant falls by a quarter per step, as a double root does, until the
+// constant is met. The slope is taken over a small step and a very small
+// one (a step that spans the minimum of the residual sees no slope, one far
+// from a double root sees its own size): either may serve. True where the
+// equation cannot be probed, or shows no slope to follow.
 bool RootWithinReach(EquationRec& e, BlockRec& b, double reached) {
   std::vector<int> vars;
   if (e.Block > 0) {
@@ -1879,43 +1897,150 @@ bool RootWithinReach(EquationRec& e, BlockRec& b, double reached) {
   bool ok = false;
   const double r0 = residualAt(held, ok);
   bool within = !ok || r0 == 0.0;
-  const double target = std::max(1e-3, reached) * std::fabs(r0);
+  const double target = reached * std::fabs(r0);
+  auto reachesRoot = [&](double rt) { return rt == 0.0 || (rt > 0.0) != (r0 > 0.0) || std::fabs(rt) <= target; };
   std::vector<double> at = held;
   double r = r0;
   constexpr int kSteps = 12;
   constexpr int kHalvings = 12;
   constexpr int kBeyond = 10;
+  // A step that leaves more than this part of the residual is slow: the
+  // residual is near a multiple root or near a minimum that is not zero.
+  constexpr double kSlowStep = 1.0 / 16.0;
+  constexpr double kPartOfLastStep = 1e-3;
+  std::vector<double> before = at;  // where the last step started
   for (int step = 0; step < kSteps && !within; ++step) {
     bool advanced = false;
     for (const double relativeStep : {1e-7, 1e-11}) {
-      std::vector<double> slope;
+      std::vector<double> slope, over;
       double norm = 0.0;
       bool evaluated = true;
-      for (size_t k = 0; k < vars.size() && evaluated; ++k) {
-        std::vector<double> x = at;
-        const double h = relativeStep * std::max(std::fabs(at[k]), 1e-300);
-        x[k] += h;
-        const double rh = residualAt(x, evaluated);
-        slope.push_back((rh - r) / (x[k] - at[k]));
-        norm += slope.back() * slope.back();
+      for (size_t k = 0; k < vars.size(); ++k) {
+        double h = relativeStep * std::max(std::fabs(at[k]), 1e-300);
+        // Once the steps are short, the slope is taken over a part of the
+        // last one: a slope taken over more than the distance to a
+        // multiple root is off by as much as it is taken over.
+        const double moved = std::fabs(at[k] - before[k]);
+        if (moved > 0.0) h = std::min(h, std::max(kPartOfLastStep * moved, 1e-13 * std::fabs(at[k])));
+        over.push_back(h);
       }
+      auto slopeOver = [&]() {
+        slope.clear();
+        norm = 0.0;
+        for (size_t k = 0; k < vars.size() && evaluated; ++k) {
+          std::vector<double> x = at;
+          x[k] += over[k];
+          const double rh = residualAt(x, evaluated);
+          slope.push_back((rh - r) / (x[k] - at[k]));
+          norm += slope.back() * slope.back();
+        }
+      };
+      slopeOver();
+      // Before any step is known, a slow first step (near a multiple root)
+      // that is shorter than the step the slope was taken over says the
+      // slope is off by as much: it is taken again over a part of that
+      // step, once.
+      bool slopeRetaken = step > 0;
+      auto retakeSlope = [&]() {
+        bool again = false;
+        for (size_t k = 0; k < vars.size(); ++k) {
+          const double dx = std::fabs(r * slope[k] / norm);
+          if (dx > 0.0 && dx < 10.0 * over[k]) {
+            over[k] = std::max(kPartOfLastStep * dx, 1e-13 * std::fabs(at[k]));
+            again = true;
+          }
+        }
+        slopeRetaken = true;
+        if (!again) return false;
+        slopeOver();
+        return evaluated && norm > 0.0 && std::isfinite(norm);
+      };
       if (!evaluated || !(norm > 0.0) || !std::isfinite(norm)) {
         within = true;  // no slope to follow: judged as before
         break;
       }
+      // The points along the step Newton's rule asks for: t = 1 is that
+      // step, the residual falling by r per unit of t at t = 0.
+      auto along = [&](double t) {
+        std::vector<double> x = at;
+        for (size_t j = 0; j < vars.size(); ++j) x[j] -= t * r * slope[j] / norm;
+        withinLimits(x);
+        return x;
+      };
       double factor = 1.0;
       for (int k = 0; k <= kHalvings; ++k, factor *= 0.5) {
-        std::vector<double> x = at;
-        for (size_t j = 0; j < vars.size(); ++j) x[j] -= factor * r * slope[j] / norm;
-        withinLimits(x);
+        std::vector<double> x = along(factor);
         bool trial = false;
         const double rt = residualAt(x, trial);
         if (!trial) continue;
-        if (rt == 0.0 || (rt > 0.0) != (r0 > 0.0) || std::fabs(rt) <= target) {
+        if (reachesRoot(rt)) {
           within = true;
           break;
         }
         if (std::fabs(rt) < 0.5 * std::fabs(r)) {
+          // The residual along the step as a parabola through r at t = 0,
+          // its slope -r there and rt at t = factor: where it has a root
+          // (a double root's residual a quarter of r at t = 1 is one at
+          // t = 2), the first root; where not, its minimum ((x - 1)^2 +
+          // 1E-10, whose residual falls by a quarter per step until the
+          // constant is met, is at its minimum at once). A multiple root or
+          // a minimum that is not zero is so reached in a step or two,
+          // where the steps themselves would take many.
+          const double q = rt / r;
+          if (q > kSlowStep && factor == 1.0 && !slopeRetaken && retakeSlope()) {
+            k = -1;
+            factor = 2.0;  // the full step again, with the new slope
+            continue;
+          }
+          if (!evaluated) break;
+          if (q > kSlowStep) {
+            const double a = (q - (1.0 - factor)) / (factor * factor);
+            double t = a > 0.0 ? 0.5 / a : 2.0 / (1.0 + std::sqrt(1.0 - 4.0 * a));
+            // A full step that leaves ((m - 1)/m)^m of the residual is what
+            // a root of multiplicity m gives (a quarter for a double root,
+            // 8/27 for a triple one): m of those steps reach it.
+            const double m = factor == 1.0 ? MultiplicityLeaving(q) : 0.0;
+            if (m > 0.0) t = m;
+            std::vector<double> xe = along(t);
+            bool extrapolated = false;
+            const double re = residualAt(xe, extrapolated);
+            if (extrapolated && reachesRoot(re)) {
+              within = true;
+              break;
+            }
+            if (extrapolated && std::fabs(re) < std::fabs(rt)) {
+              // The slope above is taken over a finite step, and so is off
+              // near a multiple root; the parabola through the three
+              // residuals now known along the step needs no slope: its
+              // vertex is where a residual that is a square along the step
+              // has its root or its minimum.
+              const double qe = re / r;
+              const double d1 = (q - 1.0) / factor;
+              const double c2 = t != factor ? ((qe - q) / (t - factor) - d1) / t : 0.0;
+              if (c2 > 0.0 && std::isfinite(c2)) {
+                std::vector<double> xv = along(0.5 * factor - 0.5 * d1 / c2);
+                bool refined = false;
+                const double rv = residualAt(xv, refined);
+                if (refined && reachesRoot(rv)) {
+                  within = true;
+                  break;
+                }
+                if (refined && std::fabs(rv) < std::fabs(re)) {
+                  before = at;
+                  at = xv;
+                  r = rv;
+                  advanced = true;
+                  break;
+                }
+              }
+              before = at;
+              at = xe;
+              r = re;
+              advanced = true;
+              break;
+            }
+          }
+          before = at;
           at = x;
           r = rt;
           advanced = true;
@@ -1928,16 +2053,16 @@ bool RootWithinReach(EquationRec& e, BlockRec& b, double reached) {
       // scatter; a residual at a minimum that is not zero never does.
       factor = 2.0;
       for (int k = 0; k < kBeyond && !within && !advanced; ++k, factor *= 2.0) {
-        std::vector<double> x = at;
-        for (size_t j = 0; j < vars.size(); ++j) x[j] -= factor * r * slope[j] / norm;
-        withinLimits(x);
         bool trial = false;
-        const double rt = residualAt(x, trial);
+        const double rt = residualAt(along(factor), trial);
         within = trial && (rt == 0.0 || (rt > 0.0) != (r0 > 0.0));
       }
       if (within || advanced) break;
     }
     if (!advanced) break;
+    // Still falling by half or more at every step: a root approached, not
+    // a minimum.
+    if (step + 1 == kSteps) within = true;
   }
   for (size_t k = 0; k < vars.size(); ++k) b.Var(vars[k]).Value = held[k];
   return within;
@@ -1956,7 +2081,9 @@ bool MetOnlyAgainstAScaleOfItsOwn(EquationRec& e, BlockRec& b, double tol) {
   const double r = std::fabs(left - right);
   const double sides = std::fabs(left) + std::fabs(right);
   if (!(r > 0.0) || !(r > tol * sides)) return false;
-  constexpr double kRoundings = 1000.0;
+  // A residual a few roundings of its terms above zero is still probed:
+  // abs(x - 1) + 1E-14 = 0 stays 90 roundings above it at best.
+  constexpr double kRoundings = 16.0;
   const double size = TermSizeOfEquation(e, b, left, right);
   if (!(size > 0.0) || !(r > kRoundings * DBL_EPSILON * size)) return false;
   return !RootWithinReach(e, b, kRoundings * DBL_EPSILON * size / r);

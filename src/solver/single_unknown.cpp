@@ -314,6 +314,7 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
   double stepPerResidual = 0.0;
   // The size of the last step, for how fast the steps shrink.
   double lastStep = 0.0;
+  double lastFrom = x0;  // where that step started
   // How the steps approached the root (a multiple root, which doubles
   // resolve less closely, is approached by steps shrinking steadily).
   RootApproach approach;
@@ -335,7 +336,12 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
     // (A clamped value stands at the limit or at the number next to it.)
     const bool heldAtLimit = moved || x1 <= std::nextafter(var.Lower, HUGE_VAL) ||
                              x1 >= std::nextafter(var.Upper, -HUGE_VAL);
-    r1 = Residual(e, var, x1);
+    // From a point whose residual is exactly zero the estimate is that
+    // point again, and its residual is the one in hand.
+    if (r0 == 0.0 && x1 == x0 && var.Value == x1)
+      r1 = 0.0;
+    else
+      r1 = Residual(e, var, x1);
     if (ErrorState > 0 && !ShortenFailedStep(e, var, x0, x1, r1)) {
       FailEarly(e);
       return;
@@ -401,6 +407,7 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
     if (x1 != x0) {
       approach.Step(std::fabs(x1 - x0), x1);
       lastStep = std::fabs(x1 - x0);
+      lastFrom = x0;
     }
     if (iter > 1 && !stepLarge &&
         (residualMet || (std::fabs(x1 - x0) < stop.VarChangeTol && halvings > 3 && !heldAtLimit))) {
@@ -448,6 +455,29 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
       SetPlaceholder(1, "0");
       SetPlaceholder(2, FormatNumberText(condition));
       Warnings().AddWarning(LoadMessage(kMsgIllConditioned));
+    }
+    // A residual of exactly zero reached by a long step may be one the
+    // function meets over a whole range: tanh(x) = 1 holds in the
+    // arithmetic for every x above 19, though no x meets it. Where it is
+    // zero halfway back along that step too, the equation does not fix the
+    // unknown there: it is as ill-conditioned as the arithmetic allows.
+    else if (r1 == 0.0 && lastStep > 0.5 * std::fabs(x1) && !var.isStringVar && FormatInfo().ShowWarnings) {
+      const SavedErrorState saved;
+      const double rel = e.RelRes, lhs = e.LHS, left = e.LeftSide, right = e.RightSide;
+      const double halfway = Residual(e, var, 0.5 * (lastFrom + x1));
+      const bool flat = ErrorState <= 0 && halfway == 0.0;
+      saved.Restore();
+      var.Value = x1;
+      e.Res = r1;
+      e.RelRes = rel;
+      e.LHS = lhs;
+      e.LeftSide = left;
+      e.RightSide = right;
+      if (flat) {
+        SetPlaceholder(1, "0");
+        SetPlaceholder(2, FormatNumberText(1.0 / DBL_EPSILON));
+        Warnings().AddWarning(LoadMessage(kMsgIllConditioned));
+      }
     }
     if (e.DoWarning && std::fabs(x1) < 0.01 * stop.VarChangeTol &&
         std::fabs(e.RelRes) > stop.ResidTol) {

@@ -147,7 +147,7 @@ TEST(Newton, OneRowWithoutInfluenceGives55) {
   s.Eq({C, V, x, tok::Times, C, tok::Equal}, {0, 3});
   BlockAndSolve();
   EXPECT_EQ(ErrorState, kMsgSingularJacobian);
-  EXPECT_EQ(Placeholder[1], " ");
+  EXPECT_EQ(Placeholder[1], " 1 (x)");
 }
 
 // x^3 + y = 1000, x - y = 0 from x = y = 1 takes several Newton iterations.
