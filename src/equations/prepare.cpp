@@ -395,9 +395,22 @@ void RewriteComplexParts(char letter, std::string& text) {
   const std::string func = letter == 'R' ? "Real(" : "Imag(";
   for (size_t u = 1; u + 1 < text.size(); ++u) {
     if (text[u] != '_' || UpperAscii(text[u + 1]) != letter) continue;
-    if (IsNameDelimiter(text[u - 1])) continue;
     if (u + 2 < text.size() && !IsNameDelimiter(text[u + 2])) continue;
     int d = static_cast<int>(u) - 1;
+    if (text[u - 1] == ']') {
+      // A part of an array element, z[k]_r: the name starts before its
+      // subscripts, which may hold brackets of their own.
+      int depth = 0;
+      while (d >= 0) {
+        if (text[d] == ']') ++depth;
+        else if (text[d] == '[' && --depth == 0) break;
+        --d;
+      }
+      if (d < 1 || IsNameDelimiter(text[d - 1])) continue;
+      --d;
+    } else if (IsNameDelimiter(text[u - 1])) {
+      continue;
+    }
     while (d >= 1 && !IsNameDelimiter(text[d])) --d;
     if (d < 1) continue;
     text.erase(u + 1, 1);

@@ -264,6 +264,46 @@ TEST_F(ComplexSolve, CallsRefuseAnInputWithAnImaginaryPart) {
   EXPECT_NE(alerts.last_text.find("SUBPROGRAM sp sets its own complex mode"), std::string::npos) << alerts.last_text;
 }
 
+TEST_F(ComplexSolve, APartNamedAloneIsAValueOfItsOwn) {
+  // A part named alone (z[2]_i, z_r) never pairs with a neighbour's other
+  // part: in an equation it is the value a + 0i or 0 + bi, in a CALL (which
+  // compiles in real mode) the part's value as a real number; the unit check
+  // reads it as one operand too.
+  const char* head =
+      "$Complex On i\nPROCEDURE p(a, b : y)\n  y := a + 10*b\nEND\n"
+      "z[1] = 1+2*i\nz[2] = 3+4*i\nz = 5+6*i\n";
+  const struct {
+    const char* text;
+    double re, im;
+  } cases[] = {
+      {"w = z[1]_r + z[2]_i", 1, 4},
+      {"w = 2*z[2]_i - z[1]_r", -1, 8},
+      {"w = z[1]_i*z[2]_r", 0, 6},
+      {"w = z_r + z[2]_i", 5, 4},
+      {"CALL p(z[2]_i, z[1]_r : w)", 14, 0},
+      {"CALL p(z_i, z_r : w)", 56, 0},
+      {"CALL p(z[1]_r, 2*z_i : w)", 121, 0},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    FormatInfo().AutoCheckUnits = true;
+    warnings.items.clear();
+    ASSERT_EQ(Solve(std::string(head) + c.text + "\n"), 0) << c.text << ": " << alerts.last_text;
+    EXPECT_NEAR(Value("w_r"), c.re, 1e-12) << c.text;
+    EXPECT_NEAR(Value("w_i"), c.im, 1e-12) << c.text;
+    EXPECT_FALSE(HasWarning("Stack error")) << c.text;
+  }
+  // A whole complex input beside a lone part is the one refused, with its
+  // own value.
+  const char* refused[][2] = {{"CALL p(z[1]_r, z[2] : w)", "The input z[2] of PROCEDURE p has the imaginary part 3+4i"},
+                              {"CALL p(z, z_r : w)", "The input z of PROCEDURE p has the imaginary part 5+6i"}};
+  for (const auto& r : refused) {
+    SetUp();
+    EXPECT_NE(Solve(std::string(head) + r[0] + "\n"), 0) << r[0];
+    EXPECT_NE(alerts.last_text.find(r[1]), std::string::npos) << r[0] << ": " << alerts.last_text;
+  }
+}
+
 TEST_F(ComplexSolve, BuiltInFunctionsTakingRealArgumentsRefuseAnImaginaryPart) {
   // Each argument that a built-in function reads as a real number: a value
   // with an imaginary part is refused by name, never cut to its real part.
