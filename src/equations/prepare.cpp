@@ -1,4 +1,5 @@
 #include "equations/prepare.h"
+#include <algorithm>
 
 #include <array>
 #include <cstdint>
@@ -391,6 +392,8 @@ void RewritePolarForm(std::string& text) {
   }
 }
 
+std::vector<std::string> ImaginaryPartsKept;
+
 void RewriteComplexParts(char letter, std::string& text) {
   const std::string func = letter == 'R' ? "Real(" : "Imag(";
   for (size_t u = 1; u + 1 < text.size(); ++u) {
@@ -413,6 +416,11 @@ void RewriteComplexParts(char letter, std::string& text) {
     }
     while (d >= 1 && !IsNameDelimiter(text[d])) --d;
     if (d < 1) continue;
+    if (letter == 'I' && !ImaginaryPartsKept.empty() &&
+        std::find(ImaginaryPartsKept.begin(), ImaginaryPartsKept.end(),
+                  UpperCase(text.substr(static_cast<size_t>(d) + 1, u + 2 - static_cast<size_t>(d) - 1))) !=
+            ImaginaryPartsKept.end())
+      continue;
     text.erase(u + 1, 1);
     text[u] = ')';
     text.insert(static_cast<size_t>(d) + 1, func);

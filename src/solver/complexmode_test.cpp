@@ -353,6 +353,34 @@ TEST_F(ComplexSolve, PropertyCallRefusesAComplexState) {
   EXPECT_NE(alerts.last_text.find("input 1 is 100+5i"), std::string::npos) << alerts.last_text;
 }
 
+TEST_F(ComplexSolve, AnUnknownInsideAPropertyCallIsSolvedAsInRealMode) {
+  // The state a property function takes is real: the imaginary-part
+  // equation holds the unknown's imaginary part at 0 and the real part is
+  // found as in real mode (the same text without complex numbers gives the
+  // same T).
+  const char* texts[] = {
+      "Enthalpy(Air, T=T) = 300\n",
+      "h = Enthalpy(Air, T=T)\nh = 300\n",
+      "x = 300\nEnthalpy(Water, T=T, P=P) = x + 100\nP = 500\n",
+  };
+  for (const char* text : texts) {
+    SetUp();
+    ASSERT_EQ(Solve(std::string("$VarInfo T GUESS=290\n") + text), 0) << text << ": " << alerts.last_text;
+    const double real = Value("T");
+    SetUp();
+    ASSERT_EQ(Solve(std::string("$Complex On i\n$VarInfo T_r GUESS=290\n") + text), 0)
+        << text << ": " << alerts.last_text;
+    EXPECT_NEAR(Value("T_r"), real, 1e-12 * real) << text;
+    EXPECT_EQ(Value("T_i"), 0.0) << text;
+  }
+  // Where the other equations give the state an imaginary part, the call
+  // is still refused.
+  SetUp();
+  EXPECT_NE(Solve("$Complex On i\n$VarInfo T_r GUESS=290\nh = 300 + 5*i\nh = Enthalpy(Air, T=T)\n"), 0);
+  EXPECT_NE(alerts.last_text.find("Enthalpy was given a state with an imaginary part"), std::string::npos)
+      << alerts.last_text;
+}
+
 TEST_F(ComplexSolve, AnglesInADegreeUnitSystem) {
   // arcsin answers in the unit sin takes: its real part in degrees here, its
   // imaginary part in radians as sin's is (references: the principal value
