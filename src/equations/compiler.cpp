@@ -39,6 +39,7 @@ bool ComplexCallInputs = false;
 bool CallRangeFlag = false;
 bool MacroCompile = false;
 bool ForceFullRecompile = false;
+bool ComplexModeChangedInFirstPass = false;
 char ImaginaryUnitChar = 'i';
 void SyncImaginaryUnit() { ImaginaryUnitChar = FormatInfo().Usingj ? 'j' : 'i'; }
 std::vector<std::unique_ptr<EquationRec>> DetachedEquations;

@@ -381,6 +381,26 @@ TEST_F(ComplexSolve, AnUnknownInsideAPropertyCallIsSolvedAsInRealMode) {
       << alerts.last_text;
 }
 
+TEST_F(ComplexSolve, TheDocumentIsSolvedInTheModeItsTextEndsIn) {
+  // A $Complex directive below equations holds for them too: they are
+  // compiled again in the mode the text ends in.
+  const char* complexTexts[] = {"R = 4\n$Complex On i\nV = 2*R + i\n", "R = 4\nV = 2*R + i\n$Complex On i\n"};
+  for (const char* text : complexTexts) {
+    SetUp();
+    ASSERT_EQ(Solve(text), 0) << text << ": " << alerts.last_text;
+    EXPECT_EQ(Value("R_r"), 4.0) << text;
+    EXPECT_EQ(Value("R_i"), 0.0) << text;
+    EXPECT_EQ(Value("V_r"), 8.0) << text;
+    EXPECT_EQ(Value("V_i"), 1.0) << text;
+  }
+  // Switched off again: the whole text is real.
+  SetUp();
+  ASSERT_EQ(Solve("$Complex On i\nR = 4\n$Complex Off\nV = 2*R\n"), 0) << alerts.last_text;
+  EXPECT_FALSE(MainBlock().doComplex);
+  EXPECT_EQ(Value("R"), 4.0);
+  EXPECT_EQ(Value("V"), 8.0);
+}
+
 TEST_F(ComplexSolve, AnglesInADegreeUnitSystem) {
   // arcsin answers in the unit sin takes: its real part in degrees here, its
   // imaginary part in radians as sin's is (references: the principal value
