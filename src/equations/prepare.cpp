@@ -360,6 +360,8 @@ void RewritePolarForm(std::string& text) {
         else if (text[a] == '(' && --depth == 0) break;
       }
       --a;
+      // A call, sqrt(4)<30: its name belongs to the magnitude.
+      while (a >= 0 && !IsOperatorChar(text[a])) --a;
     } else {
       while (a >= 0 && !IsOperatorChar(text[a])) --a;
     }

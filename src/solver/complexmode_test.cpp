@@ -11,6 +11,7 @@
 #include "core/substances.h"
 #include "core/tokens.h"
 #include "equations/directives.h"
+#include "units/check/unitcheck.h"
 #include "equations/routines.h"
 #include "properties/install.h"
 #include "solver/evaluator.h"
@@ -399,6 +400,37 @@ TEST_F(ComplexSolve, TheDocumentIsSolvedInTheModeItsTextEndsIn) {
   EXPECT_FALSE(MainBlock().doComplex);
   EXPECT_EQ(Value("R"), 4.0);
   EXPECT_EQ(Value("V"), 8.0);
+}
+
+TEST_F(ComplexSolve, PolarFormsAndUnitsOfBothParts) {
+  // A polar form whose magnitude is a call, and one of variables, pass the
+  // unit check; the units the check gives reach both parts of a number, and
+  // its messages write the imaginary unit as the document does.
+  SetUp();
+  FormatInfo().AutoCheckUnits = true;
+  FormatInfo().DoAutoSetUnits = true;
+  UnitInfo().Trig = TrigType::Degrees;
+  warnings.items.clear();
+  ASSERT_EQ(Solve("$Complex On i\nw = sqrt(4)<30\nVm = 10 [V]\nphi = 30\nV = Vm<phi\n"
+                  "Z = 4 [ohm] + 3 [ohm]*i\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("w_r"), std::sqrt(3.0), 1e-14);
+  EXPECT_NEAR(Value("w_i"), 1.0, 1e-14);
+  EXPECT_FALSE(HasWarning("syntax error"));
+  auto units = [](const char* name) { return MainBlock().Var(VariableIndexByName(MainBlock(), name)).Units; };
+  EXPECT_EQ(units("V_r"), "V");
+  EXPECT_EQ(units("V_i"), "V");
+  EXPECT_EQ(units("Z_i"), "ohm");
+  EXPECT_EQ(units("phi_r"), "");  // an angle, never the magnitude's units
+  SetUp();
+  FormatInfo().AutoCheckUnits = true;
+  warnings.items.clear();
+  ASSERT_EQ(Solve("$Complex On j\nZ = 4 [ohm] + 3*j\n"), 0) << alerts.last_text;
+  ASSERT_FALSE(MainBlock().Equations.empty());
+  std::string message;
+  EXPECT_GT(EquationUnitVerdict(*MainBlock().Equations[0], 0, message), 0);
+  EXPECT_NE(message.find("3 * j"), std::string::npos) << message;
 }
 
 TEST_F(ComplexSolve, AnglesInADegreeUnitSystem) {
