@@ -3677,6 +3677,10 @@ int CheckUnitsAfterCompile() {
       VariableRec& im = b->Var(re.PVarNo);
       const std::string units = TrimBlanks(re.Units);
       if (im.EType != RealImagType::imagPart || units.empty() || units == "-") continue;
+      // An angle's imaginary part is no angle of that unit (arcsin's is in
+      // radians whatever the unit system): it is left without units.
+      const std::string upper = UpperCase(units);
+      if (upper == "DEG" || upper == "RAD") continue;
       if (!TrimBlanks(im.Units).empty() && !im.AutoSetUnits) continue;
       if (im.Units == re.Units) continue;
       im.Units = re.Units;
