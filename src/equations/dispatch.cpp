@@ -302,8 +302,9 @@ std::string ImaginaryPartText(const std::string& text, std::vector<std::string>&
       const size_t eq = a.find('=');
       if (eq == std::string::npos || eq == 0) continue;
       const std::string value = Trim(a.substr(eq + 1));
-      if (value.empty() || value.find('$') != std::string::npos || value.find('\'') != std::string::npos ||
-          value.find('"') != std::string::npos || std::none_of(value.begin(), value.end(), IsLetter))
+      // Strings, numbers and named constants have no imaginary part.
+      if (value.empty() || value.find_first_of("$'\"#") != std::string::npos ||
+          std::none_of(value.begin(), value.end(), IsLetter))
         continue;
       if (!parts.empty()) parts += '+';
       const size_t bracket = value.find('[');
