@@ -1006,6 +1006,13 @@ TEST_F(UncertaintyTest, SingleSolutionPropagatesRootSumSquare) {
   EXPECT_NEAR(Propagate("$Complex On i\nR = 4 + 3*i\nV = 2*R*R", {"V_r"},
                         {{"R_r", 0.1, false, ""}, {"R_i", 0.2, false, ""}}),
               std::hypot(16 * 0.1, 12 * 0.2), 1e-6);
+  // The whole name stands for both parts: R measured to 0.1 in each, V
+  // calculated in each (dV_i/dR_r = 4 R_i, dV_i/dR_i = 4 R_r).
+  editor.SetText("$Complex On i\nR = 4 + 3*i\nV = 2*R*R");
+  ASSERT_TRUE(RunUncertaintyCommand({"V"}, {{"R", 0.1, false, ""}})) << alerts.last_text;
+  const BlockRec& m = MainBlock();
+  EXPECT_NEAR(m.Var(VariableIndexByName(m, "V_r")).Uncertainty, std::hypot(16 * 0.1, 12 * 0.1), 1e-6);
+  EXPECT_NEAR(m.Var(VariableIndexByName(m, "V_i")).Uncertainty, std::hypot(12 * 0.1, 16 * 0.1), 1e-6);
   MainBlock().doComplex = false;
   FormatInfo().doComplex = false;
 }

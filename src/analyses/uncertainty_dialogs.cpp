@@ -511,13 +511,22 @@ bool ChooseAndPropagate(const std::vector<std::string>& calc, const std::vector<
     return false;
   }
   u.CalcVars.clear();
+  // The variables a name stands for: itself, or in complex mode, where a
+  // number is its two parts, both parts of the number it names (R for R_r
+  // and R_i: a measured number is uncertain by the same amount in each
+  // part, a calculated one is given for each part). None when unknown.
   auto find = [&](const std::string& name) {
-    const int k = UncertaintyVariableByName(name);
-    if (k == 0) {
+    std::vector<int> found;
+    if (MainBlock().doComplex) {
+      const int re = UncertaintyVariableByName(Trim(name) + "_r"), im = UncertaintyVariableByName(Trim(name) + "_i");
+      if (re > 0 && im > 0) found = {re, im};
+    }
+    if (const int k = found.empty() ? UncertaintyVariableByName(name) : 0; k > 0) found.push_back(k);
+    if (found.empty()) {
       SetPlaceholder(1, Trim(name));
       say(LoadMessage(kMsgUnrecognizedVariable), kAlertError);
     }
-    return k;
+    return found;
   };
   // A variable's role is refused when it is a string or named twice in one list.
   auto refused = [&](int k, const std::vector<int>& listed, const char* role) {
@@ -532,9 +541,12 @@ bool ChooseAndPropagate(const std::vector<std::string>& calc, const std::vector<
     return true;
   };
   for (const std::string& n : calc) {
-    const int k = find(n);
-    if (k == 0 || refused(k, u.CalcVars, "calculated")) return false;
-    u.CalcVars.push_back(k);
+    const std::vector<int> ks = find(n);
+    if (ks.empty()) return false;
+    for (const int k : ks) {
+      if (refused(k, u.CalcVars, "calculated")) return false;
+      u.CalcVars.push_back(k);
+    }
   }
   if (static_cast<int>(u.CalcVars.size()) > kMaxUncertCalcVars) {
     SetPlaceholder(1, std::to_string(kMaxUncertCalcVars));
@@ -543,39 +555,42 @@ bool ChooseAndPropagate(const std::vector<std::string>& calc, const std::vector<
     return false;
   }
   for (const MeasuredSpec& s : meas) {
-    const int k = find(s.Name);
-    if (k == 0 || refused(k, u.MeasVars, "measured")) return false;
-    int w = 0;
-    if (!s.ValueVar.empty()) {
-      // The uncertainty is a number or the name of a variable: a text that is
-      // neither is named as the uncertainty it was meant to be.
-      w = UncertaintyVariableByName(s.ValueVar);
-      if (w == 0) {
-        SetPlaceholder(1, MainBlock().Var(k).Name);
-        SetPlaceholder(2, Trim(s.ValueVar));
-        say(LoadMessage(kMsgUncertaintyNotNumberOrVariable), kAlertError);
+    const std::vector<int> ks = find(s.Name);
+    if (ks.empty()) return false;
+    for (const int k : ks) {
+      if (refused(k, u.MeasVars, "measured")) return false;
+      int w = 0;
+      if (!s.ValueVar.empty()) {
+        // The uncertainty is a number or the name of a variable: a text that is
+        // neither is named as the uncertainty it was meant to be.
+        w = UncertaintyVariableByName(s.ValueVar);
+        if (w == 0) {
+          SetPlaceholder(1, MainBlock().Var(k).Name);
+          SetPlaceholder(2, Trim(s.ValueVar));
+          say(LoadMessage(kMsgUncertaintyNotNumberOrVariable), kAlertError);
+          return false;
+        }
+        if (MainBlock().Var(w).isStringVar) {
+          say(MainBlock().Var(w).Name + " is a string variable: it can not give the uncertainty of " +
+                  MainBlock().Var(k).Name + ".",
+              kAlertError);
+          return false;
+        }
+      } else if (!(s.Uncertainty > 0)) {
+        say(LoadMessage(kMsgUncertaintyNotPositive), kAlertError);
         return false;
       }
-      if (MainBlock().Var(w).isStringVar) {
-        say(MainBlock().Var(w).Name + " is a string variable: it can not give the uncertainty of " +
-                MainBlock().Var(k).Name + ".",
-            kAlertError);
+      VariableRec& v = MainBlock().Var(k);
+      v.Uncertainty = s.Uncertainty;
+      v.RelativeUC = s.Relative;
+      u.MeasVars.push_back(k);
+      u.ValueVars.push_back(w);
+      if (static_cast<int>(u.MeasVars.size()) > kMaxUncertMeasVars) {
+        SetPlaceholder(1, std::to_string(kMaxUncertMeasVars));
+        SetPlaceholder(2, "measured");
+        say(LoadMessage(kMsgTooManyUncertaintyVars), kAlertInformation);
         return false;
       }
-    } else if (!(s.Uncertainty > 0)) {
-      say(LoadMessage(kMsgUncertaintyNotPositive), kAlertError);
-      return false;
-    }
-    VariableRec& v = MainBlock().Var(k);
-    v.Uncertainty = s.Uncertainty;
-    v.RelativeUC = s.Relative;
-    u.MeasVars.push_back(k);
-    u.ValueVars.push_back(w);
-    if (static_cast<int>(u.MeasVars.size()) > kMaxUncertMeasVars) {
-      SetPlaceholder(1, std::to_string(kMaxUncertMeasVars));
-      SetPlaceholder(2, "measured");
-      say(LoadMessage(kMsgTooManyUncertaintyVars), kAlertInformation);
-      return false;
     }
   }
   // Nothing to propagate from or to is said, not passed over.

@@ -39,6 +39,7 @@ bool ComplexCallInputs = false;
 bool CallRangeFlag = false;
 bool MacroCompile = false;
 bool ForceFullRecompile = false;
+bool ComplexModeChangedInFirstPass = false;
 char ImaginaryUnitChar = 'i';
 void SyncImaginaryUnit() { ImaginaryUnitChar = FormatInfo().Usingj ? 'j' : 'i'; }
 std::vector<std::unique_ptr<EquationRec>> DetachedEquations;
@@ -213,7 +214,8 @@ std::string MacroSubscriptsByValue(const std::string& name) {
 }
 
 // knownUC, when given, is the upper-case form of rawName.
-int EmitVariableOperand(const std::string& rawName, int workPos, const std::string* knownUC = nullptr) {
+int EmitVariableOperand(const std::string& rawName, int workPos, const std::string* knownUC = nullptr,
+                        bool partAsReal = false) {
   std::string byValue;
   const bool rewritten = MacroCompile && rawName.find('[') != std::string::npos;
   if (rewritten) byValue = MacroSubscriptsByValue(rawName);
@@ -239,7 +241,7 @@ int EmitVariableOperand(const std::string& rawName, int workPos, const std::stri
     if (EndsWith(uc, "_R")) {
       link("_R", "_I", RealImagType::realPart);
     } else if (EndsWith(uc, "_I")) {
-      token = tok::ImagVar;
+      if (!partAsReal) token = tok::ImagVar;
       link("_I", "_R", RealImagType::imagPart);
     }
   }
@@ -327,7 +329,12 @@ void CompileVariableOperand(std::string& w, int start, int& pos, const std::stri
           SetPlaceholder(1, name.substr(0, kMaxNameLength));
           SetError(kMsgNameTooLong);
         } else {
-          int v = EmitVariableOperand(name, start);
+          // A call compiles in real mode: an input named by one part, z_i, is
+          // that part's value as a real number (the call's output, first on
+          // the left, stays the part it names).
+          const bool callInput = ComplexCallInputs && !b.doComplex && CurrentEquation != nullptr &&
+                                 CurrentEquation->NPols() > 0 && !isString;
+          int v = EmitVariableOperand(name, start, nullptr, callInput);
           if (v > 0 && ErrorState == 0) {
             b.Var(v).isStringVar = isString;
             if (CurrentEquation != nullptr && CurrentEquation->NPols() == 2) {

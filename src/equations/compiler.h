@@ -48,6 +48,9 @@ class ComplexCallScope {
 extern bool CallRangeFlag;       // a call taking lists of values was compiled
 extern bool MacroCompile;        // a macro expression
 extern bool ForceFullRecompile;  // the driver wants no record taken over
+// Set when a $Complex directive of the main program changed its mode during
+// a compile's first pass: the second pass takes no record over.
+extern bool ComplexModeChangedInFirstPass;
 
 // Records compiled with DetachedCompile set (the last is the newest).
 extern std::vector<std::unique_ptr<EquationRec>> DetachedEquations;

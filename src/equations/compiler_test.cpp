@@ -454,7 +454,9 @@ TEST_F(CompilerTest, ComplexMode) {
             "V:q_r I:q_i V:x_r I:x_i C(1) C(2) 4 C(30) 4 203 8 C(1) 5 7");
   EXPECT_EQ(Compile("r=<30"), 3);
   ASSERT_EQ(Compile("X[2]_i=0"), 0);
-  EXPECT_EQ(Tokens("y=X[2]_r"), "V:y_r I:y_i V:X[2]_r 7");
+  // A part of an element away from the left side is its selector, as z_r is.
+  EXPECT_EQ(Tokens("y=X[2]_r"), "V:y_r I:y_i C(1) V:X[2]_r I:X[2]_i 4 202 7");
+  EXPECT_EQ(Tokens("X[2]_r=1"), "V:X[2]_r C(1) 7");
   EXPECT_EQ(CurrentBlock().Var(Var("X[2]_r")).PVarNo, Var("X[2]_i"));
   EXPECT_EQ(Compile("y=X[2]_q"), 14);
   EXPECT_EQ(Tokens("a$='x'"), "V:a$ S 7");

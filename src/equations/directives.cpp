@@ -255,6 +255,16 @@ void ComplexDirective(const std::string& u) {
   BlockRec& cur = CurrentBlock();
   const bool noted = cur.doComplex;
   const bool isMain = &cur == &MainBlock();
+  // The second pass compiles the main program in the mode the first pass
+  // ended in, from its first statement on: its directives have been read.
+  if (CompilePass == 2 && !cur.isSubProgram && (a.substr(0, 2) == "ON" || a.substr(0, 3) == "OFF")) {
+    if (a.size() > 2 && a.substr(0, 2) == "ON" && (a[2] == 'I' || a[2] == 'J')) {
+      FormatInfo().Usingj = a[2] == 'J';
+      SyncImaginaryUnit();
+    }
+    if (!isMain) SetError(kMsgComplexNoFunctions);
+    return;
+  }
   if (a.substr(0, 2) == "ON") {
     if (cur.isSubProgram || isMain)
       cur.doComplex = true;
@@ -276,7 +286,10 @@ void ComplexDirective(const std::string& u) {
     else
       MainBlock().doComplex = false;
   }
-  if (cur.doComplex != noted) SecondPassNeeded = true;
+  if (cur.doComplex != noted) {
+    SecondPassNeeded = true;
+    if (!cur.isSubProgram) ComplexModeChangedInFirstPass = true;
+  }
 }
 
 void RealDirective(const std::string& u) {

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "core/abort.h"
+#include "core/catalogue.h"
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/model.h"
@@ -20,6 +21,7 @@
 #include "core/run_context.h"
 #include "equations/compiler.h"
 #include "equations/directives.h"
+#include "equations/prepare.h"
 #include "equations/reader.h"
 #include "equations/report.h"
 #include "equations/solver_service.h"
@@ -223,6 +225,110 @@ void AfterEquationCompiled(const std::string& copy, EquationRec* before) {
 
 }  // namespace
 
+namespace {
+
+// Whether the call named name gives a real value from named inputs (a
+// property function, or a table interpolation: Enthalpy(Air, T=T),
+// Interpolate('t', 'y', 'x', x=xs)).
+bool RealValuedNamedInputCall(const std::string& name) {
+  if (FindPropertyFunction(name) != nullptr) return true;
+  const FunctionCatalogueRec* f = FindBuiltinFunction(name);
+  return f != nullptr && (f->Code == tok::Interpolate || f->Code == tok::Interpolate2D);
+}
+
+}  // namespace
+
+// The text of the imaginary-part equation of text. A function that gives a
+// real value takes real inputs only (a state or a table value with an
+// imaginary part is refused), so the imaginary part of its call is not 0 of
+// nothing: it stands for the imaginary parts of its named inputs, which this
+// equation then holds at 0 where nothing else sets them (Enthalpy(Air, T=T) =
+// 300 gives T_i = 0). The call itself, and its real inputs, leave the copy, so
+// the real part is solved as in real mode.
+std::string ImaginaryPartText(const std::string& text, std::vector<std::string>& kept) {
+  std::string out;
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    const char c = text[i];
+    if (c == '\'' || c == '"') {
+      const size_t close = text.find(c, i + 1);
+      const size_t end = close == std::string::npos ? n : close + 1;
+      out.append(text, i, end - i);
+      i = end;
+      continue;
+    }
+    if (!IsLetter(c) || (i > 0 && !IsNameDelimiter(text[i - 1]))) {
+      out += c;
+      ++i;
+      continue;
+    }
+    size_t e = i;
+    while (e < n && !IsNameDelimiter(text[e])) ++e;
+    size_t open = e;
+    while (open < n && text[open] == ' ') ++open;
+    if (open >= n || text[open] != '(' || !RealValuedNamedInputCall(text.substr(i, e - i))) {
+      out.append(text, i, e - i);
+      i = e;
+      continue;
+    }
+    // The arguments at the call's own level, up to its closing parenthesis.
+    std::vector<std::string> args(1);
+    int depth = 0;
+    size_t k = open + 1;
+    for (; k < n; ++k) {
+      const char a = text[k];
+      if (a == '\'' || a == '"') {
+        const size_t close = text.find(a, k + 1);
+        const size_t end = close == std::string::npos ? n : close;
+        args.back().append(text, k, end - k + 1);
+        k = end;
+        continue;
+      }
+      if (a == '(' || a == '[') ++depth;
+      if ((a == ')' || a == ']') && depth-- == 0) break;
+      if (depth == 0 && a == ListSeparator) {
+        args.emplace_back();
+        continue;
+      }
+      args.back() += a;
+    }
+    if (k >= n) {  // unbalanced: left for the compiler to report
+      out.append(text, i, n - i);
+      break;
+    }
+    std::string parts;
+    for (const std::string& a : args) {
+      const size_t eq = a.find('=');
+      if (eq == std::string::npos || eq == 0) continue;
+      const std::string value = Trim(a.substr(eq + 1));
+      // Strings, numbers and named constants have no imaginary part.
+      if (value.empty() || value.find_first_of("$'\"#") != std::string::npos ||
+          std::none_of(value.begin(), value.end(), IsLetter))
+        continue;
+      if (!parts.empty()) parts += '+';
+      const size_t bracket = value.find('[');
+      const std::string head = value.substr(0, bracket);
+      const bool plainName = std::none_of(head.begin(), head.end(), IsNameDelimiter) &&
+                             (bracket == std::string::npos || value.back() == ']') &&
+                             value.find('(') == std::string::npos;
+      if (plainName) {
+        // The imaginary part alone: the input's real part plays no part in
+        // this equation.
+        parts += value + "_i";
+        kept.push_back(UpperCase(value + "_i"));
+      } else {
+        parts += "Imag(" + value + ")";
+      }
+    }
+    // "0+" first: an imaginary part that opened the equation would make it
+    // the equation of that part alone.
+    out += parts.empty() ? std::string("0") : "(0+" + parts + ")";
+    i = k + 1;
+  }
+  return out;
+}
+
 void CompileImaginaryPart(const std::string& copy) {
   EquationRec* e = CurrentEquation;
   if (CurrentBlock().doComplex && ErrorState == 0 && !RoutineIsOpen() && e != nullptr &&
@@ -236,11 +342,22 @@ void CompileImaginaryPart(const std::string& copy) {
       e->EType = RealImagType::imagPart;
       return;
     }
-    std::string again = copy;
+    std::vector<std::string> kept;
+    std::string again = ImaginaryPartText(copy, kept);
     int line = e->LineNo;
-    CompileEquationLine(again, StatementStart, StatementEnd, line);
-    if (ErrorState == 0 && CurrentEquation != nullptr && CurrentEquation != e)
+    {
+      const ImaginaryPartsKeptScope keep(std::move(kept));
+      CompileEquationLine(again, StatementStart, StatementEnd, line);
+    }
+    if (ErrorState == 0 && CurrentEquation != nullptr && CurrentEquation != e) {
       CurrentEquation->EType = RealImagType::imagPart;
+      if (again != copy && CurrentEquation->HasText) {
+        // Messages show the equation as written; the mark keeps a later
+        // compile from taking this record for the text's real part.
+        CurrentEquation->PEqn = copy;
+        PrefixTildeToEquation(*CurrentEquation);
+      }
+    }
   }
 }
 

@@ -769,6 +769,7 @@ SolveReport CompileEquations(bool showSummary, bool solve) {
   SkippedStatements.clear();
   IfSkipDepth = 0;
   CompilePass = 1;
+  ComplexModeChangedInFirstPass = false;
   std::optional<SolveReport> solved = CompileEquationText(showSummary, solve);
   if (ArrayCountFunctionUsed) SizeArraysTable();
   // The second pass is passed over only when the first solved: a solution
@@ -790,7 +791,15 @@ SolveReport CompileEquations(bool showSummary, bool solve) {
     DoLastPresent = false;
     InDoLastBlock = false;
     SolutionValues().Clear(2);
-    if (std::optional<SolveReport> second = CompileEquationText(showSummary, solve)) solved = second;
+    // The document is solved in the complex mode its text ends in: where a
+    // $Complex directive changed it, every statement is compiled again in
+    // that mode (the first pass's records of the other mode are not taken
+    // over), so that one placed below equations holds for them too.
+    const bool heldForce = ForceFullRecompile;
+    if (ComplexModeChangedInFirstPass) ForceFullRecompile = true;
+    std::optional<SolveReport> second = CompileEquationText(showSummary, solve);
+    ForceFullRecompile = heldForce;
+    if (second) solved = second;
   }
   // The editor shows the comments and marked statements of this compile.
   // Its runs are places of the text compiled: a file name the run wrote in

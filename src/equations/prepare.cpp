@@ -1,4 +1,5 @@
 #include "equations/prepare.h"
+#include <algorithm>
 
 #include <array>
 #include <cstdint>
@@ -369,6 +370,8 @@ void RewritePolarForm(std::string& text) {
         else if (text[a] == '(' && --depth == 0) break;
       }
       --a;
+      // A call, sqrt(4)<30: its name belongs to the magnitude.
+      while (a >= 0 && !IsOperatorChar(text[a])) --a;
     } else {
       while (a >= 0 && !IsOperatorChar(text[a])) --a;
     }
@@ -401,15 +404,35 @@ void RewritePolarForm(std::string& text) {
   }
 }
 
+std::vector<std::string> ImaginaryPartsKept;
+
 void RewriteComplexParts(char letter, std::string& text) {
   const std::string func = letter == 'R' ? "Real(" : "Imag(";
   for (size_t u = 1; u + 1 < text.size(); ++u) {
     if (text[u] != '_' || UpperAscii(text[u + 1]) != letter) continue;
-    if (IsNameDelimiter(text[u - 1])) continue;
     if (u + 2 < text.size() && !IsNameDelimiter(text[u + 2])) continue;
     int d = static_cast<int>(u) - 1;
+    if (text[u - 1] == ']') {
+      // A part of an array element, z[k]_r: the name starts before its
+      // subscripts, which may hold brackets of their own.
+      int depth = 0;
+      while (d >= 0) {
+        if (text[d] == ']') ++depth;
+        else if (text[d] == '[' && --depth == 0) break;
+        --d;
+      }
+      if (d < 1 || IsNameDelimiter(text[d - 1])) continue;
+      --d;
+    } else if (IsNameDelimiter(text[u - 1])) {
+      continue;
+    }
     while (d >= 1 && !IsNameDelimiter(text[d])) --d;
     if (d < 1) continue;
+    if (letter == 'I' && !ImaginaryPartsKept.empty() &&
+        std::find(ImaginaryPartsKept.begin(), ImaginaryPartsKept.end(),
+                  UpperCase(text.substr(static_cast<size_t>(d) + 1, u + 2 - static_cast<size_t>(d) - 1))) !=
+            ImaginaryPartsKept.end())
+      continue;
     text.erase(u + 1, 1);
     text[u] = ')';
     text.insert(static_cast<size_t>(d) + 1, func);

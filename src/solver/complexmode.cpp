@@ -239,6 +239,15 @@ bool RealPropertyInputs(int32_t t, const double* held, int top, int low, const d
   return true;
 }
 
+// Whether the operands of variables re and im, one after the other, are the
+// two parts of one complex variable. Parts not yet linked to each other are
+// taken as a pair, as they always were.
+bool Partners(const VariableRec* vars, int nvars, int re, int im) {
+  if (re < 1 || re > nvars || im < 1 || im > nvars) return false;
+  const int a = vars[re - 1].PVarNo, b = vars[im - 1].PVarNo;
+  return a == 0 || b == 0 || (a == im && b == re);
+}
+
 }  // namespace
 
 Complex ComplexPower(Complex base, Complex e) {
@@ -559,16 +568,28 @@ double EvaluateComplexEquation(EquationRec& eqn) {
           if (ip >= npols) { SetError(kMsgSyntaxMissingOperator); break; }
           const int v = pol[ip++];
           if (v < 1 || v > nvars) { SetError(kMsgSyntaxMissingOperator); break; }
+          // A complex variable is its real part followed by the imaginary
+          // part of the same variable. Any other variable operand (a string,
+          // a part named alone, z[2]_r, or a call input) is one value in a
+          // slot of its own: the stacks are aligned first and its imaginary
+          // part is 0, so it never pairs with a neighbour's imaginary part.
+          const bool pair = ip + 1 < npols && pol[ip] == tok::ImagVar && Partners(vars, nvars, v, pol[ip + 1]);
+          if (!pair) clearAbove();
           if (!pushRe(vars[v - 1].Value)) return kFailedValue;
-          // A string variable has no imaginary-part operand: its slot on the
-          // imaginary stack is 0, so the two stacks stay aligned.
-          if (vars[v - 1].isStringVar && !pushIm(0.0)) return kFailedValue;
+          if ((!pair || vars[v - 1].isStringVar) && !pushIm(0.0)) return kFailedValue;
           break;
         }
         case tok::ImagVar: {
           if (ip >= npols) { SetError(kMsgSyntaxMissingOperator); break; }
           const int v = pol[ip++];
           if (v < 1 || v > nvars) { SetError(kMsgSyntaxMissingOperator); break; }
+          // The imaginary part named alone, away from the left side: the
+          // value 0 + bi in a slot of its own.
+          const bool pair = ip >= 4 && pol[ip - 4] == tok::Var && Partners(vars, nvars, pol[ip - 3], v);
+          if (!pair && ip != 2) {
+            clearAbove();
+            if (!pushRe(0.0)) return kFailedValue;
+          }
           if (!pushIm(vars[v - 1].Value)) return kFailedValue;
           if (ip == 2) {
             // The imaginary part alone on the left: an imaginary-part equation.

@@ -11,6 +11,7 @@
 #include "core/substances.h"
 #include "core/tokens.h"
 #include "equations/directives.h"
+#include "units/check/unitcheck.h"
 #include "equations/routines.h"
 #include "properties/install.h"
 #include "solver/evaluator.h"
@@ -264,6 +265,46 @@ TEST_F(ComplexSolve, CallsRefuseAnInputWithAnImaginaryPart) {
   EXPECT_NE(alerts.last_text.find("SUBPROGRAM sp sets its own complex mode"), std::string::npos) << alerts.last_text;
 }
 
+TEST_F(ComplexSolve, APartNamedAloneIsAValueOfItsOwn) {
+  // A part named alone (z[2]_i, z_r) never pairs with a neighbour's other
+  // part: in an equation it is the value a + 0i or 0 + bi, in a CALL (which
+  // compiles in real mode) the part's value as a real number; the unit check
+  // reads it as one operand too.
+  const char* head =
+      "$Complex On i\nPROCEDURE p(a, b : y)\n  y := a + 10*b\nEND\n"
+      "z[1] = 1+2*i\nz[2] = 3+4*i\nz = 5+6*i\n";
+  const struct {
+    const char* text;
+    double re, im;
+  } cases[] = {
+      {"w = z[1]_r + z[2]_i", 1, 4},
+      {"w = 2*z[2]_i - z[1]_r", -1, 8},
+      {"w = z[1]_i*z[2]_r", 0, 6},
+      {"w = z_r + z[2]_i", 5, 4},
+      {"CALL p(z[2]_i, z[1]_r : w)", 14, 0},
+      {"CALL p(z_i, z_r : w)", 56, 0},
+      {"CALL p(z[1]_r, 2*z_i : w)", 121, 0},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    FormatInfo().AutoCheckUnits = true;
+    warnings.items.clear();
+    ASSERT_EQ(Solve(std::string(head) + c.text + "\n"), 0) << c.text << ": " << alerts.last_text;
+    EXPECT_NEAR(Value("w_r"), c.re, 1e-12) << c.text;
+    EXPECT_NEAR(Value("w_i"), c.im, 1e-12) << c.text;
+    EXPECT_FALSE(HasWarning("Stack error")) << c.text;
+  }
+  // A whole complex input beside a lone part is the one refused, with its
+  // own value.
+  const char* refused[][2] = {{"CALL p(z[1]_r, z[2] : w)", "The input z[2] of PROCEDURE p has the imaginary part 3+4i"},
+                              {"CALL p(z, z_r : w)", "The input z of PROCEDURE p has the imaginary part 5+6i"}};
+  for (const auto& r : refused) {
+    SetUp();
+    EXPECT_NE(Solve(std::string(head) + r[0] + "\n"), 0) << r[0];
+    EXPECT_NE(alerts.last_text.find(r[1]), std::string::npos) << r[0] << ": " << alerts.last_text;
+  }
+}
+
 TEST_F(ComplexSolve, BuiltInFunctionsTakingRealArgumentsRefuseAnImaginaryPart) {
   // Each argument that a built-in function reads as a real number: a value
   // with an imaginary part is refused by name, never cut to its real part.
@@ -311,6 +352,85 @@ TEST_F(ComplexSolve, PropertyCallRefusesAComplexState) {
   UnitInfo().TUnits = TUnitType::CF;
   EXPECT_NE(Solve("$Complex On i\nT = 100 + 5*i\nh = Enthalpy(Water, T=T, P=500)\n"), 0);
   EXPECT_NE(alerts.last_text.find("input 1 is 100+5i"), std::string::npos) << alerts.last_text;
+}
+
+TEST_F(ComplexSolve, AnUnknownInsideAPropertyCallIsSolvedAsInRealMode) {
+  // The state a property function takes is real: the imaginary-part
+  // equation holds the unknown's imaginary part at 0 and the real part is
+  // found as in real mode (the same text without complex numbers gives the
+  // same T).
+  const char* texts[] = {
+      "Enthalpy(Air, T=T) = 300\n",
+      "h = Enthalpy(Air, T=T)\nh = 300\n",
+      "x = 300\nEnthalpy(Water, T=T, P=P) = x + 100\nP = 500\n",
+  };
+  for (const char* text : texts) {
+    SetUp();
+    ASSERT_EQ(Solve(std::string("$VarInfo T GUESS=290\n") + text), 0) << text << ": " << alerts.last_text;
+    const double real = Value("T");
+    SetUp();
+    ASSERT_EQ(Solve(std::string("$Complex On i\n$VarInfo T_r GUESS=290\n") + text), 0)
+        << text << ": " << alerts.last_text;
+    EXPECT_NEAR(Value("T_r"), real, 1e-12 * real) << text;
+    EXPECT_EQ(Value("T_i"), 0.0) << text;
+  }
+  // Where the other equations give the state an imaginary part, the call
+  // is still refused.
+  SetUp();
+  EXPECT_NE(Solve("$Complex On i\n$VarInfo T_r GUESS=290\nh = 300 + 5*i\nh = Enthalpy(Air, T=T)\n"), 0);
+  EXPECT_NE(alerts.last_text.find("Enthalpy was given a state with an imaginary part"), std::string::npos)
+      << alerts.last_text;
+}
+
+TEST_F(ComplexSolve, TheDocumentIsSolvedInTheModeItsTextEndsIn) {
+  // A $Complex directive below equations holds for them too: they are
+  // compiled again in the mode the text ends in.
+  const char* complexTexts[] = {"R = 4\n$Complex On i\nV = 2*R + i\n", "R = 4\nV = 2*R + i\n$Complex On i\n"};
+  for (const char* text : complexTexts) {
+    SetUp();
+    ASSERT_EQ(Solve(text), 0) << text << ": " << alerts.last_text;
+    EXPECT_EQ(Value("R_r"), 4.0) << text;
+    EXPECT_EQ(Value("R_i"), 0.0) << text;
+    EXPECT_EQ(Value("V_r"), 8.0) << text;
+    EXPECT_EQ(Value("V_i"), 1.0) << text;
+  }
+  // Switched off again: the whole text is real.
+  SetUp();
+  ASSERT_EQ(Solve("$Complex On i\nR = 4\n$Complex Off\nV = 2*R\n"), 0) << alerts.last_text;
+  EXPECT_FALSE(MainBlock().doComplex);
+  EXPECT_EQ(Value("R"), 4.0);
+  EXPECT_EQ(Value("V"), 8.0);
+}
+
+TEST_F(ComplexSolve, PolarFormsAndUnitsOfBothParts) {
+  // A polar form whose magnitude is a call, and one of variables, pass the
+  // unit check; the units the check gives reach both parts of a number, and
+  // its messages write the imaginary unit as the document does.
+  SetUp();
+  FormatInfo().AutoCheckUnits = true;
+  FormatInfo().DoAutoSetUnits = true;
+  UnitInfo().Trig = TrigType::Degrees;
+  warnings.items.clear();
+  ASSERT_EQ(Solve("$Complex On i\nw = sqrt(4)<30\nVm = 10 [V]\nphi = 30\nV = Vm<phi\n"
+                  "Z = 4 [ohm] + 3 [ohm]*i\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("w_r"), std::sqrt(3.0), 1e-14);
+  EXPECT_NEAR(Value("w_i"), 1.0, 1e-14);
+  EXPECT_FALSE(HasWarning("syntax error"));
+  auto units = [](const char* name) { return MainBlock().Var(VariableIndexByName(MainBlock(), name)).Units; };
+  EXPECT_EQ(units("V_r"), "V");
+  EXPECT_EQ(units("V_i"), "V");
+  EXPECT_EQ(units("Z_i"), "ohm");
+  EXPECT_EQ(units("phi_r"), "");  // an angle, never the magnitude's units
+  SetUp();
+  FormatInfo().AutoCheckUnits = true;
+  warnings.items.clear();
+  ASSERT_EQ(Solve("$Complex On j\nZ = 4 [ohm] + 3*j\n"), 0) << alerts.last_text;
+  ASSERT_FALSE(MainBlock().Equations.empty());
+  std::string message;
+  EXPECT_GT(EquationUnitVerdict(*MainBlock().Equations[0], 0, message), 0);
+  EXPECT_NE(message.find("3 * j"), std::string::npos) << message;
 }
 
 TEST_F(ComplexSolve, AnglesInADegreeUnitSystem) {

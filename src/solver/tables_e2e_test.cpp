@@ -618,6 +618,11 @@ TEST_F(TablesSolve, ComplexModeReadsTablesWithRealArguments) {
   EXPECT_DOUBLE_EQ(Value("r_r"), 4.0);
   EXPECT_DOUBLE_EQ(Value("c_r"), 2.0);
   EXPECT_DOUBLE_EQ(Value("u_r"), 4.0);
+  // An unknown inside the call: its imaginary part is held at 0, its real
+  // part found as in real mode.
+  SolveOk("$Complex On i\nInterpolate('tab_cubic.txt', 'y', 'x', x=xs) = 15.625\n");
+  EXPECT_NEAR(Value("xs_r"), 2.5, 1e-9);
+  EXPECT_EQ(Value("xs_i"), 0.0);
   const struct {
     const char* equation;
     const char* argument;

@@ -6,9 +6,46 @@
 
 #include "core/binio.h"
 #include "core/charsets.h"
+#include "core/options.h"
 #include "core/textutil.h"
 
 namespace zor {
+namespace {
+
+// The polar form of a complex number, r<angle, prints as r\angle angle (with
+// a degree sign when angles are in degrees), never as a comparison: its "<"
+// becomes kPolarAngle, and kPolarDegree follows the angle's operand.
+constexpr char kPolarAngle = '\x08';
+constexpr char kPolarDegree = '\x01';
+
+void MarkPolarForms(std::string& line, bool degrees) {
+  for (std::size_t lt = line.find('<'); lt != std::string::npos; lt = line.find('<', lt + 1)) {
+    const char before = lt > 0 ? line[lt - 1] : ' ';
+    const char after = lt + 1 < line.size() ? line[lt + 1] : ' ';
+    if (after == '=' || after == '>' || after == '-' || before == '<' || before == '-') continue;
+    line[lt] = kPolarAngle;
+    if (!degrees) continue;
+    std::size_t j = lt + 1;
+    while (j < line.size() && line[j] == ' ') ++j;
+    if (j < line.size() && (line[j] == '-' || line[j] == '+')) ++j;
+    int depth = 0;
+    for (; j < line.size(); ++j) {
+      const char c = line[j];
+      if (c == '(' || c == '[') {
+        ++depth;
+      } else if (c == ')' || c == ']') {
+        if (depth == 0) break;
+        --depth;
+      } else if (depth == 0 && std::string_view("+-*/^=,;: {\"").find(c) != std::string_view::npos) {
+        break;
+      }
+    }
+    line.insert(j, 1, kPolarDegree);
+  }
+}
+
+}  // namespace
+
 namespace {
 
 bool In(std::string_view set, char ch) { return set.find(ch) != std::string_view::npos; }
@@ -307,6 +344,10 @@ void LatexEquationsSection::EquationToLatex(std::string line) {
     }
     continued_ = false;
 
+    // In complex mode an equation's "<" is the polar form (a routine's is a
+    // comparison).
+    if (FormatInfo().doComplex && !nesting_.insideRoutine)
+      MarkPolarForms(line, UnitInfo().Trig == TrigType::Degrees);
     ConvertToLatex(line, c_);
     GreekToLatex(line, c_, true);
     SuperscriptsToLatex(line, c_, true, '^');
@@ -369,6 +410,8 @@ void LatexEquationsSection::EquationToLatex(std::string line) {
   ReplaceChar(line, kLatexSubscriptSep, std::string(1, c_.listSeparator));
   ReplaceChar(line, kLatexApostrophe, "'");
   ReplaceChar(line, kLatexInfinity, "\\infty");
+  ReplaceChar(line, kPolarAngle, "\\angle ");
+  ReplaceChar(line, kPolarDegree, "^{\\circ}");
   ReplaceChar(line, kLatexFactorBar, "|");
   // Whatever placeholder a rule did not reach prints as the character it holds.
   std::string clean;

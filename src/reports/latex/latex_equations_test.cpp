@@ -1,4 +1,5 @@
 #include "reports/latex/latex_equations.h"
+#include "core/options.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,35 @@ TEST_F(LatexEquations, ConstructsInsideEquations) {
     ASSERT_GE(lines.size(), 3u) << r.in;
     EXPECT_EQ(lines[2], r.out) << r.in;
   }
+}
+
+// In complex mode "<" is the polar form of an equation: an angle, with a
+// degree sign when angles are in degrees; a routine's "<" compares.
+TEST_F(LatexEquations, PolarFormsPrintAsAngles) {
+  o.equationNumbers = false;
+  const bool complex = FormatInfo().doComplex;
+  const TrigType trig = UnitInfo().Trig;
+  FormatInfo().doComplex = true;
+  UnitInfo().Trig = TrigType::Degrees;
+  std::vector<std::string> lines = Lines("V = 10<30");
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[2], "V = 10\\angle 30^{\\circ} ");
+  lines = Lines("W = Vm<(phi + 5)*2");
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_NE(lines[2].find("\\angle"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[2].find("\\right) ^{\\circ}"), std::string::npos) << lines[2];
+  EXPECT_EQ(lines[2].find('<'), std::string::npos) << lines[2];
+  UnitInfo().Trig = TrigType::Radians;
+  lines = Lines("V = 10<0.5");
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[2], "V = 10\\angle 0.5 ");
+  // Real mode: the text as written.
+  FormatInfo().doComplex = false;
+  lines = Lines("V = 10<30");
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[2].find("angle"), std::string::npos) << lines[2];
+  FormatInfo().doComplex = complex;
+  UnitInfo().Trig = trig;
 }
 
 // Names of functions as the program writes them: a built-in one in its own

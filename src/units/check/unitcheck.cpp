@@ -932,7 +932,7 @@ struct Checker {
       case tok::ImagUnit: {
         if (n >= kUnitStackSize) break;
         UnitEntry e;
-        e.text = "i";
+        e.text = FormatInfo().Usingj ? "j" : "i";  // as the document writes it
         TouchUnitStack(++n) = std::move(e);
         break;
       }
@@ -1261,7 +1261,16 @@ struct Checker {
         }
         return;
       }
-      case tok::PolarToRect: case tok::Reserved206: case tok::Reserved207:
+      case tok::PolarToRect: {
+        // [1, magnitude, angle]: the value has the magnitude's units.
+        if (n < 3) { SetError(kMsgSyntaxMissingOperator); return; }
+        UnitEntry r = E(n - 1);
+        r.text = Cut(r.text + "<" + E(n).text);
+        n -= 2;
+        E(n) = std::move(r);
+        return;
+      }
+      case tok::Reserved206: case tok::Reserved207:
         return;
       case tok::IfFunc: case tok::IfTexts: {
         if (n < 5) { SetError(kMsgSyntaxMissingOperator); return; }
@@ -3758,6 +3767,28 @@ int CheckUnitsAfterCompile() {
     if (checked(i)) problems += CheckBlockUnits(*bl.blocks[i], 0);
   }
   if (subprograms && checked(0)) problems += CheckBlockUnits(*bl.blocks[0], 0);
+  // A complex number's two parts are one quantity: the imaginary part shows
+  // the units its real part was given (operands and sides carry them on the
+  // real part only).
+  for (std::size_t i = 0; i < bl.blocks.size(); ++i) {
+    BlockRec* b = bl.blocks[i].get();
+    if (!checked(i) || !b->doComplex || g_checkGivesNothing) continue;
+    for (VariableRec& re : b->Variable) {
+      if (re.EType != RealImagType::realPart || re.PVarNo <= 0 || re.PVarNo > b->NVars()) continue;
+      VariableRec& im = b->Var(re.PVarNo);
+      const std::string units = TrimBlanks(re.Units);
+      if (im.EType != RealImagType::imagPart || units.empty() || units == "-") continue;
+      // An angle's imaginary part is no angle of that unit (arcsin's is in
+      // radians whatever the unit system): it is left without units.
+      const std::string upper = UpperCase(units);
+      if (upper == "DEG" || upper == "RAD") continue;
+      if (!TrimBlanks(im.Units).empty() && !im.AutoSetUnits) continue;
+      if (im.Units == re.Units) continue;
+      im.Units = re.Units;
+      im.AutoSetUnits = true;
+      g_checkChangedState = true;
+    }
+  }
   saved.Restore();
   CurrentRoutineNo = savedRoutine;
   return problems;
