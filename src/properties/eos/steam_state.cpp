@@ -511,7 +511,14 @@ void SteamNBSState(bool checking, bool isIce, int nIndVar, int wanted, int ind1,
   Work w;
   w.isIce = isIce;
   const int pair = A * 10 + B;
-  switch (pair) {
+  // A pressure of zero has no state: every route to one takes its logarithm.
+  // (The caller names the fluid in placeholder 3.)
+  const bool zeroPressure = (A == 2 && a == 0) || (B == 2 && b == 0);
+  if (zeroPressure) {
+    SetPlaceholder(1, "P > 0 " + PropertyUnitsText(Qty::Pressure));
+    SetPlaceholder(3, "");
+    SetError(kMsgPressureRange);
+  } else switch (pair) {
     case 12: {
       double T = a;
       const double P = b;

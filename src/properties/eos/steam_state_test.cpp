@@ -189,6 +189,11 @@ TEST_F(SteamStateTest, SolverEdges) {
   EXPECT_GT(Solve(5, 20, 6, 0.001), 0);
   EXPECT_EQ(LastSteamState.Valid, 999);
   EXPECT_EQ(Solve(3, 100000, 5, 1), 217);
+  // A pressure of zero is out of range for every pair that gives one.
+  for (int c : {1, 3, 5, 7}) {
+    EXPECT_EQ(Solve(c, c == 1 ? 400 : c == 3 ? 2700 : c == 5 ? 7 : 0.5, 2, 0), kMsgPressureRange) << c;
+    EXPECT_EQ(Placeholder[1], "P > 0 kPa");
+  }
   // A pair with x that fails names its inputs too, the quality without unit.
   EXPECT_EQ(Solve(3, 5000, 7, 0.5), 217);
   EXPECT_EQ(Placeholder[3], "x");
