@@ -215,6 +215,15 @@ TEST_F(SteamStateTest, LiquidAndSaturationEdgesGiveTheStateBack) {
       EXPECT_EQ(LastSteamState.x, -100);
     }
   }
+  // The saturation temperature never exceeds the critical temperature, up
+  // to the critical pressure itself; below 22061.8 kPa it rises with P.
+  double last = 0;
+  for (double P : {22000.0, 22061.0, 22061.8, 22062.0, 22063.0, 22064.0}) {
+    ASSERT_EQ(Solve(2, P, 7, 0.5), 0) << P;
+    EXPECT_LE(LastSteamState.T, 647.134) << P;
+    EXPECT_GE(LastSteamState.T, last) << P;
+    last = LastSteamState.T;
+  }
   // (h, x) and (u, x): along the dew line h and u rise to a maximum near
   // 505 K and fall again, so a value has two saturation temperatures; the
   // lower one answers, and the upper one where it is the only one.
