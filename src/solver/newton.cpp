@@ -1220,6 +1220,11 @@ bool SolveExplicitBlock() {
   }
   varRe.Value = x.re;
   if (im > 0) set.Var(im).Value = x.im;
+  // The value is only a candidate (a property call whose first argument is
+  // the unknown looks, in postfix form, like the unknown alone on its side):
+  // an error in evaluating there is the candidate's, and the block goes to
+  // the iteration from where it stood.
+  const SavedErrorState before;
   const double r1 = SafeResidual(*e1);
   const double r2 = e2 != nullptr && ErrorState <= 0 ? SafeResidual(*e2) : 0.0;
   if (ErrorState <= 0 && r1 == 0.0 && r2 == 0.0) {
@@ -1227,7 +1232,8 @@ bool SolveExplicitBlock() {
     if (e2 != nullptr) e2->Res = r2;
     return true;
   }
-  if (ErrorState <= 0) putBack();
+  before.Restore();
+  putBack();
   return false;
 }
 

@@ -162,6 +162,10 @@ TEST_F(PropCalls, TrialValuesOutsideAFluidsRangeShortenTheStep) {
   } const cases[] = {
       // IAPWS-95: Psat(638.9 K) = 20 MPa.
       {"P_sat(Steam_IAPWS,T=T)=20000 [kPa]", 600, 638.90},
+      // From 673 K (above R134a's range, where a direct call only warns) to
+      // the vapour of s = 1 kJ/kg-K at 200 kPa, 283.002 K: the left side is
+      // not the unknown alone, and its value (1) is no candidate root.
+      {"Entropy(R134a,T=T,P=200)=1.0", 673, 283.002},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

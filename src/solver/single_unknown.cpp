@@ -243,6 +243,12 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
   if (const int side = var.isStringVar || b.doComplex ? 0 : ExplicitSide(e, vno); side != 0) {
     const double x = side == 1 ? e.RightSide : e.LeftSide;
     if (std::isfinite(x) && x >= var.Lower && x <= var.Upper && ErrorState <= 0) {
+      // The value is only a candidate: in postfix form a property call whose
+      // first argument is the unknown looks the same as the unknown alone on
+      // its side, and the candidate is then the other side's value, which
+      // may lie outside a fluid's range. An error there is the candidate's,
+      // not the equation's: the iteration goes on from the guess.
+      const SavedErrorState before;
       const double r = Residual(e, var, x);
       if (ErrorState <= 0 && r == 0.0) {
         solved = true;
@@ -254,10 +260,7 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
         e.Skip = true;
         return;
       }
-      if (ErrorState > 0) {
-        FailEarly(e);
-        return;
-      }
+      before.Restore();
       var.Value = x0;
     }
   }

@@ -52,10 +52,24 @@ double SatProp(const SatEnds& e, int code, bool vapour) {
   }
 }
 // Brent on [a, b]; when the ends do not bracket a root, the first sign
-// change found by scanning n sub-intervals (logarithmic in T) is used.
+// change found by scanning n sub-intervals (logarithmic in T) is used. Where
+// no sign change is seen, a point `edge` (the triple point, where a state on
+// the saturated-liquid line can be a root that touches zero without
+// crossing it, as water's does) is the root when its residual is within ftol.
 template <class Fn>
 bool BracketAndSolve(Fn&& f, double a, double b, int n, double xtol, double ftol, double& root,
-                     int& passes, bool geometric = true) {
+                     int& passes, bool geometric = true, double edge = kNaN) {
+  auto AtEdge = [&]() {
+    if (!(edge >= a && edge <= b)) return false;
+    const int keep = ErrorState;
+    const double fe = f(edge);
+    if (std::fabs(fe) <= ftol) {
+      root = edge;
+      return true;
+    }
+    ErrorState = keep;
+    return false;
+  };
   double fa = f(a), fb = f(b);
   if (std::isnan(fa) || std::isnan(fb)) return false;
   if (fa * fb > 0) {
@@ -65,11 +79,11 @@ bool BracketAndSolve(Fn&& f, double a, double b, int n, double xtol, double ftol
     for (int i = 1; i <= n; ++i) {
       const double x1 = i == n ? b : (geometric ? x0 * r : a + i * r);
       const double f1 = f(x1);
-      if (std::isnan(f1)) return false;
+      if (std::isnan(f1)) return AtEdge();
       if (f0 * f1 <= 0) { a = x0; fa = f0; b = x1; fb = f1; found = true; break; }
       x0 = x1; f0 = f1;
     }
-    if (!found) return false;
+    if (!found) return AtEdge();
   }
   return BrentSolve(f, a, b, fa, fb, xtol, ftol, 200, root, passes);
 }
@@ -1203,7 +1217,10 @@ void GenEOSSolver::SolveTP(double T, double P) {
     }
     phase = P > Psat ? -1 : 1;
   }
-  if (!StateTP(T, P, 0, d, phase)) {
+  // Close to the critical point the vapour-pressure ancillary and the
+  // equation may put (T, P) on different sides of the dome; where the side
+  // the ancillary names has no stable density, the other side's is the state.
+  if (!StateTP(T, P, 0, d, phase) && !(phase != 0 && StateTP(T, P, 0, d, -phase))) {
     if (phase > 0) {
       SetPlaceholder(1, MsgQuantity(FromSI(Qty::Pressure, P), 2));
       SetPlaceholder(2, MsgQuantity(FromSI(Qty::Temperature, T), 1));
@@ -1525,7 +1542,8 @@ void GenEOSSolver::SolvePV(double P, double v) {
   };
   const double a = TSearchMin(), b = TSearchMax();
   double root;
-  if (!BracketAndSolve(f, a, b, 120, 1e-12 * F.TCC, 1e-10 * P, root, passes)) {
+  if (!BracketAndSolve(f, a, b, 120, 1e-12 * F.TCC, 1e-10 * P, root, passes, true,
+                       F.Tf > 0 ? F.Tf : LowestTemperature(F))) {
     if (ErrorState == 0) Fail217();
     return;
   }
@@ -1548,7 +1566,8 @@ void GenEOSSolver::SolveEV(double target, double v, int code) {
   };
   const double a = TSearchMin(), b = TSearchMax();
   double root;
-  if (!BracketAndSolve(f, a, b, 120, 1e-12 * F.TCC, Tol(code, target), root, passes)) {
+  if (!BracketAndSolve(f, a, b, 120, 1e-12 * F.TCC, Tol(code, target), root, passes, true,
+                       F.Tf > 0 ? F.Tf : LowestTemperature(F))) {
     if (ErrorState == 0) Fail217();
     return;
   }

@@ -80,6 +80,39 @@ TEST_F(GenEOSSolverTest, EnergyAndEntropyFindCompressedLiquids) {
   }
 }
 
+// States on the edges of the dome that the solvers once refused: (T, P) a
+// millikelvin below the critical temperature where the vapour-pressure
+// ancillary calls the state liquid while the equation has only its vapour
+// root there (ammonia, whose equation's critical point lies above the stated
+// one), (P, v) of water's saturated liquid at the triple point, a root
+// where P(T, v) - P touches zero without changing sign, and (h, s) at
+// water's critical pressure.
+TEST_F(GenEOSSolverTest, StatesOnTheEdgesOfTheDomeAreFound) {
+  auto nh3 = Make(FindSubstance("Ammonia"));
+  ASSERT_TRUE(nh3);
+  ASSERT_TRUE(Solve(*nh3, 1, 405.399, 2, 11333)) << "error " << ErrorState;
+  const Snap tp = Take();
+  EXPECT_GT(tp.v[6], nh3->VCC);
+  ASSERT_TRUE(Solve(*nh3, 1, 405.399, 6, tp.v[6]));
+  EXPECT_NEAR(GenEOSResult[2], 11333, 1e-6 * 11333);
+
+  auto water = Make(FindSubstance("Steam_IAPWS"));
+  ASSERT_TRUE(water);
+  ASSERT_TRUE(Solve(*water, 1, 273.16, 7, 0));
+  const Snap liq = Take();
+  ASSERT_TRUE(Solve(*water, 2, liq.v[2], 6, liq.v[6])) << "error " << ErrorState;
+  EXPECT_NEAR(GenEOSResult[1], 273.16, 1e-9);
+  EXPECT_NEAR(GenEOSResult[3], liq.v[3], 1e-9);
+  // (h, s) of a state at the critical pressure: the search on P passes
+  // within a part in 1e9 below it, where the saturation temperature's
+  // iteration once cycled.
+  ASSERT_TRUE(Solve(*water, 1, 650, 2, 22064));
+  const Snap pc = Take();
+  ASSERT_TRUE(Solve(*water, 3, pc.v[3], 5, pc.v[5])) << "error " << ErrorState;
+  EXPECT_NEAR(GenEOSResult[1], 650, 1e-6);
+  EXPECT_NEAR(GenEOSResult[2], 22064, 1e-4);
+}
+
 // The temperature solvers at a given pressure above the critical pressure
 // find a liquid colder than the critical temperature (carbon monoxide: the
 // first density solve at Tc used to fail and fix the bracket above Tc).

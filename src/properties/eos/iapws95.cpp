@@ -205,7 +205,7 @@ double stm_IAPWS::rho_g(double T) {
   return est;
 }
 
-double stm_IAPWS::TSat(double P, double Q) {
+double stm_IAPWS::TSat(double P, double) {
   // Newton on the vapour-pressure equation: ln p against 1/x, x = T/Tc.
   const double r = P / kPc;
   // At the critical pressure the root is the end of the curve, x = 1, which
@@ -226,16 +226,21 @@ double stm_IAPWS::TSat(double P, double Q) {
     const double g = sum + x * dsum;  // d ln p / d(1/x)
     double inv = 1.0 / x + (lnr - lnp) / g;
     double xn = 1.0 / inv;
-    if (!(xn < 1.0) || !(xn > 0)) xn = 0.999999;
+    // A step to or past the critical point goes halfway there: within a
+    // part in 1e9 of the critical pressure the root lies closer to x = 1
+    // than a fixed restart point, and a restart there cycled for ever.
+    if (!(xn < 1.0) || !(xn > 0)) xn = x < 1.0 && x > 0 ? 0.5 * (x + 1.0) : 0.999999;
     if (xn == x) { converged = std::fabs(lnp - lnr) < 1e-6; break; }
     x = xn;
   }
-  if (!converged) {
-    SetPlaceholder(1, "P");
-    SetPlaceholder(2, MsgQuantity(FromSI(Qty::Pressure, P), 2));
-    SetPlaceholder(3, "x");
-    SetPlaceholder(4, MsgNumber(Q));
-    SetError(kMsgNoConvergenceWithInputs);
+  if (!converged && r > 1) {
+    SetError(kMsgAboveCritical);
+    x = 1;
+  } else if (!converged) {
+    // The caller's inputs may not include a quality: name what failed.
+    SetPlaceholder(1, "The saturation temperature of Steam_IAPWS at P = " +
+                          MsgQuantity(FromSI(Qty::Pressure, P), 2));
+    SetError(kMsgIterationFailed);
     x = 1;
   }
   return x * kTc;

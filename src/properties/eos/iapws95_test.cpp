@@ -104,11 +104,19 @@ TEST_F(WaterTest, SaturationAncillaries) {
   EXPECT_NEAR(water_->PSat(273.16, 0), 0.611657, 2e-6);
   EXPECT_NEAR(water_->rho_f(373.1243), 958.367, 0.01);
   EXPECT_NEAR(water_->rho_g(373.1243), 0.597657, 1e-4);
-  // Above the critical pressure there is no saturation temperature: 217,
-  // answered with the critical temperature.
+  // Above the critical pressure there is no saturation temperature: the
+  // error says so, answered with the critical temperature.
   EXPECT_NEAR(water_->TSat(30000, 0), 647.096, 1e-9);
-  EXPECT_EQ(ErrorState, kMsgNoConvergenceWithInputs);
+  EXPECT_EQ(ErrorState, kMsgAboveCritical);
   ClearError();
+  // A hair below the critical pressure the curve is followed to its end
+  // (the iteration once cycled there), from 1e-6 down to 1e-15 relative.
+  for (double d : {1e-6, 1e-9, 1e-12, 1e-15}) {
+    const double T = water_->TSat(22064 * (1 - d), 0);
+    EXPECT_EQ(ErrorState, 0) << d;
+    EXPECT_LT(T, 647.096) << d;
+    EXPECT_GT(T, 647.096 * (1 - 2 * d)) << d;
+  }
   // At the critical pressure itself the curve ends at the critical point,
   // and the saturated states there are the critical state.
   EXPECT_EQ(water_->TSat(22064, 0), 647.096);

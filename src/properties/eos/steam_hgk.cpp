@@ -1,5 +1,6 @@
 #include "properties/eos/steam_hgk.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/arith.h"
@@ -424,7 +425,11 @@ double SatTemperature(double PkPa) {
     T = T * (1.0 + (p - Ps) / sigma);
   }
   if (ErrorState > 0) return kFail;
-  return T;
+  // The formulation's vapour pressure reaches the stated critical pressure
+  // only at 647.142 K, above the stated critical temperature (647.134 K,
+  // where it gives 22.0618 MPa): the last 2.2 kPa below the critical
+  // pressure saturate at the critical temperature, not above it.
+  return std::min(T, 647.134);
 }
 
 SatState SatStateAtT(double T) {

@@ -138,16 +138,11 @@ void SolveT(Work& w, double T, int code, double y) {
       FillByQuality(w, ss, (y - yf) / (yg - yf), code);
       return;
     }
-    if (y > yg) {
-      P0 = 0.9 * ss.P;
-    } else {
-      // A compressed-liquid state is not sought from (T, h).
-      if (code == 3) {
-        SetError(kMsgNoConvergence);
-        return;
-      }
-      P0 = 5 * ss.P;
-    }
+    // Below the saturated-liquid value the state is a compressed liquid. For
+    // h this happens only where h falls with pressure along the isotherm
+    // (from about 500 K up to the critical point); where it rises, no
+    // liquid state has such an h and the search below finds none.
+    P0 = y > yg ? 0.9 * ss.P : 5 * ss.P;
   }
   auto F = [&](double& P) {
     SinglePhaseState st;
@@ -248,6 +243,66 @@ double InitialSatTemperature(double v, double x, bool isIce) {
   return T;
 }
 
+// h and u along the liquid-vapour line at a fixed quality rise from the
+// triple point and, near x = 1, fall again towards the critical point, so a
+// value can have two saturation temperatures. The line is scanned upward from
+// the triple point and the lowest temperature where F changes sign is closed
+// in by regula falsi (Illinois), so the answer does not depend on where an
+// open secant happens to wander. False when no sign change is seen.
+template <class Fn>
+bool BracketedSatRoot(Fn&& F, SecantResult& r) {
+  constexpr double kLo = 273.16;
+  constexpr int kSteps = 24;
+  double a = kLo, Fa = F(a);
+  if (ErrorState > 0) {
+    ClearError();
+    return false;
+  }
+  if (Fa == 0) {
+    r.X = a, r.F = 0, r.converged = true;
+    return true;
+  }
+  double b = a, Fb = Fa;
+  bool found = false;
+  for (int i = 1; i <= kSteps && !found; ++i) {
+    b = i == kSteps ? kTcTop : kLo + (kTcTop - kLo) * i / kSteps;
+    Fb = F(b);
+    if (ErrorState > 0) {
+      ClearError();
+      return false;
+    }
+    if ((Fa < 0) != (Fb < 0) || Fb == 0) {
+      found = true;
+    } else {
+      a = b, Fa = Fb;
+    }
+  }
+  if (!found) return false;
+  int side = 0;
+  double X = b, Fv = Fb;
+  for (int n = 1; n <= 100 && std::fabs(Fv) >= kTol && b - a > 1e-12 * b; ++n) {
+    X = (a * Fb - b * Fa) / (Fb - Fa);
+    if (!(X > a && X < b)) X = (a + b) / 2;
+    Fv = F(X);
+    if (ErrorState > 0) return false;
+    r.n = n;
+    if ((Fv < 0) == (Fb < 0)) {
+      b = X, Fb = Fv;
+      if (side == -1) Fa /= 2;
+      side = -1;
+    } else {
+      a = X, Fa = Fv;
+      if (side == 1) Fb /= 2;
+      side = 1;
+    }
+  }
+  // The last evaluation was at X: it is the state the caller fills in.
+  r.X = X;
+  r.F = Fv;
+  r.converged = ErrorState <= 0 && std::fabs(Fv) < kTol;
+  return r.converged;
+}
+
 void SolveX(Work& w, int code, double y, double x) {
   w.At(code) = y;
   if (x < 0 || x > 1) {
@@ -262,7 +317,9 @@ void SolveX(Work& w, int code, double y, double x) {
     return y - (yf + x * (yg - yf));
   };
   SecantResult r;
-  switch (code) {
+  if ((code == 3 || code == 4) && !w.isIce && BracketedSatRoot(F, r)) {
+    // found on the liquid-vapour line
+  } else switch (code) {
     case 3:
       r = Secant(F, 500, 505, 20, kTol, [](double T, double Tp, int n) {
         if (T < 100) return Tp / 2;
@@ -454,7 +511,14 @@ void SteamNBSState(bool checking, bool isIce, int nIndVar, int wanted, int ind1,
   Work w;
   w.isIce = isIce;
   const int pair = A * 10 + B;
-  switch (pair) {
+  // A pressure of zero has no state: every route to one takes its logarithm.
+  // (The caller names the fluid in placeholder 3.)
+  const bool zeroPressure = (A == 2 && a == 0) || (B == 2 && b == 0);
+  if (zeroPressure) {
+    SetPlaceholder(1, "P > 0 " + PropertyUnitsText(Qty::Pressure));
+    SetPlaceholder(3, "");
+    SetError(kMsgPressureRange);
+  } else switch (pair) {
     case 12: {
       double T = a;
       const double P = b;
@@ -545,11 +609,13 @@ void SteamNBSState(bool checking, bool isIce, int nIndVar, int wanted, int ind1,
   }
 
   if (ErrorState > 0) {
-    if (ErrorState == kMsgNoConvergence && B != 7 && pair != 34) {
+    if (ErrorState == kMsgNoConvergence && pair != 34) {
       SetPlaceholder(1, kLetters[A]);
       SetPlaceholder(2, NumberWithUnits(mass(A, a), A, molar));
       SetPlaceholder(3, kLetters[B]);
-      SetPlaceholder(4, NumberWithUnits(mass(B, b), B, molar));
+      // A quality has no unit.
+      SetPlaceholder(4, B == 7 ? FormatNumber(b, DecForm{DecStyle::Auto, 4})
+                               : NumberWithUnits(mass(B, b), B, molar));
       ErrorState = kMsgNoConvergenceWithInputs;
     }
     rec.T = rec.P = rec.h = rec.u = rec.s = rec.v = rec.x = 999;

@@ -189,7 +189,64 @@ TEST_F(SteamStateTest, SolverEdges) {
   EXPECT_GT(Solve(5, 20, 6, 0.001), 0);
   EXPECT_EQ(LastSteamState.Valid, 999);
   EXPECT_EQ(Solve(3, 100000, 5, 1), 217);
-  EXPECT_EQ(Solve(3, 5000, 7, 0.5), 210);  // pairs with x keep 210
+  // A pressure of zero is out of range for every pair that gives one.
+  for (int c : {1, 3, 5, 7}) {
+    EXPECT_EQ(Solve(c, c == 1 ? 400 : c == 3 ? 2700 : c == 5 ? 7 : 0.5, 2, 0), kMsgPressureRange) << c;
+    EXPECT_EQ(Placeholder[1], "P > 0 kPa");
+  }
+  // A pair with x that fails names its inputs too, the quality without unit.
+  EXPECT_EQ(Solve(3, 5000, 7, 0.5), 217);
+  EXPECT_EQ(Placeholder[3], "x");
+  EXPECT_EQ(Placeholder[4], "0.5");
+}
+
+// States on the edges of the liquid region and of the saturation line, given
+// by values carried at full precision from a call at (T, P) or (T, x).
+TEST_F(SteamStateTest, LiquidAndSaturationEdgesGiveTheStateBack) {
+  // Near the critical temperature h falls with pressure along the isotherm:
+  // below h_f the state is a compressed liquid, sought from (T, h) too.
+  for (double T : {600.0, 640.0, 646.0, 647.0}) {
+    for (double P : {22100.0, 25000.0, 50000.0}) {
+      ASSERT_EQ(Solve(1, T, 2, P), 0);
+      const SteamStateRec ref = LastSteamState;
+      InvalidateLastSteamState();
+      ASSERT_EQ(Solve(1, T, 3, ref.h), 0) << T << " " << P;
+      EXPECT_NEAR(LastSteamState.P, P, 1e-6 * P) << T;
+      EXPECT_EQ(LastSteamState.x, -100);
+    }
+  }
+  // The saturation temperature never exceeds the critical temperature, up
+  // to the critical pressure itself; below 22061.8 kPa it rises with P.
+  double last = 0;
+  for (double P : {22000.0, 22061.0, 22061.8, 22062.0, 22063.0, 22064.0}) {
+    ASSERT_EQ(Solve(2, P, 7, 0.5), 0) << P;
+    EXPECT_LE(LastSteamState.T, 647.134) << P;
+    EXPECT_GE(LastSteamState.T, last) << P;
+    last = LastSteamState.T;
+  }
+  // (h, x) and (u, x): along the dew line h and u rise to a maximum near
+  // 505 K and fall again, so a value has two saturation temperatures; the
+  // lower one answers, and the upper one where it is the only one.
+  for (int code : {3, 4}) {
+    for (double x : {1.0, 0.9}) {
+      for (double T = 300; T <= 640; T += 20) {
+        ASSERT_EQ(Solve(1, T, 7, x), 0);
+        const double y = code == 3 ? LastSteamState.h : LastSteamState.u;
+        InvalidateLastSteamState();
+        ASSERT_EQ(Solve(code, y, 7, x), 0) << code << " " << x << " " << T;
+        const double Tr = LastSteamState.T;
+        EXPECT_LE(Tr, T + 1e-3) << code << " " << T;
+        // The answer carries the given value at its own temperature, and no
+        // lower temperature on the line does.
+        ASSERT_EQ(Solve(1, Tr, 7, x), 0);
+        EXPECT_NEAR(code == 3 ? LastSteamState.h : LastSteamState.u, y, 1e-6) << T;
+        if (Tr < T - 1e-3) {
+          ASSERT_EQ(Solve(1, 273.16, 7, x), 0);
+          EXPECT_LT(code == 3 ? LastSteamState.h : LastSteamState.u, y);
+        }
+      }
+    }
+  }
 }
 
 // Every pair of inputs gives back the state it was taken from.

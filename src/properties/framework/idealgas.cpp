@@ -31,6 +31,11 @@ void SetErr(int id, int help = -1) {
   if (help >= 0) MessageHelpContext = help;
 }
 
+// Calls of a gas's own functions from inside another (the inversions, a
+// temperature from a pair) under way: their trial temperatures are the
+// search's, not the user's.
+int innerCalls = 0;
+
 // Saves the call state of an object and the conversion switch; restores both.
 struct CallStateGuard {
   PropertyObject& o;
@@ -38,8 +43,11 @@ struct CallStateGuard {
   std::array<int, 3> vt;
   bool conv;
   explicit CallStateGuard(PropertyObject& obj)
-      : o(obj), n(obj.NIndVar), vt(obj.VarType), conv(PropertyConversionOn) {}
+      : o(obj), n(obj.NIndVar), vt(obj.VarType), conv(PropertyConversionOn) {
+    ++innerCalls;
+  }
   ~CallStateGuard() {
+    --innerCalls;
     o.NIndVar = n;
     o.VarType = vt;
     PropertyConversionOn = conv;
@@ -116,6 +124,33 @@ void IdealG::ImpossibleValueOutsideRange(double userT) {
   SetErr(kMsgTemperatureRange);
 }
 
+bool IdealG::NoValueAt(double T) {
+  if (Checking || innerCalls > 0 || !(T < TLow) || !(T > 0)) return false;
+  // Below its range a correlation whose specific heat is zero or negative
+  // describes no gas: its h, u and s there are no values either.
+  const ShowWarningsOff quiet;
+  const SavedErrorState before;
+  const double d = std::min(2.0, T / 4);
+  const double cp = (IntCpdt(T + d) - IntCpdt(T - d)) / (2 * d);
+  const bool none = ErrorSet() || !(cp > 0);
+  before.Restore();
+  return none;
+}
+
+bool Air::NoValueAt(double T) {
+  // Below 10 K air's functions hold only a placeholder that keeps the
+  // inversions going.
+  if (!Checking && innerCalls == 0 && T >= 0 && T < 10) return true;
+  return IdealG::NoValueAt(T);
+}
+
+bool IdealG::RefuseUserTemperature(double T) {
+  const bool given = (NIndVar >= 1 && VarType[0] == kT) || (NIndVar == 2 && VarType[1] == kT);
+  if (!given || ErrorSet() || !NoValueAt(T)) return false;
+  ImpossibleValueOutsideRange(FromSI(kT, T));
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // Air's enthalpy and entropy functions.
 
@@ -185,6 +220,10 @@ double Air::SpecHeat(const PropInfoItems& p) {
   }
   double cp = T >= 2002 ? (IntCpdt(T + 0.1) - IntCpdt(T - 0.1)) / 0.2 : R * AirCpR(T);
   if (ErrorSet()) return 1.0;
+  // Above 2002 K the enthalpy's difference has warned already; below the
+  // range the specific heat warns as the enthalpy does.
+  if (T < 100 && AirWarningsAllowed(Checking))
+    AddPropertyWarning("Air" + std::string(MessageText(kMsgCorrelationRangeWarning)) + "100<T<3500 K");
   ConvertFromSI(Qty::OldHeatCapacity, cp);
   if (UnitInfo().Units == UnitType::SI && UnitInfo().EUnits == EnergyType::Joule) cp *= 1000;
   return cp;
@@ -516,7 +555,7 @@ double IdealG::Enthalpy(const PropInfoItems& p) {
   } else {
     SetErr(kMsgTooManyIdealGasInputs);
   }
-  if (Checking || ErrorSet()) return hRef;
+  if (Checking || ErrorSet() || RefuseUserTemperature(T)) return hRef;
   double h = IntCpdt(T);
   if (ErrorSet()) return hRef;
   return FromSI(kH, h);
@@ -548,7 +587,7 @@ double IdealG::IntEnergy(const PropInfoItems& p) {
   } else {
     SetErr(kMsgTooManyIdealGasInputs);
   }
-  if (Checking || ErrorSet()) return 100;
+  if (Checking || ErrorSet() || RefuseUserTemperature(T)) return 100;
   double u = IntCpdt(T) - R * T;
   if (ErrorSet()) return 100;
   return FromSI(kU, u);
@@ -573,6 +612,7 @@ double IdealG::Entropy(const PropInfoItems& p) {
   } else {  // P, v
     P = q.P, T = q.P * q.v / R;
   }
+  if (RefuseUserTemperature(T)) return sRef;
   double s = IntCpDTdt(T) - R * SafeLn(P / PRef);
   if (ErrorSet()) return sRef;
   return FromSI(kS, s);

@@ -125,6 +125,13 @@ class IdealG : public PropertyObject {
   // Error 137 for a temperature (user's units) at which the correlation,
   // outside its range, gives a physically impossible value.
   void ImpossibleValueOutsideRange(double userT);
+  // True where T, below the correlation's range, has no physical value (the
+  // specific heat of the fit is not positive there); never for the trial
+  // temperatures of the gas's own inversions.
+  virtual bool NoValueAt(double T);
+  // Error 137 when a temperature the caller gave (T among the inputs) has
+  // no value; true then.
+  bool RefuseUserTemperature(double T);
 
  private:
   enum class Op { Temperature, Pressure, Enthalpy, IntEnergy, Entropy, Volume };
@@ -152,6 +159,9 @@ class Air : public IdealG {
  public:
   Air();
   double SpecHeat(const PropInfoItems& p) override;
+
+ protected:
+  bool NoValueAt(double T) override;
 };
 
 // Base of the 22 built-in gases other than air: the polynomial, power-series

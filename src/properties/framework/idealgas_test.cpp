@@ -213,19 +213,64 @@ TEST_F(IdealGasTest, RangeWarningsOfBuiltInGases) {
 // negative, air's correlation has none near 0 K. Such values are refused
 // with the range message; within the range the same calls answer.
 TEST_F(IdealGasTest, ImpossibleValuesOutsideTheRangeAreRefused) {
+  // cp, h, u and s alike: H2's fit turns negative below its range (cp at
+  // 23.15 K was -380.7 kJ/kg-K), air's functions hold a placeholder below
+  // 10 K (h at 1.15 K was 42,811 kJ/kg).
   struct Case { int substance; double T; const char* name; } const cases[] = {
-      {10, 23.15, "H2"}, {1, 1.15, "Air"}};
+      {10, 23.15, "H2"}, {1, 1.15, "Air"}, {1, 9.9, "Air"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.T));
     auto g = Make(c.substance);
     ClearError();
     EXPECT_EQ(Call(*g, &PO::SpecHeat, {{1, c.T}}), kPropertyFailed);
     EXPECT_EQ(ErrorState, kMsgTemperatureRange);
     EXPECT_EQ(Placeholder[3], std::string(" for ") + c.name);
+    for (auto op : {&PO::Enthalpy, &PO::IntEnergy}) {
+      ClearError();
+      Call(*g, op, {{1, c.T}});
+      EXPECT_EQ(ErrorState, kMsgTemperatureRange);
+    }
+    ClearError();
+    Call(*g, &PO::Entropy, {{2, 100}, {1, c.T}});
+    EXPECT_EQ(ErrorState, kMsgTemperatureRange);
     ClearError();
     EXPECT_GT(Call(*g, &PO::SpecHeat, {{1, 300}}), 0);
     EXPECT_EQ(ErrorState, 0);
   }
+  // Every built-in gas, at every temperature from 5 to 300 K: where cp is
+  // refused h, u and s are refused too, and where it is given (positive)
+  // they are given. The inversions still search below the range: h of
+  // 300 K gives 300 K back.
+  const auto& table = SubstanceTable();
+  int gases = 0;
+  for (int no = 1; no < static_cast<int>(table.size()); ++no) {
+    if (table[no].Kind != kSubstanceIdealGas) continue;
+    auto g = Make(no);
+    if (!g) continue;
+    ++gases;
+    SCOPED_TRACE(table[no].Name);
+    for (double T = 5; T <= 300; T *= 1.25) {
+      ClearError();
+      const double cp = Call(*g, &PO::SpecHeat, {{1, T}});
+      const bool refused = ErrorState > 0;
+      if (!refused) EXPECT_GT(cp, 0) << T;
+      ClearError();
+      Call(*g, &PO::Enthalpy, {{1, T}});
+      EXPECT_EQ(ErrorState > 0, refused) << "h " << T;
+      ClearError();
+      Call(*g, &PO::IntEnergy, {{1, T}});
+      EXPECT_EQ(ErrorState > 0, refused) << "u " << T;
+      ClearError();
+      Call(*g, &PO::Entropy, {{1, T}, {2, 100}});
+      EXPECT_EQ(ErrorState > 0, refused) << "s " << T;
+    }
+    ClearError();
+    const double h = Call(*g, &PO::Enthalpy, {{1, 300}});
+    EXPECT_NEAR(Call(*g, &PO::Temperature, {{3, h}}), 300, 1e-3);
+    EXPECT_EQ(ErrorState, 0);
+  }
+  EXPECT_GT(gases, 20);
+  ClearError();
 }
 
 TEST_F(IdealGasTest, InputErrorsAndTheirMessages) {

@@ -637,12 +637,16 @@ double PSYCH::AbsHum(const PropInfoItems& p) {
     const double hg = SatVaporEnthalpy(T, pws);
     w = (in.V(kH) - DryAirEnthalpy(T)) / hg;
   } else if (hasT && hasP && in.Has(kR)) {
+    const double givenR = R;
     if (R > 0.999) R = 0.999;
     double pws = 0;
     SatVaporEnthalpy(T, pws);
     const double pw = R * pws;
     if (Err()) return -1;
-    if (!(pw < P)) {
+    // The cap on R keeps w of a saturated state finite; it does not make a
+    // state whose vapour pressure, by the R given, reaches the total
+    // pressure (saturated air at its boiling point, say) one that exists.
+    if (!(pw < P) || !(givenR * pws < P)) {
       Fail(kMsgVaporPressureAboveTotal);
       return -1;
     }
@@ -759,6 +763,12 @@ double PSYCH::DewPoint(const PropInfoItems& p) {
     if (Err()) return -99;
     if (pw >= P) {
       Fail(kMsgVaporPressureAboveTotal);
+      return -99;
+    }
+    // Dry air has no dew point (the saturation temperature of no vapour
+    // lies at absolute zero): the search would stop somewhere far below.
+    if (!(pw > 0)) {
+      Fail(kMsgNoDewPoint);
       return -99;
     }
     double Td = SatTemperature(ToSI(kP, pw), TK - 5);

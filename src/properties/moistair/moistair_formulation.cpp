@@ -1,5 +1,6 @@
 #include "properties/moistair/moistair_formulation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/arith.h"
@@ -27,6 +28,24 @@ SteamNBS Steam(int c1, int c2) {
   s.VarType = {c1, c2, 0};
   s.Checking = false;
   return s;
+}
+
+// The steam object works on the 1968 temperature scale, the correlations of
+// this file on the 1990 scale: at 100 C the two differ by 0.026 K, which is
+// 0.09 % in the saturation pressure. A temperature in the user's units on
+// the 1990 scale becomes the one the steam object must be given for the same
+// state (the difference T90 - T68 of Rusby 1991, 0 to 630 C).
+double SteamScale(double T) {
+  static constexpr double b[8] = {-0.148759, -0.267408, 1.080760, 1.269056,
+                                  -4.089591, -1.871251, 7.438081, -3.536296};
+  const double TK = ToSI(kT, T);
+  const double x = std::clamp((TK - 273.15) / 630.0, 0.0, 1.0);
+  double d = 0, xi = 1;
+  for (double bi : b) {
+    xi *= x;
+    d += bi * xi;
+  }
+  return FromSI(kT, TK - d);
 }
 
 }  // namespace
@@ -102,7 +121,7 @@ double WaterEnthalpy(double T) {
   const bool pending = ErrorState > 0;
   if (TK > 373 || TK < 233.15) {
     auto s = Steam(kT, kX);
-    const double h = s.Enthalpy({T, 0.0, 0.0});
+    const double h = s.Enthalpy({TK > 373 ? SteamScale(T) : T, 0.0, 0.0});
     if (ErrorState <= 0) return h;
     if (!pending) ErrorState = 0;  // the correlation stands in for the steam object
   }
@@ -121,11 +140,12 @@ double SatVaporEnthalpy(double T, double& pws) {
   const double TK = ToSI(kT, T);
   if (TK > 373) {
     auto s = Steam(kT, kX);
-    const double p = s.Pressure({T, 1.0, 0.0});
+    const double T68 = SteamScale(T);
+    const double p = s.Pressure({T68, 1.0, 0.0});
     double h = 0;
     if (ErrorState <= 0) {
       s.VarType = {kT, kP, 0};
-      h = s.Enthalpy({T, FromSI(kP, 0.01), 0.0});
+      h = s.Enthalpy({T68, FromSI(kP, 0.01), 0.0});
     }
     if (ErrorState <= 0) {
       pws = p;

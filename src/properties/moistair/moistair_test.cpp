@@ -176,6 +176,13 @@ TEST_F(MoistAir, ErrorsAndUnsupportedOperations) {
       {"x=RelHum(AirH2O,T=100,P=200,w=1)", "above saturation"},
       {"x=WetBulb(AirH2O,T=100,P=200,w=1)", "above saturation"},
       {"x=RelHum(AirH2O,T=25,P=101.325,h=200)", "above saturation"},
+      // Saturated air at its boiling point: R = 1 is taken as 0.999 for the
+      // value, not for whether the state exists.
+      {"x=HumRat(AirH2O,T=100,P=101.325,R=1)", "water vapor pressure is greater"},
+      {"x=HumRat(AirH2O,T=80,P=40,R=1)", "water vapor pressure is greater"},
+      // Dry air has no dew point.
+      {"x=DewPoint(AirH2O,T=25,P=101.325,R=0)", "dew point can not be determined"},
+      {"x=DewPoint(AirH2O,T=25,P=101.325,w=0)", "dew point can not be determined"},
   };
   ExpectSolveErrors(cases);
   // R = 1 to HumRat is taken as 0.999; a hair above 1 is accepted.
@@ -223,6 +230,20 @@ TEST_F(MoistAir, WetBulbGivesBackTheHumidityRatioUpTo200C) {
     }
   }
   EXPECT_GT(states, 50);
+}
+
+// The saturation pressure of water vapour is continuous where the
+// correlation hands over to the steam formulation (just below 100 C): the
+// two are on different temperature scales, which once made a step of
+// -0.09 % there. Saturated air at its boiling point does not exist.
+TEST_F(MoistAir, SaturationPressureIsContinuousWhereSteamTakesOver) {
+  ASSERT_EQ(Solve("w1=HumRat(AirH2O,T=99.849,P=200,R=0.999)\n"
+                  "w2=HumRat(AirH2O,T=99.851,P=200,R=0.999)"),
+            0)
+      << alerts.last_text;
+  auto pws = [&](const char* w) { return 200 * Value(w) / (0.62198 + Value(w)) / 0.999; };
+  // 0.002 K apart: the pressures differ by the slope (3.6 kPa/K) times 0.002 K.
+  EXPECT_NEAR(pws("w2") - pws("w1"), 0.0072, 0.005);
 }
 
 // Saturated air does not cool by evaporation: its wet bulb is its dry bulb,
