@@ -181,26 +181,6 @@ TEST_F(Accuracy, ScalingEquationsOrVariablesChangesNothing) {
   }
 }
 
-// A stirred-tank reactor's balances (first-order exothermic reaction,
-// Arrhenius rate, cooled at 310 K, T guessed 300) written with a factor
-// in front: a factor of 1, 1E6 or 1E-6 leaves the verdict and the root
-// as they are, though the energy balance's terms are then near 8E12 or 8
-// (reference: a 40-digit Newton solution).
-TEST_F(Accuracy, ABalanceMultipliedThroughKeepsItsVerdict) {
-  for (const char* factor : {"1", "1E6", "1E-6"}) {
-    SetUp();
-    const std::string f = factor;
-    const std::string text =
-        "q = 100\nV = 100\nrho = 1000\nCp = 0.239\ndH = -5E4\nER = 8750\nk0 = 7.2E10\nUA = 5E4\nTf = 350\n"
-        "CAf = 1\nTc = 310\nk = k0*exp(-ER/T)\n" +
-        f + "*(q*(CAf - CA) - V*k*CA) = 0\n" + f + "*(q*rho*Cp*(Tf - T) + (-dH)*V*k*CA + UA*(Tc - T)) = 0\n" +
-        "$VarInfo T GUESS=300";
-    ASSERT_EQ(Solve(text), 0) << "factor " << f << "\n" << alerts.last_text;
-    EXPECT_NEAR(Value("T"), 383.887592985943244, 1e-12 * 384) << "factor " << f;
-    EXPECT_NEAR(Value("CA"), 0.0991413756677588513, 1e-10 * 0.1) << "factor " << f;
-  }
-}
-
 // The cases at the edges of the verdict.
 TEST_F(Accuracy, EdgesOfTheVerdict) {
   // A root 1E-8 inside the upper limit of arcsin's argument is inside

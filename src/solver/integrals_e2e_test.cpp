@@ -568,8 +568,6 @@ TEST_F(IntegralSolve, ReferenceProblems) {
       // terms that cancel.
       {"equilibrium written inline", "y = 0.0011547005 + Integral(0.04 - 3E4*y^2, t, 0, 1)", "y",
        std::sqrt(0.04 / 3e4), Outcome::Value},
-      {"equilibrium with a named derivative", "dy = 0.04 - 3E4*y^2\ny = 0.0011547005 + Integral(dy, t, 0, 1)", "y",
-       std::sqrt(0.04 / 3e4), Outcome::Value},
       // Guess values at the solution of the lower limit (reference: an
       // implicit Runge-Kutta run at a relative tolerance of 1E-12).
       {"Robertson kinetics with a named derivative",

@@ -55,22 +55,6 @@ struct NewtonContext {
   std::vector<double> rowScale;
   // And each row's residual there.
   std::vector<double> rowResidual;
-  // The size of the terms each row balances, from the first Jacobian of
-  // the block's solve that asked for it (termsKnown once the block has
-  // one): its sides and each variable's slope times its value (RowTerms).
-  std::vector<double> rowTerms;
-  std::vector<int> rowTermsTaken;  // the solve (count) they were taken in
-  int solves = 0;                  // blocks solved with this context
-  bool termsKnown = false;
-  // Whether a row of the block's solve in hand was judged against its
-  // terms (JudgedRelativeResidual).
-  bool judgedAgainstTerms = false;
-  double tol = 0.0;        // the residual tolerance of the block in hand
-  double changeTol = 0.0;  // and its change tolerance
-  // The rounding each row's evaluation carries, where worked out
-  // (RowCarriedRounding).
-  std::vector<double> rowCarried;
-  std::vector<int> rowCarriedTaken;
   bool roundingKnown = false;
   bool clamped = false;
   BlockLU lu;
@@ -98,117 +82,6 @@ void SetInconsistent(int b) {
   SetError(kMsgBlockSetInconsistency);
 }
 
-// The size of the terms row i balances at the point in hand, by the last
-// Jacobian: its two sides and, for each variable, the slope of its residual
-// times the variable's value. dy = 0.04 - 3E4*y^2 at its equilibrium has
-// sides that are the rounding of their cancelling terms, yet terms of
-// about 0.04; a balance multiplied through by 1E6 has terms 1E6 times
-// those of the balance as written.
-double RowTerms(int i) {
-  NewtonContext& c = g_ctx;
-  const BlockRec& set = CurrentBlock();
-  const EquationRec* e = c.s->rowEqn[i];
-  if (e == nullptr) return 0.0;
-  double terms = std::max(std::fabs(e->LeftSide), std::fabs(e->RightSide));
-  for (int p = c.s->ptr[i]; p < c.s->ptr[i + 1]; ++p) {
-    const int v = c.s->colVar[c.s->col[p]];
-    if (v <= 0 || v > set.NVars()) continue;
-    terms = std::max(terms, std::fabs(c.s->val[p] * set.Var(v).Value));
-  }
-  return std::isfinite(terms) ? terms : 0.0;
-}
-
-// A Jacobian was just taken: the sizes of the rows' terms can be had.
-void TakeRowTerms() { g_ctx.termsKnown = true; }
-
-// The size of row i's terms (RowTerms), taken once in each solve of the
-// block, when first asked for: the terms of one solve keep their size
-// while its points move within them, and a yardstick that stays put
-// measures the steps alike.
-double TermsOfRow(int i) {
-  NewtonContext& c = g_ctx;
-  const int k = i - c.first;
-  if (c.rowTermsTaken[k] != c.solves) {
-    c.rowTerms[k] = RowTerms(i);
-    c.rowTermsTaken[k] = c.solves;
-  }
-  return c.rowTerms[k];
-}
-
-double CarriedRounding(EquationRec& e);
-
-// The rounding row i's evaluation carries (CarriedRounding), worked out
-// at most once in each solve of the block: the points of one solve are
-// close enough for the terms whose rounding it is to be the same.
-double RowCarriedRounding(int i, EquationRec& e) {
-  NewtonContext& c = g_ctx;
-  const int k = i - c.first;
-  if (c.rowCarriedTaken[k] != c.solves) {
-    c.rowCarried[k] = CarriedRounding(e);
-    c.rowCarriedTaken[k] = c.solves;
-  }
-  return c.rowCarried[k];
-}
-
-// The relative residual of row i as the block judges it: the equation's
-// own (its residual over its right side, or over its first term where
-// that side is 0), unless the size of its terms shows that scale to be
-// no measure of it. An equation with neither (1E6*(a - b) = 0: a product
-// at the top) is measured against its terms where they exceed the unit
-// it would otherwise be measured against, so multiplying it through
-// changes nothing. A residual within the rounding its evaluation carries
-// is measured against its terms too: a right side that is the rounding
-// left of two cancelling terms (dy = 0.04 - 3E4*y^2 at its equilibrium)
-// is no scale, and against it that rounding would be a residual of
-// order 1 however close the point is.
-double JudgedRelativeResidual(int i, EquationRec& e) {
-  NewtonContext& c = g_ctx;
-  if (!c.termsKnown) return e.RelRes;
-  const double tol = c.tol;
-  if (!(std::fabs(e.RelRes) >= tol)) return e.RelRes;
-  const bool noScale = e.LHS == kNoScaleSentinel;
-  // A residual reaches the rounding of its terms only where the steps
-  // have come down to the change tolerance (or the equation has no scale
-  // of its own, which is measured against its terms all along).
-  if (!noScale && !(CurrentBlock().MaxChange <= c.changeTol)) return e.RelRes;
-  // A residual already found above the rounding its evaluation carries
-  // in this solve is judged as it stands.
-  const int k = i - c.first;
-  if (!noScale && c.rowCarriedTaken[k] == c.solves && std::fabs(e.Res) > kRoundingsOfAResidual * c.rowCarried[k])
-    return e.RelRes;
-  const double terms = TermsOfRow(i);
-  if (!(terms > 0.0)) return e.RelRes;
-  const double res = e.Res;
-  double judged = e.RelRes;
-  if (noScale && terms > 1.0) {
-    judged = res / terms;
-    c.judgedAgainstTerms = true;
-  }
-  // (The carried rounding, one more evaluation, is looked for only where
-  // the residual is unmet and within a few roundings of the terms.)
-  if (std::fabs(judged) >= tol && std::fabs(res) <= kRoundingsOfAResidual * DBL_EPSILON * terms &&
-      std::fabs(res / terms) < std::fabs(judged) && std::fabs(res) <= kRoundingsOfAResidual * RowCarriedRounding(i, e)) {
-    judged = res / terms;
-    c.judgedAgainstTerms = true;
-  }
-  return judged;
-}
-
-// The largest residual of the block against the size of its terms (0
-// where that is not known for every row).
-double LargestAgainstTerms() {
-  NewtonContext& c = g_ctx;
-  if (!c.termsKnown) return 0.0;
-  double largest = 0.0;
-  for (int i = c.first; i < c.last; ++i) {
-    const EquationRec* e = c.s->rowEqn[i];
-    const double terms = TermsOfRow(i);
-    if (e == nullptr || !(terms > 0.0)) return 0.0;
-    largest = std::max(largest, std::fabs(e->Res) / terms);
-  }
-  return largest;
-}
-
 void ComputeBlockResiduals(bool store) {
   BlockRec& set = CurrentBlock();
   NewtonContext& c = g_ctx;
@@ -222,9 +95,7 @@ void ComputeBlockResiduals(bool store) {
     PrefetchRows(c.s->rowEqn.data(), i, c.last);
     e->Res = SafeResidual(*e);
     if (ErrorState > 0) return;
-    double rel = e->RelRes;
-    if (c.termsKnown && !(std::fabs(rel) < c.tol)) rel = JudgedRelativeResidual(i, *e);
-    if (std::fabs(rel) > std::fabs(set.MaxRes)) set.MaxRes = rel;
+    if (std::fabs(e->RelRes) > std::fabs(set.MaxRes)) set.MaxRes = e->RelRes;
     if (store) {
       c.step[i - c.first] = e->Res;
       c.rowScale[i - c.first] = e->LHS;
@@ -355,7 +226,6 @@ void RandomRestart(int b) {
     }
     ComputeBlockResiduals(true);
     if (ErrorState <= 0) FillJacobian(*c.s, c.first, c.last);
-    if (ErrorState <= 0) TakeRowTerms();
     if (ErrorState <= 0) SolveStep(b);
     if (ErrorState > 0) {
       successes = 0;
@@ -455,15 +325,6 @@ double EvaluationRounding(EquationRec& e) {
   return ErrorState <= 0 && bound > kCancelled * sides ? bound : 0.0;
 }
 
-// The rounding the equation's residual carries at the point as its
-// evaluation works it out, whatever the sides' (0 where it fails).
-double CarriedRounding(EquationRec& e) {
-  const EquationProbeScope probing(e, CurrentBlock());
-  ClearError();
-  const double bound = ResidualRoundingBound(e);
-  return ErrorState <= 0 && std::isfinite(bound) ? bound : 0.0;
-}
-
 // What moving the variables of row i of the block to their neighbouring
 // doubles moves its residual by (by the last Jacobian).
 double SpacingOfRow(int i) {
@@ -496,7 +357,7 @@ double LargestForHalving(double last) {
   double largest = 0.0;
   for (int i = c.first; i < c.last; ++i) {
     EquationRec& e = *c.s->rowEqn[i];
-    double rel = std::fabs(JudgedRelativeResidual(i, e));
+    double rel = std::fabs(e.RelRes);
     const double before = c.rowScale[i - c.first];
     if (rel > last && std::fabs(e.LHS) < kShrunk * std::fabs(before)) {
       const double against = std::fabs(RelativeResidual(e.Res, before));
@@ -729,20 +590,13 @@ void UndoProbeStep() {
 // the block there. A step that leaves the equations' domain, or one that
 // makes the largest residual grow where it was not down to its rounding,
 // is taken back (the point and its residuals as before): false then.
-// (Measured as the block judges them, or each against the size of its
-// terms: a residual judged against its own scale before the step may
-// give way to another judged against its terms after it, and neither
-// grew.)
 bool TakeProbeStep() {
   BlockRec& set = CurrentBlock();
   const double before = std::fabs(set.MaxRes);
-  const double beforeAgainstTerms = g_ctx.judgedAgainstTerms ? LargestAgainstTerms() : 0.0;
   ApplyProbeStep();
   const SavedErrorState saved;
   ComputeBlockResiduals(true);
-  if (ErrorState <= 0 && (std::fabs(set.MaxRes) <= before || ResidualsAtRounding() ||
-                          (beforeAgainstTerms > 0.0 && LargestAgainstTerms() <= beforeAgainstTerms)))
-    return true;
+  if (ErrorState <= 0 && (std::fabs(set.MaxRes) <= before || ResidualsAtRounding())) return true;
   saved.Restore();
   UndoProbeStep();
   return false;
@@ -1248,11 +1102,6 @@ void SolveBlock(int b) {
   FactoredBlockNo = b;
   BlockConverged = false;
   c.roundingKnown = false;
-  c.termsKnown = false;
-  c.judgedAgainstTerms = false;
-  ++c.solves;
-  c.tol = stop.ResidTol;
-  c.changeTol = stop.VarChangeTol;
   set.Iteration = 0;
   set.Block = b;
   const int n = c.last - c.first;
@@ -1296,7 +1145,6 @@ void SolveBlock(int b) {
     ++set.Iteration;
     ++g_counters.iterations;
     FillJacobian(*c.s, c.first, c.last);
-    if (ErrorState <= 0) TakeRowTerms();
     if (ErrorState <= 0) SolveStep(b);
     if (ErrorState <= 0) {
       const double ratio = c.lu.MaxPivot() > 0.0 ? c.lu.MinPivot() / c.lu.MaxPivot() : 0.0;
@@ -1608,14 +1456,6 @@ void SolveBlocks() {
   g_ctx.rowRounding.assign(maxBlock + 1, 0.0);
   g_ctx.rowScale.assign(maxBlock + 1, 1.0);
   g_ctx.rowResidual.assign(maxBlock + 1, 0.0);
-  // (Counted by solve, so that what an earlier solve left is never taken
-  // for the block's own: sized, not cleared.)
-  if (g_ctx.rowTermsTaken.size() < maxBlock + 1) {
-    g_ctx.rowTerms.resize(maxBlock + 1, 0.0);
-    g_ctx.rowTermsTaken.resize(maxBlock + 1, -1);
-    g_ctx.rowCarried.resize(maxBlock + 1, 0.0);
-    g_ctx.rowCarriedTaken.resize(maxBlock + 1, -1);
-  }
   const bool isMain = &set == &MainBlock() && !nesting.Nested();
   if (isMain && ActiveRun().TableRunNumber == 0) Progress().ShowProgress("Calculation Progress", 0.0);
   {
@@ -2111,13 +1951,9 @@ int ReportConstrainedVariables(bool quiet, std::string* textOut) {
   constexpr double kFloorMargin = 4.0;
   auto judge = [&](BlockRec& b, bool isMain, EquationRec& e) {
     if (IsNotSet(e.Res)) return;
-    // An equation with no scale of its own (1E6*(a - b) = 0) is measured
-    // against its terms where they are larger than the unit its residual
-    // otherwise stands against, as the block's iteration measured it.
-    const bool unmet = std::fabs(e.RelRes) > tol &&
-                       (std::fabs(e.Res) > tol / 1000 || UnmetAgainstItsTerms(e, b, tol)) &&
-                       (e.LHS != kNoScaleSentinel || UnmetAgainstItsTerms(e, b, tol));
-    if (!(unmet || MetOnlyAgainstAScaleOfItsOwn(e, b, tol))) return;
+    if (!((std::fabs(e.RelRes) > tol && (std::fabs(e.Res) > tol / 1000 || UnmetAgainstItsTerms(e, b, tol))) ||
+          MetOnlyAgainstAScaleOfItsOwn(e, b, tol)))
+      return;
     // A tolerance of zero asks for no more than the arithmetic gives, and
     // at a multiple root that is the square root of its precision relative
     // to the terms: no variable is held away from its root, where there is
