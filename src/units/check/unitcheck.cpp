@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -231,6 +232,16 @@ std::array<bool, kUnitStackSize + 2> g_holdsNoUnits{};
 // side: its units may still be missing a factor that a later equation gives
 // that variable.
 bool g_strictAutoUnits = false;
+// The variables (by block and place) and routine parameters (by routine and
+// name) to which a check of this compilation found units that no text
+// offered to them writes (x^pi, ft-rpm of pi*d*N): they stay without units,
+// which says nothing of their dimensions, so a side that holds one gives
+// no automatic units (W_t = 33000*H/V never takes the units of H alone).
+std::set<std::pair<const BlockRec*, int>> g_unitsNotOffered;
+std::set<std::pair<int, std::string>> g_parameterUnitsNotOffered;
+// For each entry of the stack, whether it holds such a variable (as
+// g_holdsNoUnits).
+std::array<bool, kUnitStackSize + 2> g_holdsUnitsNotOffered{};
 // The strict sweep, ended on every way out.
 struct StrictAutoUnitsScope {
   StrictAutoUnitsScope() { g_strictAutoUnits = true; }
@@ -396,6 +407,7 @@ struct Checker {
     bool lu = !l.units.empty(), ru = !r.units.empty();
     if (lu == ru) return false;
     if (g_strictAutoUnits && g_holdsNoUnits[static_cast<std::size_t>(lu ? n : n + 1)]) return false;
+    if (g_holdsUnitsNotOffered[static_cast<std::size_t>(lu ? n : n + 1)]) return false;
     const UnitEntry& given = lu ? l : r;
     UnitEntry& other = lu ? r : l;
     const int otherAt = lu ? n + 1 : n;
@@ -428,11 +440,18 @@ struct Checker {
     const bool documentScale =
         offered.parsed && absoluteScale && op != tok::Equal && UnitInfo().TUnits == TUnitType::CF;
     if (documentScale) canon = UnitInfo().Units == UnitType::SI ? "C" : "F";
-    if (!offered.parsed || canon.empty() || canon == "-" || !TextHasDims(canon, given.dims) ||
-        RotationRateOfAnotherQuantity(canon, given.dims)) {
+    const bool unwritten =
+        offered.parsed && !canon.empty() && canon != "-" &&
+        (!TextHasDims(canon, given.dims) || RotationRateOfAnotherQuantity(canon, given.dims));
+    if (!offered.parsed || canon.empty() || canon == "-" || unwritten) {
       // Units that cannot be offered follow from the units alone, whichever
       // variable was looked up.
       plain = plainBefore;
+      if (unwritten && routine == 0) {
+        if (const int v = VariableIndexByName(name); v > 0) g_unitsNotOffered.emplace(&CurrentBlock(), v);
+      } else if (unwritten) {
+        g_parameterUnitsNotOffered.emplace(routine, UpperName(name));
+      }
       return false;
     }
     bool set = false;
@@ -784,6 +803,7 @@ struct Checker {
     if (Push(std::move(e), true)) {
       g_operandOf[static_cast<std::size_t>(n)] = place;
       g_holdsNoUnits[static_cast<std::size_t>(n)] = noUnits;
+      g_holdsUnitsNotOffered[static_cast<std::size_t>(n)] = noUnits && g_unitsNotOffered.contains({&b, v});
     }
   }
 
@@ -808,6 +828,7 @@ struct Checker {
   void PushRoutineVariable(int i) {
     reusable = false;
     UnitEntry e;
+    bool notOffered = false;
     if (i < 0) {
       BlockRec& m = MainBlock();
       int v = -i;
@@ -833,6 +854,7 @@ struct Checker {
         e.units = "hr";
       } else {
         e.units = TrimBlanks(p.Units) == "-" ? "dim" : ResolveUnitString(p.Units, routine, false);
+        notOffered = TrimBlanks(e.units).empty() && g_parameterUnitsNotOffered.contains({routine, UpperName(p.Name)});
       }
       ParseEntry(e);
       if (ErrorState > 0) {
@@ -847,7 +869,7 @@ struct Checker {
           return;
         }
       }
-      Push(std::move(e), false);
+      if (Push(std::move(e), false)) g_holdsUnitsNotOffered[static_cast<std::size_t>(n)] = notOffered;
       return;
     }
     ParseEntry(e);
@@ -892,6 +914,7 @@ struct Checker {
     if (n >= 0 && n < kUnitStackSize) {
       g_operandOf[static_cast<std::size_t>(n + 1)] = 0;
       g_holdsNoUnits[static_cast<std::size_t>(n + 1)] = false;
+      g_holdsUnitsNotOffered[static_cast<std::size_t>(n + 1)] = false;
     }
     const auto& pol = eqn->PolArray;
     auto word = [&]() -> int32_t { return ip < pol.size() ? pol[ip++] : 0; };
@@ -2476,12 +2499,16 @@ struct Checker {
       // What the result's units were worked out from: a sum has the units of
       // a side that holds no variable without units.
       const int last = std::clamp(before, n, kUnitStackSize + 1);
-      bool any = false, all = true;
+      bool any = false, all = true, anyNotOffered = false, allNotOffered = true;
       for (int k = n; k <= last; ++k) {
         any = any || g_holdsNoUnits[static_cast<std::size_t>(k)];
         all = all && g_holdsNoUnits[static_cast<std::size_t>(k)];
+        anyNotOffered = anyNotOffered || g_holdsUnitsNotOffered[static_cast<std::size_t>(k)];
+        allNotOffered = allNotOffered && g_holdsUnitsNotOffered[static_cast<std::size_t>(k)];
       }
-      g_holdsNoUnits[static_cast<std::size_t>(n)] = t == tok::Plus || t == tok::Minus ? all : any;
+      const bool sum = t == tok::Plus || t == tok::Minus;
+      g_holdsNoUnits[static_cast<std::size_t>(n)] = sum ? all : any;
+      g_holdsUnitsNotOffered[static_cast<std::size_t>(n)] = sum ? allNotOffered : anyNotOffered;
     }
   }
 };
@@ -3715,6 +3742,8 @@ int CheckUnitsAfterCompile() {
   const bool suggestOnly = DistributableMode && FormatInfo().DoAutoSetUnits;
   // The verdicts kept are those of the equations as this compilation made them.
   g_verdicts.Clear();
+  g_unitsNotOffered.clear();
+  g_parameterUnitsNotOffered.clear();
   if (!FormatInfo().AutoCheckUnits && !suggestOnly) return 0;
   const SavedErrorState saved;
   int savedRoutine = CurrentRoutineNo;
