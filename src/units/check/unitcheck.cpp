@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -558,11 +559,11 @@ struct Checker {
   }
 
   // Whether a units text multiplies or divides a quantity other than a time
-  // or an angle by a rotation rate (ft-rpm, hp/rpm, lbf-in/rps): the speed of
-  // such a product is in revolutions where the formula's own constant (pi*d,
-  // 63025) already counts them, so its angle is no unit of the result and no
-  // writing of it is offered. A rate alone (rpm, rad/s^2) and an angle
-  // beside a torque (N-m/rad of T/theta) are offered.
+  // or an angle by a rotation rate (ft-rpm, hp/rpm, lbf-in/rps, m-rev/s):
+  // the speed of such a product is in revolutions where the formula's own
+  // constant (pi*d, 63025) already counts them, so its angle is no unit of
+  // the result and no writing of it is offered. A rate alone (rpm,
+  // rad/s^2) and an angle beside a torque (N-m/rad of T/theta) are offered.
   static bool RotationRateOfAnotherQuantity(const std::string& text, const UnitDims& dims) {
     bool other = false;
     for (int k = 0; k < kUnitDims; ++k)
@@ -572,19 +573,27 @@ struct Checker {
     ClearError();
     UnitTermList list;
     ParseNestedUnitTerms(text, 1.0, list);
-    bool rate = false;
+    // A rate is one term (rpm, rps) or a revolution beside a time (rev and s
+    // of pi*d*N*Convert(rpm, rev/s)); rad-m/s of omega*r and deg-m/s count
+    // the angle the value is in.
+    bool rate = false, turns = false, time = false;
     for (const UnitTerm& t : list) {
       if (t.exponent == 0) continue;
       UnitDims d{};
-      ParseUnitExpression(t.name, d);
+      const double factor = ParseUnitExpression(t.name, d);
       if (ErrorState > 0) break;
-      bool onlyRate = std::fabs(d[kDimA] - 1) <= 1e-9 && std::fabs(d[kDimT] + 1) <= 1e-9;
-      for (int k = 0; k < kUnitDims && onlyRate; ++k)
-        if (k != kDimA && k != kDimT && std::fabs(d[k]) > 1e-9) onlyRate = false;
-      if (onlyRate) rate = true;
+      bool others = false;
+      for (int k = 0; k < kUnitDims; ++k)
+        if (k != kDimA && k != kDimT && std::fabs(d[k]) > 1e-9) others = true;
+      const bool angle = std::fabs(d[kDimA] - 1) <= 1e-9, perTime = std::fabs(d[kDimT] + 1) <= 1e-9;
+      if (others) continue;
+      if (angle && perTime) rate = true;
+      const bool revolution = std::fabs(factor - 2 * std::numbers::pi) <= 1e-9 * factor;
+      if (angle && std::fabs(d[kDimT]) <= 1e-9 && revolution) turns = true;
+      if (std::fabs(d[kDimA]) <= 1e-9 && std::fabs(d[kDimT] - 1) <= 1e-9) time = true;
     }
     saved.Restore();
-    return rate;
+    return rate || (turns && time);
   }
 
   static std::string CancelTemperatureScales(const std::string& canon) {
