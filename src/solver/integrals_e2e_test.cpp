@@ -276,6 +276,17 @@ TEST_F(IntegralSolve, AutomaticUnitsOfAnIntegralAndAProduct) {
       {"T = 10 [lbf-in]\ntheta = 0.5 [rad]\nk = T/theta", "k", "lbf-in/rad"},
       {"d = 4 [in]\nN = 1000 [rpm]\nV = pi*d*N/12", "V", ""},
       {"H = 10 [hp]\nN = 1000 [rpm]\nT_m = 63025*H/N", "T_m", ""},
+      {"d = 0.1 [m]\nN = 1750 [rpm]\nV = pi*d*N*Convert(rpm, rev/s)", "V", ""},
+      {"d = 0.1 [m]\nN = 1750 [rpm]\nP = 7.5 [kW]\nV = pi*d*N*Convert(rpm, rev/s)\nW_t = P/V", "W_t", ""},
+      {"r = 0.1 [m]\nomega = 20 [rad/s]\nv = omega*r", "v", "rad-m/s"},
+      // A variable left without units for that reason has dimensions all
+      // the same: what is worked out from it gets none either (a force is
+      // never labelled hp), whichever equation comes first.
+      {"d = 4 [in]\nN = 1000 [rpm]\nH = 10 [hp]\nV = pi*d*N/12\nW_t = 33000*H/V", "W_t", ""},
+      {"d = 4 [in]\nN = 1000 [rpm]\nH = 10 [hp]\nW_t = 33000*H/V\nV = pi*d*N/12\nF = 2*W_t", "F", ""},
+      {"x = 8 [m]\nd = x^pi\ne = d*x", "e", ""},
+      {"MODULE Gear(H, d, N : W_t)\nV = pi*d*N/12\nW_t = 33000*H/V\nEND\n"
+       "CALL Gear(10 [hp], 4 [in], 1750 [rpm] : W1)\nF = 2*W1", "F", ""},
       // A product has one writing whichever order its factors come in.
       {"s = 5 [psi]\nd = 2 [in]\nq = d*s", "q", "psi-in"},
       {"s = 5 [psi]\nd = 2 [in]\nq = s*d", "q", "psi-in"},

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -231,6 +233,16 @@ std::array<bool, kUnitStackSize + 2> g_holdsNoUnits{};
 // side: its units may still be missing a factor that a later equation gives
 // that variable.
 bool g_strictAutoUnits = false;
+// The variables (by block and place) and routine parameters (by routine and
+// name) to which a check of this compilation found units that no text
+// offered to them writes (x^pi, ft-rpm of pi*d*N): they stay without units,
+// which says nothing of their dimensions, so a side that holds one gives
+// no automatic units (W_t = 33000*H/V never takes the units of H alone).
+std::set<std::pair<const BlockRec*, int>> g_unitsNotOffered;
+std::set<std::pair<int, std::string>> g_parameterUnitsNotOffered;
+// For each entry of the stack, whether it holds such a variable (as
+// g_holdsNoUnits).
+std::array<bool, kUnitStackSize + 2> g_holdsUnitsNotOffered{};
 // The strict sweep, ended on every way out.
 struct StrictAutoUnitsScope {
   StrictAutoUnitsScope() { g_strictAutoUnits = true; }
@@ -396,6 +408,7 @@ struct Checker {
     bool lu = !l.units.empty(), ru = !r.units.empty();
     if (lu == ru) return false;
     if (g_strictAutoUnits && g_holdsNoUnits[static_cast<std::size_t>(lu ? n : n + 1)]) return false;
+    if (g_holdsUnitsNotOffered[static_cast<std::size_t>(lu ? n : n + 1)]) return false;
     const UnitEntry& given = lu ? l : r;
     UnitEntry& other = lu ? r : l;
     const int otherAt = lu ? n + 1 : n;
@@ -428,11 +441,18 @@ struct Checker {
     const bool documentScale =
         offered.parsed && absoluteScale && op != tok::Equal && UnitInfo().TUnits == TUnitType::CF;
     if (documentScale) canon = UnitInfo().Units == UnitType::SI ? "C" : "F";
-    if (!offered.parsed || canon.empty() || canon == "-" || !TextHasDims(canon, given.dims) ||
-        RotationRateOfAnotherQuantity(canon, given.dims)) {
+    const bool unwritten =
+        offered.parsed && !canon.empty() && canon != "-" &&
+        (!TextHasDims(canon, given.dims) || RotationRateOfAnotherQuantity(canon, given.dims));
+    if (!offered.parsed || canon.empty() || canon == "-" || unwritten) {
       // Units that cannot be offered follow from the units alone, whichever
       // variable was looked up.
       plain = plainBefore;
+      if (unwritten && routine == 0) {
+        if (const int v = VariableIndexByName(name); v > 0) g_unitsNotOffered.emplace(&CurrentBlock(), v);
+      } else if (unwritten) {
+        g_parameterUnitsNotOffered.emplace(routine, UpperName(name));
+      }
       return false;
     }
     bool set = false;
@@ -539,11 +559,11 @@ struct Checker {
   }
 
   // Whether a units text multiplies or divides a quantity other than a time
-  // or an angle by a rotation rate (ft-rpm, hp/rpm, lbf-in/rps): the speed of
-  // such a product is in revolutions where the formula's own constant (pi*d,
-  // 63025) already counts them, so its angle is no unit of the result and no
-  // writing of it is offered. A rate alone (rpm, rad/s^2) and an angle
-  // beside a torque (N-m/rad of T/theta) are offered.
+  // or an angle by a rotation rate (ft-rpm, hp/rpm, lbf-in/rps, m-rev/s):
+  // the speed of such a product is in revolutions where the formula's own
+  // constant (pi*d, 63025) already counts them, so its angle is no unit of
+  // the result and no writing of it is offered. A rate alone (rpm,
+  // rad/s^2) and an angle beside a torque (N-m/rad of T/theta) are offered.
   static bool RotationRateOfAnotherQuantity(const std::string& text, const UnitDims& dims) {
     bool other = false;
     for (int k = 0; k < kUnitDims; ++k)
@@ -553,19 +573,27 @@ struct Checker {
     ClearError();
     UnitTermList list;
     ParseNestedUnitTerms(text, 1.0, list);
-    bool rate = false;
+    // A rate is one term (rpm, rps) or a revolution beside a time (rev and s
+    // of pi*d*N*Convert(rpm, rev/s)); rad-m/s of omega*r and deg-m/s count
+    // the angle the value is in.
+    bool rate = false, turns = false, time = false;
     for (const UnitTerm& t : list) {
       if (t.exponent == 0) continue;
       UnitDims d{};
-      ParseUnitExpression(t.name, d);
+      const double factor = ParseUnitExpression(t.name, d);
       if (ErrorState > 0) break;
-      bool onlyRate = std::fabs(d[kDimA] - 1) <= 1e-9 && std::fabs(d[kDimT] + 1) <= 1e-9;
-      for (int k = 0; k < kUnitDims && onlyRate; ++k)
-        if (k != kDimA && k != kDimT && std::fabs(d[k]) > 1e-9) onlyRate = false;
-      if (onlyRate) rate = true;
+      bool others = false;
+      for (int k = 0; k < kUnitDims; ++k)
+        if (k != kDimA && k != kDimT && std::fabs(d[k]) > 1e-9) others = true;
+      const bool angle = std::fabs(d[kDimA] - 1) <= 1e-9, perTime = std::fabs(d[kDimT] + 1) <= 1e-9;
+      if (others) continue;
+      if (angle && perTime) rate = true;
+      const bool revolution = std::fabs(factor - 2 * std::numbers::pi) <= 1e-9 * factor;
+      if (angle && std::fabs(d[kDimT]) <= 1e-9 && revolution) turns = true;
+      if (std::fabs(d[kDimA]) <= 1e-9 && std::fabs(d[kDimT] - 1) <= 1e-9) time = true;
     }
     saved.Restore();
-    return rate;
+    return rate || (turns && time);
   }
 
   static std::string CancelTemperatureScales(const std::string& canon) {
@@ -784,6 +812,7 @@ struct Checker {
     if (Push(std::move(e), true)) {
       g_operandOf[static_cast<std::size_t>(n)] = place;
       g_holdsNoUnits[static_cast<std::size_t>(n)] = noUnits;
+      g_holdsUnitsNotOffered[static_cast<std::size_t>(n)] = noUnits && g_unitsNotOffered.contains({&b, v});
     }
   }
 
@@ -808,6 +837,7 @@ struct Checker {
   void PushRoutineVariable(int i) {
     reusable = false;
     UnitEntry e;
+    bool notOffered = false;
     if (i < 0) {
       BlockRec& m = MainBlock();
       int v = -i;
@@ -833,6 +863,7 @@ struct Checker {
         e.units = "hr";
       } else {
         e.units = TrimBlanks(p.Units) == "-" ? "dim" : ResolveUnitString(p.Units, routine, false);
+        notOffered = TrimBlanks(e.units).empty() && g_parameterUnitsNotOffered.contains({routine, UpperName(p.Name)});
       }
       ParseEntry(e);
       if (ErrorState > 0) {
@@ -847,7 +878,7 @@ struct Checker {
           return;
         }
       }
-      Push(std::move(e), false);
+      if (Push(std::move(e), false)) g_holdsUnitsNotOffered[static_cast<std::size_t>(n)] = notOffered;
       return;
     }
     ParseEntry(e);
@@ -892,6 +923,7 @@ struct Checker {
     if (n >= 0 && n < kUnitStackSize) {
       g_operandOf[static_cast<std::size_t>(n + 1)] = 0;
       g_holdsNoUnits[static_cast<std::size_t>(n + 1)] = false;
+      g_holdsUnitsNotOffered[static_cast<std::size_t>(n + 1)] = false;
     }
     const auto& pol = eqn->PolArray;
     auto word = [&]() -> int32_t { return ip < pol.size() ? pol[ip++] : 0; };
@@ -2485,12 +2517,16 @@ struct Checker {
       // What the result's units were worked out from: a sum has the units of
       // a side that holds no variable without units.
       const int last = std::clamp(before, n, kUnitStackSize + 1);
-      bool any = false, all = true;
+      bool any = false, all = true, anyNotOffered = false, allNotOffered = true;
       for (int k = n; k <= last; ++k) {
         any = any || g_holdsNoUnits[static_cast<std::size_t>(k)];
         all = all && g_holdsNoUnits[static_cast<std::size_t>(k)];
+        anyNotOffered = anyNotOffered || g_holdsUnitsNotOffered[static_cast<std::size_t>(k)];
+        allNotOffered = allNotOffered && g_holdsUnitsNotOffered[static_cast<std::size_t>(k)];
       }
-      g_holdsNoUnits[static_cast<std::size_t>(n)] = t == tok::Plus || t == tok::Minus ? all : any;
+      const bool sum = t == tok::Plus || t == tok::Minus;
+      g_holdsNoUnits[static_cast<std::size_t>(n)] = sum ? all : any;
+      g_holdsUnitsNotOffered[static_cast<std::size_t>(n)] = sum ? allNotOffered : anyNotOffered;
     }
   }
 };
@@ -3724,6 +3760,8 @@ int CheckUnitsAfterCompile() {
   const bool suggestOnly = DistributableMode && FormatInfo().DoAutoSetUnits;
   // The verdicts kept are those of the equations as this compilation made them.
   g_verdicts.Clear();
+  g_unitsNotOffered.clear();
+  g_parameterUnitsNotOffered.clear();
   if (!FormatInfo().AutoCheckUnits && !suggestOnly) return 0;
   const SavedErrorState saved;
   int savedRoutine = CurrentRoutineNo;
