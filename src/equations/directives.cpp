@@ -288,7 +288,10 @@ void ComplexDirective(const std::string& u) {
   }
   if (cur.doComplex != noted) {
     SecondPassNeeded = true;
-    if (!cur.isSubProgram) ComplexModeChangedInFirstPass = true;
+    // Statements of the main program compiled above in the other mode are
+    // compiled afresh by the second pass; a directive above them all (the
+    // usual first line) leaves nothing to redo.
+    if (!cur.isSubProgram && (cur.NVars() > 0 || !cur.Equations.empty())) ComplexModeChangedInFirstPass = true;
   }
 }
 

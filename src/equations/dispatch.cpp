@@ -238,6 +238,26 @@ bool RealValuedNamedInputCall(const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+// Whether text names anything (a variable, a function or the imaginary
+// unit) outside its strings; a number's exponent letter is not a name.
+bool ContainsName(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\'' || c == '"') {
+      const size_t close = text.find(c, i + 1);
+      if (close == std::string::npos) return true;
+      i = close;
+      continue;
+    }
+    if (IsLetter(c) && (i == 0 || IsNameDelimiter(text[i - 1]))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 // The text of the imaginary-part equation of text. A function that gives a
 // real value takes real inputs only (a state or a table value with an
 // imaginary part is refused), so the imaginary part of its call is not 0 of
@@ -306,10 +326,16 @@ std::string ImaginaryPartText(const std::string& text, std::vector<std::string>&
       if (value.empty() || value.find_first_of("$'\"#") != std::string::npos ||
           std::none_of(value.begin(), value.end(), IsLetter))
         continue;
+      // A part named alone is a value of its own, not a name to take a part
+      // of: a real part (z_r, z[1]_r) has no imaginary part, an imaginary
+      // part is Imag of itself.
+      const char last = UpperAscii(value.back());
+      const bool partName = value.size() > 2 && value[value.size() - 2] == '_' && (last == 'R' || last == 'I');
+      if (partName && last == 'R') continue;
       if (!parts.empty()) parts += '+';
       const size_t bracket = value.find('[');
       const std::string head = value.substr(0, bracket);
-      const bool plainName = std::none_of(head.begin(), head.end(), IsNameDelimiter) &&
+      const bool plainName = std::none_of(head.begin(), head.end(), IsNameDelimiter) && !partName &&
                              (bracket == std::string::npos || value.back() == ']') &&
                              value.find('(') == std::string::npos;
       if (plainName) {
@@ -344,6 +370,9 @@ void CompileImaginaryPart(const std::string& copy) {
     }
     std::vector<std::string> kept;
     std::string again = ImaginaryPartText(copy, kept);
+    // Real-valued calls of real parts only (Enthalpy(Air, T=z_r) = 300): no
+    // name is left, so the imaginary part is 0 = 0 and says nothing.
+    if (again != copy && !ContainsName(again)) return;
     int line = e->LineNo;
     {
       const ImaginaryPartsKeptScope keep(std::move(kept));

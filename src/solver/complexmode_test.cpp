@@ -374,6 +374,30 @@ TEST_F(ComplexSolve, AnUnknownInsideAPropertyCallIsSolvedAsInRealMode) {
     EXPECT_NEAR(Value("T_r"), real, 1e-12 * real) << text;
     EXPECT_EQ(Value("T_i"), 0.0) << text;
   }
+  // A real part given alone is a real state, whatever the imaginary part
+  // beside it: as an input, and as the unknown.
+  SetUp();
+  ASSERT_EQ(Solve("$VarInfo T GUESS=290\nEnthalpy(Air, T=T) = 300\n"), 0) << alerts.last_text;
+  const double real = Value("T");
+  SetUp();
+  ASSERT_EQ(Solve("h = Enthalpy(Air, T=300)\n"), 0) << alerts.last_text;
+  const double h = Value("h");
+  const char* parts[] = {
+      "$Complex On i\nz = 300 + 2*i\nh = Enthalpy(Air, T=z_r)\n",
+      "$Complex On i\nz[1] = 300 + 2*i\nh = Enthalpy(Air, T=z[1]_r)\n",
+      "$Complex On i\n$VarInfo z_r GUESS=290\nEnthalpy(Air, T=z_r) = 300\nz_i = 5\n",
+  };
+  for (const char* text : parts) {
+    SetUp();
+    ASSERT_EQ(Solve(text), 0) << text << ": " << alerts.last_text;
+    if (VariableIndexByName(MainBlock(), "h_r") > 0) {
+      EXPECT_EQ(Value("h_r"), h) << text;
+      EXPECT_EQ(Value("h_i"), 0.0) << text;
+    } else {
+      EXPECT_NEAR(Value("z_r"), real, 1e-12 * real) << text;
+      EXPECT_EQ(Value("z_i"), 5.0) << text;
+    }
+  }
   // Where the other equations give the state an imaginary part, the call
   // is still refused.
   SetUp();

@@ -421,7 +421,18 @@ void SolutionWindowModel::ListBlockVariables(Page& pg, BlockRec& b, int blockInd
         ++pg.autoSetCount;
       }
     }
-    std::string text = var.Name + " = " + FormatNumber(var.Value, var.DisplayF) + " " + BracketedUnits(var.Units);
+    // Measured as it is drawn: a complex number shows both parts under its
+    // whole name.
+    std::string shown = var.Name + " = " + FormatNumber(var.Value, var.DisplayF);
+    if (b.doComplex && !var.isStringVar && var.EType != RealImagType::realOnly) {
+      const VariableRec* partner = var.PVarNo > 0 && var.PVarNo <= b.NVars() && b.Var(var.PVarNo).InUse != 0
+                                       ? &b.Var(var.PVarNo)
+                                       : nullptr;
+      std::string name = var.Name;
+      if (partner != nullptr && name.size() > 2) name.resize(name.size() - 2);
+      shown = name + " = " + ComplexValueText(var, partner, UnpackDisplayStyle(var.Show).complexStyle);
+    }
+    std::string text = shown + " " + BracketedUnits(var.Units);
     const bool alt = !var.AltUnits.empty() && !uncertainty;
     if (uncertainty) text += UncertaintyTextOf(main, v, true);
     if (alt) text += "  (" + FormatNumber(var.Value, var.DisplayF) + " " + BracketedUnits(var.AltUnits) + ")";

@@ -138,6 +138,22 @@ TEST_F(SolutionLayout, UnitsValuesAndComplexNumbers) {
   mb.Var(zr).Show = 1001;  // polar, degrees
   text = Text(Page());
   EXPECT_NE(text.find("z = 2\u222090\u00B0"), std::string::npos) << text;
+
+  // Columns are as wide as the complex numbers they show, not their real parts.
+  mb.Var(zr).Show = 1;
+  mb.Var(zr).Value = 123.456;
+  mb.Var(zi).Value = -654.321;
+  const int wr = AddVar(mb, "w_r", 1, "", DecForm{3, 4});
+  const int wi = AddVar(mb, "w_i", 2, "", DecForm{3, 4});
+  mb.Var(wr).PVarNo = static_cast<int16_t>(wi);
+  mb.Var(wi).PVarNo = static_cast<int16_t>(wr);
+  mb.Var(wi).EType = RealImagType::imagPart;
+  for (int width = 20; width <= 80; width += 4) {
+    Page(width);
+    const int cols = SolutionModel().LastColumnCount();
+    // "z = 123.5 - 654.3 j" is 19 characters.
+    EXPECT_TRUE(cols == 1 || width >= cols * 19) << "width " << width << ", " << cols << " columns\n" << Text(Page(width));
+  }
 }
 
 TEST_F(SolutionLayout, VariablesAtOrAfterTheFailedBlockAreGrey) {
