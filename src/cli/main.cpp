@@ -769,7 +769,7 @@ int main(int argc, char** argv) {
     if (cmd == "solve" && report.ran) {
       unitVerdict = zor::UnitCheckVerdictText();
     } else {
-      zor::ReportUnitProblems();
+      zor::ReportUnitProblems(zor::CheckUnitsEquationText);
     }
   });
   screen.warnings.Flush();

@@ -1294,6 +1294,19 @@ void ResolveRoutineGotos(int slot) {
 
 namespace {
 
+// What the message of CALL ERROR or WARNING makes of its value, from its
+// first XXX: 'S' inserts it as a text (XXXS, XXX$), 'N' as a number or not at
+// all; '?' a message that is no quoted text (a string variable, a function),
+// known only when it runs.
+char MessageTakesValueAs(const std::string& message) {
+  std::string t = Trim(message);
+  while (t.size() >= 2 && t.front() == '(' && t.back() == ')') t = Trim(t.substr(1, t.size() - 2));
+  if (t.size() < 2 || t.front() != '\'' || t.find('\'', 1) != t.size() - 1) return '?';
+  const std::string u = UpperCase(t);
+  const size_t p = u.find("XXX");
+  return p != std::string::npos && (u[p + 3] == 'S' || u[p + 3] == '$') ? 'S' : 'N';
+}
+
 bool CompileProcedureCall(const std::string& rest, const std::string& uc, int start, int end) {
   RoutineCompileState& s = RoutineState();
   const int slot = CallableRoutineNumber(uc);
@@ -1308,9 +1321,11 @@ bool CompileProcedureCall(const std::string& rest, const std::string& uc, int st
       // of it; kind 1 stops the calculation, 2 adds a warning.
       const size_t lp = rest.find('(');
       // A message and a value: with two arguments the first is the text and
-      // the second the number; one alone is either. A number where the text
-      // stands (or a text where the number does) is refused as in any call,
-      // and so is a third argument: neither would show what was meant.
+      // the second the number, or a text where the message inserts one (XXXS);
+      // one alone is either. A number where the text stands, a text the
+      // message would show as a number or a number it would show as a text is
+      // refused as in any call, and so is a third argument: none would show
+      // what was meant.
       const std::vector<std::string> given = CallArgumentsAsWritten(rest, static_cast<int>(lp));
       if (given.size() > 2) {
         MessageHelpContext = 168;
@@ -1318,7 +1333,9 @@ bool CompileProcedureCall(const std::string& rest, const std::string& uc, int st
         SetError(kMsgCallArgCount);
         return true;
       }
-      if (given.size() == 2 && (!ArgumentMayBeText(given[0]) || IsStringOperand(given[1]))) {
+      const char as = given.size() == 2 ? MessageTakesValueAs(given[0]) : '?';
+      if (given.size() == 2 && (!ArgumentMayBeText(given[0]) || (as == 'N' && IsStringOperand(given[1])) ||
+                                (as == 'S' && !ArgumentMayBeText(given[1])))) {
         MessageHelpContext = 190;  // the help on where a string may stand
         SetError(kMsgStringUse);
         return true;
@@ -1327,7 +1344,9 @@ bool CompileProcedureCall(const std::string& rest, const std::string& uc, int st
       if (!args.empty() && args.back() == ')') args.pop_back();
       const size_t firstEnd = args.find(ListSeparator);
       const std::string first = args.substr(0, firstEnd);
-      const bool hasMessage = !first.empty() && (first[0] == '\'' || first.find('$') != std::string::npos);
+      // The message is told from the value as the check above tells it (a
+      // text in parentheses is one too).
+      const bool hasMessage = !Trim(first).empty() && !given.empty() && ArgumentMayBeText(given[0]);
       std::string stmt = uc + ":=@ERR(" + (uc == "ERROR" ? "1" : "2") + ListSeparator +
                          (hasMessage ? std::string() : std::string("0") + ListSeparator) + args + ")";
       EquationRec* before = CurrentEquation;

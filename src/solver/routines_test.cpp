@@ -320,7 +320,7 @@ TEST_F(Routines, CallErrorAndWarningInsideAFunction) {
       {"CALL WARNING(T, a)", kMsgStringUse},        {"CALL ERROR(T, a)", kMsgStringUse},
       {"CALL WARNING(T + 1, a)", kMsgStringUse},    {"CALL WARNING('a', 'b')", kMsgStringUse},
       {"CALL ERROR('a XXXF1', m$)", kMsgStringUse}, {"IF (T > 1) THEN CALL WARNING(T, a)", kMsgStringUse},
-      {"CALL WARNING('a XXXF1', T, a)", kMsgCallArgCount},
+      {"CALL WARNING('a XXXF1', T, a)", kMsgCallArgCount}, {"CALL WARNING('a XXXS', T)", kMsgStringUse},
   };
   for (const auto& c : refused) {
     for (const bool procedure : {false, true}) {
@@ -333,14 +333,27 @@ TEST_F(Routines, CallErrorAndWarningInsideAFunction) {
           << text << alerts.last_text;
     }
   }
-  // Texts from a variable or a string function, and a separator inside the
-  // quoted text, are messages.
-  for (const char* call : {"CALL WARNING(m$, T)", "CALL WARNING(COPY$(m$, 1, 1), T)", "CALL WARNING('a,b XXXF1', T)"}) {
+  // Texts from a variable or a string function, a separator inside the
+  // quoted text and a text in parentheses are messages; a text is the value
+  // where the message inserts one (XXXS, XXX$).
+  const struct {
+    const char* call;
+    const char* said;
+  } accepted[] = {
+      {"CALL WARNING(m$, T)", "x"},
+      {"CALL WARNING(COPY$(m$, 1, 1), T)", "x"},
+      {"CALL WARNING('a,b XXXF1', T)", "a,b 2.5"},
+      {"CALL WARNING(('at XXXF1'), T)", "at 2.5"},
+      {"CALL WARNING('name XXXS', m$)", "name x"},
+      {"CALL WARNING('name XXX$', CONCAT$(m$, 'y'))", "name xy"},
+  };
+  for (const auto& c : accepted) {
     SetUp();
     warnings.items.clear();
-    ASSERT_EQ(Solve(std::string("PROCEDURE p(T : y)\n  m$ := 'x'\n  ") + call + "\n  y := T\nEND\nCALL p(2.5 : z)\n"), 0)
-        << call << alerts.last_text;
-    EXPECT_EQ(warnings.items.size(), 1u) << call;
+    ASSERT_EQ(Solve(std::string("PROCEDURE p(T : y)\n  m$ := 'x'\n  ") + c.call + "\n  y := T\nEND\nCALL p(2.5 : z)\n"), 0)
+        << c.call << alerts.last_text;
+    ASSERT_EQ(warnings.items.size(), 1u) << c.call;
+    EXPECT_EQ(warnings.items[0], c.said) << c.call;
   }
 }
 

@@ -230,6 +230,18 @@ for kind in SUBPROGRAM PROCEDURE; do
     else bad "a CALL quoted as written: ${c#*|} ($kind)" "$(cat "$tmp/err")"; fi
   done
 done
+# Each output with its own CALL where a line holds two and a comment a third,
+# by solve and (which finds a subprogram's) by compile.
+for kind in SUBPROGRAM PROCEDURE; do
+  if [ $kind = PROCEDURE ]; then def='PROCEDURE S(x : y)\n  y := 2 [m]*x\nEND\n'; else def='SUBPROGRAM S(x : y)\n  y = 2 [m]*x\nEND\n'; fi
+  printf '%b\n' "$def{CALL S(1 : h2)} CALL S(3 : h1); CALL S(4 : h2); z = h2 + 1 [s]" > "$tmp/in.txt"
+  for cmd in solve compile; do
+    [ $kind$cmd = PROCEDUREcompile ] && continue
+    (cd "$tmp" && HOME="$tmp" XDG_CONFIG_HOME="$tmp" "$cli" $cmd in.txt > out 2> err)
+    if grep -qF "CALL S(4 : h2)" "$tmp/err" && ! grep -qE "CALL S\((1|3) |h2=S\(" "$tmp/err"; then ok "a CALL of two on a line quoted ($kind, $cmd)"
+    else bad "a CALL of two on a line quoted ($kind, $cmd)" "$(cat "$tmp/err")"; fi
+  done
+done
 
 # A library whose routine takes a name the open document defined, or whose
 # header names a variable twice, is not loaded: the statement's message

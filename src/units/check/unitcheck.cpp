@@ -3866,7 +3866,7 @@ CompileUnitChecks g_compileChecks;
 
 void InstallUnitCheck() { InstallUnitCheckService(&g_compileChecks); }
 
-void ReportUnitProblems() {
+void ReportUnitProblems(const std::function<std::string(const EquationRec&)>& shownText) {
   const UnitCheckPassScope pass;
   const int pending = ErrorState;
   for (const auto& e : MainBlock().Equations) {
@@ -3876,6 +3876,7 @@ void ReportUnitProblems() {
     if (ErrorState > 0) {
       std::string eq = e->PEqn;
       if (!eq.empty() && eq[0] == '~') eq.erase(0, 1);
+      if (shownText) eq = shownText(*e);
       Warnings().AddWarning(LoadMessage(ErrorState) + "  (" + eq + ")");
     }
     ClearError();

@@ -6,6 +6,7 @@
 // The first problem found is left in the error state (mostly id 100 with the
 // whole text in StoredMessageText); nothing is shown here.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -183,9 +184,10 @@ int EquationUnitVerdict(EquationRec& e, int helpContext, std::string& scratch, s
 void InstallUnitCheck();
 
 // One warning per equation of the Main set whose units the last check found
-// inconsistent: the message the check gives, then the equation in brackets.
+// inconsistent: the message the check gives, then the equation in brackets,
+// as shownText writes it (a CALL as typed; without it, the compiled text).
 // The error state is left as it was.
-void ReportUnitProblems();
+void ReportUnitProblems(const std::function<std::string(const EquationRec&)>& shownText = nullptr);
 
 // The variables of the current block without any units (neither given,
 // suggested nor "-") that equation e uses beside a variable or number that

@@ -984,6 +984,11 @@ std::string ConsoleStatement(std::string_view s) {
 
 }  // namespace
 
+std::string CheckUnitsEquationText(const EquationRec& e) {
+  std::string scratch;
+  return std::string(ShownEquation(e, scratch));
+}
+
 ConsoleText UnitCheckVerdictText() {
   const SavedErrorState saved;
   const std::string hint = Trim(LoadMessage(kMsgEquationClickHint));

@@ -134,6 +134,9 @@ std::vector<std::string> DebugPageText(const DebugPage& page);
 // about clicking; each line ends in a line feed. Empty when the check finds
 // nothing. The error state is left as it was.
 ConsoleText UnitCheckVerdictText();
+// An equation as the Check Units page shows it: without its "~", a CALL's
+// output as the CALL statement was written, block references named.
+std::string CheckUnitsEquationText(const EquationRec& e);
 // The same, line by line.
 std::vector<std::string> UnitCheckVerdictLines();
 

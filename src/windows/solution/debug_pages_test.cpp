@@ -391,6 +391,11 @@ TEST_F(DebugPages, CheckUnitsShowsACallAsWritten) {
       {"SUBPROGRAM I(x : y)\n  y = x\nEND\nMODULE S(x : y)\n$VarInfo y UNITS='s'\n  CALL I(2 [m]*x : y)\nEND\n"
        "CALL S(300 : h1)\n",
        {"Module S", "CALL I(2 [m]*x : y)", "Main Program", "S\\1: CALL I(2 [m]*x : y)"}},
+      // Each output is quoted with its own CALL, not the line's first one
+      // nor one in a comment.
+      {"SUBPROGRAM S(x : y)\n  y = 2 [m]*x\nEND\n$VarInfo h1 UNITS='s'\n$VarInfo h2 UNITS='s'\n"
+       "{CALL S(1 : h3)} \"CALL S(2 : h3)\" CALL S(300 : h1); CALL S(4 : h2) {CALL S(5 : h3)}\n",
+       {"CALL S(300 : h1)", "CALL S(4 : h2)"}},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -405,6 +410,7 @@ TEST_F(DebugPages, CheckUnitsShowsACallAsWritten) {
     // The compiled form (h1=S(300,1)) is shown nowhere.
     EXPECT_EQ(All(p).find("=S("), std::string::npos) << All(p);
     EXPECT_EQ(All(p).find("=I("), std::string::npos) << All(p);
+    EXPECT_EQ(All(p).find("h3"), std::string::npos) << All(p);
   }
 }
 

@@ -386,10 +386,37 @@ std::string CalledRoutineOfCallOutput(const EquationRec& eqn) {
   return Trim(t.substr(eq + 1, open - eq - 1));
 }
 
-// Where the line holds "CALL name(" (any case, blanks allowed): the position
-// of its CALL, or npos.
-size_t CallOfRoutineIn(const std::string& line, const std::string& name) {
-  const std::string up = Upper(line), want = Upper(name);
+// The statement the equation was compiled from, as the Equations window holds
+// it now; false when its place is not in the text (a Diagram input).
+bool StatementSource(const EquationRec& eqn, std::string& text) {
+  const std::string& all = Editor().Text();
+  if (eqn.SelBeg < 1 || eqn.SelEnd < eqn.SelBeg) return false;
+  const int from = EditorPlace(eqn.SelBeg - 1), to = EditorPlace(eqn.SelEnd - 1);
+  if (from < 0 || to < from || static_cast<size_t>(to) > all.size()) return false;
+  text = all.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
+  return true;
+}
+
+// The text with its comments ({...}, nested, and "...") blanked out, so that
+// a CALL written in a comment is not taken for the statement.
+std::string WithoutComments(const std::string& text) {
+  std::string out = text;
+  int braces = 0;
+  bool quoted = false;
+  for (char& c : out) {
+    const bool inside = braces > 0 || quoted;
+    if (!quoted && c == '{') ++braces;
+    else if (!quoted && c == '}' && braces > 0) --braces;
+    else if (braces == 0 && c == '"') quoted = !quoted;
+    if (inside || braces > 0 || quoted || c == '"' || c == '}') c = ' ';
+  }
+  return out;
+}
+
+// Where the statement holds "CALL name(" (any case, blanks allowed) outside
+// its comments: the position of its CALL, or npos.
+size_t CallOfRoutineIn(const std::string& text, const std::string& name) {
+  const std::string up = Upper(WithoutComments(text)), want = Upper(name);
   for (size_t c = up.find("CALL"); c != std::string::npos; c = up.find("CALL", c + 1)) {
     if (c > 0 && (std::isalnum(static_cast<unsigned char>(up[c - 1])) || up[c - 1] == '_')) continue;
     size_t k = c + 4;
@@ -411,22 +438,23 @@ void FixCall(std::string& s, const EquationRec& eqn) {
   std::string line;
   if (mark == std::string::npos) {
     // The output of a procedure's or a subprogram's CALL: the statement as
-    // the user wrote it, when its line holds it (a statement of an included
-    // library does not stand in the Equations text).
+    // the user wrote it, taken from the equation's own place in the text (a
+    // line may hold two CALLs, or one in a comment; a statement of an included
+    // file has the $INCLUDE's place, which holds no CALL).
     const std::string name = CalledRoutineOfCallOutput(eqn);
-    if (name.empty() || !EquationLine(eqn, line)) return;
+    if (name.empty() || !StatementSource(eqn, line)) return;
     const size_t c = CallOfRoutineIn(line, name);
     if (c == std::string::npos) return;
-    // From CALL to the parenthesis that closes its list (what follows on the
-    // line is another statement or a comment).
+    // From CALL to the parenthesis that closes its list (a comment may follow).
     line = line.substr(c);
+    const std::string bare = WithoutComments(line);
     int depth = 0;
     bool quoted = false;
-    for (size_t k = 0; k < line.size(); ++k) {
-      if (line[k] == '\'') quoted = !quoted;
+    for (size_t k = 0; k < bare.size(); ++k) {
+      if (bare[k] == '\'') quoted = !quoted;
       if (quoted) continue;
-      if (line[k] == '(') ++depth;
-      if (line[k] == ')' && --depth == 0) {
+      if (bare[k] == '(') ++depth;
+      if (bare[k] == ')' && --depth == 0) {
         line.resize(k + 1);
         break;
       }

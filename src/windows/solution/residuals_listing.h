@@ -84,7 +84,9 @@ inline constexpr char kMarkBold = '\x01', kMarkBoldOff = '\x02', kMarkRed = '\x0
 void SplitStyleMarks(const std::string& marked, std::string& text, std::vector<StyleRun>& runs);
 
 // An equation text holding the call mark (byte 254, or the call word of an
-// outside procedure's equation) is rebuilt from the Equations text: the line of the equation from its CALL on, cut at ";".
+// outside procedure's equation) is rebuilt from the Equations text: the line
+// of the equation from its CALL on, cut at ";". An output of a procedure's or
+// subprogram's CALL becomes that CALL as written in its own statement.
 void FixCall(std::string& s, const EquationRec& eqn);
 // "@" + set number + "\" becomes the set's name ("\" kept); a number that does
 // not parse or an "@" without "\" leaves the rest of the text as written.

@@ -125,6 +125,21 @@ TEST_F(ResultWindowsTest, ListingRendersBoldRunsAndStatusLineFollowsTheMouse) {
   SaveScreenshot(residuals, "residuals_window");
 }
 
+// Each output of a CALL is listed with its own CALL as typed, where one line
+// holds two of them and a comment a third.
+TEST_F(ResultWindowsTest, EachCallOutputIsListedWithItsOwnCall) {
+  ASSERT_EQ(Solve("SUBPROGRAM S(x : y)\n  y = 2*x\nEND\n"
+                  "{CALL S(1 : h1)} CALL S(3 : h1); CALL S(4 : h2)\n"),
+            0);
+  residuals->ShowInMainWindow();
+  const int first = LineOfText("CALL S(3 : h1)"), second = LineOfText("CALL S(4 : h2)");
+  EXPECT_GT(first, 0);
+  EXPECT_GT(second, first);
+  EXPECT_EQ(LineOfText("S(1 : h1)"), -1);
+  EXPECT_EQ(LineOfText("=S("), -1);
+  SaveScreenshot(residuals, "residuals_calls");
+}
+
 TEST_F(ResultWindowsTest, TwoPressesWithin200msJumpToTheEquation) {
   ASSERT_EQ(Solve(kProblem), 0);
   residuals->ShowInMainWindow();
