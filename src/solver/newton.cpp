@@ -1033,7 +1033,7 @@ bool SolveExplicitBlock() {
   if (e1 == nullptr || re < 1 || re > set.NVars() || im < 0 || im > set.NVars()) return false;
 
   int side = 0;
-  Complex x;
+  Complex x, own;
   if (n == 1) {
     const VariableRec& var = set.Var(re);
     // In complex mode only an equation of real parts with a real part unknown.
@@ -1045,8 +1045,10 @@ bool SolveExplicitBlock() {
       Complex left, right;
       if (!LastComplexSides(*e1, left, right)) side = 0;
       x.re = side == 1 ? right.re : left.re;
+      own.re = side == 1 ? left.re : right.re;
     } else {
       x.re = side == 1 ? e1->RightSide : e1->LeftSide;
+      own.re = side == 1 ? e1->LeftSide : e1->RightSide;
     }
   } else {
     if (!OneComplexUnknown(e1, e2, re, im)) return false;
@@ -1054,8 +1056,13 @@ bool SolveExplicitBlock() {
     Complex left, right;
     if (side != 0 && !LastComplexSides(*e1, left, right) && !LastComplexSides(*e2, left, right)) side = 0;
     x = side == 1 ? right : left;
+    own = side == 1 ? left : right;
   }
   if (side == 0) return false;
+  // The tokens show only that the unknown opens (or closes) its side: the
+  // side must also have evaluated to the unknown's value, or "x^2 = 1" would
+  // take 1 as its root wherever the iteration stood.
+  if (own.re != set.Var(re).Value || (im > 0 && own.im != set.Var(im).Value)) return false;
 
   VariableRec& varRe = set.Var(re);
   const double heldRe = varRe.Value;

@@ -240,7 +240,11 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
   // An equation explicit in its unknown is solved by the value of its other
   // side: one more evaluation confirms it (no iteration, and the value is the
   // evaluated one exactly).
-  if (const int side = var.isStringVar || b.doComplex ? 0 : ExplicitSide(e, vno); side != 0) {
+  // The unknown's own side must have evaluated to the guess: the tokens
+  // show only that the unknown opens (or closes) its side, and in "x^2 = 1"
+  // the value 1 is a root, but not the one the guess asks for.
+  if (const int side = var.isStringVar || b.doComplex ? 0 : ExplicitSide(e, vno);
+      side != 0 && (side == 1 ? e.LeftSide : e.RightSide) == x0) {
     const double x = side == 1 ? e.RightSide : e.LeftSide;
     if (std::isfinite(x) && x >= var.Lower && x <= var.Upper && ErrorState <= 0) {
       // The value is only a candidate: in postfix form a property call whose

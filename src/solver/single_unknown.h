@@ -15,8 +15,9 @@ void SolveSingleUnknownEquations(bool first);
 void SolveOneEquation(EquationRec& eqn, bool& solved, int& next, bool retry);
 // Which side of the equal sign holds the unknown vno alone, when the
 // equation is written explicitly in it ("x = f(...)" or "f(...) = x" with x
-// nowhere else): 1 the left side, 2 the right side, 0 neither. Whether the
-// other side really is a whole expression is confirmed by evaluating.
+// nowhere else): 1 the left side, 2 the right side, 0 neither. The tokens
+// show only that the unknown opens or closes its side ("x^2 = 1" passes):
+// callers also require that side to have evaluated to the unknown's value.
 int ExplicitSide(const EquationRec& e, int vno);
 // True when the equation calls a subprogram (or a routine sharing $COMMON).
 bool IsSubprogramOrCommonCall(const EquationRec& eqn);

@@ -160,6 +160,31 @@ TEST_F(SolveText, SingleUnknownsAndTheirErrors) {
   EXPECT_EQ(Solve("y=(-8)^(1/3)"), 5);
 }
 
+// An unknown that only opens its side ("x^2 = 1") is no equation solved by
+// the other side's value: the value 1 is a root, but the guess asks for -1,
+// in Main, through a function, in a subprogram and in complex mode; and the
+// other side's value (0 for ln) is never evaluated as a trial.
+TEST_F(SolveText, AnUnknownThatOnlyOpensItsSideIsSolvedFromItsGuess) {
+  const struct {
+    const char* text;
+    const char* var;
+    double root;
+  } cases[] = {
+      {"$VarInfo x guess=-3\nx^2 = 1", "x", -1},
+      {"$VarInfo x guess=-3\nx^2 = 1\ny = x + 1", "y", 0},
+      {"FUNCTION f(a)\n  f := a^2\nEND\n$VarInfo x guess=-3\nf(x) = 1", "x", -1},
+      {"SUBPROGRAM sq(a : x)\n  $VarInfo x guess=-3\n  x^2 = a\nEND\nCALL sq(1 : y)", "y", -1},
+      {"$Complex On i\n$VarInfo z guess=-3\nz^2 = 1", "z_r", -1},
+      {"$VarInfo x guess=2\nln(x) = 0", "x", 1},
+      {"$VarInfo x guess=-3\nx = 1", "x", 1},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    ASSERT_EQ(Solve(c.text), 0) << c.text << "\n" << alerts.last_text;
+    EXPECT_NEAR(Value(c.var), c.root, 1e-9) << c.text;
+  }
+}
+
 // An equation that sets a variable already known names the variable, and
 // says that names ignore letter case when the equation spells it otherwise.
 TEST_F(SolveText, ClashMessagesNameTheVariableAndItsOtherSpelling) {

@@ -6,6 +6,7 @@
 #include "core/arith.h"
 #include "core/errors.h"
 #include "core/handles.h"
+#include "core/held_warnings.h"
 #include "core/model.h"
 #include "core/numformat.h"
 #include "core/options.h"
@@ -29,6 +30,7 @@ using hgk::SinglePhaseState;
 
 constexpr double kTcTop = kSteamTcrit;  // upper end of the saturation-line solvers
 constexpr double kTol = 1e-7;
+constexpr double kTriple = 273.16;  // K, the lower end of the liquid-vapour line
 
 // Working state of one call: the state in SI on a mass basis.
 struct Work {
@@ -251,7 +253,7 @@ double InitialSatTemperature(double v, double x, bool isIce) {
 // open secant happens to wander. False when no sign change is seen.
 template <class Fn>
 bool BracketedSatRoot(Fn&& F, SecantResult& r) {
-  constexpr double kLo = 273.16;
+  constexpr double kLo = kTriple;
   constexpr int kSteps = 24;
   double a = kLo, Fa = F(a);
   if (ErrorState > 0) {
@@ -316,20 +318,50 @@ void SolveX(Work& w, int code, double y, double x) {
     const double yf = SatValue(last, code, false), yg = SatValue(last, code, true);
     return y - (yf + x * (yg - yf));
   };
+  auto openSecant = [&]() {
+    return code == 3 ? Secant(F, 500, 505, 20, kTol,
+                              [](double T, double Tp, int n) {
+                                if (T < 100) return Tp / 2;
+                                if (T > kTcTop) return Tp + (kTcTop - Tp) / (n + 1);
+                                return T;
+                              })
+                     : Secant(F, 500, 505, 20, kTol,
+                              [](double T, double, int) { return T > kTcTop ? kTcTop : T; });
+  };
+  // The open secant is cheap and mostly lands on the rising part of the
+  // line, below the maximum of h or u, where the root is the lowest one
+  // above the triple point: F (the value asked minus the line's) is then
+  // larger a little below the root. Elsewhere (the falling part near the
+  // critical point, vapour over ice, no convergence) the line is scanned.
+  auto onRisingPart = [&](const SecantResult& s) {
+    if (!s.converged || ErrorState > 0 || !(s.X >= kTriple && s.X < kTcTop)) return false;
+    // h and u of every quality rise from the triple point to at least 505 K
+    // (the maxima: h_g near 507 K, u_g near 509 K, higher for x < 1).
+    if (s.X <= 500) return true;
+    const SatState atRoot = last;
+    double below = s.X * (1 - 1e-4);
+    const double Fbelow = F(below);
+    last = atRoot;
+    return ErrorState <= 0 && Fbelow > std::fabs(s.F);
+  };
   SecantResult r;
-  if ((code == 3 || code == 4) && !w.isIce && BracketedSatRoot(F, r)) {
-    // found on the liquid-vapour line
+  bool found = false;
+  if ((code == 3 || code == 4) && !w.isIce) {
+    {
+      const HeldWarnings trials;
+      const SavedErrorState before;
+      r = openSecant();
+      found = onRisingPart(r);
+      if (!found) before.Restore();
+    }
+    if (!found) found = BracketedSatRoot(F, r);
+  }
+  if (found) {
+    // on the liquid-vapour line
   } else switch (code) {
     case 3:
-      r = Secant(F, 500, 505, 20, kTol, [](double T, double Tp, int n) {
-        if (T < 100) return Tp / 2;
-        if (T > kTcTop) return Tp + (kTcTop - Tp) / (n + 1);
-        return T;
-      });
-      break;
     case 4:
-      r = Secant(F, 500, 505, 20, kTol,
-                 [](double T, double, int) { return T > kTcTop ? kTcTop : T; });
+      r = openSecant();
       break;
     case 5: {
       // The start pair leans toward the side with the smaller residual. An
