@@ -378,10 +378,12 @@ TEST_F(Accuracy, VerdictsAgainstReferences) {
   }
   // A function that saturates in the arithmetic meets its limit exactly over
   // a whole range (tanh is 1 for every x above 19, though no x has
-  // tanh(x) = 1): the value found there is answered with the
-  // ill-conditioned warning; a root of the same function inside its range
-  // without it.
-  for (const auto& [text, warned] : {std::pair<const char*, bool>{"tanh(x) = 1", true}, {"tanh(x) = 0.5", false}}) {
+  // tanh(x) = 1): the value found there, or guessed there, is answered with
+  // the ill-conditioned warning; a root of the same function inside its
+  // range, or an exact root, without it.
+  for (const auto& [text, warned] :
+       {std::pair<const char*, bool>{"tanh(x) = 1", true}, {"tanh(x) = -1", true},
+        {"tanh(x) = 1\n$VarInfo x GUESS=25", true}, {"tanh(x) = 0.5", false}, {"2*x = 200", false}}) {
     SetUp();
     warnings.items.clear();
     EXPECT_EQ(Solve(text), 0) << text << "\n" << alerts.last_text;
