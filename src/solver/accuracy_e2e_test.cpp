@@ -310,6 +310,20 @@ TEST_F(Accuracy, VerdictsAgainstReferences) {
       {"no real root of two under a loose tolerance",
        "$StopCriteria Res=1E-2\n(x-1)^2 + 1E-10 = 0\nx = y\n$VarInfo x GUESS=0.5\n$VarInfo y GUESS=0.5", "", NAN, 0,
        false},
+      // A constant below the rounding of the terms where the iteration
+      // stopped is above the rounding at the minimum, where those terms
+      // have shrunk to it; so is one the residual is flat at.
+      {"no real root, a constant below the rounding where the iteration stopped",
+       "(x-1)^2 + 1E-24 = 0\n$VarInfo x GUESS=0.5", "", NAN, 0, false},
+      {"no real root, the same under a loose tolerance",
+       "$StopCriteria Res=1E-2\n(x-1)^2 + 1E-17 = 0\n$VarInfo x GUESS=0.5", "", NAN, 0, false},
+      {"no real root, the same under a tolerance of zero",
+       "$StopCriteria Res=0\n(x-1)^2 + 1E-24 = 0\n$VarInfo x GUESS=0.5", "", NAN, 0, false},
+      {"no real root, flat at its constant", "(x-1)^8 + 1E-24 = 0\n$VarInfo x GUESS=0.5", "", NAN, 0, false},
+      {"a double root of a sum of squares under a loose tolerance",
+       "$StopCriteria Res=1E-2\n(x-1)^2 + (y-2)^2 = 0\ny = x + 1\n$VarInfo x GUESS=0.5", "y", 2.0, 1e-2, false},
+      {"roots of a square 1E-10 apart under a tolerance of zero",
+       "$StopCriteria Res=0\n(x-1)^2 - 1E-20 = 0\n$VarInfo x GUESS=0.5", "x", 1 - 1e-10, 1e-15, false},
       {"a double root under a loose tolerance", "$StopCriteria Res=1E-3\n(x - 1)^2 = 0\n$VarInfo x GUESS=0.5", "x", 1.0,
        1e-3, false},
       {"a double root of two under a loose tolerance",
@@ -364,10 +378,12 @@ TEST_F(Accuracy, VerdictsAgainstReferences) {
   }
   // A function that saturates in the arithmetic meets its limit exactly over
   // a whole range (tanh is 1 for every x above 19, though no x has
-  // tanh(x) = 1): the value found there is answered with the
-  // ill-conditioned warning; a root of the same function inside its range
-  // without it.
-  for (const auto& [text, warned] : {std::pair<const char*, bool>{"tanh(x) = 1", true}, {"tanh(x) = 0.5", false}}) {
+  // tanh(x) = 1): the value found there, or guessed there, is answered with
+  // the ill-conditioned warning; a root of the same function inside its
+  // range, or an exact root, without it.
+  for (const auto& [text, warned] :
+       {std::pair<const char*, bool>{"tanh(x) = 1", true}, {"tanh(x) = -1", true},
+        {"tanh(x) = 1\n$VarInfo x GUESS=25", true}, {"tanh(x) = 0.5", false}, {"2*x = 200", false}}) {
     SetUp();
     warnings.items.clear();
     EXPECT_EQ(Solve(text), 0) << text << "\n" << alerts.last_text;

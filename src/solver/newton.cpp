@@ -1559,26 +1559,41 @@ bool SidesAtThePoint(EquationRec& e, BlockRec& b, double& left, double& right) {
 // value. x - y = 1E-12 with x and y near 1 has terms of about 2, however
 // small its sides are; a balance of concentrations of 1E-8 has terms of
 // that size. Zero when the equation cannot be evaluated about the point.
-// left and right are its sides at the point (SidesAtThePoint).
-double TermSizeOfEquation(EquationRec& e, BlockRec& b, double left, double right) {
+// left and right are its sides at the point (SidesAtThePoint). A slope
+// taken one way over the step sees the step itself near a minimum of the
+// difference ((x - 1)^2 at x = 1 has a slope of zero, and of the step over
+// the step); taken both ways (central) it does not, for one more
+// evaluation per variable.
+double TermSizeOfEquation(EquationRec& e, BlockRec& b, double left, double right, bool central = false) {
   const std::vector<int> vars = VariablesOfEquation(e, b);
   const EquationProbeScope probing(e, b);
   const double difference = left - right;
   double size = std::fabs(left) + std::fabs(right);
   constexpr double kRelativeStep = 1e-6;
-  for (int v : vars) {
-    const double x = b.Var(v).Value;
-    if (x == 0.0 || !std::isfinite(x)) continue;
-    const double h = kRelativeStep * x;
-    b.Var(v).Value = x + h;
+  auto differenceAt = [&](VariableRec& var, double value, bool& evaluated) {
+    var.Value = value;
     ClearError();
     SafeResidual(e);
     double l = 0.0, r = 0.0;
     SidesOfLastEvaluation(e, b, l, r);
-    const bool evaluated = ErrorState <= 0 && UsableSides(l, r);
+    evaluated = ErrorState <= 0 && UsableSides(l, r);
+    return l - r;
+  };
+  for (int v : vars) {
+    const double x = b.Var(v).Value;
+    if (x == 0.0 || !std::isfinite(x)) continue;
+    const double h = kRelativeStep * x;
+    bool evaluated = false;
+    const double ahead = differenceAt(b.Var(v), x + h, evaluated);
+    double slope = (ahead - difference) / h;
+    if (evaluated && central) {
+      bool behindEvaluated = false;
+      const double behind = differenceAt(b.Var(v), x - h, behindEvaluated);
+      if (behindEvaluated) slope = (ahead - behind) / (2.0 * h);
+    }
     b.Var(v).Value = x;
     if (!evaluated) continue;
-    size += std::fabs((l - r - difference) / h * x);
+    size += std::fabs(slope * x);
   }
   return std::isfinite(size) ? size : 0.0;
 }
@@ -1667,6 +1682,12 @@ bool UnmetAgainstItsTerms(EquationRec& e, BlockRec& b, double tol) {
   return size > 0.0 && std::fabs(left - right) > tol * size;
 }
 
+// A residual within this many roundings of the size of the terms it
+// balances is as small as their arithmetic makes it; one a few roundings
+// above zero is still probed: abs(x - 1) + 1E-14 = 0 stays 90 roundings
+// above it at best.
+constexpr double kRoundingsOfTheTerms = 16.0;
+
 // The multiplicity m of a root at which a full Newton step leaves the part
 // q = ((m - 1)/m)^m of the residual, for m up to 4; zero where q is more
 // than such a root leaves (a minimum that is not zero, or a root of a
@@ -1751,7 +1772,22 @@ bool RootWithinReach(EquationRec& e, BlockRec& b, double reached) {
   const double r0 = residualAt(held, ok);
   bool within = !ok || r0 == 0.0;
   const double target = reached * std::fabs(r0);
-  auto reachesRoot = [&](double rt) { return rt == 0.0 || (rt > 0.0) != (r0 > 0.0) || std::fabs(rt) <= target; };
+  // A residual down to the rounding of the terms where the probe started is
+  // taken as reached only if it is within the rounding of the terms where it
+  // now stands: near the minimum of (x - 1)^2 + 1E-20 the terms have shrunk
+  // to the constant, which is then no rounding. Below the first level and
+  // above the second the probe goes on, with slopes taken both ways (a
+  // one-way slope near a multiple root is off by the step it is taken
+  // over, and stalls short of a root in two variables). Called at once
+  // after the evaluation of rt, whose sides it reads.
+  auto reachesRoot = [&](double rt) {
+    if (rt == 0.0 || (rt > 0.0) != (r0 > 0.0)) return true;
+    if (!(std::fabs(rt) <= target)) return false;
+    double left = 0.0, right = 0.0;
+    SidesOfLastEvaluation(e, b, left, right);
+    if (!UsableSides(left, right)) return true;
+    return std::fabs(rt) <= kRoundingsOfTheTerms * DBL_EPSILON * TermSizeOfEquation(e, b, left, right, true);
+  };
   std::vector<double> at = held;
   double r = r0;
   constexpr int kSteps = 12;
@@ -1764,6 +1800,7 @@ bool RootWithinReach(EquationRec& e, BlockRec& b, double reached) {
   std::vector<double> before = at;  // where the last step started
   for (int step = 0; step < kSteps && !within; ++step) {
     bool advanced = false;
+    bool sawSlope = false;
     for (const double relativeStep : {1e-7, 1e-11}) {
       std::vector<double> slope, over;
       double norm = 0.0;
@@ -1785,6 +1822,13 @@ bool RootWithinReach(EquationRec& e, BlockRec& b, double reached) {
           x[k] += over[k];
           const double rh = residualAt(x, evaluated);
           slope.push_back((rh - r) / (x[k] - at[k]));
+          if (evaluated && std::fabs(r) <= target) {
+            std::vector<double> xb = at;
+            xb[k] -= over[k];
+            bool behind = false;
+            const double rb = residualAt(xb, behind);
+            if (behind) slope.back() = (rh - rb) / (x[k] - xb[k]);
+          }
           norm += slope.back() * slope.back();
         }
       };
@@ -1809,9 +1853,15 @@ bool RootWithinReach(EquationRec& e, BlockRec& b, double reached) {
         return evaluated && norm > 0.0 && std::isfinite(norm);
       };
       if (!evaluated || !(norm > 0.0) || !std::isfinite(norm)) {
-        within = true;  // no slope to follow: judged as before
+        // No slope to follow: judged as before where the probe starts,
+        // unless the larger step saw one that no step along it could use
+        // ((x - 1)^8 + 1E-24 = 0 held at its constant, whose slope the
+        // smaller step cannot see). Where the steps have brought the
+        // residual down to a point with no slope, it is at a minimum.
+        if (!evaluated || (!sawSlope && step == 0)) within = true;
         break;
       }
+      sawSlope = true;
       // The points along the step Newton's rule asks for: t = 1 is that
       // step, the residual falling by r per unit of t at t = 0.
       auto along = [&](double t) {
@@ -1934,12 +1984,13 @@ bool MetOnlyAgainstAScaleOfItsOwn(EquationRec& e, BlockRec& b, double tol) {
   const double r = std::fabs(left - right);
   const double sides = std::fabs(left) + std::fabs(right);
   if (!(r > 0.0) || !(r > tol * sides)) return false;
-  // A residual a few roundings of its terms above zero is still probed:
-  // abs(x - 1) + 1E-14 = 0 stays 90 roundings above it at best.
-  constexpr double kRoundings = 16.0;
-  const double size = TermSizeOfEquation(e, b, left, right);
-  if (!(size > 0.0) || !(r > kRoundings * DBL_EPSILON * size)) return false;
-  return !RootWithinReach(e, b, kRoundings * DBL_EPSILON * size / r);
+  double size = TermSizeOfEquation(e, b, left, right);
+  // Within the rounding of terms whose slopes were taken one way, it is
+  // judged again with slopes taken both ways (near the minimum of a square
+  // the one-way slope is the step's own size).
+  if (size > 0.0 && !(r > kRoundingsOfTheTerms * DBL_EPSILON * size)) size = TermSizeOfEquation(e, b, left, right, true);
+  if (!(size > 0.0) || !(r > kRoundingsOfTheTerms * DBL_EPSILON * size)) return false;
+  return !RootWithinReach(e, b, kRoundingsOfTheTerms * DBL_EPSILON * size / r);
 }
 
 }  // namespace

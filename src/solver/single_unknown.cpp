@@ -463,16 +463,23 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
       SetPlaceholder(2, FormatNumberText(condition));
       Warnings().AddWarning(LoadMessage(kMsgIllConditioned));
     }
-    // A residual of exactly zero reached by a long step may be one the
-    // function meets over a whole range: tanh(x) = 1 holds in the
-    // arithmetic for every x above 19, though no x meets it. Where it is
-    // zero halfway back along that step too, the equation does not fix the
-    // unknown there: it is as ill-conditioned as the arithmetic allows.
-    else if (r1 == 0.0 && lastStep > 0.5 * std::fabs(x1) && !var.isStringVar && FormatInfo().ShowWarnings) {
+    // A residual of exactly zero may be one the function meets over a
+    // whole range: tanh(x) = 1 holds in the arithmetic for every x above
+    // 19, though no x meets it, whether a step or the guess lands there.
+    // Where it is zero a thousandth of the value away too (back toward
+    // where the last step came from, or inwards from a limit), the
+    // equation does not fix the unknown there: it is as ill-conditioned as
+    // the arithmetic allows.
+    else if (r1 == 0.0 && !var.isStringVar && FormatInfo().ShowWarnings) {
+      constexpr double kFlatSpan = 1e-3;
+      const double apart = kFlatSpan * (x1 != 0.0 ? std::fabs(x1) : 1.0);
+      double aside = lastFrom != x1 ? (lastFrom > x1 ? x1 + apart : x1 - apart) : x1 - apart;
+      if (aside < var.Lower || aside > var.Upper) aside = aside < x1 ? x1 + apart : x1 - apart;
+      aside = std::min(std::max(aside, var.Lower), var.Upper);
       const SavedErrorState saved;
       const double rel = e.RelRes, lhs = e.LHS, left = e.LeftSide, right = e.RightSide;
-      const double halfway = Residual(e, var, 0.5 * (lastFrom + x1));
-      const bool flat = ErrorState <= 0 && halfway == 0.0;
+      const double there = aside != x1 ? Residual(e, var, aside) : 1.0;
+      const bool flat = ErrorState <= 0 && there == 0.0;
       saved.Restore();
       var.Value = x1;
       e.Res = r1;
