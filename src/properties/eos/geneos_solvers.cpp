@@ -106,6 +106,9 @@ double LowestTemperature(const GenEOS& F) {
   return lo;
 }
 
+// Whether T lies within two near-critical bands below Tc (defined below).
+bool NearCriticalT(GenEOS& F, double T);
+
 double Tol(int code, double target) {
   return code == 5 ? 1e-10 * (1.0 + std::fabs(target)) : 1e-10 * (1.0 + std::fabs(target));
 }
@@ -267,7 +270,7 @@ void GenEOS::StateTV(double T, double v, GenEOSState& st) {
     const bool estimated = SaturatedDensityEstimates(T, rf, rg);
     // Near the critical point the ends come from the equilibrium, which the
     // estimates do not bound.
-    const bool nearCritical = 1 - T / TCC < 2 * NearCriticalBand();
+    const bool nearCritical = NearCriticalT(*this, T);
     const double rf0 = rf, rg0 = rg;
     if (estimated && !nearCritical && (rho > rf || rho < rg)) {
       // Estimates only, and the state beyond one of them: its own
@@ -524,6 +527,12 @@ constexpr double kHalfOverOffset = 3;
 // critical density, else the critical density.
 double HeldFallback(int side, double rho0, double rhoc) {
   return side ? std::min(rho0, rhoc) : std::max(rho0, rhoc);
+}
+// (Beyond twice the widest band first: the fluid's own curve, dear to
+// build, is not needed further down.)
+bool NearCriticalT(GenEOS& F, double T) {
+  const double z = 1 - T / F.TCC;
+  return T < F.TCC && z < 2 * kWidestBand && z < 2 * F.NearCriticalBand();
 }
 }  // namespace
 
@@ -1362,14 +1371,17 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
   SatEnds eb, ed;
   double T0 = F.TCC;
   bool dome = false;
-  double Tb = P < F.PCC ? F.TSat(P, 0) : F.TCC;
-  bool belowRange = P < F.PCC && Tb < lo;
+  // The dome reaches up to the ancillary vapour pressure at Tc, which for
+  // some fluids lies a little above the stated critical pressure.
+  const double Ptop = P < F.PCC ? F.PCC : std::max(F.PCC, F.SatPressure(F.TCC * (1 - 1e-12), 0));
+  double Tb = P < Ptop ? F.TSat(P, 0) : F.TCC;
+  bool belowRange = P < Ptop && Tb < lo;
   if (ErrorState > 0) {
     // The ancillary cannot be inverted far below the range; a pressure
     // under the dew pressure at the lower limit of the correlation is then
     // treated as one without a dome in the range.
     const double tAnc = std::max(F.TCorrMin, lo / 0.999);
-    if (!(P < F.PCC && tAnc < F.TCC)) return;
+    if (!(P < Ptop && tAnc < F.TCC)) return;
     const int keep = ErrorState;
     ErrorState = 0;
     const double Plow = F.PSat(tAnc, 1);
@@ -1381,7 +1393,7 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
     // range is vapour at this pressure.
     mode = 1;
     T0 = std::max(lo, std::min(hi, F.TCC));
-  } else if (P < F.PCC) {
+  } else if (P < Ptop) {
     dome = true;
     if (!Saturation(Tb, eb)) return;
     double Td = Tb;
@@ -1663,15 +1675,21 @@ void GenEOSSolver::ForgetStaleKeptStates() {
 
 namespace {
 // The estimated saturated densities at T; near the critical point (where the
-// saturated ends come from the equation, not from the estimates) passed
-// through the same near-critical ends as SaturatedDensity, so that a search
-// over the estimated ends looks for the dome the answer will have.
+// saturated ends come from the equation, not from the estimates) the ends
+// SaturatedDensity gives, so that a search over the estimated ends looks
+// for the dome the answer will have.
 void EndEstimates(GenEOS& F, double T, double& rf, double& rg) {
-  F.SaturatedDensityEstimates(T, rf, rg);
-  if (!(T < F.TCC) || !(1 - T / F.TCC < 2 * F.NearCriticalBand())) return;
+  const bool estimated = F.SaturatedDensityEstimates(T, rf, rg);
+  if (!NearCriticalT(F, T)) return;
+  // There the ends are what the answer takes: the estimates refined (an
+  // estimate may stray from its refinement near Tc) and passed on.
   const double rf0 = rf, rg0 = rg;
-  rf = F.NearCriticalDensity(T, 0, rf0, rf0);
-  rg = F.NearCriticalDensity(T, 1, rg0, rg0);
+  if (estimated) {
+    rf = F.RefinedFromEstimate(T, 0, rf0);
+    rg = F.RefinedFromEstimate(T, 1, rg0);
+  }
+  rf = F.NearCriticalDensity(T, 0, rf0, rf);
+  rg = F.NearCriticalDensity(T, 1, rg0, rg);
 }
 }  // namespace
 
@@ -1791,8 +1809,16 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
       return st.s - s;
     };
     const double a = sl(Tlo), b = sl(Thi);
-    if (finite(a, b) && a < 0 && b > 0 &&
-        BracketedNewton(slSlope, Tlo, Thi, a, b, 1e-5 * F.TCC, 40, Ts)) {
+    // Close to Tc the saturated liquid's entropy is steep in T and the
+    // saturation temperature of the two-phase state lies within
+    // millikelvins of Ts, which bounds its search: Ts is then found to
+    // the solver's accuracy.
+    auto liquidTs = [&]() {
+      if (!BracketedNewton(slSlope, Tlo, Thi, a, b, 1e-5 * F.TCC, 40, Ts)) return false;
+      return !NearCriticalT(F, Ts) ||
+             BracketedNewton(slSlope, Tlo, Thi, a, b, 1e-11 * F.TCC, 80, Ts);
+    };
+    if (finite(a, b) && a < 0 && b > 0 && liquidTs()) {
       GenEOSState liq;
       ends(Ts, liq, nullptr);
       const double eps = 1e-3 * (std::fabs(liq.h) + F.Rs() * F.TCC);
@@ -1802,39 +1828,97 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
       }
     } else {
       Ts = 0;
+      // Between the entropy of the saturated liquid just below Tc and that
+      // of the critical point (the ends close onto it within the last
+      // microkelvins): no saturated liquid of entropy s lies below Thi, and
+      // the state is looked for in the dome first, as on the vapour side.
+      if (finite(a, b) && a < 0 && !(b > 0)) twoPhaseFirst = code == 3;
     }
   }
   bool twoPhaseTried = false;
+  // The energy of the pair: h, or u for (u, s).
+  auto energy = [code](const GenEOSState& st) { return code == 4 ? st.u : st.h; };
   auto twoPhase = [&]() {
     twoPhaseTried = true;
     // The saturation temperature: the root of g_f(T) - (h - T s), which
-    // rises with T up to Ts.
+    // rises with T up to Ts. Close to the critical point the ends come from
+    // the equation carried onto the stated critical point, their Gibbs
+    // energies differ a little, and h_fg is small: the root is then taken
+    // where the state lies on the chord between the two ends, T replaced by
+    // the chord's slope c = h_fg / s_fg (the same function where g_f = g_g).
+    // For (u, s) the chord of u is the only form (u - T s is no potential
+    // the ends share), looked for close to Tc alone.
+    bool chord = code == 4;
+    auto slopeOf = [&](double T, GenEOSState& liq) {
+      if (!chord) return T;
+      GenEOSState vap;
+      ends(T, liq, &vap);
+      const double c = (energy(vap) - energy(liq)) / (vap.s - liq.s);
+      return std::isfinite(c) ? c : T;
+    };
     auto phi = [&](double T) {
       GenEOSState st;
       ends(T, st, nullptr);
-      return st.h - T * st.s - (target - T * s);
+      const double c = slopeOf(T, st);
+      return energy(st) - c * st.s - (target - c * s);
     };
+    // (The slope of the h form; for u it is a guide the bracket corrects.)
     auto phiSlope = [&](double T, double& slope) {
       GenEOSState st;
       double ds;
       liquidSlopes(T, st, ds, slope);
-      slope += s;
-      return st.h - T * st.s - (target - T * s);
+      const double c = slopeOf(T, st);
+      slope += s + (T - c) * ds;
+      return energy(st) - c * st.s - (target - c * s);
+    };
+    auto pressureAt = [&](double Tr) {
+      GenEOSState liq, vap;
+      ends(Tr, liq, &vap);
+      const double x = (target - energy(liq)) / (energy(vap) - energy(liq));
+      return std::isfinite(x) && x > -0.02 && x < 1.02 ? F.PSat(Tr, std::clamp(x, 0.0, 1.0)) : 0.0;
     };
     const double upper = Ts > 0 ? Ts : Thi;
-    double T, P = 0;
-    const double fa = phi(Tlo), fb = phi(upper);
-    if (finite(fa, fb) && (fa < 0) != (fb < 0) &&
-        BracketedNewton(phiSlope, Tlo, upper, fa, fb, 1e-7 * F.TCC, 60, T)) {
-      GenEOSState liq, vap;
-      ends(T, liq, &vap);
-      const double x = (target - liq.h) / (vap.h - liq.h);
-      if (std::isfinite(x) && x > -0.02 && x < 1.02) P = F.PSat(T, std::clamp(x, 0.0, 1.0));
-    } else if (edge) {
-      P = F.PSat(Ts, 0);
+    double T = 0, P = 0;
+    for (int pass = chord ? 1 : 0; pass < 2 && !(P > 0); ++pass) {
+      chord = pass > 0;
+      const double lower = code == 4 ? std::max(Tlo, F.TCC * (1 - 2 * F.NearCriticalBand())) : Tlo;
+      if (!(lower < upper)) break;
+      const double fa = phi(lower), fb = phi(upper);
+      bool found = finite(fa, fb) && (fa < 0) != (fb < 0) &&
+                   BracketedNewton(phiSlope, lower, upper, fa, fb, 1e-7 * F.TCC, 60, T);
+      if (found && (chord || !NearCriticalT(F, T))) P = pressureAt(T);
+      if (chord && !(P > 0) && code == 3) {
+        // The ends of a fluid whose ancillaries stray near Tc need not keep
+        // the function monotonic there: scan the near-critical part of the
+        // range (evenly in ln(1 - T/Tc)) for a root that lies in the dome.
+        const double zHi = std::min(2 * F.NearCriticalBand(), 1 - lower / F.TCC);
+        const double zLo = 1 - upper / F.TCC;
+        const int n = 48;
+        double Ta = upper, pa = fb;
+        for (int i = 1; i <= n && zHi > zLo && !(P > 0); ++i) {
+          const double Tb = F.TCC * (1 - zLo * std::pow(zHi / zLo, static_cast<double>(i) / n));
+          const double pb = phi(Tb);
+          if (finite(pa, pb) && (pa < 0) != (pb < 0) &&
+              BracketedNewton(phiSlope, Tb, Ta, pb, pa, 1e-7 * F.TCC, 60, T)) {
+            found = true;
+            P = pressureAt(T);
+          }
+          Ta = Tb;
+          pa = pb;
+        }
+      }
+      // Far from the critical point the first pass decides.
+      if (found ? !NearCriticalT(F, T) : !NearCriticalT(F, upper)) break;
     }
-    return std::isfinite(P) && P > 0 && NewtonLogP(f, P, s, target);
+    if (!(P > 0) && edge && code == 3) P = F.PSat(Ts, 0);
+    return std::isfinite(P) && P > 0 && NewtonLogP(f, P, s, target, code == 4);
   };
+  // (u, s): the near-critical part of the dome first (its search covers no
+  // more), unless the saturated liquid of entropy s lies below it; away
+  // from Tc the single phase comes first as before.
+  if (dome && code == 4 && !twoPhaseFirst && NearCriticalT(F, Ts > 0 ? Ts : Thi)) {
+    twoPhaseFirst = true;
+  }
   if (twoPhaseFirst && twoPhase()) return;
   double P0 = 0;
   {
@@ -1868,19 +1952,22 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
       if (std::isfinite(S.P) && S.P > 0) P0 = S.P;
     }
   }
-  if (!twoPhaseTried && dome && code == 3 && twoPhase()) return;
+  if (!twoPhaseTried && dome && (code == 3 || code == 4) && twoPhase()) return;
   if (P0 > 0 && NewtonLogP(f, P0, s, target)) return;
   ScanES(target, s, code);
 }
 
 template <class Fn>
-bool GenEOSSolver::NewtonLogP(Fn&& f, double P, double s, double target) {
+bool GenEOSSolver::NewtonLogP(Fn&& f, double P, double s, double target, bool secant) {
   // Newton on y = ln P with the slope ds/dln P = -P v / T of constant h
   // (exact for a single phase and an equilibrium mixture; near enough for
   // the mixture of the ancillary ends and for constant u), inside the
   // bracket the residuals have shown. Done when the residual is within the
-  // accuracy of the (P, h) state or the step within 1e-13 in ln P.
-  double y = std::log(P), lo = -kInf, hi = kInf;
+  // accuracy of the (P, h) state or the step within 1e-13 in ln P. With
+  // secant, from the second step on the slope is that of the last two
+  // residuals (for constant u, where the slope of constant h is too far
+  // off to converge in the passes allowed).
+  double y = std::log(P), lo = -kInf, hi = kInf, yPrev = 0, rPrev = kNaN;
   const double stol = 1e-13 * (1.0 + std::fabs(s));
   for (int it = 1; it <= 12; ++it) {
     const double r = f(std::exp(y));
@@ -1901,6 +1988,12 @@ bool GenEOSSolver::NewtonLogP(Fn&& f, double P, double s, double target) {
     } else {
       yn = y + dP / P;
     }
+    if (secant && std::isfinite(rPrev) && r != rPrev) {
+      const double ys = y - r * (y - yPrev) / (r - rPrev);
+      if (std::isfinite(ys)) yn = ys;
+    }
+    yPrev = y;
+    rPrev = r;
     if (!std::isfinite(yn)) return false;
     yn = std::clamp(yn, y - 2.0, y + 2.0);
     if (!(yn > lo && yn < hi)) {

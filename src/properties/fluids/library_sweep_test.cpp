@@ -292,20 +292,31 @@ TEST_F(LibrarySweep, SaturatedEndsCloseSmoothlyAtTheCriticalPoint) {
 
 
 // Inside the dome close to Tc, (h, s) finds the two-phase state that (T, x)
-// gave: its search runs over the same near-critical ends as the answer.
+// gave, down to the last millikelvin: its search runs over the same
+// near-critical ends as the answer, takes the saturated state where the
+// equation also has a single-phase one of the same h and s (between the
+// stated critical point and its own), and sees the dome up to the vapour
+// pressure at Tc where that lies above the stated critical pressure
+// (toluene). (u, s) the same a tenth of a kelvin below Tc.
 TEST_F(LibrarySweep, EnthalpyAndEntropyInsideTheDomeNearTcGiveTheStateBack) {
-  for (int no : {47, 29, 28, 52, 56}) {  // R134a, CO2, N2, propane, Steam_IAPWS
+  // R134a, CO2, N2, propane, Steam_IAPWS, R32, ethane, n-butane, n-hexane,
+  // toluene, R227ea
+  for (int no : {47, 29, 28, 52, 56, 37, 48, 54, 68, 91, 93}) {
     std::unique_ptr<GenEOS> f = testing_support::MakeGenEOS(no);
     ASSERT_TRUE(f);
     SCOPED_TRACE(Name(*f));
-    for (double dT : {0.1, 0.01}) {
+    for (double dT : {0.1, 0.01, 0.003, 0.001}) {
       for (double x : {0.05, 0.5, 0.95}) {
         const double T = f->TCC - dT;
         GenEOSState a, b;
         ASSERT_TRUE(SolveState(*f, 1, T, 7, x, a)) << dT << " " << x;
-        ASSERT_TRUE(SolveState(*f, 3, a.h, 5, a.s, b)) << dT << " " << x;
-        EXPECT_NEAR(b.T, T, 1e-4 * dT) << dT << " " << x;
-        EXPECT_NEAR(b.x, x, 1e-3) << dT << " " << x;
+        EXPECT_TRUE(SolveState(*f, 3, a.h, 5, a.s, b)) << dT << " " << x;
+        EXPECT_NEAR(b.T, T, 1e-4 * dT) << "(h, s) " << dT << " " << x;
+        EXPECT_NEAR(b.x, x, 1e-3) << "(h, s) " << dT << " " << x;
+        if (dT < 0.1) continue;
+        EXPECT_TRUE(SolveState(*f, 4, a.u, 5, a.s, b)) << dT << " " << x;
+        EXPECT_NEAR(b.T, T, 1e-4 * dT) << "(u, s) " << dT << " " << x;
+        EXPECT_NEAR(b.x, x, 1e-3) << "(u, s) " << dT << " " << x;
       }
     }
   }
