@@ -277,16 +277,26 @@ void GenEOS::StateTV(double T, double v, GenEOSState& st) {
       // evaluation may settle the phase without the refinements.
       Helmholtz(tau, delta, d);
       evaluated = true;
-      const double dPdrho = Rs() * T * (1.0 + 2.0 * delta * d.ar_d + delta * delta * d.ar_dd);
-      phase = PhaseBeyondEstimates(*this, T, rho, rf, rg, pressure(), dPdrho);
+      const int side = rho > rf ? 0 : 1;
+      if (skipped_[side].T == T) {
+        const double dPdrho = Rs() * T * (1.0 + 2.0 * delta * d.ar_d + delta * delta * d.ar_dd);
+        phase = PhaseBeyondEstimates(*this, T, rho, rf, rg, pressure(), dPdrho);
+      } else {
+        // That side's estimate is the fluid's answer (no refinement left
+        // out): its end is final once kept to the vapour pressure, and the
+        // state is beyond it or is decided below.
+        const double end = OnVapourPressure(T, side, side ? rg : rf);
+        if (side == 0 && rho > end * (1 + 2e-9)) phase = -1;
+        if (side == 1 && v - 1.0 / end > 2e-9) phase = 1;
+      }
     }
     if (phase == 0) {
       if (estimated) {
         rf = RefinedFromEstimate(T, 0, rf);
         rg = RefinedFromEstimate(T, 1, rg);
       }
-      rf = NearCriticalDensity(T, 0, rf0, rf);
-      rg = NearCriticalDensity(T, 1, rg0, rg);
+      rf = NearCriticalDensity(T, 0, rf0, OnVapourPressure(T, 0, rf));
+      rg = NearCriticalDensity(T, 1, rg0, OnVapourPressure(T, 1, rg));
       double vf = 1.0 / rf;
       const double vg = 1.0 / rg;
       if (v < vf) st.x = -100;
@@ -474,6 +484,17 @@ struct SaturatedDensityStarts {
   }
 };
 
+namespace {
+// The density the last refinement of each side returned, and for which
+// fluid and temperature: a saturated density equal to it needs no check
+// against the vapour pressure.
+struct ImprovedDensity {
+  const GenEOS* fluid = nullptr;
+  double T = -1, rho = 0;
+};
+ImprovedDensity lastImproved[2];
+}  // namespace
+
 double GenEOS::Improve_rho(double T, double rho0, double Q) {
   const int side = Q >= 1 ? 1 : 0;
   if (skipRefinement_) {
@@ -490,7 +511,9 @@ double GenEOS::Improve_rho(double T, double rho0, double Q) {
     return r;
   }
   const double start = Q == 0 || Q == 1 ? SaturatedDensityStarts::Start(*this, T, rho0, side) : rho0;
-  return RefineDensity(T, rho0, Q, start, &refined_[side]);
+  const double r = RefineDensity(T, rho0, Q, start, &refined_[side]);
+  lastImproved[side] = {this, T, r};
+  return r;
 }
 
 // Near the critical point the refinement to the ancillary vapour pressure
@@ -538,7 +561,64 @@ bool NearCriticalT(GenEOS& F, double T) {
 
 double GenEOS::SaturatedDensity(double T, int side) {
   const double r = side ? rho_g(T) : rho_f(T);
-  return NearCriticalDensity(T, side, r, r);
+  return NearCriticalDensity(T, side, r, OnVapourPressure(T, side, r));
+}
+
+namespace {
+// The last phase equilibrium OnVapourPressure found, and for which fluid.
+struct VapourPressureEquilibrium {
+  const GenEOS* fluid = nullptr;
+  int id = 0;
+  double tc = 0, vc = 0, T = -1, rl = 0, rv = 0;
+  bool ok = false;
+};
+VapourPressureEquilibrium lastEquilibrium;
+// Near Tc the ends come from the near-critical bands: the check fades out
+// between these two distances 1 - T/Tc.
+constexpr double kCheckFull = 0.08, kCheckNone = 0.04;
+}  // namespace
+
+double GenEOS::OnVapourPressure(double T, int side, double r) {
+  if (isBlend || SaturatedDensitiesHoldTheEquation() || !(T < TCC) || !(T > 0) ||
+      !std::isfinite(r) || !(r > 0))
+    return r;
+  const double z = 1 - T / TCC;
+  if (!(z > kCheckNone)) return r;
+  const ImprovedDensity& k = lastImproved[side != 0];
+  if (k.fluid == this && k.T == T && k.rho == r) return r;
+  // The relative error of r from one evaluation: the pressure's distance
+  // from the vapour pressure over rho dP/drho.
+  const double Psat = SatPressure(T, side);
+  if (!(Psat > 0) || !std::isfinite(Psat)) return r;
+  const double tau = TCC / T, delta = r * VCC, RT = Rs() * T;
+  HelmholtzDerivs d;
+  HelmholtzResidual(tau, delta, d);
+  const double P = (1.0 + delta * d.ar_d) * RT * r;
+  const double dPdrho = RT * (1.0 + 2.0 * delta * d.ar_d + delta * delta * d.ar_dd);
+  if (!std::isfinite(P)) return r;
+  constexpr double kOff = 0.005;
+  const double off = dPdrho > 0 ? std::fabs(P - Psat) / (r * dPdrho) : 2 * kOff;
+  if (!(off > kOff)) return r;
+  double refined = RefineDensity(T, r, side ? 1 : 0, r, nullptr);
+  if (!std::isfinite(refined) || !(refined > 0)) return r;
+  // The equation's own equilibrium where it is found (the vapour pressure
+  // may itself stray from the equation's), from the two ends refined to the
+  // vapour pressure; else the refined density.
+  VapourPressureEquilibrium& m = lastEquilibrium;
+  if (!(m.fluid == this && m.id == ID && m.tc == TCC && m.vc == VCC && m.T == T)) {
+    const int before = ErrorState;
+    const double other = side ? rho_f(T) : rho_g(T);
+    ErrorState = before;
+    double rl = side ? RefineDensity(T, other, 0, other, nullptr) : refined;
+    double rv = side ? refined : RefineDensity(T, other, 1, other, nullptr);
+    const bool ok = SaturationEquilibrium(T, rl, rv) && rl > 1.0 / VCC && rv < 1.0 / VCC;
+    m = {this, ID, TCC, VCC, T, rl, rv, ok};
+  }
+  if (m.ok) refined = side ? m.rv : m.rl;
+  const double t = std::min((off - kOff) / kOff, 1.0);
+  const double q = std::min((z - kCheckNone) / (kCheckFull - kCheckNone), 1.0);
+  const double w = t * t * (3 - 2 * t) * q * q * (3 - 2 * q);
+  return r + w * (refined - r);
 }
 
 bool GenEOS::EquationCriticalPoint(double& T, double& rho) {
@@ -1680,13 +1760,18 @@ namespace {
 // for the dome the answer will have.
 void EndEstimates(GenEOS& F, double T, double& rf, double& rg) {
   const bool estimated = F.SaturatedDensityEstimates(T, rf, rg);
+  if (!estimated) {
+    // The fluid's own answers: kept to the vapour pressure as the answer's.
+    rf = F.OnVapourPressure(T, 0, rf);
+    rg = F.OnVapourPressure(T, 1, rg);
+  }
   if (!NearCriticalT(F, T)) return;
   // There the ends are what the answer takes: the estimates refined (an
   // estimate may stray from its refinement near Tc) and passed on.
   const double rf0 = rf, rg0 = rg;
   if (estimated) {
-    rf = F.RefinedFromEstimate(T, 0, rf0);
-    rg = F.RefinedFromEstimate(T, 1, rg0);
+    rf = F.OnVapourPressure(T, 0, F.RefinedFromEstimate(T, 0, rf0));
+    rg = F.OnVapourPressure(T, 1, F.RefinedFromEstimate(T, 1, rg0));
   }
   rf = F.NearCriticalDensity(T, 0, rf0, rf);
   rg = F.NearCriticalDensity(T, 1, rg0, rg);

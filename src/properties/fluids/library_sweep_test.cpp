@@ -291,6 +291,37 @@ TEST_F(LibrarySweep, SaturatedEndsCloseSmoothlyAtTheCriticalPoint) {
 }
 
 
+// Away from Tc, where a fluid returns its saturated densities straight from
+// its ancillaries, each end either carries the fluid's vapour pressure (to
+// 1 %) or is the equation's own equilibrium density (to 1 %): an ancillary
+// that strays (benzene's vapour at its triple point gave 3.3 times the
+// vapour pressure, COS's 0.37 times) is replaced by the equilibrium.
+TEST_F(LibrarySweep, SaturatedEndsAwayFromTcHoldTheEquation) {
+  for (const auto& fp : LibraryFluids()) {
+    GenEOS& f = *fp;
+    if (f.isBlend) continue;
+    SCOPED_TRACE(Name(f));
+    const double Tlo = std::max({f.TCorrMin, f.Tf, 0.3 * f.TCC}) + 0.5;
+    for (double r : {0.0, 0.3, 0.6}) {
+      const double T = Tlo + r * (0.9 * f.TCC - Tlo);
+      ClearError();
+      const double l = f.SaturatedDensity(T, 0), v = f.SaturatedDensity(T, 1);
+      double el = l, ev = v;
+      const bool eq = f.SaturationEquilibrium(T, el, ev);
+      GenEOSState a, b;
+      f.StateAt(T, l, a);
+      f.StateAt(T, v, b);
+      const double Ps = f.PSat(T, 0);
+      ClearError();
+      const bool vapourOk = std::fabs(b.P / Ps - 1) < 0.01 || (eq && std::fabs(v / ev - 1) < 0.01);
+      const bool liquidOk = std::fabs(a.P / Ps - 1) < 0.01 || (eq && std::fabs(l / el - 1) < 0.01);
+      EXPECT_TRUE(vapourOk) << "T " << T << ": P(T, rho_g) / P_sat " << b.P / Ps << ", rho_g "
+                            << v << ", equilibrium " << (eq ? ev : 0);
+      EXPECT_TRUE(liquidOk) << "T " << T << ": rho_f " << l << ", equilibrium " << (eq ? el : 0);
+    }
+  }
+}
+
 // Inside the dome close to Tc, (h, s) finds the two-phase state that (T, x)
 // gave, down to the last millikelvin: its search runs over the same
 // near-critical ends as the answer, takes the saturated state where the
