@@ -361,7 +361,11 @@ double GenEOS::TSat(double P, double Q) {
       f = resid(T);
     }
     T1 = T2; f1 = f2; T2 = T; f2 = f;
-    if (std::fabs(f) < 1e-6 || std::fabs(T1 - T2) < 0.001 || counter > 100) break;
+    // The residual is small against the pressure, not against 1e-6 kPa
+    // alone: near a triple point whose vapour pressure is below that, any
+    // trial temperature would pass (tens of kelvins off).
+    if (std::fabs(f) < std::min(1e-6, 1e-4 * P) || std::fabs(T1 - T2) < 0.001 || counter > 100)
+      break;
   }
   if (counter > 100) SetError(kMsgNoConvergence);
   return T;
@@ -2040,6 +2044,31 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
   if (!twoPhaseTried && dome && (code == 3 || code == 4) && twoPhase()) return;
   if (P0 > 0 && NewtonLogP(f, P0, s, target)) return;
   ScanES(target, s, code);
+  if (ErrorState > 0 && edge && code == 3 && Ts > 0) {
+    // A saturated liquid's own h and s where the vapour pressure is tiny:
+    // at constant h the liquid's entropy hardly moves with pressure, so the
+    // pressure searches above find no root. The saturated liquid of entropy
+    // s (a secant in T from Ts, on the ends the answer takes) is the answer
+    // when it carries h.
+    const int failed = ErrorState;
+    auto sAt = [&](double T) {
+      ErrorState = 0;
+      SolveTX(T, 0);
+      return ErrorState > 0 ? kNaN : S.s - s;
+    };
+    double T1 = Ts, T2 = Ts * (1 + 1e-4), f1 = sAt(T1), f2 = sAt(T2);
+    for (int it = 0; it < 30 && finite(f1, f2) && f2 != f1 && std::fabs(T2 - T1) > 1e-12 * T2; ++it) {
+      const double T3 = T2 - f2 * (T2 - T1) / (f2 - f1);
+      T1 = T2;
+      f1 = f2;
+      T2 = T3;
+      f2 = sAt(T2);
+    }
+    if (finite(f1, f2) && ErrorState == 0 && std::fabs(S.h - target) <= 1e-9 * (1.0 + std::fabs(target)) &&
+        std::fabs(S.s - s) <= 1e-9 * (1.0 + std::fabs(s)))
+      return;
+    ErrorState = failed;
+  }
 }
 
 template <class Fn>

@@ -353,5 +353,32 @@ TEST_F(LibrarySweep, EnthalpyAndEntropyInsideTheDomeNearTcGiveTheStateBack) {
   }
 }
 
+// The saturation temperature of a vapour pressure gives the temperature back
+// down to the bottom of each fluid's range, where some vapour pressures are
+// far below 1e-6 kPa (MD4M near 1e-9 kPa at 214 K, propane 2e-7 kPa at
+// 85 K): a residual small in kPa is no sign of the root there.
+TEST_F(LibrarySweep, SaturationTemperatureOfAVapourPressureGivesTheTemperatureBack) {
+  double worst = 0;
+  std::string where;
+  for (const auto& fp : LibraryFluids()) {
+    GenEOS& f = *fp;
+    const double Tlo = std::max(f.TCorrMin, f.Tf);
+    for (double T : {Tlo + 0.01, Tlo + 0.25 * (f.TCC - Tlo), 0.9 * f.TCC}) {
+      for (double Q : {0.0, 1.0}) {
+        ClearError();
+        const double P = f.PSat(T, Q);
+        const double back = f.TSat(P, Q);
+        EXPECT_EQ(ErrorState, 0) << Name(f) << " T " << T << " Q " << Q;
+        EXPECT_NEAR(back, T, 2e-3) << Name(f) << " P " << P << " Q " << Q;
+        if (std::fabs(back - T) > worst) {
+          worst = std::fabs(back - T);
+          where = Name(f) + " " + std::to_string(T);
+        }
+      }
+    }
+  }
+  std::printf("[ T_sat ] worst %.3g K at %s\n", worst, where.c_str());
+}
+
 }  // namespace
 }  // namespace zor
