@@ -104,6 +104,10 @@ class GenEOS : public PropertyObject {
   // density afterwards answers false here (the solvers then do not reuse
   // the estimate of SaturatedDensityEstimates, see RefinedFromEstimate).
   virtual bool PlainRefinement() const { return true; }
+  // True for a fluid whose rho_f and rho_g keep to its equation's own
+  // saturation states everywhere below the near-critical bands (auxiliary
+  // equations fitted to them): OnVapourPressure then leaves them as they are.
+  virtual bool SaturatedDensitiesHoldTheEquation() const { return false; }
   virtual double PSat(double T, double Q);
   // PSat through a memo of the last temperature and quality while a state is
   // solved (doCalc); the quality counts only for a blend.
@@ -121,6 +125,12 @@ class GenEOS : public PropertyObject {
   // rho_g, near the critical point passed through NearCriticalDensity. The
   // solvers take the saturated ends from here.
   double SaturatedDensity(double T, int side);
+  // The fluid's saturated density r of the side at T; where the fluid
+  // returns it unrefined and its pressure puts it more than half a percent
+  // off the vapour pressure, the equation's phase equilibrium at T (else r
+  // refined to the vapour pressure), blended in up to one percent so that
+  // the ends stay continuous in T.
+  double OnVapourPressure(double T, int side, double r);
   // Near the critical point: the saturated density of the side from the
   // equation's own phase equilibrium, given the fluid's answer r (its
   // refined or estimated density) and its estimate rho0. Within the band

@@ -85,7 +85,7 @@ class GenEOSSolver {
   // gives its entropy less s (NaN when there is no state). True when it
   // converges, with the state in S.
   template <class Fn>
-  bool NewtonLogP(Fn&& f, double P, double s, double target);
+  bool NewtonLogP(Fn&& f, double P, double s, double target, bool secant = false);
   // The single-phase state at (T, rho) into S; 1 when (P, h) at its
   // pressure gives it (clear of the ancillary dome), with the phase flag
   // (P, h) gives, 2 the same for a vapour within 1 % of the dew pressure,

@@ -120,6 +120,9 @@ double LowestTemperature(const GenEOS& F) {
   return lo;
 }
 
+// Whether T lies within two near-critical bands below Tc (defined below).
+bool NearCriticalT(GenEOS& F, double T);
+
 double Tol(int code, double target) {
   return code == 5 ? 1e-10 * (1.0 + std::fabs(target)) : 1e-10 * (1.0 + std::fabs(target));
 }
@@ -281,23 +284,33 @@ void GenEOS::StateTV(double T, double v, GenEOSState& st) {
     const bool estimated = SaturatedDensityEstimates(T, rf, rg);
     // Near the critical point the ends come from the equilibrium, which the
     // estimates do not bound.
-    const bool nearCritical = 1 - T / TCC < 2 * NearCriticalBand();
+    const bool nearCritical = NearCriticalT(*this, T);
     const double rf0 = rf, rg0 = rg;
     if (estimated && !nearCritical && (rho > rf || rho < rg)) {
       // Estimates only, and the state beyond one of them: its own
       // evaluation may settle the phase without the refinements.
       Helmholtz(tau, delta, d);
       evaluated = true;
-      const double dPdrho = Rs() * T * (1.0 + 2.0 * delta * d.ar_d + delta * delta * d.ar_dd);
-      phase = PhaseBeyondEstimates(*this, T, rho, rf, rg, pressure(), dPdrho);
+      const int side = rho > rf ? 0 : 1;
+      if (skipped_[side].T == T) {
+        const double dPdrho = Rs() * T * (1.0 + 2.0 * delta * d.ar_d + delta * delta * d.ar_dd);
+        phase = PhaseBeyondEstimates(*this, T, rho, rf, rg, pressure(), dPdrho);
+      } else {
+        // That side's estimate is the fluid's answer (no refinement left
+        // out): its end is final once kept to the vapour pressure, and the
+        // state is beyond it or is decided below.
+        const double end = OnVapourPressure(T, side, side ? rg : rf);
+        if (side == 0 && rho > end * (1 + 2e-9)) phase = -1;
+        if (side == 1 && v - 1.0 / end > 2e-9) phase = 1;
+      }
     }
     if (phase == 0) {
       if (estimated) {
         rf = RefinedFromEstimate(T, 0, rf);
         rg = RefinedFromEstimate(T, 1, rg);
       }
-      rf = NearCriticalDensity(T, 0, rf0, rf);
-      rg = NearCriticalDensity(T, 1, rg0, rg);
+      rf = NearCriticalDensity(T, 0, rf0, OnVapourPressure(T, 0, rf));
+      rg = NearCriticalDensity(T, 1, rg0, OnVapourPressure(T, 1, rg));
       double vf = 1.0 / rf;
       const double vg = 1.0 / rg;
       if (v < vf) st.x = -100;
@@ -362,7 +375,11 @@ double GenEOS::TSat(double P, double Q) {
       f = resid(T);
     }
     T1 = T2; f1 = f2; T2 = T; f2 = f;
-    if (std::fabs(f) < 1e-6 || std::fabs(T1 - T2) < 0.001 || counter > 100) break;
+    // The residual is small against the pressure, not against 1e-6 kPa
+    // alone: near a triple point whose vapour pressure is below that, any
+    // trial temperature would pass (tens of kelvins off).
+    if (std::fabs(f) < std::min(1e-6, 1e-4 * P) || std::fabs(T1 - T2) < 0.001 || counter > 100)
+      break;
   }
   if (counter > 100) SetError(kMsgNoConvergence);
   return T;
@@ -485,6 +502,17 @@ struct SaturatedDensityStarts {
   }
 };
 
+namespace {
+// The density the last refinement of each side returned, and for which
+// fluid and temperature: a saturated density equal to it needs no check
+// against the vapour pressure.
+struct ImprovedDensity {
+  const GenEOS* fluid = nullptr;
+  double T = -1, rho = 0;
+};
+ImprovedDensity lastImproved[2];
+}  // namespace
+
 double GenEOS::Improve_rho(double T, double rho0, double Q) {
   const int side = Q >= 1 ? 1 : 0;
   if (skipRefinement_) {
@@ -501,7 +529,9 @@ double GenEOS::Improve_rho(double T, double rho0, double Q) {
     return r;
   }
   const double start = Q == 0 || Q == 1 ? SaturatedDensityStarts::Start(*this, T, rho0, side) : rho0;
-  return RefineDensity(T, rho0, Q, start, &refined_[side]);
+  const double r = RefineDensity(T, rho0, Q, start, &refined_[side]);
+  lastImproved[side] = {this, T, r};
+  return r;
 }
 
 // Near the critical point the refinement to the ancillary vapour pressure
@@ -539,11 +569,74 @@ constexpr double kHalfOverOffset = 3;
 double HeldFallback(int side, double rho0, double rhoc) {
   return side ? std::min(rho0, rhoc) : std::max(rho0, rhoc);
 }
+// (Beyond twice the widest band first: the fluid's own curve, dear to
+// build, is not needed further down.)
+bool NearCriticalT(GenEOS& F, double T) {
+  const double z = 1 - T / F.TCC;
+  return T < F.TCC && z < 2 * kWidestBand && z < 2 * F.NearCriticalBand();
+}
 }  // namespace
 
 double GenEOS::SaturatedDensity(double T, int side) {
   const double r = side ? rho_g(T) : rho_f(T);
-  return NearCriticalDensity(T, side, r, r);
+  return NearCriticalDensity(T, side, r, OnVapourPressure(T, side, r));
+}
+
+namespace {
+// The last phase equilibrium OnVapourPressure found, and for which fluid.
+struct VapourPressureEquilibrium {
+  const GenEOS* fluid = nullptr;
+  int id = 0;
+  double tc = 0, vc = 0, T = -1, rl = 0, rv = 0;
+  bool ok = false;
+};
+VapourPressureEquilibrium lastEquilibrium;
+// Near Tc the ends come from the near-critical bands: the check fades out
+// between these two distances 1 - T/Tc.
+constexpr double kCheckFull = 0.08, kCheckNone = 0.04;
+}  // namespace
+
+double GenEOS::OnVapourPressure(double T, int side, double r) {
+  if (isBlend || SaturatedDensitiesHoldTheEquation() || !(T < TCC) || !(T > 0) ||
+      !std::isfinite(r) || !(r > 0))
+    return r;
+  const double z = 1 - T / TCC;
+  if (!(z > kCheckNone)) return r;
+  const ImprovedDensity& k = lastImproved[side != 0];
+  if (k.fluid == this && k.T == T && k.rho == r) return r;
+  // The relative error of r from one evaluation: the pressure's distance
+  // from the vapour pressure over rho dP/drho.
+  const double Psat = SatPressure(T, side);
+  if (!(Psat > 0) || !std::isfinite(Psat)) return r;
+  const double tau = TCC / T, delta = r * VCC, RT = Rs() * T;
+  HelmholtzDerivs d;
+  HelmholtzResidual(tau, delta, d);
+  const double P = (1.0 + delta * d.ar_d) * RT * r;
+  const double dPdrho = RT * (1.0 + 2.0 * delta * d.ar_d + delta * delta * d.ar_dd);
+  if (!std::isfinite(P)) return r;
+  constexpr double kOff = 0.005;
+  const double off = dPdrho > 0 ? std::fabs(P - Psat) / (r * dPdrho) : 2 * kOff;
+  if (!(off > kOff)) return r;
+  double refined = RefineDensity(T, r, side ? 1 : 0, r, nullptr);
+  if (!std::isfinite(refined) || !(refined > 0)) return r;
+  // The equation's own equilibrium where it is found (the vapour pressure
+  // may itself stray from the equation's), from the two ends refined to the
+  // vapour pressure; else the refined density.
+  VapourPressureEquilibrium& m = lastEquilibrium;
+  if (!(m.fluid == this && m.id == ID && m.tc == TCC && m.vc == VCC && m.T == T)) {
+    const int before = ErrorState;
+    const double other = side ? rho_f(T) : rho_g(T);
+    ErrorState = before;
+    double rl = side ? RefineDensity(T, other, 0, other, nullptr) : refined;
+    double rv = side ? refined : RefineDensity(T, other, 1, other, nullptr);
+    const bool ok = SaturationEquilibrium(T, rl, rv) && rl > 1.0 / VCC && rv < 1.0 / VCC;
+    m = {this, ID, TCC, VCC, T, rl, rv, ok};
+  }
+  if (m.ok) refined = side ? m.rv : m.rl;
+  const double t = std::min((off - kOff) / kOff, 1.0);
+  const double q = std::min((z - kCheckNone) / (kCheckFull - kCheckNone), 1.0);
+  const double w = t * t * (3 - 2 * t) * q * q * (3 - 2 * q);
+  return r + w * (refined - r);
 }
 
 bool GenEOS::EquationCriticalPoint(double& T, double& rho) {
@@ -1379,14 +1472,17 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
   SatEnds eb, ed;
   double T0 = F.TCC;
   bool dome = false;
-  double Tb = P < F.PCC ? F.TSat(P, 0) : F.TCC;
-  bool belowRange = P < F.PCC && Tb < lo;
+  // The dome reaches up to the ancillary vapour pressure at Tc, which for
+  // some fluids lies a little above the stated critical pressure.
+  const double Ptop = P < F.PCC ? F.PCC : std::max(F.PCC, F.SatPressure(F.TCC * (1 - 1e-12), 0));
+  double Tb = P < Ptop ? F.TSat(P, 0) : F.TCC;
+  bool belowRange = P < Ptop && Tb < lo;
   if (ErrorState > 0) {
     // The ancillary cannot be inverted far below the range; a pressure
     // under the dew pressure at the lower limit of the correlation is then
     // treated as one without a dome in the range.
     const double tAnc = std::max(F.TCorrMin, lo / 0.999);
-    if (!(P < F.PCC && tAnc < F.TCC)) return;
+    if (!(P < Ptop && tAnc < F.TCC)) return;
     const int keep = ErrorState;
     ErrorState = 0;
     const double Plow = F.PSat(tAnc, 1);
@@ -1398,7 +1494,7 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
     // range is vapour at this pressure.
     mode = 1;
     T0 = std::max(lo, std::min(hi, F.TCC));
-  } else if (P < F.PCC) {
+  } else if (P < Ptop) {
     dome = true;
     if (!Saturation(Tb, eb)) return;
     double Td = Tb;
@@ -1682,15 +1778,26 @@ void GenEOSSolver::ForgetStaleKeptStates() {
 
 namespace {
 // The estimated saturated densities at T; near the critical point (where the
-// saturated ends come from the equation, not from the estimates) passed
-// through the same near-critical ends as SaturatedDensity, so that a search
-// over the estimated ends looks for the dome the answer will have.
+// saturated ends come from the equation, not from the estimates) the ends
+// SaturatedDensity gives, so that a search over the estimated ends looks
+// for the dome the answer will have.
 void EndEstimates(GenEOS& F, double T, double& rf, double& rg) {
-  F.SaturatedDensityEstimates(T, rf, rg);
-  if (!(T < F.TCC) || !(1 - T / F.TCC < 2 * F.NearCriticalBand())) return;
+  const bool estimated = F.SaturatedDensityEstimates(T, rf, rg);
+  if (!estimated) {
+    // The fluid's own answers: kept to the vapour pressure as the answer's.
+    rf = F.OnVapourPressure(T, 0, rf);
+    rg = F.OnVapourPressure(T, 1, rg);
+  }
+  if (!NearCriticalT(F, T)) return;
+  // There the ends are what the answer takes: the estimates refined (an
+  // estimate may stray from its refinement near Tc) and passed on.
   const double rf0 = rf, rg0 = rg;
-  rf = F.NearCriticalDensity(T, 0, rf0, rf0);
-  rg = F.NearCriticalDensity(T, 1, rg0, rg0);
+  if (estimated) {
+    rf = F.OnVapourPressure(T, 0, F.RefinedFromEstimate(T, 0, rf0));
+    rg = F.OnVapourPressure(T, 1, F.RefinedFromEstimate(T, 1, rg0));
+  }
+  rf = F.NearCriticalDensity(T, 0, rf0, rf);
+  rg = F.NearCriticalDensity(T, 1, rg0, rg);
 }
 }  // namespace
 
@@ -1810,8 +1917,16 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
       return st.s - s;
     };
     const double a = sl(Tlo), b = sl(Thi);
-    if (finite(a, b) && a < 0 && b > 0 &&
-        BracketedNewton(slSlope, Tlo, Thi, a, b, 1e-5 * F.TCC, 40, Ts)) {
+    // Close to Tc the saturated liquid's entropy is steep in T and the
+    // saturation temperature of the two-phase state lies within
+    // millikelvins of Ts, which bounds its search: Ts is then found to
+    // the solver's accuracy.
+    auto liquidTs = [&]() {
+      if (!BracketedNewton(slSlope, Tlo, Thi, a, b, 1e-5 * F.TCC, 40, Ts)) return false;
+      return !NearCriticalT(F, Ts) ||
+             BracketedNewton(slSlope, Tlo, Thi, a, b, 1e-11 * F.TCC, 80, Ts);
+    };
+    if (finite(a, b) && a < 0 && b > 0 && liquidTs()) {
       GenEOSState liq;
       ends(Ts, liq, nullptr);
       const double eps = 1e-3 * (std::fabs(liq.h) + F.Rs() * F.TCC);
@@ -1821,39 +1936,97 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
       }
     } else {
       Ts = 0;
+      // Between the entropy of the saturated liquid just below Tc and that
+      // of the critical point (the ends close onto it within the last
+      // microkelvins): no saturated liquid of entropy s lies below Thi, and
+      // the state is looked for in the dome first, as on the vapour side.
+      if (finite(a, b) && a < 0 && !(b > 0)) twoPhaseFirst = code == 3;
     }
   }
   bool twoPhaseTried = false;
+  // The energy of the pair: h, or u for (u, s).
+  auto energy = [code](const GenEOSState& st) { return code == 4 ? st.u : st.h; };
   auto twoPhase = [&]() {
     twoPhaseTried = true;
     // The saturation temperature: the root of g_f(T) - (h - T s), which
-    // rises with T up to Ts.
+    // rises with T up to Ts. Close to the critical point the ends come from
+    // the equation carried onto the stated critical point, their Gibbs
+    // energies differ a little, and h_fg is small: the root is then taken
+    // where the state lies on the chord between the two ends, T replaced by
+    // the chord's slope c = h_fg / s_fg (the same function where g_f = g_g).
+    // For (u, s) the chord of u is the only form (u - T s is no potential
+    // the ends share), looked for close to Tc alone.
+    bool chord = code == 4;
+    auto slopeOf = [&](double T, GenEOSState& liq) {
+      if (!chord) return T;
+      GenEOSState vap;
+      ends(T, liq, &vap);
+      const double c = (energy(vap) - energy(liq)) / (vap.s - liq.s);
+      return std::isfinite(c) ? c : T;
+    };
     auto phi = [&](double T) {
       GenEOSState st;
       ends(T, st, nullptr);
-      return st.h - T * st.s - (target - T * s);
+      const double c = slopeOf(T, st);
+      return energy(st) - c * st.s - (target - c * s);
     };
+    // (The slope of the h form; for u it is a guide the bracket corrects.)
     auto phiSlope = [&](double T, double& slope) {
       GenEOSState st;
       double ds;
       liquidSlopes(T, st, ds, slope);
-      slope += s;
-      return st.h - T * st.s - (target - T * s);
+      const double c = slopeOf(T, st);
+      slope += s + (T - c) * ds;
+      return energy(st) - c * st.s - (target - c * s);
+    };
+    auto pressureAt = [&](double Tr) {
+      GenEOSState liq, vap;
+      ends(Tr, liq, &vap);
+      const double x = (target - energy(liq)) / (energy(vap) - energy(liq));
+      return std::isfinite(x) && x > -0.02 && x < 1.02 ? F.PSat(Tr, std::clamp(x, 0.0, 1.0)) : 0.0;
     };
     const double upper = Ts > 0 ? Ts : Thi;
-    double T, P = 0;
-    const double fa = phi(Tlo), fb = phi(upper);
-    if (finite(fa, fb) && (fa < 0) != (fb < 0) &&
-        BracketedNewton(phiSlope, Tlo, upper, fa, fb, 1e-7 * F.TCC, 60, T)) {
-      GenEOSState liq, vap;
-      ends(T, liq, &vap);
-      const double x = (target - liq.h) / (vap.h - liq.h);
-      if (std::isfinite(x) && x > -0.02 && x < 1.02) P = F.PSat(T, std::clamp(x, 0.0, 1.0));
-    } else if (edge) {
-      P = F.PSat(Ts, 0);
+    double T = 0, P = 0;
+    for (int pass = chord ? 1 : 0; pass < 2 && !(P > 0); ++pass) {
+      chord = pass > 0;
+      const double lower = code == 4 ? std::max(Tlo, F.TCC * (1 - 2 * F.NearCriticalBand())) : Tlo;
+      if (!(lower < upper)) break;
+      const double fa = phi(lower), fb = phi(upper);
+      bool found = finite(fa, fb) && (fa < 0) != (fb < 0) &&
+                   BracketedNewton(phiSlope, lower, upper, fa, fb, 1e-7 * F.TCC, 60, T);
+      if (found && (chord || !NearCriticalT(F, T))) P = pressureAt(T);
+      if (chord && !(P > 0) && code == 3) {
+        // The ends of a fluid whose ancillaries stray near Tc need not keep
+        // the function monotonic there: scan the near-critical part of the
+        // range (evenly in ln(1 - T/Tc)) for a root that lies in the dome.
+        const double zHi = std::min(2 * F.NearCriticalBand(), 1 - lower / F.TCC);
+        const double zLo = 1 - upper / F.TCC;
+        const int n = 48;
+        double Ta = upper, pa = fb;
+        for (int i = 1; i <= n && zHi > zLo && !(P > 0); ++i) {
+          const double Tb = F.TCC * (1 - zLo * std::pow(zHi / zLo, static_cast<double>(i) / n));
+          const double pb = phi(Tb);
+          if (finite(pa, pb) && (pa < 0) != (pb < 0) &&
+              BracketedNewton(phiSlope, Tb, Ta, pb, pa, 1e-7 * F.TCC, 60, T)) {
+            found = true;
+            P = pressureAt(T);
+          }
+          Ta = Tb;
+          pa = pb;
+        }
+      }
+      // Far from the critical point the first pass decides.
+      if (found ? !NearCriticalT(F, T) : !NearCriticalT(F, upper)) break;
     }
-    return std::isfinite(P) && P > 0 && NewtonLogP(f, P, s, target);
+    if (!(P > 0) && edge && code == 3) P = F.PSat(Ts, 0);
+    return std::isfinite(P) && P > 0 && NewtonLogP(f, P, s, target, code == 4);
   };
+  // (u, s): the near-critical part of the dome first (its search covers no
+  // more), unless the saturated liquid of entropy s lies below it; away
+  // from Tc the single phase comes first as before.
+  if (dome && code == 4 && !twoPhaseFirst && NearCriticalT(F, Ts > 0 ? Ts : Thi)) {
+    twoPhaseFirst = true;
+  }
   if (twoPhaseFirst && twoPhase()) return;
   double P0 = 0;
   {
@@ -1887,19 +2060,47 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
       if (std::isfinite(S.P) && S.P > 0) P0 = S.P;
     }
   }
-  if (!twoPhaseTried && dome && code == 3 && twoPhase()) return;
+  if (!twoPhaseTried && dome && (code == 3 || code == 4) && twoPhase()) return;
   if (P0 > 0 && NewtonLogP(f, P0, s, target)) return;
   ScanES(target, s, code);
+  if (ErrorState > 0 && edge && code == 3 && Ts > 0) {
+    // A saturated liquid's own h and s where the vapour pressure is tiny:
+    // at constant h the liquid's entropy hardly moves with pressure, so the
+    // pressure searches above find no root. The saturated liquid of entropy
+    // s (a secant in T from Ts, on the ends the answer takes) is the answer
+    // when it carries h.
+    const int failed = ErrorState;
+    auto sAt = [&](double T) {
+      ErrorState = 0;
+      SolveTX(T, 0);
+      return ErrorState > 0 ? kNaN : S.s - s;
+    };
+    double T1 = Ts, T2 = Ts * (1 + 1e-4), f1 = sAt(T1), f2 = sAt(T2);
+    for (int it = 0; it < 30 && finite(f1, f2) && f2 != f1 && std::fabs(T2 - T1) > 1e-12 * T2; ++it) {
+      const double T3 = T2 - f2 * (T2 - T1) / (f2 - f1);
+      T1 = T2;
+      f1 = f2;
+      T2 = T3;
+      f2 = sAt(T2);
+    }
+    if (finite(f1, f2) && ErrorState == 0 && std::fabs(S.h - target) <= 1e-9 * (1.0 + std::fabs(target)) &&
+        std::fabs(S.s - s) <= 1e-9 * (1.0 + std::fabs(s)))
+      return;
+    ErrorState = failed;
+  }
 }
 
 template <class Fn>
-bool GenEOSSolver::NewtonLogP(Fn&& f, double P, double s, double target) {
+bool GenEOSSolver::NewtonLogP(Fn&& f, double P, double s, double target, bool secant) {
   // Newton on y = ln P with the slope ds/dln P = -P v / T of constant h
   // (exact for a single phase and an equilibrium mixture; near enough for
   // the mixture of the ancillary ends and for constant u), inside the
   // bracket the residuals have shown. Done when the residual is within the
-  // accuracy of the (P, h) state or the step within 1e-13 in ln P.
-  double y = std::log(P), lo = -kInf, hi = kInf;
+  // accuracy of the (P, h) state or the step within 1e-13 in ln P. With
+  // secant, from the second step on the slope is that of the last two
+  // residuals (for constant u, where the slope of constant h is too far
+  // off to converge in the passes allowed).
+  double y = std::log(P), lo = -kInf, hi = kInf, yPrev = 0, rPrev = kNaN;
   const double stol = 1e-13 * (1.0 + std::fabs(s));
   for (int it = 1; it <= 12; ++it) {
     const double r = f(std::exp(y));
@@ -1920,6 +2121,12 @@ bool GenEOSSolver::NewtonLogP(Fn&& f, double P, double s, double target) {
     } else {
       yn = y + dP / P;
     }
+    if (secant && std::isfinite(rPrev) && r != rPrev) {
+      const double ys = y - r * (y - yPrev) / (r - rPrev);
+      if (std::isfinite(ys)) yn = ys;
+    }
+    yPrev = y;
+    rPrev = r;
     if (!std::isfinite(yn)) return false;
     yn = std::clamp(yn, y - 2.0, y + 2.0);
     if (!(yn > lo && yn < hi)) {

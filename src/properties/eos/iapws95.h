@@ -21,6 +21,9 @@ class stm_IAPWS : public GenEOST1 {
   double rho_g(double T) override;
   // rho_f and rho_g take the phase equilibrium near the critical point.
   bool PlainRefinement() const override { return false; }
+  // The auxiliary equations of the saturated densities agree with the
+  // formulation's own phase equilibrium to 0.04 % up to 0.96 Tc.
+  bool SaturatedDensitiesHoldTheEquation() const override { return true; }
   double SpecHeat(const PropInfoItems& p) override;
   double CVF(const PropInfoItems& p) override;
   double Viscosity(const PropInfoItems& p) override;

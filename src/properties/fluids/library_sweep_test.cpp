@@ -291,24 +291,93 @@ TEST_F(LibrarySweep, SaturatedEndsCloseSmoothlyAtTheCriticalPoint) {
 }
 
 
+// Away from Tc, where a fluid returns its saturated densities straight from
+// its ancillaries, each end either carries the fluid's vapour pressure (to
+// 1 %) or is the equation's own equilibrium density (to 1 %): an ancillary
+// that strays (benzene's vapour at its triple point gave 3.3 times the
+// vapour pressure, COS's 0.37 times) is replaced by the equilibrium.
+TEST_F(LibrarySweep, SaturatedEndsAwayFromTcHoldTheEquation) {
+  for (const auto& fp : LibraryFluids()) {
+    GenEOS& f = *fp;
+    if (f.isBlend) continue;
+    SCOPED_TRACE(Name(f));
+    const double Tlo = std::max({f.TCorrMin, f.Tf, 0.3 * f.TCC}) + 0.5;
+    for (double r : {0.0, 0.3, 0.6}) {
+      const double T = Tlo + r * (0.9 * f.TCC - Tlo);
+      ClearError();
+      const double l = f.SaturatedDensity(T, 0), v = f.SaturatedDensity(T, 1);
+      double el = l, ev = v;
+      const bool eq = f.SaturationEquilibrium(T, el, ev);
+      GenEOSState a, b;
+      f.StateAt(T, l, a);
+      f.StateAt(T, v, b);
+      const double Ps = f.PSat(T, 0);
+      ClearError();
+      const bool vapourOk = std::fabs(b.P / Ps - 1) < 0.01 || (eq && std::fabs(v / ev - 1) < 0.01);
+      const bool liquidOk = std::fabs(a.P / Ps - 1) < 0.01 || (eq && std::fabs(l / el - 1) < 0.01);
+      EXPECT_TRUE(vapourOk) << "T " << T << ": P(T, rho_g) / P_sat " << b.P / Ps << ", rho_g "
+                            << v << ", equilibrium " << (eq ? ev : 0);
+      EXPECT_TRUE(liquidOk) << "T " << T << ": rho_f " << l << ", equilibrium " << (eq ? el : 0);
+    }
+  }
+}
+
 // Inside the dome close to Tc, (h, s) finds the two-phase state that (T, x)
-// gave: its search runs over the same near-critical ends as the answer.
+// gave, down to the last millikelvin: its search runs over the same
+// near-critical ends as the answer, takes the saturated state where the
+// equation also has a single-phase one of the same h and s (between the
+// stated critical point and its own), and sees the dome up to the vapour
+// pressure at Tc where that lies above the stated critical pressure
+// (toluene). (u, s) the same a tenth of a kelvin below Tc.
 TEST_F(LibrarySweep, EnthalpyAndEntropyInsideTheDomeNearTcGiveTheStateBack) {
-  for (int no : {47, 29, 28, 52, 56}) {  // R134a, CO2, N2, propane, Steam_IAPWS
+  // R134a, CO2, N2, propane, Steam_IAPWS, R32, ethane, n-butane, n-hexane,
+  // toluene, R227ea
+  for (int no : {47, 29, 28, 52, 56, 37, 48, 54, 68, 91, 93}) {
     std::unique_ptr<GenEOS> f = testing_support::MakeGenEOS(no);
     ASSERT_TRUE(f);
     SCOPED_TRACE(Name(*f));
-    for (double dT : {0.1, 0.01}) {
+    for (double dT : {0.1, 0.01, 0.003, 0.001}) {
       for (double x : {0.05, 0.5, 0.95}) {
         const double T = f->TCC - dT;
         GenEOSState a, b;
         ASSERT_TRUE(SolveState(*f, 1, T, 7, x, a)) << dT << " " << x;
-        ASSERT_TRUE(SolveState(*f, 3, a.h, 5, a.s, b)) << dT << " " << x;
-        EXPECT_NEAR(b.T, T, 1e-4 * dT) << dT << " " << x;
-        EXPECT_NEAR(b.x, x, 1e-3) << dT << " " << x;
+        EXPECT_TRUE(SolveState(*f, 3, a.h, 5, a.s, b)) << dT << " " << x;
+        EXPECT_NEAR(b.T, T, 1e-4 * dT) << "(h, s) " << dT << " " << x;
+        EXPECT_NEAR(b.x, x, 1e-3) << "(h, s) " << dT << " " << x;
+        if (dT < 0.1) continue;
+        EXPECT_TRUE(SolveState(*f, 4, a.u, 5, a.s, b)) << dT << " " << x;
+        EXPECT_NEAR(b.T, T, 1e-4 * dT) << "(u, s) " << dT << " " << x;
+        EXPECT_NEAR(b.x, x, 1e-3) << "(u, s) " << dT << " " << x;
       }
     }
   }
+}
+
+// The saturation temperature of a vapour pressure gives the temperature back
+// down to the bottom of each fluid's range, where some vapour pressures are
+// far below 1e-6 kPa (MD4M near 1e-9 kPa at 214 K, propane 2e-7 kPa at
+// 85 K): a residual small in kPa is no sign of the root there.
+TEST_F(LibrarySweep, SaturationTemperatureOfAVapourPressureGivesTheTemperatureBack) {
+  double worst = 0;
+  std::string where;
+  for (const auto& fp : LibraryFluids()) {
+    GenEOS& f = *fp;
+    const double Tlo = std::max(f.TCorrMin, f.Tf);
+    for (double T : {Tlo + 0.01, Tlo + 0.25 * (f.TCC - Tlo), 0.9 * f.TCC}) {
+      for (double Q : {0.0, 1.0}) {
+        ClearError();
+        const double P = f.PSat(T, Q);
+        const double back = f.TSat(P, Q);
+        EXPECT_EQ(ErrorState, 0) << Name(f) << " T " << T << " Q " << Q;
+        EXPECT_NEAR(back, T, 2e-3) << Name(f) << " P " << P << " Q " << Q;
+        if (std::fabs(back - T) > worst) {
+          worst = std::fabs(back - T);
+          where = Name(f) + " " + std::to_string(T);
+        }
+      }
+    }
+  }
+  std::printf("[ T_sat ] worst %.3g K at %s\n", worst, where.c_str());
 }
 
 }  // namespace
