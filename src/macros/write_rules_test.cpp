@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/commands.h"
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/message_ids.h"
@@ -20,6 +21,7 @@
 #include "core/write_access.h"
 #include "documents/doc_io.h"
 #include "documents/doc_model.h"
+#include "equations/driver.h"
 #include "macros/install.h"
 #include "macros/macro_engine.h"
 #include "solver/text_test_fixture.h"
@@ -391,6 +393,8 @@ TEST_F(WriteRulesTest, TheLogKeepsTheWarningsThatHoldAtTheSolution) {
     for (int i = 0; i <= 10; ++i) t << i * 0.5 << " " << std::exp(i * 0.5) << "\n";
   }
   const std::string table = "'" + (dir / "t.txt").string() + "'";
+  // The menu's Solve, as the program registers it (a test run alone has none).
+  Commands().Add({"Solve", "Solve", "F2", nullptr, [] { CompileEquations(false, true); }});
   struct Case {
     std::string equations;
     const char* named;  // the value the one logged warning names, "" for none
