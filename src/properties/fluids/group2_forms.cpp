@@ -125,7 +125,14 @@ double EvalAnc(const Anc& a, GenEOS& f, double T) {
   if (a.divTr) s /= Tr;
   double r = 0;
   switch (a.kind) {
-    case Anc::Pressure: return f.PCC * (a.guarded ? GuardedExp(s) : std::exp(s));
+    // Below Tc a vapour pressure stays below the critical pressure: a fit
+    // that overshoots it close to Tc (n-decane's 1/x term reaches 1e12 kPa
+    // a millikelvin below Tc) is held at Pc there, where the saturated
+    // energies h = u + P v would otherwise take the stray pressure.
+    case Anc::Pressure: {
+      const double P = f.PCC * (a.guarded ? GuardedExp(s) : std::exp(s));
+      return T < f.TCC ? std::min(P, f.PCC) : P;
+    }
     case Anc::DensAdd: r = s / f.VCC; break;
     case Anc::DensExp: r = std::exp(s) / f.VCC; break;
     case Anc::DensAbs: r = s; break;

@@ -236,9 +236,7 @@ TEST_F(LibrarySweep, SaturatedEndsCloseSmoothlyAtTheCriticalPoint) {
       "Ethanol",    // critical density of its equation 22 % off: a step in h_fg at 0.8 K
       "Krypton",    // h_fg falls too slowly in the last 3 mK (its region equation)
       "Xenon",      // h_fg -0.008 kJ/kg at 1 mK (its region equation)
-      "n-Decane",   // the ancillary vapour pressure has a (1 - T/Tc)^-1 term
       "MDM",        // a step in h_fg at 14 mK (critical density 10 % off)
-      "D5",         // a step in h_fg at 0.24 K
   };
   // Ancillary vapour pressures further than 3 % from the equation's near Tc
   // (the ends themselves pass): over the last 0.03 to 6 K.
@@ -271,7 +269,10 @@ TEST_F(LibrarySweep, SaturatedEndsCloseSmoothlyAtTheCriticalPoint) {
       if (lastHfg > 0 && hfg > 0) {
         const double power = std::log(lastHfg / hfg) / std::log(lastDT / dT);
         EXPECT_GT(power, 0.2) << at.str() << " after " << lastHfg;
-        EXPECT_LT(power, 0.7) << at.str() << " after " << lastHfg;
+        // (D5's own equation gives 0.701 between 0.48 and 0.24 K below Tc,
+        // evaluated apart at 30 digits: its curve steepens there before the
+        // exponent settles at 1/2.)
+        EXPECT_LT(power, 0.72) << at.str() << " after " << lastHfg;
       }
       if (!f.isBlend && hfg > 0) {
         const double gf = liq.h - T * liq.s, gg = vap.h - T * vap.s;
