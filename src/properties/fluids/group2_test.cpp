@@ -362,6 +362,9 @@ TEST_F(Group2Test, AncillariesNearTheCriticalPointAndMissingConstants) {
     auto f = Make(no);
     EXPECT_DOUBLE_EQ(f->PSat(f->TCC * (1 - 5e-7), 0), f->PCC) << no;
     EXPECT_DOUBLE_EQ(f->PSat(f->TCC * 1.05, 0), f->PCC) << no;  // not the 1/x blow-up
+    // Below Tc not above Pc either (n-decane's 1/x term gave 2,285 kPa
+    // 0.24 K below Tc, where Pc is 2,103 kPa).
+    for (double z : {1e-3, 4e-4, 1e-5}) EXPECT_LE(f->PSat(f->TCC * (1 - z), 0), f->PCC) << no;
   }
   auto methanol = Make(64);
   EXPECT_DOUBLE_EQ(methanol->PSat(1.05 * methanol->TCC, 0), methanol->PCC);
