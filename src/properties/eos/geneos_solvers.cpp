@@ -360,7 +360,14 @@ double GenEOS::TSat(double P, double Q) {
   const double Tfloor = kReachFloor * LowestTemperature(*this);
   double T1 = 0.7 * TCC, f1 = P - PSat(T1, Q);
   double T2 = 1.01 * T1, f2 = P - PSat(T2, Q);
-  auto resid = [&](double T) { return T > TCC ? 9.99e9 : P - PSat(T, Q); };
+  // A fit held at Pc in its last part below Tc is flat there: a trial
+  // temperature on that flat part for a pressure below Pc is treated as one
+  // beyond Tc, so that the secant steps back to where the fit rises.
+  auto resid = [&](double T) {
+    if (T > TCC) return 9.99e9;
+    const double Ps = PSat(T, Q);
+    return P < PCC && Ps >= PCC ? 9.99e9 : P - Ps;
+  };
   double T = T2;
   int counter = 0;
   for (;;) {

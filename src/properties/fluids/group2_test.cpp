@@ -365,6 +365,16 @@ TEST_F(Group2Test, AncillariesNearTheCriticalPointAndMissingConstants) {
     // Below Tc not above Pc either (n-decane's 1/x term gave 2,285 kPa
     // 0.24 K below Tc, where Pc is 2,103 kPa).
     for (double z : {1e-3, 4e-4, 1e-5}) EXPECT_LE(f->PSat(f->TCC * (1 - z), 0), f->PCC) << no;
+    // The saturation temperature of a pressure just below Pc is found on
+    // the rising part of the fit, not on the part held at Pc.
+    for (double r : {0.99, 0.999}) {
+      ClearError();
+      const double T = f->TSat(r * f->PCC, 1);
+      EXPECT_EQ(ErrorState, 0) << no;
+      // (To the 1 mK the secant stops at, where the fit is steep.)
+      EXPECT_NEAR(f->PSat(T, 1) / f->PCC, r, 5e-3) << no << " T " << T;
+      EXPECT_LT(f->PSat(T, 1), f->PCC) << no << " T " << T;
+    }
   }
   auto methanol = Make(64);
   EXPECT_DOUBLE_EQ(methanol->PSat(1.05 * methanol->TCC, 0), methanol->PCC);
