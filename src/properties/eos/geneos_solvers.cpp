@@ -357,6 +357,11 @@ double GenEOS::TSat(double P, double Q) {
   // The ancillary is not followed far below the range (it overflows there):
   // a pressure below its value there ends at that floor, which the callers
   // find out of range.
+  // The critical pressure is that of Tc where the fit ends at or below it:
+  // a fit held at Pc over its last part below Tc is flat there, and the
+  // secant would stop anywhere on that part (n-dodecane: 1.2 K below Tc). A
+  // fit that ends above Pc (toluene's) keeps its own temperature of Pc.
+  if (P >= PCC && PSat(TCC * (1 - 1e-12), Q) <= PCC) return TCC;
   const double Tfloor = kReachFloor * LowestTemperature(*this);
   double T1 = 0.7 * TCC, f1 = P - PSat(T1, Q);
   double T2 = 1.01 * T1, f2 = P - PSat(T2, Q);

@@ -125,13 +125,17 @@ double EvalAnc(const Anc& a, GenEOS& f, double T) {
   if (a.divTr) s /= Tr;
   double r = 0;
   switch (a.kind) {
-    // Below Tc a vapour pressure stays below the critical pressure: a fit
-    // that overshoots it close to Tc (n-decane's 1/x term reaches 1e12 kPa
-    // a millikelvin below Tc) is held at Pc there, where the saturated
-    // energies h = u + P v would otherwise take the stray pressure.
+    // Below Tc a vapour pressure with a 1/x term stays below the critical
+    // pressure: that term overshoots it close to Tc (n-decane's reaches
+    // 1e12 kPa a millikelvin below Tc), where the saturated energies
+    // h = u + P v would otherwise take the stray pressure. A fit that only
+    // ends a little above Pc (n-dodecane's 9 %) keeps rising to Tc: held at
+    // Pc it would be flat over its last kelvins, where a pressure no longer
+    // tells the saturation temperature and (h, s) or (P, h) in the two-phase
+    // region could not be solved.
     case Anc::Pressure: {
       const double P = f.PCC * (a.guarded ? GuardedExp(s) : std::exp(s));
-      return T < f.TCC ? std::min(P, f.PCC) : P;
+      return T < f.TCC && a.xMin > 0 ? std::min(P, f.PCC) : P;
     }
     case Anc::DensAdd: r = s / f.VCC; break;
     case Anc::DensExp: r = std::exp(s) / f.VCC; break;

@@ -376,6 +376,35 @@ TEST_F(Group2Test, AncillariesNearTheCriticalPointAndMissingConstants) {
       EXPECT_LT(f->PSat(T, 1), f->PCC) << no << " T " << T;
     }
   }
+  // The critical pressure itself is that of Tc, for fits held at Pc over
+  // their last part below Tc (n-decane's last 1.2 K): (P, x) there gave a
+  // temperature anywhere on that part.
+  for (int no : {102, 107, 128, 110}) {
+    auto f = Make(no);
+    for (double x : {0.0, 1.0}) {
+      GenEOSState st;
+      ClearError();
+      ASSERT_TRUE(testing_support::SolvePair(*f, 2, f->PCC, 7, x, st, true)) << no;
+      EXPECT_EQ(st.T, f->TCC) << no << " x " << x;
+    }
+  }
+  // n-Dodecane's fit ends 9 % above Pc and keeps rising to Tc: (h, s) and
+  // (P, h) inside the two-phase region close to Tc give the state back
+  // (held at Pc over its last 1.9 K they gave 1.5 to 2 K off, or an error).
+  {
+    auto f = Make(89);
+    for (double dT : {1.0, 0.5, 0.03}) {
+      const double T = f->TCC - dT;
+      GenEOSState a, b, c;
+      ClearError();
+      ASSERT_TRUE(testing_support::SolvePair(*f, 1, T, 7, 0.5, a, true)) << dT;
+      ASSERT_TRUE(testing_support::SolvePair(*f, 3, a.h, 5, a.s, b, true)) << dT;
+      EXPECT_NEAR(b.T, T, 1e-6) << dT;
+      ASSERT_TRUE(testing_support::SolvePair(*f, 2, a.P, 3, a.h, c, true)) << dT;
+      EXPECT_NEAR(c.T, T, 1e-4) << dT;
+      EXPECT_NEAR(c.x, 0.5, 1e-4) << dT;
+    }
+  }
   auto methanol = Make(64);
   EXPECT_DOUBLE_EQ(methanol->PSat(1.05 * methanol->TCC, 0), methanol->PCC);
   auto h2 = Make(65);  // the two density series do not meet at Tc
