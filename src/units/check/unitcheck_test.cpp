@@ -894,6 +894,26 @@ TEST_F(CompiledUnitCheckTest, RotationRatesAgainstFrequencies) {
   EXPECT_EQ(Check(e), 0) << StoredMessageText;
   e = Compile("V = pi*d*N*Convert(rpm, 1/min)", {{"V", "ft/min"}, {"d", "ft"}, {"N", "rpm"}});
   EXPECT_EQ(Check(e), 0) << StoredMessageText;
+  // A speed converted to a frequency counts revolutions as cycles whatever
+  // multiplies it: the torque's 2*pi is the formula's constant (a pump's
+  // pressure rise times its volume per revolution needs none), and the
+  // radians of a conversion to rad/s are checked as a torque takes them.
+  struct Row {
+    const char* text;
+    std::initializer_list<std::pair<const char*, const char*>> units;
+    int id;
+  };
+  for (const Row& row : std::initializer_list<Row>{
+           {"P = 2*pi*T*N*Convert(rpm, Hz)", {{"P", "W"}, {"T", "N-m"}, {"N", "rpm"}}, 0},
+           {"P = T*N*Convert(rpm, Hz)", {{"P", "W"}, {"T", "N-m"}, {"N", "rpm"}}, 0},
+           {"P = dp*V_d*N*Convert(rpm, Hz)", {{"P", "W"}, {"dp", "Pa"}, {"V_d", "m^3"}, {"N", "rpm"}}, 0},
+           {"P = T*N*Convert(rpm, rad/s)", {{"P", "W"}, {"T", "N-m"}, {"N", "rpm"}}, 0},
+           {"P = T*N*Convert(rpm, rad/s)", {{"P", "kW"}, {"T", "N-m"}, {"N", "rpm"}}, 100},
+           {"P = T*N*Convert(rpm, Hz)", {{"P", "kW"}, {"T", "N-m"}, {"N", "rpm"}}, 100},
+       }) {
+    e = Compile(row.text, row.units);
+    EXPECT_EQ(Check(e), row.id) << row.text << ": " << StoredMessageText;
+  }
   e = Compile("E = T*theta", {{"E", "J"}, {"T", "N-m"}, {"theta", "deg"}});
   EXPECT_EQ(Check(e), 100);
   EXPECT_NE(StoredMessageText.find("differ by a factor of 57.3"), std::string::npos) << StoredMessageText;
