@@ -15,6 +15,7 @@
 #include "core/tokens.h"
 #include "equations/compile_state.h"
 #include "units/unitexpr.h"
+#include "units/unitlib.h"
 #include "core/charsets.h"
 #include "equations/compiler.h"
 #include "equations/reuse.h"
@@ -921,6 +922,42 @@ TEST_F(CompiledUnitCheckTest, RotationRatesAgainstFrequencies) {
   e = Compile("L = N", {{"L", "m"}, {"N", "rpm"}});
   EXPECT_EQ(Check(e), 100);
   EXPECT_NE(StoredMessageText.find("dimension"), std::string::npos) << StoredMessageText;
+}
+
+// The units a check offers a variable are remembered from pass to pass only
+// while the unit library they were read from stays: a unit added in front
+// of the list is the one offered in the next pass, as a check outside any
+// pass finds.
+TEST_F(CompiledUnitCheckTest, OfferedUnitsFollowTheUnitLibraryFromPassToPass) {
+  FormatInfo().DoAutoSetUnits = true;
+  EquationRec* e = Compile("x = y", {{"y", "kW-kg/kJ"}});
+  const int x = VariableIndexByName("x");
+  auto offered = [&](bool inPass) {
+    MainBlock().Var(x).Units.clear();
+    MainBlock().Var(x).AutoSetUnits = false;
+    if (inPass) {
+      const UnitCheckPassScope pass;
+      Check(e);
+    } else {
+      Check(e);
+    }
+    return MainBlock().Var(x).Units;
+  };
+  EXPECT_EQ(offered(true), "kg/s");
+  const std::vector<UnitDefRec> original = UnitList();
+  UnitDefRec flow;
+  flow.Name = "flo";
+  flow.UCName = "FLO";
+  flow.Exponents[kDimM] = 1;
+  flow.Exponents[kDimT] = -1;
+  flow.Group = "Mass flow ";
+  std::vector<UnitDefRec> more{flow};
+  more.insert(more.end(), original.begin(), original.end());
+  SetUnitList(std::move(more));
+  EXPECT_EQ(offered(false), "flo");
+  EXPECT_EQ(offered(true), "flo");
+  SetUnitList(original);
+  EXPECT_EQ(offered(true), "kg/s");
 }
 
 // A power raises the whole product a hyphen joins: the square of a torque in
