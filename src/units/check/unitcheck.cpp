@@ -16,6 +16,7 @@
 #include "core/angles.h"
 #include "core/arith.h"
 #include "core/charsets.h"
+#include "core/document_resets.h"
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/string_compare.h"
@@ -191,14 +192,17 @@ struct AutoUnitsText {
 // (UnitCheckPassScope), where the copies of a line offer their variables the
 // same units, and from one pass to the next (the check after the compile
 // runs twice) while what the text is read with stays the same: the unit
-// system, the unit library, the decimal separator and the search direction
-// of unit names. (What is offered follows from the text and these alone:
+// system, the unit library, the decimal separator, the digit grouping (of a
+// power of a thousand or more) and the search direction of unit names; a
+// document emptied (New, Open) empties it too. (What is offered follows
+// from the text and these alone:
 // the error state it is made in is put aside and back; a text whose making
 // left a warning is made again in the next pass, to leave it again.)
 struct OfferedMemoContext {
   UnitInfoRec units;
   std::uint64_t library = 0;
   char decimal = '.';
+  bool thousands = false;
   bool fromEnd = false;
   bool operator==(const OfferedMemoContext&) const = default;
 };
@@ -215,7 +219,8 @@ AutoUnitsText MakeOfferedUnits(const std::string& units);
 // of a pass), or when they were read in more than one way (at its end: the
 // library may be read for the first time during a pass).
 void RefreshOfferedMemo() {
-  const OfferedMemoContext now{UnitInfo(), UnitLibraryGeneration(), DecimalSeparator, UnitSearchFromEnd};
+  const OfferedMemoContext now{UnitInfo(), UnitLibraryGeneration(), DecimalSeparator,
+                               FormatInfo().DoThousandsSeparator, UnitSearchFromEnd};
   if (now == g_offeredMemo.context) return;
   g_offeredMemo.texts.clear();
   g_offeredMemo.context = now;
@@ -3955,7 +3960,15 @@ class CompileUnitChecks final : public UnitCheckService {
 CompileUnitChecks g_compileChecks;
 }  // namespace
 
-void InstallUnitCheck() { InstallUnitCheckService(&g_compileChecks); }
+void InstallUnitCheck() {
+  InstallUnitCheckService(&g_compileChecks);
+  // What a document's checks remembered ends with it.
+  static const bool resetAdded = (RegisterDocumentReset([] {
+                                    if (g_offeredMemo.depth == 0) g_offeredMemo.texts.clear();
+                                  }),
+                                  true);
+  (void)resetAdded;
+}
 
 void ReportUnitProblems(const std::function<std::string(const EquationRec&)>& shownText) {
   const UnitCheckPassScope pass;

@@ -960,6 +960,31 @@ TEST_F(CompiledUnitCheckTest, OfferedUnitsFollowTheUnitLibraryFromPassToPass) {
   EXPECT_EQ(offered(true), "kg/s");
 }
 
+// A power of a thousand or more is written with the digit grouping the
+// options choose: the units offered in a pass follow the option as a check
+// outside any pass does.
+TEST_F(CompiledUnitCheckTest, OfferedUnitsFollowTheDigitGroupingFromPassToPass) {
+  FormatInfo().DoAutoSetUnits = true;
+  EquationRec* e = Compile("x = y", {{"y", "m^1000"}});
+  const int x = VariableIndexByName("x");
+  auto offered = [&](bool inPass) {
+    MainBlock().Var(x).Units.clear();
+    MainBlock().Var(x).AutoSetUnits = false;
+    if (inPass) {
+      const UnitCheckPassScope pass;
+      Check(e);
+    } else {
+      Check(e);
+    }
+    return MainBlock().Var(x).Units;
+  };
+  for (bool grouping : {true, false, true}) {
+    FormatInfo().DoThousandsSeparator = grouping;
+    const std::string alone = offered(false);
+    EXPECT_EQ(offered(true), alone) << "grouping " << grouping;
+  }
+}
+
 // A power raises the whole product a hyphen joins: the square of a torque in
 // N-m is in N^2-m^2, and the equivalent torque of two torques is in N-m.
 TEST_F(CompiledUnitCheckTest, PowersOfHyphenatedUnits) {
