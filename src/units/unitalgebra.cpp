@@ -96,6 +96,7 @@ void ParseNestedAt(std::string_view s, double sign, UnitTermList& list, int leve
       before = before.substr(b + 1);
     }
     UnitTermList part;
+    part.reserve(8);
     ParseUnitTerms(before, running, part);
     // A '/' inside the text before a group sends the group to the
     // denominator as it does for the names after it.
@@ -313,11 +314,16 @@ bool SameUnitReading(std::string_view a, std::string_view b) {
 }  // namespace
 
 int FindUnitTerm(const UnitTermList& list, std::string_view name) {
-  std::string u = UpperCase(name);
+  const auto sameUpper = [name](std::string_view other) {
+    if (other.size() != name.size()) return false;
+    for (std::size_t k = 0; k < name.size(); ++k)
+      if (UpperAscii(other[k]) != UpperAscii(name[k])) return false;
+    return true;
+  };
   int caseBlind = -1;
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (list[i].name == name) return static_cast<int>(i);
-    if (caseBlind < 0 && UpperCase(list[i].name) == u && SameUnitReading(list[i].name, name))
+    if (caseBlind < 0 && sameUpper(list[i].name) && SameUnitReading(list[i].name, name))
       caseBlind = static_cast<int>(i);
   }
   return caseBlind;
@@ -383,6 +389,8 @@ void ParseUnitTerms(std::string_view s, double sign, UnitTermList& list) {
 }
 
 void ParseNestedUnitTerms(std::string_view s, double sign, UnitTermList& list) {
+  // Room for the terms of a usual text at once.
+  if (list.capacity() < 8) list.reserve(8);
   ParseNestedAt(s, sign, list, 1);
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <numbers>
 #include <set>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 #include "core/angles.h"
 #include "core/arith.h"
 #include "core/charsets.h"
+#include "core/document_resets.h"
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/string_compare.h"
@@ -174,25 +176,68 @@ UnitEntry& TouchUnitStack(int k) {
 struct AutoUnitsText {
   std::string text;
   bool parsed = false;
+  // Whether the text fails to write the units of an entry (Checker::
+  // UnitsNotWritten), for the dimensions that entry had: one text is
+  // offered for the same dimensions over and over.
+  bool judged = false;
+  bool notWritten = false;
+  UnitDims judgedDims{};
+  bool warned = false;  // its making left a warning
+  // Whether its terms were all read as units when it was made, and then
+  // whether they hold a rotation rate (Checker::TermsCountRotation).
+  bool termsRead = false;
+  bool rotationTerms = false;
 };
-// The same, remembered over a pass of the check (UnitCheckPassScope) by the
-// units text: the copies of a line offer their variables the same units.
-// (What is offered follows from the text alone: the error state it is made
-// in is put aside and back.)
-std::unordered_map<std::string, AutoUnitsText> g_offeredMemo;
-int g_offeredMemoDepth = 0;
+// The same, remembered by the units text over a pass of the check
+// (UnitCheckPassScope), where the copies of a line offer their variables the
+// same units, and from one pass to the next (the check after the compile
+// runs twice) while what the text is read with stays the same: the unit
+// system, the unit library, the decimal separator, the digit grouping (of a
+// power of a thousand or more) and the search direction of unit names; a
+// document emptied (New, Open) empties it too. (What is offered follows
+// from the text and these alone:
+// the error state it is made in is put aside and back; a text whose making
+// left a warning is made again in the next pass, to leave it again.)
+struct OfferedMemoContext {
+  UnitInfoRec units;
+  std::uint64_t library = 0;
+  char decimal = '.';
+  bool thousands = false;
+  bool fromEnd = false;
+  bool operator==(const OfferedMemoContext&) const = default;
+};
+struct OfferedMemo {
+  std::unordered_map<std::string, AutoUnitsText> texts;
+  OfferedMemoContext context;
+  int depth = 0;
+};
+OfferedMemo g_offeredMemo;
 
 AutoUnitsText MakeOfferedUnits(const std::string& units);
 
-const AutoUnitsText& OfferedUnits(const std::string& units) {
+// Empties the memo when the texts would be read otherwise now (at the start
+// of a pass), or when they were read in more than one way (at its end: the
+// library may be read for the first time during a pass).
+void RefreshOfferedMemo() {
+  const OfferedMemoContext now{UnitInfo(), UnitLibraryGeneration(), DecimalSeparator,
+                               FormatInfo().DoThousandsSeparator, UnitSearchFromEnd};
+  if (now == g_offeredMemo.context) return;
+  g_offeredMemo.texts.clear();
+  g_offeredMemo.context = now;
+}
+
+AutoUnitsText& OfferedUnits(const std::string& units) {
   static AutoUnitsText made;
-  if (g_offeredMemoDepth == 0) {
+  if (g_offeredMemo.depth == 0) {
     made = MakeOfferedUnits(units);
     return made;
   }
-  const auto it = g_offeredMemo.find(units);
-  if (it != g_offeredMemo.end()) return it->second;
-  return g_offeredMemo.emplace(units, MakeOfferedUnits(units)).first->second;
+  const auto it = g_offeredMemo.texts.find(units);
+  if (it != g_offeredMemo.texts.end()) return it->second;
+  const int warnings = WarningsModel().Count();
+  AutoUnitsText out = MakeOfferedUnits(units);
+  out.warned = WarningsModel().Count() != warnings;
+  return g_offeredMemo.texts.emplace(units, std::move(out)).first->second;
 }
 
 // Whether the check in progress (or the last one) changed anything outside
@@ -429,7 +474,7 @@ struct Checker {
       const VariableRec& var = CurrentBlock().Var(v);
       if (!TrimBlanks(var.Units).empty() && !var.AutoSetUnits) return false;
     }
-    const AutoUnitsText& offered = OfferedUnits(given.units);
+    AutoUnitsText& offered = OfferedUnits(given.units);
     std::string canon = offered.text;
     // In a document whose temperatures are in C or F, K or R offered to a
     // term of a sum by the other term are those of a difference added to a
@@ -441,9 +486,19 @@ struct Checker {
     const bool documentScale =
         offered.parsed && absoluteScale && op != tok::Equal && UnitInfo().TUnits == TUnitType::CF;
     if (documentScale) canon = UnitInfo().Units == UnitType::SI ? "C" : "F";
-    const bool unwritten =
-        offered.parsed && !canon.empty() && canon != "-" &&
-        (!TextHasDims(canon, given.dims) || RotationRateOfAnotherQuantity(canon, given.dims));
+    bool unwritten = false;
+    if (offered.parsed && !canon.empty() && canon != "-") {
+      if (documentScale) {
+        unwritten = UnitsNotWritten(canon, given.dims);
+      } else {
+        if (!offered.judged || offered.judgedDims != given.dims) {
+          offered.notWritten = UnitsNotWritten(canon, given.dims, &offered);
+          offered.judgedDims = given.dims;
+          offered.judged = true;
+        }
+        unwritten = offered.notWritten;
+      }
+    }
     if (!offered.parsed || canon.empty() || canon == "-" || unwritten) {
       // Units that cannot be offered follow from the units alone, whichever
       // variable was looked up.
@@ -558,6 +613,17 @@ struct Checker {
     return same;
   }
 
+  // Whether no variable is offered a units text for an entry of these
+  // dimensions: the text stands for others, or it counts a rotation rate
+  // into another quantity.
+  // (The terms of an offered text were read when it was made.)
+  static bool UnitsNotWritten(const std::string& text, const UnitDims& dims,
+                              const AutoUnitsText* offered = nullptr) {
+    if (!TextHasDims(text, dims)) return true;
+    if (offered != nullptr && offered->termsRead) return OfAnotherQuantity(dims) && offered->rotationTerms;
+    return RotationRateOfAnotherQuantity(text, dims);
+  }
+
   // Whether a units text multiplies or divides a quantity other than a time
   // or an angle by a rotation rate (ft-rpm, hp/rpm, lbf-in/rps, m-rev/s):
   // the speed of such a product is in revolutions where the formula's own
@@ -565,17 +631,29 @@ struct Checker {
   // the result and no writing of it is offered. A rate alone (rpm,
   // rad/s^2) and an angle beside a torque (N-m/rad of T/theta) are offered.
   static bool RotationRateOfAnotherQuantity(const std::string& text, const UnitDims& dims) {
-    bool other = false;
-    for (int k = 0; k < kUnitDims; ++k)
-      if (k != kDimA && k != kDimT && std::fabs(dims[k]) > 1e-9) other = true;
-    if (!other) return false;
+    if (!OfAnotherQuantity(dims)) return false;
     const SavedErrorState saved;
     ClearError();
     UnitTermList list;
     ParseNestedUnitTerms(text, 1.0, list);
-    // A rate is one term (rpm, rps) or a revolution beside a time (rev and s
-    // of pi*d*N*Convert(rpm, rev/s)); rad-m/s of omega*r and deg-m/s count
-    // the angle the value is in.
+    const bool rate = TermsCountRotation(list);
+    saved.Restore();
+    return rate;
+  }
+
+  // Whether the dimensions hold more than a time and an angle.
+  static bool OfAnotherQuantity(const UnitDims& dims) {
+    for (int k = 0; k < kUnitDims; ++k)
+      if (k != kDimA && k != kDimT && std::fabs(dims[k]) > 1e-9) return true;
+    return false;
+  }
+
+  // Whether the terms of a units text hold a rotation rate: one term (rpm,
+  // rps) or a revolution beside a time (rev and s of
+  // pi*d*N*Convert(rpm, rev/s)); rad-m/s of omega*r and deg-m/s count the
+  // angle the value is in. The terms are read up to the first that is no
+  // unit; the error state that leaves is the caller's to clear.
+  static bool TermsCountRotation(const UnitTermList& list) {
     bool rate = false, turns = false, time = false;
     for (const UnitTerm& t : list) {
       if (t.exponent == 0) continue;
@@ -592,7 +670,6 @@ struct Checker {
       if (angle && std::fabs(d[kDimT]) <= 1e-9 && revolution) turns = true;
       if (std::fabs(d[kDimA]) <= 1e-9 && std::fabs(d[kDimT] - 1) <= 1e-9) time = true;
     }
-    saved.Restore();
     return rate || (turns && time);
   }
 
@@ -2576,11 +2653,15 @@ bool WorthChecking(const EquationRec& e, int routineNo) {
 // them in (in-psi and psi-in are one quantity and get one writing): above
 // and below the line, a term of more dimensions before one of fewer (the
 // psi of psi-in, the N of N-m), terms of as many in the order written.
-std::string OrderedUnitTerms(const std::string& text) {
+// The terms' reading, where every term is a unit, goes to *read.
+std::string OrderedUnitTerms(const std::string& text, AutoUnitsText* read) {
   ClearError();
   UnitTermList list;
   ParseNestedUnitTerms(text, 1.0, list);
   if (ErrorState > 0 || list.size() < 2) {
+    // A text that does not read holds no rotation rate.
+    read->termsRead = true;
+    read->rotationTerms = ErrorState <= 0 && Checker::TermsCountRotation(list);
     ClearError();
     return text;
   }
@@ -2595,6 +2676,17 @@ std::string OrderedUnitTerms(const std::string& text) {
   if (ErrorState > 0) {
     ClearError();
     return text;
+  }
+  // The text given back has these terms, in this order or another.
+  read->termsRead = true;
+  read->rotationTerms = Checker::TermsCountRotation(list);
+  // Terms already in order written as the text writes them are the answer.
+  if (std::is_sorted(rank.begin(), rank.end(), std::greater<int>())) {
+    std::string out = FormatUnitTerms(list);
+    if (out == text) {
+      ClearError();
+      return text;
+    }
   }
   std::vector<std::size_t> order(list.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -2619,7 +2711,7 @@ AutoUnitsText MakeOfferedUnits(const std::string& units) {
   AutoUnitsText out;
   out.text = Checker::CancelTemperatureScales(CanonicalUnitText(units));
   out.parsed = ErrorState <= 0;
-  if (out.parsed) out.text = OrderedUnitTerms(SimplifiedUnitText(out.text));
+  if (out.parsed) out.text = OrderedUnitTerms(SimplifiedUnitText(out.text), &out);
   saved.Restore();
   return out;
 }
@@ -3203,14 +3295,18 @@ UnitCheckPassScope::UnitCheckPassScope() {
   if (g_pass.depth == 0) ++g_passSerial;
   ++g_pass.depth;
   ++g_num4MemoDepth;
-  ++g_offeredMemoDepth;
+  if (g_offeredMemo.depth++ == 0) RefreshOfferedMemo();
   ++g_stateStamp;
 }
 
 UnitCheckPassScope::~UnitCheckPassScope() {
   ++g_stateStamp;
   if (--g_num4MemoDepth == 0) g_num4Memo.clear();
-  if (--g_offeredMemoDepth == 0) g_offeredMemo.clear();
+  if (--g_offeredMemo.depth == 0) {
+    RefreshOfferedMemo();
+    std::erase_if(g_offeredMemo.texts, [](const auto& kv) { return kv.second.warned; });
+    if (g_offeredMemo.texts.size() > 4096) g_offeredMemo.texts.clear();
+  }
   if (--g_pass.depth == 0) {
     g_pass.verdicts.clear();
     g_autoUnitsPassed.clear();
@@ -3864,7 +3960,15 @@ class CompileUnitChecks final : public UnitCheckService {
 CompileUnitChecks g_compileChecks;
 }  // namespace
 
-void InstallUnitCheck() { InstallUnitCheckService(&g_compileChecks); }
+void InstallUnitCheck() {
+  InstallUnitCheckService(&g_compileChecks);
+  // What a document's checks remembered ends with it.
+  static const bool resetAdded = (RegisterDocumentReset([] {
+                                    if (g_offeredMemo.depth == 0) g_offeredMemo.texts.clear();
+                                  }),
+                                  true);
+  (void)resetAdded;
+}
 
 void ReportUnitProblems(const std::function<std::string(const EquationRec&)>& shownText) {
   const UnitCheckPassScope pass;

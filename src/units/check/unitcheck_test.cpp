@@ -15,6 +15,7 @@
 #include "core/tokens.h"
 #include "equations/compile_state.h"
 #include "units/unitexpr.h"
+#include "units/unitlib.h"
 #include "core/charsets.h"
 #include "equations/compiler.h"
 #include "equations/reuse.h"
@@ -894,6 +895,26 @@ TEST_F(CompiledUnitCheckTest, RotationRatesAgainstFrequencies) {
   EXPECT_EQ(Check(e), 0) << StoredMessageText;
   e = Compile("V = pi*d*N*Convert(rpm, 1/min)", {{"V", "ft/min"}, {"d", "ft"}, {"N", "rpm"}});
   EXPECT_EQ(Check(e), 0) << StoredMessageText;
+  // A speed converted to a frequency counts revolutions as cycles whatever
+  // multiplies it: the torque's 2*pi is the formula's constant (a pump's
+  // pressure rise times its volume per revolution needs none), and the
+  // radians of a conversion to rad/s are checked as a torque takes them.
+  struct Row {
+    const char* text;
+    std::initializer_list<std::pair<const char*, const char*>> units;
+    int id;
+  };
+  for (const Row& row : std::initializer_list<Row>{
+           {"P = 2*pi*T*N*Convert(rpm, Hz)", {{"P", "W"}, {"T", "N-m"}, {"N", "rpm"}}, 0},
+           {"P = T*N*Convert(rpm, Hz)", {{"P", "W"}, {"T", "N-m"}, {"N", "rpm"}}, 0},
+           {"P = dp*V_d*N*Convert(rpm, Hz)", {{"P", "W"}, {"dp", "Pa"}, {"V_d", "m^3"}, {"N", "rpm"}}, 0},
+           {"P = T*N*Convert(rpm, rad/s)", {{"P", "W"}, {"T", "N-m"}, {"N", "rpm"}}, 0},
+           {"P = T*N*Convert(rpm, rad/s)", {{"P", "kW"}, {"T", "N-m"}, {"N", "rpm"}}, 100},
+           {"P = T*N*Convert(rpm, Hz)", {{"P", "kW"}, {"T", "N-m"}, {"N", "rpm"}}, 100},
+       }) {
+    e = Compile(row.text, row.units);
+    EXPECT_EQ(Check(e), row.id) << row.text << ": " << StoredMessageText;
+  }
   e = Compile("E = T*theta", {{"E", "J"}, {"T", "N-m"}, {"theta", "deg"}});
   EXPECT_EQ(Check(e), 100);
   EXPECT_NE(StoredMessageText.find("differ by a factor of 57.3"), std::string::npos) << StoredMessageText;
@@ -901,6 +922,67 @@ TEST_F(CompiledUnitCheckTest, RotationRatesAgainstFrequencies) {
   e = Compile("L = N", {{"L", "m"}, {"N", "rpm"}});
   EXPECT_EQ(Check(e), 100);
   EXPECT_NE(StoredMessageText.find("dimension"), std::string::npos) << StoredMessageText;
+}
+
+// The units a check offers a variable are remembered from pass to pass only
+// while the unit library they were read from stays: a unit added in front
+// of the list is the one offered in the next pass, as a check outside any
+// pass finds.
+TEST_F(CompiledUnitCheckTest, OfferedUnitsFollowTheUnitLibraryFromPassToPass) {
+  FormatInfo().DoAutoSetUnits = true;
+  EquationRec* e = Compile("x = y", {{"y", "kW-kg/kJ"}});
+  const int x = VariableIndexByName("x");
+  auto offered = [&](bool inPass) {
+    MainBlock().Var(x).Units.clear();
+    MainBlock().Var(x).AutoSetUnits = false;
+    if (inPass) {
+      const UnitCheckPassScope pass;
+      Check(e);
+    } else {
+      Check(e);
+    }
+    return MainBlock().Var(x).Units;
+  };
+  EXPECT_EQ(offered(true), "kg/s");
+  const std::vector<UnitDefRec> original = UnitList();
+  UnitDefRec flow;
+  flow.Name = "flo";
+  flow.UCName = "FLO";
+  flow.Exponents[kDimM] = 1;
+  flow.Exponents[kDimT] = -1;
+  flow.Group = "Mass flow ";
+  std::vector<UnitDefRec> more{flow};
+  more.insert(more.end(), original.begin(), original.end());
+  SetUnitList(std::move(more));
+  EXPECT_EQ(offered(false), "flo");
+  EXPECT_EQ(offered(true), "flo");
+  SetUnitList(original);
+  EXPECT_EQ(offered(true), "kg/s");
+}
+
+// A power of a thousand or more is written with the digit grouping the
+// options choose: the units offered in a pass follow the option as a check
+// outside any pass does.
+TEST_F(CompiledUnitCheckTest, OfferedUnitsFollowTheDigitGroupingFromPassToPass) {
+  FormatInfo().DoAutoSetUnits = true;
+  EquationRec* e = Compile("x = y", {{"y", "m^1000"}});
+  const int x = VariableIndexByName("x");
+  auto offered = [&](bool inPass) {
+    MainBlock().Var(x).Units.clear();
+    MainBlock().Var(x).AutoSetUnits = false;
+    if (inPass) {
+      const UnitCheckPassScope pass;
+      Check(e);
+    } else {
+      Check(e);
+    }
+    return MainBlock().Var(x).Units;
+  };
+  for (bool grouping : {true, false, true}) {
+    FormatInfo().DoThousandsSeparator = grouping;
+    const std::string alone = offered(false);
+    EXPECT_EQ(offered(true), alone) << "grouping " << grouping;
+  }
 }
 
 // A power raises the whole product a hyphen joins: the square of a torque in
