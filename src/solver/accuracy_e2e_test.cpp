@@ -391,6 +391,88 @@ TEST_F(Accuracy, VerdictsAgainstReferences) {
   }
 }
 
+// Nearly singular blocks, each judged by what its equations are: a regular
+// but ill-conditioned one (nearly parallel lines, Hilbert matrices up to a
+// condition of 1E18, a product of two large variables beside their small
+// difference) is solved to what its condition allows with the
+// ill-conditioned warning, or refused as ill-conditioned with its condition
+// number; never refused as inconsistent. Rows that are dependent, linearly
+// or not, keep that refusal.
+TEST_F(Accuracy, NearlySingularVerdicts) {
+  // Refused: as ill-conditioned or as inconsistent, the arithmetic cannot
+  // tell which.
+  enum class Verdict { Solved, Warned, RefusedIllConditioned, RefusedInconsistent, Refused };
+  // sum_j x_j/(i+j-1) = sum_j 1/(i+j-1): x_j = 1 whatever the rounding.
+  auto hilbert = [](int n, const char* guesses) {
+    std::string text;
+    for (int i = 1; i <= n; ++i) {
+      std::string left, right;
+      for (int j = 1; j <= n; ++j) {
+        left += (j > 1 ? " + " : "") + std::string("x") + std::to_string(j) + "/" + std::to_string(i + j - 1);
+        right += (j > 1 ? " + " : "") + std::string("1/") + std::to_string(i + j - 1);
+      }
+      text += left + " = " + right + "\n";
+    }
+    for (int j = 1; j <= n && guesses != nullptr; ++j)
+      text += std::string("$VarInfo x") + std::to_string(j) + " GUESS=" + guesses + "\n";
+    return text;
+  };
+  struct Case {
+    std::string label, text;
+    Verdict verdict;
+    const char* name = "";  // solved or warned: a variable, its root and how close (relative)
+    double root = 0.0, within = 0.0;
+  };
+  const Case cases[] = {
+      {"nearly parallel lines at their root", "x + (1+1E-11)*y = 2+1E-11\nx + y = 2", Verdict::RefusedIllConditioned},
+      // Condition 4E11: doubles give x to about 1E-4.
+      {"nearly parallel lines from elsewhere",
+       "x + (1+1E-11)*y = 2+1E-11\nx + y = 2\n$VarInfo x GUESS=3\n$VarInfo y GUESS=-2", Verdict::Warned, "x", 1.0,
+       1e-4},
+      {"a product beside a small difference", "n*p = 2.25E20\nn - p = 1000", Verdict::RefusedIllConditioned},
+      {"Hilbert 9", hilbert(9, nullptr), Verdict::RefusedIllConditioned},
+      {"Hilbert 10", hilbert(10, nullptr), Verdict::RefusedIllConditioned},
+      {"Hilbert 11", hilbert(11, nullptr), Verdict::RefusedIllConditioned},
+      {"Hilbert 12", hilbert(12, nullptr), Verdict::RefusedIllConditioned},
+      // Condition 1.5E18: the rounding of its coefficients alone could make
+      // it singular, and its last pivot is a few roundings of its terms.
+      {"Hilbert 13", hilbert(13, nullptr), Verdict::Refused},
+      {"Hilbert 12 from zero", hilbert(12, "0"), Verdict::RefusedIllConditioned},
+      {"parallel lines", "x + y = 1\nx + y = 2", Verdict::RefusedInconsistent},
+      {"parallel lines from elsewhere", "x + y = 1\nx + y = 2\n$VarInfo x GUESS=0.37\n$VarInfo y GUESS=-12.5",
+       Verdict::RefusedInconsistent},
+      {"one line said twice", "x + y = 3\n2*x + 2*y = 6", Verdict::RefusedInconsistent},
+      {"one line said twice in other units", "x + y = 3\n0.25*x + 0.25*y = 0.75", Verdict::RefusedInconsistent},
+      {"three planes through one line", "x + y + z = 3\nx - y = 0\n2*x + z = 3", Verdict::RefusedInconsistent},
+      {"one curve said twice", "x*y = 2\nln(x) + ln(y) = ln(2)", Verdict::RefusedInconsistent},
+      {"a line and its square", "(x + y)^2 = 0.0036\nx + y = 0.06", Verdict::RefusedInconsistent},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    warnings.items.clear();
+    const int error = Solve(c.text);
+    switch (c.verdict) {
+      case Verdict::Solved:
+      case Verdict::Warned:
+        ASSERT_EQ(error, 0) << c.label << "\n" << alerts.last_text;
+        EXPECT_EQ(HasWarning("ill-conditioned"), c.verdict == Verdict::Warned) << c.label;
+        EXPECT_NEAR(Value(c.name), c.root, c.within * std::fabs(c.root)) << c.label;
+        break;
+      case Verdict::RefusedIllConditioned:
+        EXPECT_EQ(error, kMsgIllConditioned) << c.label << "\n" << alerts.last_text;
+        EXPECT_NE(alerts.last_text.find("ill-conditioned (condition number="), std::string::npos) << c.label;
+        EXPECT_EQ(alerts.last_text.find("condition number=)"), std::string::npos) << c.label;
+        break;
+      case Verdict::RefusedInconsistent:
+        EXPECT_EQ(error, kMsgBlockInconsistency) << c.label << "\n" << alerts.last_text;
+        break;
+      case Verdict::Refused:
+        EXPECT_TRUE(error == kMsgIllConditioned || error == kMsgBlockInconsistency) << c.label << "\n" << error;
+        break;
+    }
+  }
+}
+
 // A variable's term added to and taken from a large one (K + x - K) is
 // known only to the rounding of K; two nearly dependent equations enlarge
 // that many times in the variables. Such a system is refused, or solved

@@ -35,6 +35,12 @@ class BlockLU {
   // (0 by default): a point converged to a relative residual r lies within
   // about r of a singular set, where dependent rows leave pivots of that size.
   void SetResidualFloor(double f) { residualFloor_ = f; }
+  // Entries known to their last few bits (differences over wide steps of
+  // residuals at most quadratic in each variable): a pivot counts as a zero
+  // only within a few roundings of the terms that made it
+  // (kExactCancelled), and neither the iteration's threshold nor the bound
+  // on the entries' rounding is consulted.
+  void SetExactEntries(bool exact) { exactEntries_ = exact; }
   double LastPivot() const { return lastPivot_; }
   double MaxPivot() const { return maxPivot_; }
   double MinPivot() const { return minPivot_; }
@@ -45,6 +51,10 @@ class BlockLU {
   // (the matrix's norm times an estimate of its inverse's, by a few solves);
   // 0 without a factorisation.
   double ConditionEstimate(const SparseStructure& s);
+  // The same of the matrix as the factorisation scaled it (each row and
+  // column by a power of two): what the rounding of each equation, relative
+  // to its own size, may do to each variable, whatever the units.
+  double ScaledConditionEstimate(const SparseStructure& s);
   int FullFactorizations() const { return fullFactorizations_; }
   // Whether the last Factor refused the matrix as one the rounding of its
   // entries could make singular (rather than for want of any pivot).
@@ -71,6 +81,7 @@ class BlockLU {
   // pivot that no cancellation made (a badly scaled but regular system) is
   // never refused.
   static constexpr double kCancelledPivot = 1e-12;
+  static constexpr double kExactCancelled = 8.0 * 2.220446049250313e-16;
   static constexpr double kRoundedCancellation = 1e-4;
   static constexpr double kRoundingMargin = 1.0;
   // Such pivots are taken, and the factored matrix is singular when the
@@ -103,6 +114,7 @@ class BlockLU {
   int first_ = 0, n_ = 0;
   double residualFloor_ = 0.0;
   bool havePattern_ = false;
+  bool exactEntries_ = false;
   bool refusedByRounding_ = false;
   int fullFactorizations_ = 0;
   double lastPivot_ = 0, maxPivot_ = 0, minPivot_ = 0;
