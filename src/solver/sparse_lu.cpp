@@ -183,14 +183,12 @@ void BlockLU::NoteScale(double a) {
 }
 
 bool BlockLU::Cancelled(double value, double size) const {
-  if (exactEntries_) return std::fabs(value) <= kExactCancelled * size;
-  return std::fabs(value) <= std::max(kCancelledPivot, residualFloor_) * size;
+  return std::fabs(value) <= cancelledFraction_ * size;
 }
 
 bool BlockLU::WithinRounding(double value, double size, double rounding) const {
-  if (exactEntries_) return false;
   const double v = std::fabs(value);
-  return v <= kRoundedCancellation * size && v <= kRoundingMargin * rounding;
+  return v <= roundedFraction_ * size && v <= kRoundingMargin * rounding;
 }
 
 double BlockLU::InverseNormEstimate(bool scaled) {
