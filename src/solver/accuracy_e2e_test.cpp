@@ -417,6 +417,17 @@ TEST_F(Accuracy, NearlySingularVerdicts) {
       text += std::string("$VarInfo x") + std::to_string(j) + " GUESS=" + guesses + "\n";
     return text;
   };
+  auto sumOfRows = [](const char* fifthSide) {
+    return std::string(
+               "(5.89)*x0 + (0.003168)*x1 + (-9.2)*x2 + (-0.02812)*x3 + (389)*x4 + (1.11)*x5 = 162.56472672\n"
+               "(-43.2)*x0 + (2.884)*x1 + (0.003899)*x2 + (-0.02492)*x3 + (7.5)*x4 + (-3.451)*x5 = -26.57996973\n"
+               "(1.545)*x0 + (0.03665)*x1 + (44.2)*x2 + (-21.04)*x3 + (135.7)*x4 + (1240)*x5 = -1683.181034\n"
+               "(-2099)*x0 + (0.003683)*x1 + (-4259)*x2 + (0.567)*x3 + (-58.9)*x4 + (-0.01078)*x5 = -4415.74606288\n"
+               "(-3778.70904)*x0 + (-3.99084503)*x1 + (-7862.79649123)*x2 + (12.5224936)*x3 + (145.72644)*x4 + "
+               "(-532.8264574)*x5 = ") +
+           fifthSide +
+           "\n(3.884)*x0 + (0.004829)*x1 + (-0.03014)*x2 + (45.25)*x3 + (1.521)*x4 + (-3050)*x5 = 4379.06197396\n";
+  };
   struct Case {
     std::string label, text;
     Verdict verdict;
@@ -429,15 +440,19 @@ TEST_F(Accuracy, NearlySingularVerdicts) {
       {"nearly parallel lines from elsewhere",
        "x + (1+1E-11)*y = 2+1E-11\nx + y = 2\n$VarInfo x GUESS=3\n$VarInfo y GUESS=-2", Verdict::Warned, "x", 1.0,
        1e-4},
-      {"a product beside a small difference", "n*p = 2.25E20\nn - p = 1000", Verdict::RefusedIllConditioned},
+      // From 1 the iteration passes points where n and p are 1E20 and
+      // their difference is below the rounding of either: there the matrix
+      // is singular as far as doubles tell (from 1E10 it solves).
+      {"a product beside a small difference", "n*p = 2.25E20\nn - p = 1000", Verdict::Refused},
+      {"a product beside a difference", "n*p = 2.25E20\nn - p = 1E6", Verdict::RefusedIllConditioned},
       {"Hilbert 9", hilbert(9, nullptr), Verdict::RefusedIllConditioned},
       {"Hilbert 10", hilbert(10, nullptr), Verdict::RefusedIllConditioned},
       {"Hilbert 11", hilbert(11, nullptr), Verdict::RefusedIllConditioned},
-      {"Hilbert 12", hilbert(12, nullptr), Verdict::RefusedIllConditioned},
-      // Condition 1.5E18: the rounding of its coefficients alone could make
-      // it singular, and its last pivot is a few roundings of its terms.
+      // Condition 2E16 and 1.5E18: the rounding of their coefficients
+      // alone could make them singular.
+      {"Hilbert 12", hilbert(12, nullptr), Verdict::Refused},
       {"Hilbert 13", hilbert(13, nullptr), Verdict::Refused},
-      {"Hilbert 12 from zero", hilbert(12, "0"), Verdict::RefusedIllConditioned},
+      {"Hilbert 11 from zero", hilbert(11, "0"), Verdict::RefusedIllConditioned},
       {"parallel lines", "x + y = 1\nx + y = 2", Verdict::RefusedInconsistent},
       {"parallel lines from elsewhere", "x + y = 1\nx + y = 2\n$VarInfo x GUESS=0.37\n$VarInfo y GUESS=-12.5",
        Verdict::RefusedInconsistent},
@@ -446,6 +461,13 @@ TEST_F(Accuracy, NearlySingularVerdicts) {
       {"three planes through one line", "x + y + z = 3\nx - y = 0\n2*x + z = 3", Verdict::RefusedInconsistent},
       {"one curve said twice", "x*y = 2\nln(x) + ln(y) = ln(2)", Verdict::RefusedInconsistent},
       {"a line and its square", "(x + y)^2 = 0.0036\nx + y = 0.06", Verdict::RefusedInconsistent},
+      // The fifth row is a sum of the others with decimal weights; no double
+      // holds its coefficients exactly, and every pivot stands above the
+      // rounding of its own terms, but the condition (1E17 and more) says
+      // the matrix is singular as far as doubles can tell.
+      {"six rows, one a sum of the others", sumOfRows("-7213.7402938251"), Verdict::RefusedInconsistent},
+      {"six rows, one a sum of the others, off by 1E-6", sumOfRows("-7213.7330790848061749"),
+       Verdict::RefusedInconsistent},
   };
   for (const Case& c : cases) {
     SetUp();

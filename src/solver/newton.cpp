@@ -916,6 +916,12 @@ void JudgeRefusedBlock(int b) {
     int badRow = -1;
     regular = lu.Factor(s, badRow);
     if (regular) condition = lu.ConditionEstimate(s);
+    // A condition number past the reciprocal of the rounding says the
+    // rounding of the entries alone could make the matrix singular: rows
+    // that are dependent but written with decimals no double holds
+    // exactly factor with every pivot above its own terms' rounding, and
+    // such a matrix tells nothing of regularity.
+    if (regular && !(condition > 0.0 && condition * DBL_EPSILON < 1.0)) regular = false;
   }
   std::copy(heldVal.begin(), heldVal.end(), s.val.begin() + s.ptr[c.first]);
   if (withRounding) std::copy(heldRounding.begin(), heldRounding.end(), s.rounding.begin() + s.ptr[c.first]);
