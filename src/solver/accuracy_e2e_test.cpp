@@ -391,6 +391,110 @@ TEST_F(Accuracy, VerdictsAgainstReferences) {
   }
 }
 
+// Nearly singular blocks, each judged by what its equations are: a regular
+// but ill-conditioned one (nearly parallel lines, Hilbert matrices up to a
+// condition of 1E18, a product of two large variables beside their small
+// difference) is solved to what its condition allows with the
+// ill-conditioned warning, or refused as ill-conditioned with its condition
+// number; never refused as inconsistent. Rows that are dependent, linearly
+// or not, keep that refusal.
+TEST_F(Accuracy, NearlySingularVerdicts) {
+  // Refused: as ill-conditioned or as inconsistent, the arithmetic cannot
+  // tell which.
+  enum class Verdict { Solved, Warned, RefusedIllConditioned, RefusedInconsistent, Refused };
+  // sum_j x_j/(i+j-1) = sum_j 1/(i+j-1): x_j = 1 whatever the rounding.
+  auto hilbert = [](int n, const char* guesses) {
+    std::string text;
+    for (int i = 1; i <= n; ++i) {
+      std::string left, right;
+      for (int j = 1; j <= n; ++j) {
+        left += (j > 1 ? " + " : "") + std::string("x") + std::to_string(j) + "/" + std::to_string(i + j - 1);
+        right += (j > 1 ? " + " : "") + std::string("1/") + std::to_string(i + j - 1);
+      }
+      text += left + " = " + right + "\n";
+    }
+    for (int j = 1; j <= n && guesses != nullptr; ++j)
+      text += std::string("$VarInfo x") + std::to_string(j) + " GUESS=" + guesses + "\n";
+    return text;
+  };
+  auto sumOfRows = [](const char* fifthSide) {
+    return std::string(
+               "(5.89)*x0 + (0.003168)*x1 + (-9.2)*x2 + (-0.02812)*x3 + (389)*x4 + (1.11)*x5 = 162.56472672\n"
+               "(-43.2)*x0 + (2.884)*x1 + (0.003899)*x2 + (-0.02492)*x3 + (7.5)*x4 + (-3.451)*x5 = -26.57996973\n"
+               "(1.545)*x0 + (0.03665)*x1 + (44.2)*x2 + (-21.04)*x3 + (135.7)*x4 + (1240)*x5 = -1683.181034\n"
+               "(-2099)*x0 + (0.003683)*x1 + (-4259)*x2 + (0.567)*x3 + (-58.9)*x4 + (-0.01078)*x5 = -4415.74606288\n"
+               "(-3778.70904)*x0 + (-3.99084503)*x1 + (-7862.79649123)*x2 + (12.5224936)*x3 + (145.72644)*x4 + "
+               "(-532.8264574)*x5 = ") +
+           fifthSide +
+           "\n(3.884)*x0 + (0.004829)*x1 + (-0.03014)*x2 + (45.25)*x3 + (1.521)*x4 + (-3050)*x5 = 4379.06197396\n";
+  };
+  struct Case {
+    std::string label, text;
+    Verdict verdict;
+    const char* name = "";  // solved or warned: a variable, its root and how close (relative)
+    double root = 0.0, within = 0.0;
+  };
+  const Case cases[] = {
+      {"nearly parallel lines at their root", "x + (1+1E-11)*y = 2+1E-11\nx + y = 2", Verdict::RefusedIllConditioned},
+      // Condition 4E11: doubles give x to about 1E-4.
+      {"nearly parallel lines from elsewhere",
+       "x + (1+1E-11)*y = 2+1E-11\nx + y = 2\n$VarInfo x GUESS=3\n$VarInfo y GUESS=-2", Verdict::Warned, "x", 1.0,
+       1e-4},
+      // From 1 the iteration passes points where n and p are 1E20 and
+      // their difference is below the rounding of either: there the matrix
+      // is singular as far as doubles tell (from 1E10 it solves).
+      {"a product beside a small difference", "n*p = 2.25E20\nn - p = 1000", Verdict::Refused},
+      {"a product beside a difference", "n*p = 2.25E20\nn - p = 1E6", Verdict::RefusedIllConditioned},
+      {"Hilbert 9", hilbert(9, nullptr), Verdict::RefusedIllConditioned},
+      {"Hilbert 10", hilbert(10, nullptr), Verdict::RefusedIllConditioned},
+      {"Hilbert 11", hilbert(11, nullptr), Verdict::RefusedIllConditioned},
+      // Condition 2E16 and 1.5E18: the rounding of their coefficients
+      // alone could make them singular.
+      {"Hilbert 12", hilbert(12, nullptr), Verdict::Refused},
+      {"Hilbert 13", hilbert(13, nullptr), Verdict::Refused},
+      {"Hilbert 11 from zero", hilbert(11, "0"), Verdict::RefusedIllConditioned},
+      {"parallel lines", "x + y = 1\nx + y = 2", Verdict::RefusedInconsistent},
+      {"parallel lines from elsewhere", "x + y = 1\nx + y = 2\n$VarInfo x GUESS=0.37\n$VarInfo y GUESS=-12.5",
+       Verdict::RefusedInconsistent},
+      {"one line said twice", "x + y = 3\n2*x + 2*y = 6", Verdict::RefusedInconsistent},
+      {"one line said twice in other units", "x + y = 3\n0.25*x + 0.25*y = 0.75", Verdict::RefusedInconsistent},
+      {"three planes through one line", "x + y + z = 3\nx - y = 0\n2*x + z = 3", Verdict::RefusedInconsistent},
+      {"one curve said twice", "x*y = 2\nln(x) + ln(y) = ln(2)", Verdict::RefusedInconsistent},
+      {"a line and its square", "(x + y)^2 = 0.0036\nx + y = 0.06", Verdict::RefusedInconsistent},
+      // The fifth row is a sum of the others with decimal weights; no double
+      // holds its coefficients exactly, and every pivot stands above the
+      // rounding of its own terms, but the condition (1E17 and more) says
+      // the matrix is singular as far as doubles can tell.
+      {"six rows, one a sum of the others", sumOfRows("-7213.7402938251"), Verdict::RefusedInconsistent},
+      {"six rows, one a sum of the others, off by 1E-6", sumOfRows("-7213.7330790848061749"),
+       Verdict::RefusedInconsistent},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    warnings.items.clear();
+    const int error = Solve(c.text);
+    switch (c.verdict) {
+      case Verdict::Solved:
+      case Verdict::Warned:
+        ASSERT_EQ(error, 0) << c.label << "\n" << alerts.last_text;
+        EXPECT_EQ(HasWarning("ill-conditioned"), c.verdict == Verdict::Warned) << c.label;
+        EXPECT_NEAR(Value(c.name), c.root, c.within * std::fabs(c.root)) << c.label;
+        break;
+      case Verdict::RefusedIllConditioned:
+        EXPECT_EQ(error, kMsgIllConditioned) << c.label << "\n" << alerts.last_text;
+        EXPECT_NE(alerts.last_text.find("ill-conditioned (condition number="), std::string::npos) << c.label;
+        EXPECT_EQ(alerts.last_text.find("condition number=)"), std::string::npos) << c.label;
+        break;
+      case Verdict::RefusedInconsistent:
+        EXPECT_EQ(error, kMsgBlockInconsistency) << c.label << "\n" << alerts.last_text;
+        break;
+      case Verdict::Refused:
+        EXPECT_TRUE(error == kMsgIllConditioned || error == kMsgBlockInconsistency) << c.label << "\n" << error;
+        break;
+    }
+  }
+}
+
 // A variable's term added to and taken from a large one (K + x - K) is
 // known only to the rounding of K; two nearly dependent equations enlarge
 // that many times in the variables. Such a system is refused, or solved

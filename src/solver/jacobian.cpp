@@ -323,6 +323,78 @@ bool FillProbedJacobian(SparseStructure& s, int first, int last, Element element
 
 }  // namespace
 
+namespace {
+
+// One entry of FillWideStepJacobian: false where it cannot be taken so
+// closely (the error state as before). A step whose differences the
+// rounding of larger terms swamps (a large constant beside a small product)
+// is widened until the variable's part stands out of that rounding.
+bool WideStepElement(int varNo, EquationRec& eqn, const SavedErrorState& before, double& slope) {
+  VariableRec& v = CurrentBlock().Var(varNo);
+  if (v.isStringVar) return false;
+  const double x = v.Value;
+  // Powers of two: the probes then sit as exactly as x allows.
+  double s = std::ldexp(1.0, std::ilogb(std::max(std::fabs(x), 1.0)) + 11);
+  constexpr double kRoundings = 4.0;
+  constexpr int kWidenings = 8;
+  for (int widening = 0; widening <= kWidenings; ++widening) {
+    const double p[4] = {x + s, x - s, x + 2.0 * s, x - 2.0 * s};
+    for (const double q : p) {
+      if (!std::isfinite(q) || q < v.Lower || q > v.Upper) return false;
+    }
+    double r[4] = {}, sz[4] = {};
+    bool ok = true;
+    for (int k = 0; k < 4 && ok; ++k) ok = ProbeResidual(v, eqn, p[k], r[k], sz[k], before);
+    v.Value = x;
+    if (!ok) return false;
+    const double near = (r[0] - r[1]) / (p[0] - p[1]);
+    const double wide = (r[2] - r[3]) / (p[2] - p[3]);
+    const double nearRounding = DBL_EPSILON * (sz[0] + sz[1]) / (p[0] - p[1]);
+    const double wideRounding = DBL_EPSILON * (sz[2] + sz[3]) / (p[2] - p[3]);
+    if (!std::isfinite(near) || !std::isfinite(wide)) return false;
+    if (std::fabs(near - wide) > kRoundings * (nearRounding + wideRounding)) return false;
+    const double known = kRoundings * DBL_EPSILON * std::fabs(near);
+    if (nearRounding <= known) {
+      slope = near;
+      return true;
+    }
+    // The rounding shrinks as the step grows: a step this many times wider
+    // would know the coefficient (far more where none showed at all).
+    const double factor = near != 0.0 ? nearRounding / known : 65536.0;
+    s = std::ldexp(s, std::max(1, std::ilogb(factor) + 1));
+  }
+  return false;
+}
+
+}  // namespace
+
+bool FillWideStepJacobian(SparseStructure& s, int first, int last) {
+  struct Depth {
+    Depth() { ++JacobianDepth; }
+    ~Depth() { --JacobianDepth; }
+  } depth;
+  BlockRec& b = CurrentBlock();
+  const int nvars = b.NVars();
+  const SavedErrorState saved;
+  for (int i = first; i < last; ++i) {
+    EquationRec* e = s.rowEqn[i];
+    if (e == nullptr || !e->Integrals.empty()) return false;
+    for (int p = s.ptr[i]; p < s.ptr[i + 1]; ++p) {
+      const int v = s.var[p];
+      double slope = 0.0;
+      if (v < 1 || v > nvars) {
+        slope = 0.0;
+      } else if (!WideStepElement(v, *e, saved, slope)) {
+        return false;
+      }
+      s.val[p] = slope;
+      if (static_cast<size_t>(p) < s.rounding.size()) s.rounding[p] = 0.0;
+    }
+    if (PollAbortSolver()) return false;
+  }
+  return ErrorState <= 0;
+}
+
 bool FillJudgingJacobian(SparseStructure& s, int first, int last) {
   return FillProbedJacobian(s, first, last, JudgingJacobianElement);
 }

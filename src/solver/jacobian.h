@@ -55,6 +55,18 @@ bool FillCentralJacobian(SparseStructure& s, int first, int last);
 // state as before, when an entry could not be taken.
 bool FillJudgingJacobian(SparseStructure& s, int first, int last);
 
+// The entries once more, for telling a block whose rows are dependent from
+// one that is only ill-conditioned: central differences over steps a
+// thousand times the variable's size and twice that. Where the two agree
+// to the rounding of the residuals (a residual at most quadratic in the
+// variable: linear equations, products of variables, squares) each is the
+// derivative to the last few bits of the coefficient. False, with the
+// error state as before, where some entry is not known so closely (the
+// residual is of higher degree, a probe leaves the variable's limits or the
+// equation's domain, the coefficient is lost in the rounding of larger
+// terms): such a matrix can tell nothing of the kind.
+bool FillWideStepJacobian(SparseStructure& s, int first, int last);
+
 // Factors the block (kept pattern reused) and overwrites vec (residuals by
 // row) with the Newton step (by column). Errors 19 or 55 for a singular block;
 // blockNo and the set name go into the placeholders.

@@ -867,6 +867,86 @@ void JudgeJacobianAtSolution(int b) {
   RestoreBlockRecords(maxRes, errorBefore);
 }
 
+// A block refused as singular (error 19) is judged once more on a Jacobian
+// known to the last few bits of its coefficients (FillWideStepJacobian). The
+// iteration's differences carry rounding enough to hide a pivot of an
+// ill-conditioned but regular matrix (nearly parallel lines, a Hilbert
+// matrix), and nothing in them tells such a pivot from the rounding that
+// dependent rows leave. On the closer matrix dependent rows leave a pivot
+// within a few roundings of its terms, while a regular one keeps a pivot
+// far above them: such a block is refused as ill-conditioned, with its
+// condition number, not as inconsistent. A matrix that cannot be had so
+// closely (a residual of higher degree in some variable) leaves the
+// refusal as it is.
+void JudgeRefusedBlock(int b) {
+  NewtonContext& c = g_ctx;
+  BlockRec& set = CurrentBlock();
+  if (c.last - c.first < 2 || c.s == nullptr) return;
+  const SavedErrorState refusal;
+  const int help = MessageHelpContext;
+  EquationRec* const blamed = set.LastEqnHndl;
+  SparseStructure& s = *c.s;
+  const auto from = s.val.begin() + s.ptr[c.first], to = s.val.begin() + s.ptr[c.last];
+  const std::vector<double> heldVal(from, to);
+  const bool withRounding = s.rounding.size() >= static_cast<size_t>(s.ptr[c.last]);
+  const std::vector<double> heldRounding =
+      withRounding ? std::vector<double>(s.rounding.begin() + s.ptr[c.first], s.rounding.begin() + s.ptr[c.last])
+                   : std::vector<double>();
+  ClearError();
+  bool regular = FillWideStepJacobian(s, c.first, c.last);
+  double condition = 0.0;
+  if (regular) {
+    // The condition is that of the rows relative to their sides, as the
+    // residual tolerance judges them: a row whose terms a large constant
+    // swamps is resolved no better than that constant's rounding allows.
+    for (int i = c.first; i < c.last; ++i) {
+      EquationRec* e = s.rowEqn[i];
+      if (e == nullptr) continue;
+      const SavedErrorState before;
+      SafeResidual(*e);
+      const bool evaluated = ErrorState <= 0;
+      before.Restore();
+      const double side = std::max(std::fabs(e->LeftSide), std::fabs(e->RightSide));
+      if (!evaluated || !(side > 0.0) || !std::isfinite(side)) continue;
+      for (int p = s.ptr[i]; p < s.ptr[i + 1]; ++p) s.val[p] /= side;
+    }
+    BlockLU lu;
+    lu.Reset(s, c.first, c.last);
+    lu.SetExactEntries(true);
+    int badRow = -1;
+    regular = lu.Factor(s, badRow);
+    if (regular) condition = lu.ConditionEstimate(s);
+    // A condition number past the reciprocal of the rounding says the
+    // rounding of the entries alone could make the matrix singular: rows
+    // that are dependent but written with decimals no double holds
+    // exactly factor with every pivot above its own terms' rounding, and
+    // such a matrix tells nothing of regularity.
+    if (regular && !(condition > 0.0 && condition * DBL_EPSILON < 1.0)) regular = false;
+  }
+  std::copy(heldVal.begin(), heldVal.end(), s.val.begin() + s.ptr[c.first]);
+  if (withRounding) std::copy(heldRounding.begin(), heldRounding.end(), s.rounding.begin() + s.ptr[c.first]);
+  // The probes left their residuals in the equations: those of the point
+  // are what the failure shows.
+  for (int i = c.first; i < c.last; ++i) {
+    if (s.rowEqn[i] == nullptr) continue;
+    const SavedErrorState before;
+    s.rowEqn[i]->Res = SafeResidual(*s.rowEqn[i]);
+    before.Restore();
+  }
+  if (!regular || AbortFlag) {
+    refusal.Restore();
+    MessageHelpContext = help;
+    set.LastEqnHndl = blamed;
+    return;
+  }
+  ClearError();
+  MessageHelpContext = help;
+  set.LastEqnHndl = blamed;
+  SetPlaceholder(1, BlockLabel(b));
+  SetPlaceholder(2, condition > 0.0 && std::isfinite(condition) ? FormatNumberText(condition) : "");
+  SetError(kMsgIllConditioned);
+}
+
 // Whether x is finite and within the variable's limits.
 bool Admissible(const VariableRec& var, double x) {
   return std::isfinite(x) && x >= var.Lower && x <= var.Upper;
@@ -1254,7 +1334,18 @@ void SolveBlock(int b) {
     // its residuals unmet and a variable held by its limit is at no root:
     // its slow approach says nothing of the condition.
     const bool heldShort = !BlockResidualsMet(stop) && BlockVariableHeldAtLimit();
-    if ((resolvedLess || g_blockApproach.Multiple()) && !heldShort && FormatInfo().ShowWarnings) {
+    // A regular block so ill-conditioned that the rounding of its equations
+    // alone may move its variables by more than the tolerance (nearly
+    // parallel lines): its answer is as good as doubles give, and says so.
+    // Only a block whose pivots spread far is asked.
+    bool roundingMovesAnswer = false;
+    if (!resolvedLess && !bySecant && leastPivotRatio < kJudgeBelow && c.lu.HasPattern()) {
+      constexpr double kLeastResolution = 1e-6;
+      roundingMovesAnswer =
+          c.lu.ScaledConditionEstimate(*c.s) * DBL_EPSILON > std::max(stop.ResidTol, kLeastResolution);
+    }
+    if ((resolvedLess || g_blockApproach.Multiple() || roundingMovesAnswer) && !heldShort &&
+        FormatInfo().ShowWarnings) {
       SetPlaceholder(1, BlockLabel(b));
       const double condition = c.lu.ConditionEstimate(*c.s);
       SetPlaceholder(2, condition > 0.0 && std::isfinite(condition) ? FormatNumberText(condition) : "");
@@ -1277,6 +1368,7 @@ void SolveBlock(int b) {
   }
   SolutionConverged = false;
   SolutionFailed = true;
+  if (ErrorState == kMsgBlockInconsistency && !AbortFlag) JudgeRefusedBlock(b);
   if ((set.Iteration > stop.Iterations || stuck) && b >= 1 && ErrorState <= 0) {
     std::string cause = LoadMessage(kMsgPossibleCauses);
     MessageHelpContext = 418;

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <queue>
 #include <unordered_map>
@@ -17,6 +18,7 @@
 #include "core/tokens.h"
 #include "core/values.h"
 #include "core/varupkeep.h"
+#include "equations/compile_state.h"
 #include "equations/names.h"
 #include "solver/blocking.h"
 #include "solver/evaluator.h"
@@ -37,10 +39,23 @@ int g_lastSolvedVar = 0;
 // For each equation solved on its own, the variable it was solved for: the
 // verdict moves that one alone when it looks for a root nearby (the other
 // variables the equation names were known, however they came to be: a
-// free variable of Min/Max, a value set from a file).
+// free variable of Min/Max, a value set from a file). The entries belong to
+// the compile whose equations they name (CompileRunSerial): a later compile
+// makes its equations anew, and one of them may sit at the address of an
+// equation of an earlier compile, or be that equation taken again from the
+// pool of compiled equations, while its variables are numbered anew. The
+// table is emptied when it is first used under another compile.
 std::unordered_map<const EquationRec*, int>& UnknownsSolvedFor() {
-  static std::unordered_map<const EquationRec*, int> solvedFor;
-  return solvedFor;
+  struct ForOneCompile {
+    std::unordered_map<const EquationRec*, int> solvedFor;
+    uint64_t compile = 0;
+  };
+  static ForOneCompile table;
+  if (table.compile != CompileRunSerial) {
+    table.solvedFor.clear();
+    table.compile = CompileRunSerial;
+  }
+  return table.solvedFor;
 }
 
 void FailEarly(EquationRec& e) {

@@ -27,6 +27,7 @@
 #include "equations/solver_service.h"
 #include "solver/install.h"
 #include "solver/newton.h"
+#include "solver/single_unknown.h"
 #include "solver/text_test_fixture.h"
 #include "solver/solver_state.h"
 
@@ -413,6 +414,30 @@ TEST_F(SolveText, IllConditionedButRegularSystemsSolve) {
     EXPECT_EQ(Solve(r.text), 0) << r.text << "\n" << alerts.last_text;
     EXPECT_NEAR(Value(r.name), r.want, 1e-4 * std::fabs(r.want)) << r.text;
   }
+}
+
+// The unknown an equation solved on its own was solved for belongs to the
+// compile that solved it: the next compile takes the same equation records
+// again (or others at their addresses) with its variables numbered anew,
+// and must find nothing of the earlier compile's answer before it solves.
+TEST_F(SolveText, TheUnknownAnEquationWasSolvedForLastsOneCompile) {
+  // x^2 + y = 7 comes first: compiling cannot solve it, the pass does.
+  ASSERT_EQ(Solve("x^2 + y = 7\ny = 3"), 0) << alerts.last_text;
+  std::vector<const EquationRec*> solvedBefore;
+  for (const auto& e : MainBlock().Equations)
+    if (e && UnknownSolvedFor(*e) > 0) solvedBefore.push_back(e.get());
+  ASSERT_FALSE(solvedBefore.empty());
+  ASSERT_EQ(Compile("w = 1\nz = y + w\nx^2 + y = 7\ny + z = 9"), 0) << alerts.last_text;
+  int shared = 0;
+  for (const auto& e : MainBlock().Equations) {
+    if (!e || std::find(solvedBefore.begin(), solvedBefore.end(), e.get()) == solvedBefore.end()) continue;
+    ++shared;
+    EXPECT_EQ(UnknownSolvedFor(*e), 0) << e->PEqn;
+  }
+  EXPECT_GT(shared, 0);
+  // Solved again, the answers are this compile's own.
+  ASSERT_EQ(Solve("w = 1\nz = y + w\nx^2 + y = 7\ny + z = 9"), 0) << alerts.last_text;
+  EXPECT_NEAR(Value("x"), std::sqrt(3.0), 1e-9);
 }
 
 // The verdict on a block whose Jacobian is singular or nearly so at the

@@ -183,12 +183,12 @@ void BlockLU::NoteScale(double a) {
 }
 
 bool BlockLU::Cancelled(double value, double size) const {
-  return std::fabs(value) <= std::max(kCancelledPivot, residualFloor_) * size;
+  return std::fabs(value) <= cancelledFraction_ * size;
 }
 
 bool BlockLU::WithinRounding(double value, double size, double rounding) const {
   const double v = std::fabs(value);
-  return v <= kRoundedCancellation * size && v <= kRoundingMargin * rounding;
+  return v <= roundedFraction_ * size && v <= kRoundingMargin * rounding;
 }
 
 double BlockLU::InverseNormEstimate(bool scaled) {
@@ -239,6 +239,20 @@ double BlockLU::ConditionEstimate(const SparseStructure& s) {
   }
   const double norm = *std::max_element(colSum_.begin(), colSum_.end());
   return norm * InverseNormEstimate(false);
+}
+
+double BlockLU::ScaledConditionEstimate(const SparseStructure& s) {
+  if (!havePattern_ || n_ == 0) return 0.0;
+  colSum_.assign(static_cast<size_t>(n_), 0.0);
+  for (int i = 0; i < n_; ++i) {
+    const int row = first_ + i;
+    for (int p = s.ptr[row]; p < s.ptr[row + 1]; ++p) {
+      const int c = s.col[p] - first_;
+      colSum_[c] += std::fabs(s.val[p]) * rowScale_[i] * colScale_[c];
+    }
+  }
+  const double norm = *std::max_element(colSum_.begin(), colSum_.end());
+  return norm * InverseNormEstimate(true);
 }
 
 bool BlockLU::ResolvesItsRounding(const SparseStructure& s) {

@@ -6,6 +6,7 @@
 // and fall back to a fresh pivoting factorisation when a kept pivot has become
 // too small.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -34,7 +35,19 @@ class BlockLU {
   // Pivots no larger than this fraction of their terms count as zeros too
   // (0 by default): a point converged to a relative residual r lies within
   // about r of a singular set, where dependent rows leave pivots of that size.
-  void SetResidualFloor(double f) { residualFloor_ = f; }
+  void SetResidualFloor(double f) {
+    residualFloor_ = f;
+    TakeThresholds();
+  }
+  // Entries known to their last few bits (differences over wide steps of
+  // residuals at most quadratic in each variable): a pivot counts as a zero
+  // only within a few roundings of the terms that made it
+  // (kExactCancelled), and neither the iteration's threshold nor the bound
+  // on the entries' rounding is consulted.
+  void SetExactEntries(bool exact) {
+    exactEntries_ = exact;
+    TakeThresholds();
+  }
   double LastPivot() const { return lastPivot_; }
   double MaxPivot() const { return maxPivot_; }
   double MinPivot() const { return minPivot_; }
@@ -45,6 +58,10 @@ class BlockLU {
   // (the matrix's norm times an estimate of its inverse's, by a few solves);
   // 0 without a factorisation.
   double ConditionEstimate(const SparseStructure& s);
+  // The same of the matrix as the factorisation scaled it (each row and
+  // column by a power of two): what the rounding of each equation, relative
+  // to its own size, may do to each variable, whatever the units.
+  double ScaledConditionEstimate(const SparseStructure& s);
   int FullFactorizations() const { return fullFactorizations_; }
   // Whether the last Factor refused the matrix as one the rounding of its
   // entries could make singular (rather than for want of any pivot).
@@ -71,6 +88,7 @@ class BlockLU {
   // pivot that no cancellation made (a badly scaled but regular system) is
   // never refused.
   static constexpr double kCancelledPivot = 1e-12;
+  static constexpr double kExactCancelled = 8.0 * 2.220446049250313e-16;
   static constexpr double kRoundedCancellation = 1e-4;
   static constexpr double kRoundingMargin = 1.0;
   // Such pivots are taken, and the factored matrix is singular when the
@@ -83,6 +101,12 @@ class BlockLU {
   static constexpr double kReuseThreshold = 1e-3; // kept pivot accepted when >= 1e-3 of its row
 
  private:
+  // The fractions of its terms below which a pivot is a zero, or may be
+  // one (kRoundedCancellation), as the settings above ask.
+  void TakeThresholds() {
+    cancelledFraction_ = exactEntries_ ? kExactCancelled : std::max(kCancelledPivot, residualFloor_);
+    roundedFraction_ = exactEntries_ ? 0.0 : kRoundedCancellation;
+  }
   bool Cancelled(double value, double size) const;
   bool WithinRounding(double value, double size, double rounding) const;
   // Of the inverse of the scaled matrix, or of J itself.
@@ -103,6 +127,9 @@ class BlockLU {
   int first_ = 0, n_ = 0;
   double residualFloor_ = 0.0;
   bool havePattern_ = false;
+  bool exactEntries_ = false;
+  double cancelledFraction_ = kCancelledPivot;
+  double roundedFraction_ = kRoundedCancellation;
   bool refusedByRounding_ = false;
   int fullFactorizations_ = 0;
   double lastPivot_ = 0, maxPivot_ = 0, minPivot_ = 0;
