@@ -579,6 +579,12 @@ TEST_F(IntegralSolve, ReferenceProblems) {
       // terms that cancel.
       {"equilibrium written inline", "y = 0.0011547005 + Integral(0.04 - 3E4*y^2, t, 0, 1)", "y",
        std::sqrt(0.04 / 3e4), Outcome::Value},
+      // The same with the derivative named: its equation's scale is its own
+      // right side, the small rest of the terms, so a step within a unit in
+      // the last place of y leaves it unmet, and the iteration returns to
+      // the point that step started from.
+      {"equilibrium with a named derivative", "dy = 0.04 - 3E4*y^2\ny = 0.0011547005 + Integral(dy, t, 0, 1)", "y",
+       std::sqrt(0.04 / 3e4), Outcome::Value},
       // Guess values at the solution of the lower limit (reference: an
       // implicit Runge-Kutta run at a relative tolerance of 1E-12).
       {"Robertson kinetics with a named derivative",
