@@ -673,6 +673,15 @@ constexpr double kUnboundedGrowth = 4.0;
 // more (a stiff equation stepped at a smallest step made very small) keeps
 // its result with the warning; its cost is not multiplied.
 constexpr long kMostStepsJudged = 8000;
+// The most steps kept at the smallest step for an integration to be judged
+// by repeating it: the repeats take those stretches 4 and 16 times finer,
+// so their cost grows with them. An integrand infinite at a point keeps a
+// few tens of steps at the floor about it (some 20 for a pole, whatever
+// the smallest step is). Many more are an integrand too steep, stiff or
+// oscillating for the smallest step along much of its range, which the
+// repeats cannot tell from a divergent one at a bounded cost: it keeps its
+// result with the warning, which asks for smaller steps.
+constexpr long kMostFloorStepsJudged = 256;
 
 // The warnings of an integration, each kind said once: the solves of its
 // steps raise the same warning at step after step, with other numbers in it
@@ -1058,7 +1067,7 @@ void IntegrateVariable(Stepping& run, int d) {
     return;
   }
   if (!FloorMissesBeyondTolerance(set, E(), notes)) return;
-  if (underWay.Alone() && passes <= kMostStepsJudged) {
+  if (underWay.Alone() && passes <= kMostStepsJudged && notes.floorSteps <= kMostFloorStepsJudged) {
     JudgeStepsAtFloor(run, d, start, false);
   } else {
     WarnOfStepsAtFloor(set, E(), notes);
@@ -1286,6 +1295,7 @@ void IntegralStep(const std::vector<IntegralRec*>& terms, IntegralInfoRec& e, St
               if (!notes.floorMissed) notes.floorMissFrom = stepBegin;
               notes.floorMissed = true;
               notes.floorMissTo = e.X;
+              ++notes.floorSteps;
             } else {
               undoAll();
               lead.Phase = 1;

@@ -61,6 +61,7 @@ struct StepControlNotes {
   bool floorMissed = false;
   bool floorWarned = false;
   double floorMissFrom = 0.0, floorMissTo = 0.0;
+  long floorSteps = 0;  // how many steps were kept there
   std::vector<double> missed;
   // The kept step whose change was the largest against its halves' area:
   // that change, relative, and the middle of the step.

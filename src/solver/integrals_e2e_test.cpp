@@ -20,6 +20,7 @@
 #include "equations/services.h"
 #include "solver/solver_state.h"
 #include "solver/integrals.h"
+#include "solver/newton.h"
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
 #include "solver/evaluator.h"
@@ -579,6 +580,12 @@ TEST_F(IntegralSolve, ReferenceProblems) {
       // terms that cancel.
       {"equilibrium written inline", "y = 0.0011547005 + Integral(0.04 - 3E4*y^2, t, 0, 1)", "y",
        std::sqrt(0.04 / 3e4), Outcome::Value},
+      // The same with the derivative named: its equation's scale is its own
+      // right side, the small rest of the terms, so a step within a unit in
+      // the last place of y leaves it unmet, and the iteration returns to
+      // the point that step started from.
+      {"equilibrium with a named derivative", "dy = 0.04 - 3E4*y^2\ny = 0.0011547005 + Integral(dy, t, 0, 1)", "y",
+       std::sqrt(0.04 / 3e4), Outcome::Value},
       // Guess values at the solution of the lower limit (reference: an
       // implicit Runge-Kutta run at a relative tolerance of 1E-12).
       {"Robertson kinetics with a named derivative",
@@ -688,6 +695,30 @@ TEST_F(IntegralSolve, WarningsOfTheStepsAreSaidOncePerIntegration) {
   for (const auto& w : warnings.items)
     if (w.find("Steps of y were kept") != std::string::npos) ++inner;
   EXPECT_EQ(inner, 1);
+}
+
+// Steps kept at the smallest step along much of the range (a stiff
+// equation, a long oscillation) are no sign of an integrand infinite at a
+// point: the integration is not repeated at finer steps to judge it, which
+// would multiply its cost many times over; its result stands with the
+// warning. The cost is counted in Newton iterations against the steps
+// the smallest step makes across the range (the repeats alone would take
+// 20 times those steps).
+TEST_F(IntegralSolve, AnIntegrationKeptAtTheSmallestStepAlongItsRangeIsNotRepeated) {
+  const char* texts[] = {
+      "dy = 1E6*(1 - y)\ny = 0 + Integral(dy, t, 0, 1)",
+      "w = 2*pi\nx = 1 + Integral(v, t, 0, 100)\nv = Integral(-w^2*x, t, 0, 100)",
+  };
+  for (const char* text : texts) {
+    SetUp();
+    IntegralStepSettings() = IntegralStepSettingsRec{};
+    warnings.items.clear();
+    ASSERT_EQ(Solve(text), 0) << text << ": " << alerts.last_text;
+    EXPECT_TRUE(HasWarning("were kept at the smallest step")) << text;
+    const IntegralStepSettingsRec& steps = IntegralStepSettings();
+    const double floorSteps = 1.0 / std::min(steps.IntegralMinStep, steps.IntegralMaxStep);
+    EXPECT_LT(LastSolveCounters().iterations, 20 * floorSteps) << text;
+  }
 }
 
 // A step whose equations have no solution stops the integration with the

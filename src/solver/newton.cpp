@@ -273,6 +273,9 @@ struct ConfirmState {
   bool slow = false;  // the last steps shrank by less than half
   double last = HUGE_VAL;
   double returned = HUGE_VAL;
+  // The point from which the last confirming step made the residuals
+  // unmet, handing it back to the iteration.
+  std::vector<double> handedBack;
 };
 
 // Evaluating an equation at points other than the solution (probes) while
@@ -750,7 +753,23 @@ Confirmation ConfirmConvergedPoint(const StopCriteriaRec& stop, ConfirmState& st
       if (ErrorState > 0) return Confirmation::Continue;
       return stalled(NextNewtonStep(stop, state.slow));
     }
-    if (!BlockResidualsMet(stop)) return Confirmation::Continue;
+    if (!BlockResidualsMet(stop)) {
+      // The iteration brought the block back to the very point it was
+      // handed back from: a step from there unmeets the residuals, and the
+      // iteration's own steps return to it (a variable whose step is below
+      // the spacing of its doubles, beside one that follows it: the step
+      // from the point asks for a part of a unit in the last place). No
+      // step leaves it: it is judged as it stands.
+      bool returnedTo = static_cast<int>(state.handedBack.size()) == n;
+      for (int i = 0; i < n && returnedTo; ++i) returnedTo = c.held[i] == state.handedBack[i];
+      if (!returnedTo) {
+        state.handedBack.assign(c.held.begin(), c.held.begin() + n);
+        return Confirmation::Continue;
+      }
+      UndoProbeStep();
+      if (ErrorState > 0) return Confirmation::Continue;
+      return stalled(NextNewtonStep(stop, state.slow));
+    }
   }
 }
 
