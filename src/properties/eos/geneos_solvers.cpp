@@ -2277,7 +2277,7 @@ void GenEOSSolver::SolveXProp(double target, double x, int code) {
     double aa = Tlo + (Thi - Tlo) * (n - 2) / n, faa = f(aa);
     double d = top - aa;
     while (!std::isnan(faa) && !found && d > 2e-9 * top) {
-      d *= 0.7;
+      d *= 0.85;
       const double b = top - d;
       if (!(b > aa)) continue;
       const double fb = f(b);
