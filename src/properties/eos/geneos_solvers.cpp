@@ -382,8 +382,17 @@ double GenEOS::TSat(double P, double Q) {
     // here must carry a saturated h or s taken at T (within the tolerance of
     // the state solvers, where h_f rises steeply just below Tc), so the
     // secant runs to the rounding of the vapour pressure.
-    if (std::fabs(f) < 1e-13 * P || std::fabs(T1 - T2) < 1e-12 * T2 || counter > 100)
-      break;
+    // The (h|u, s) search keeps the stop after a millikelvin step: it
+    // looks for the pressure of a state that may lie on the edge of the
+    // dome, and with the ends at the exact saturation temperature a
+    // saturated vapour or liquid sits on the kink where the mixture meets
+    // the single phase; near Tc its Newton on ln P then runs out of steps
+    // or leaves for a single-phase state of nearly the same h and s
+    // hundredths of a kelvin away.
+    const bool done = coarseTSat_ > 0
+                          ? std::fabs(f) < std::min(1e-6, 1e-4 * P) || std::fabs(T1 - T2) < 0.001
+                          : std::fabs(f) < 1e-13 * P || std::fabs(T1 - T2) < 1e-12 * T2;
+    if (done || counter > 100) break;
   }
   if (counter > 100) SetError(kMsgNoConvergence);
   return T;
@@ -1862,6 +1871,11 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
   // last resort. On the edge of the dome, where the ancillary ends and the
   // equation disagree a little and two states can carry the same h and s,
   // the saturated one is taken, as the scan from low pressures finds it.
+  struct CoarseTSat {
+    int& depth;
+    explicit CoarseTSat(int& d) : depth(d) { ++depth; }
+    ~CoarseTSat() { --depth; }
+  } coarse(F.coarseTSat_);
   const int c1 = code1, c2 = code2;
   const double tMin = TSearchMin(), tMax = TSearchMax();
   const double Tlo = std::max(tMin, LowestTemperature(F)), Thi = (1 - 1e-6) * F.TCC;
