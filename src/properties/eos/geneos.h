@@ -222,6 +222,9 @@ class GenEOS : public PropertyObject {
   double CentralDiff(double (GenEOS::*f)(double, double), double tau, double delta,
                      bool inTau, double factor);
   bool skipRefinement_ = false;    // Improve_rho returns its start density
+  // While an (h|u, s) search runs, TSat stops after a step under a
+  // millikelvin (see GenEOSSolver::SolveES).
+  int coarseTSat_ = 0;
   bool refinementSkipped_ = false;  // and notes it here, with its arguments
   struct SkippedRefinement {
     double T = -1, rho0 = 0, Q = 0;

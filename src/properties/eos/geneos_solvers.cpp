@@ -389,9 +389,22 @@ double GenEOS::TSat(double P, double Q) {
     T1 = T2; f1 = f2; T2 = T; f2 = f;
     // The residual is small against the pressure, not against 1e-6 kPa
     // alone: near a triple point whose vapour pressure is below that, any
-    // trial temperature would pass (tens of kelvins off).
-    if (std::fabs(f) < std::min(1e-6, 1e-4 * P) || std::fabs(T1 - T2) < 0.001 || counter > 100)
-      break;
+    // trial temperature would pass (tens of kelvins off). Nor is a step of a
+    // millikelvin, or 1e-6 kPa near Tc: the ends at the temperature found
+    // here must carry a saturated h or s taken at T (within the tolerance of
+    // the state solvers, where h_f rises steeply just below Tc), so the
+    // secant runs to the rounding of the vapour pressure.
+    // The (h|u, s) search keeps the stop after a millikelvin step: it
+    // looks for the pressure of a state that may lie on the edge of the
+    // dome, and with the ends at the exact saturation temperature a
+    // saturated vapour or liquid sits on the kink where the mixture meets
+    // the single phase; near Tc its Newton on ln P then runs out of steps
+    // or leaves for a single-phase state of nearly the same h and s
+    // hundredths of a kelvin away.
+    const bool done = coarseTSat_ > 0
+                          ? std::fabs(f) < std::min(1e-6, 1e-4 * P) || std::fabs(T1 - T2) < 0.001
+                          : std::fabs(f) < 1e-13 * P || std::fabs(T1 - T2) < 1e-12 * T2;
+    if (done || counter > 100) break;
   }
   if (counter > 100) SetError(kMsgNoConvergence);
   return T;
@@ -1516,7 +1529,14 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
       if (ErrorState > 0 || !Saturation(Td, ed)) return;
     }
     const double pf = SatProp(eb, code, false), pg = SatProp(ed, code, true);
-    const double eps = 1e-12 * (std::fabs(pf) + std::fabs(pg) + 1);
+    // The saturation temperature of P is the ancillary's inverse to within
+    // its own tolerance, so the ends at it may miss a saturated h, u or s
+    // carried from a call at T by a few parts in 1e11. The single-phase
+    // search below accepts any state within Tol of the target: a target that
+    // close to an end is that end. Otherwise the search leaves the dome and,
+    // where the equation's isotherms are flat near Tc, finds a compressed
+    // liquid or superheated state of the same P and h tenths of a kelvin away.
+    const double eps = std::max(1e-12 * (std::fabs(pf) + std::fabs(pg) + 1), Tol(code, target));
     if (pf - eps <= target && target <= pg + eps) {
       const double x = pg != pf ? std::clamp((target - pf) / (pg - pf), 0.0, 1.0) : 0.0;
       SatEnds m = eb;
@@ -1863,6 +1883,11 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
   // last resort. On the edge of the dome, where the ancillary ends and the
   // equation disagree a little and two states can carry the same h and s,
   // the saturated one is taken, as the scan from low pressures finds it.
+  struct CoarseTSat {
+    int& depth;
+    explicit CoarseTSat(int& d) : depth(d) { ++depth; }
+    ~CoarseTSat() { --depth; }
+  } coarse(F.coarseTSat_);
   const int c1 = code1, c2 = code2;
   const double tMin = TSearchMin(), tMax = TSearchMax();
   const double Tlo = std::max(tMin, LowestTemperature(F)), Thi = (1 - 1e-6) * F.TCC;
@@ -2267,6 +2292,28 @@ void GenEOSSolver::SolveXProp(double target, double x, int code) {
       break;
     }
     a = b; fa = fb;
+  }
+  if (!found && !std::isnan(fa)) {
+    // Near Tc the mixture property of a quality in the middle rises to a
+    // maximum and falls again to the critical value within the last steps
+    // of the scan, so a value there crosses twice between two points and
+    // no sign change is seen. The last two steps are scanned again with
+    // points closing in on Tc geometrically (down to 1e-9 Tc from it).
+    const double top = F.TCC;
+    double aa = Tlo + (Thi - Tlo) * (n - 2) / n, faa = f(aa);
+    double d = top - aa;
+    while (!std::isnan(faa) && !found && d > 2e-9 * top) {
+      d *= 0.85;
+      const double b = top - d;
+      if (!(b > aa)) continue;
+      const double fb = f(b);
+      if (std::isnan(fb)) break;
+      if (faa * fb <= 0) {
+        found = BrentSolve(f, aa, b, faa, fb, 1e-12 * F.TCC, Tol(code, target), 200, root, passes);
+        break;
+      }
+      aa = b; faa = fb;
+    }
   }
   if (!found) { ErrorState = 0; Fail217(); return; }
   if (!Saturation(root, e)) return;

@@ -415,14 +415,35 @@ double SatTemperature(double PkPa) {
   }
   const double L = std::log(p) + 2.302585;
   double T = 372.83 + L * (22.7589 + L * (2.3819 + L * (0.24834 + L * 0.0193855)));
-  for (int n = 1; n <= 12; ++n) {
+  // The slope of the auxiliary curve brings T within 1e-5 of the pressure;
+  // from there a secant on the formulation's own vapour pressure closes in,
+  // so that the temperature of Psat(T) is T again to well under a
+  // microkelvin (the slope step alone stopped up to a millikelvin short,
+  // and a saturated state carried from a call at T then missed its dome).
+  double Tprev = 0, fprev = 0;
+  bool secant = false;
+  for (int n = 1; n <= 30; ++n) {
     if (T < 273.15) T = 273.15;
     if (T > kTSatMax) T = kTSatMax;
     double rl = 0, rv = 0;
     const double Ps = SatPressureAtT(T, rl, rv);
-    const double sigma = AuxSatPressureSlope(T);
-    if (std::fabs(1.0 - Ps / p) < 1e-5) break;
-    T = T * (1.0 + (p - Ps) / sigma);
+    if (ErrorState > 0) break;
+    const double f = Ps / p - 1.0;
+    if (std::fabs(f) < 1e-13) break;
+    double Tn;
+    if (secant && f != fprev) {
+      Tn = T - f * (T - Tprev) / (f - fprev);
+    } else {
+      Tn = T * (1.0 + (p - Ps) / AuxSatPressureSlope(T));
+    }
+    if (std::fabs(f) < 1e-5) secant = true;
+    Tprev = T;
+    fprev = f;
+    if (std::fabs(Tn - T) < 1e-10 * T) {
+      T = Tn;
+      break;
+    }
+    T = Tn;
   }
   if (ErrorState > 0) return kFail;
   // The formulation's vapour pressure reaches the stated critical pressure

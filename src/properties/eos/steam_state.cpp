@@ -92,9 +92,13 @@ struct SecantResult {
   bool converged = false;  // |F| < tol with no error set
 };
 
+// With fine > 0, a point within tol is taken a step or two further while
+// its residual is above fine (the secant then gains several digits a
+// step); a step that falls back beyond tol returns to that point.
 template <class Fn>
 SecantResult Secant(Fn&& F, double x0, double x1, int maxEvals, double tol,
-                    double (*afterStep)(double X, double Xprev, int n) = nullptr) {
+                    double (*afterStep)(double X, double Xprev, int n) = nullptr,
+                    double fine = 0) {
   SecantResult r;
   double Xprev = x0;
   double Fprev = F(Xprev);
@@ -102,7 +106,8 @@ SecantResult Secant(Fn&& F, double x0, double x1, int maxEvals, double tol,
   double Fv = F(X);
   double Xpos = 0, Fpos = 0, Xneg = 0, Fneg = 0;
   bool flag = false;
-  int n = 0;
+  int n = 0, extra = 0;
+  double within = 0;  // the last point within tol while polishing
   for (;;) {
     ++n;
     NextSecantEstimate(n, X, Fv, Xprev, Fprev, Xpos, Fpos, Xneg, Fneg, flag);
@@ -114,7 +119,18 @@ SecantResult Secant(Fn&& F, double x0, double x1, int maxEvals, double tol,
       Fv = F(X);
       ++evals;
     }
-    if (std::fabs(Fv) < tol || n > 20 || ErrorState > 0) break;
+    if (ErrorState > 0) break;
+    if (extra > 0 && !(std::fabs(Fv) < tol)) {
+      X = within;
+      Fv = F(X);
+      break;
+    }
+    if (std::fabs(Fv) < tol && fine > 0 && std::fabs(Fv) >= fine && extra < 2 && n <= 20) {
+      ++extra;
+      within = X;
+      continue;
+    }
+    if (std::fabs(Fv) < tol || n > 20) break;
   }
   r.X = X;
   r.F = Fv;
@@ -169,7 +185,10 @@ void SolveP(Work& w, double P, int code, double y) {
   double T0;
   SatState ss;
   double Tsat = 0;
-  const bool sub = P < 22050;
+  // The dome is tested up to the critical pressure: above 22050 kPa a
+  // saturated state (within 0.05 K of Tc) was otherwise searched as a single
+  // phase and came back as a state up to 20 mK away.
+  const bool sub = P <= kSteamPcrit;
   if (!sub) {
     T0 = 400;
   } else {
@@ -178,16 +197,19 @@ void SolveP(Work& w, double P, int code, double y) {
     ss = hgk::SatStateAtT(Tsat);
     if ((code == 5 || code == 6) && ErrorState > 0) return;
     const double yf = SatValue(ss, code, false), yg = SatValue(ss, code, true);
-    const double lo = code == 3 ? 0.99999 * yf : yf;
     // A value on the dew point (h_g, u_g or s_g carried at full precision
     // from a call at T) is saturated vapour: the saturation temperature of P
-    // is inverted to a few microkelvin, so such a value may lie a part in
-    // 1e9 above this h_g, and the secant below cannot close on a root at the
-    // saturation temperature itself.
+    // is the inverse of the vapour pressure only to its tolerance, so such a
+    // value may lie a part in 1e9 above this h_g, and the secant below
+    // cannot close on a root at the saturation temperature itself. The same
+    // holds for u_f and s_f on the bubble line (within 0.05 K of Tc an s_f
+    // so carried otherwise came back as a liquid 2 to 13 mK away).
+    const double lo = code == 3 ? 0.99999 * yf : code == 6 ? yf : yf - 1e-8 * std::fabs(yf);
     const double hi = code == 6 ? yg : yg + 1e-8 * std::fabs(yg);
     if (lo <= y && y <= hi) {
       w.T = Tsat;
-      FillByQuality(w, ss, std::min(1.0, (y - yf) / (yg - yf)), code);
+      const double x = (y - yf) / (yg - yf);
+      FillByQuality(w, ss, std::min(1.0, code == 3 ? x : std::max(0.0, x)), code);
       return;
     }
     T0 = y > yg ? 1.1 * Tsat : 0.95 * Tsat;
@@ -448,8 +470,11 @@ void SolveNested(Work& w, int codeA, double ya, int codeB, double yb) {
     }
     return resY - w.At(resCode);
   };
+  // Near the critical point the entropy at constant h hardly moves with P
+  // (ds/dP = -v/T): a residual of 1e-7 there leaves P some ten pascals and
+  // T tens of microkelvins off, so the root is polished a little further.
   SecantResult r = Secant(F, 100, 105, maxEvals, kTol,
-                          [](double P, double, int) { return P < 0.001 ? 0.001 : P; });
+                          [](double P, double, int) { return P < 0.001 ? 0.001 : P; }, 1e-10);
   bool ok = r.converged && r.n <= 20;
   if (!ok && subCode == 6 && resCode != 5 && ErrorState <= 0 &&
       std::fabs(r.F) < 5e-5 * std::fabs(resY))

@@ -293,5 +293,27 @@ TEST_F(SteamStateTest, AllPairsRoundTrip) {
   }
 }
 
+// Saturated states close to the critical point come back from (P, h) and
+// (P, s) at the temperature they were taken at: the saturation pressures
+// there lie above 22050 kPa, and the saturation temperature of a pressure
+// is the inverse of the vapour pressure to well under a millikelvin. The
+// reference is the state itself: (T, x) -> (P, h, s) -> T.
+TEST_F(SteamStateTest, SaturatedStatesNearTheCriticalPointRoundTrip) {
+  for (double dT : {3.0, 0.1, 0.03, 0.01, 0.003, 0.001}) {
+    for (double x : {0.0, 0.5, 1.0}) {
+      const double T = kSteamTcrit - dT;
+      InvalidateLastSteamState();
+      ASSERT_EQ(Solve(1, T, 7, x), 0) << dT;
+      const SteamStateRec ref = LastSteamState;
+      for (int c : {3, 5}) {
+        InvalidateLastSteamState();
+        ASSERT_EQ(Solve(2, ref.P, c, ref.ByCode(c)), 0) << dT << " " << x << " code " << c;
+        EXPECT_NEAR(LastSteamState.T, T, 1e-5) << dT << " " << x << " code " << c;
+        EXPECT_NEAR(LastSteamState.x, x, 1e-6) << dT << " " << x << " code " << c;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zor

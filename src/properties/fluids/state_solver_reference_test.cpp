@@ -150,7 +150,22 @@ void WriteCases(const std::string& path, const std::vector<Case>& cases) {
 // refinement's last secant step divided rounding noise by rounding noise
 // and moved the density 1.3e-9 off the root of its pressure.
 struct Mended { int fluid, c1; double v1; int c2; double v2, tol; };
-const Mended kMended[] = {{90, 1, 53.981, 7, 0.0, 1e-8}};
+// Saturated states of (P, h) and (P, s) taken at a round temperature: the
+// saturation temperature of P was inverted only to 1e-6 kPa or a last
+// secant step under a millikelvin, and a saturated h or s carried from that
+// temperature then missed the ends (R134a's saturated vapour 1.87 K below
+// Tc came back 0.046 K warmer as a superheated vapour); they now give the
+// temperature they were taken at.
+const Mended kMended[] = {{90, 1, 53.981, 7, 0.0, 1e-8},
+                          {47, 2, 3908.207877, 3, 263.442162, 2e-3},
+                          {47, 2, 3908.207877, 5, 0.826265, 2e-3},
+                          {28, 2, 3294.356150, 5, 4.381247, 2e-6},
+                          {52, 2, 0.0, 5, 5.151841, 2e-6},
+                          {52, 2, 401.785731, 5, 2.377763, 2e-6},
+                          {29, 2, 5982.915810, 3, -103.163808, 2e-6},
+                          {29, 2, 5982.915810, 5, -1.051496, 2e-6},
+                          {29, 2, 7124.766421, 3, -135.969423, 2e-6},
+                          {29, 2, 7124.766421, 5, -1.176080, 2e-6}};
 
 bool Matches(const Mended& m, const Case& c) {
   return m.fluid == c.fluid && m.c1 == c.c1 && m.c2 == c.c2 &&
@@ -161,6 +176,11 @@ bool Matches(const Mended& m, const Case& c) {
 double ToleranceOf(const Case& c) {
   for (const Mended& m : kMended)
     if (Matches(m, c)) return m.tol;
+  // Two-phase states of (P, h) and (P, s) lie at the saturation temperature
+  // of P, which was the ancillary's inverse only to 1e-6 kPa or a last
+  // secant step under a millikelvin, and is now inverted to rounding.
+  if (c.c1 == 2 && (c.c2 == 3 || c.c2 == 5) && c.error == 0 && c.out[6] >= 0 && c.out[6] <= 1)
+    return 1e-6;
   return 1e-9;
 }
 
