@@ -94,6 +94,21 @@ std::string BadEntry(const std::string& rest) {
   return {};
 }
 
+// The first element of a range: each low..high becomes its low bound.
+std::string FirstElementOfRange(const std::string& range) {
+  std::string out;
+  for (size_t k = 0; k < range.size(); ++k) {
+    if (range.compare(k, 2, "..") == 0) {
+      k += 2;
+      while (k < range.size() && range[k] != ']' && range[k] != ListSeparator) ++k;
+      --k;
+      continue;
+    }
+    out += range[k];
+  }
+  return out;
+}
+
 void RefuseEntry(const std::string& what) {
   SetPlaceholder(1, "$VARINFO " + what);
   SetError(kMsgUnrecognizedDirectiveFormat);
@@ -412,6 +427,14 @@ void ReadVariableInfoComment(int first) {
     std::string name, rest;
     SplitVarInfoName(entry.substr(colon + 1), name, rest);
     if (name.empty()) continue;
+    // A range of array elements (h[1..3]) is no one variable's name: the
+    // entry would make a variable of that name that nothing else uses.
+    if (const size_t open = name.find('['); open != std::string::npos && name.find("..", open) != std::string::npos) {
+      StoredMessageText = "The $VarInfo directive gives the information of one variable: " + name +
+                          " is a range of array elements.  Write a $VarInfo line for each element (" +
+                          FirstElementOfRange(name) + ", ...).";
+      SetError(kMsgStoredText);
+    }
     // In complex mode a variable is its two parts: an entry that names the
     // variable applies to both.
     std::vector<std::string> names{name};
@@ -420,6 +443,7 @@ void ReadVariableInfoComment(int first) {
         !(uc.size() > 2 && (EndsWith(uc, "_R") || EndsWith(uc, "_I"))))
       names = {name + "_r", name + "_i"};
     bool stop = false;
+    if (ErrorState > 0) names.clear();
     for (const std::string& part : names) {
       int k = FindOrAddVariable(part);
       if (k <= 0) {
