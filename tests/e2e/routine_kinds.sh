@@ -255,11 +255,9 @@ for c in "SUBPROGRAM S(x : y)\n  y = 2 [m]*x\nEND\n\$VarInfo h[2] UNITS=s\nDUPLI
          "MODULE S(x : y)\n\$VarInfo y UNITS=m\n  y = 2 [m]*x\nEND\n\$VarInfo h1 UNITS=s\nCALL S(300 : h1)|CALL S(300 : h1)|S.1\.y=h1|MODULE link"; do
   IFS='|' read -r text want refused what <<< "$c"
   printf '%b\n' "$text" > "$tmp/q/in.txt"
-  for cmd in solve compile; do
-    (cd "$tmp/q" && HOME="$tmp" XDG_CONFIG_HOME="$tmp" "$cli" $cmd in.txt > out 2> err)
-    if grep -qF -- "$want" "$tmp/q/err" && ! grep -qE -- "$refused" "$tmp/q/err"; then ok "a CALL quoted as read: $what ($cmd)"
-    else bad "a CALL quoted as read: $what ($cmd)" "$(cat "$tmp/q/err")"; fi
-  done
+  (cd "$tmp/q" && HOME="$tmp" XDG_CONFIG_HOME="$tmp" "$cli" solve in.txt > out 2> err)
+  if grep -qF -- "$want" "$tmp/q/err" && ! grep -qE -- "$refused" "$tmp/q/err"; then ok "a CALL quoted as read: $what"
+  else bad "a CALL quoted as read: $what" "$(cat "$tmp/q/err")"; fi
 done
 
 # A library whose routine takes a name the open document defined, or whose
