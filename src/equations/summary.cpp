@@ -73,11 +73,15 @@ std::string ImaginaryUnitNote(const BlockRec& block) {
   for (const VariableRec& r : block.Variable)
     if (r.UCName == unit && r.InUse != 0) var = &r;
   if (var == nullptr) return {};
-  const std::string& v = var->Name;
-  return v + " stands for the imaginary unit only in complex mode: the $Complex Off in line " +
-         std::to_string(it->second) + " puts all of " +
-         (block.Tag == 0 ? std::string("the Main program") : "Subprogram " + block.Name) + " in real mode, where " +
-         v + " is a variable.";
+  // The placeholders of a message that may be pending stay as they are.
+  std::string held[4];
+  for (int k = 1; k <= 3; ++k) held[k] = Placeholder[k];
+  SetPlaceholder(1, var->Name);
+  SetPlaceholder(2, std::to_string(it->second));
+  SetPlaceholder(3, block.Tag == 0 ? std::string("the Main program") : "Subprogram " + block.Name);
+  std::string note = LoadMessage(kMsgImaginaryUnitInRealMode);
+  for (int k = 1; k <= 3; ++k) Placeholder[k] = held[k];
+  return note;
 }
 }  // namespace
 

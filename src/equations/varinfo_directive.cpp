@@ -429,11 +429,21 @@ void ReadVariableInfoComment(int first) {
     if (name.empty()) continue;
     // A range of array elements (h[1..3]) is no one variable's name: the
     // entry would make a variable of that name that nothing else uses.
-    if (const size_t open = name.find('['); open != std::string::npos && name.find("..", open) != std::string::npos) {
-      StoredMessageText = "The $VarInfo directive gives the information of one variable: " + name +
-                          " is a range of array elements.  Write a $VarInfo line for each element (" +
-                          FirstElementOfRange(name) + ", ...).";
-      SetError(kMsgStoredText);
+    // The name ends at a blank or a list separator, which may stand inside
+    // the brackets: the range is quoted as written, to its closing bracket.
+    if (const size_t open = name.find('['); open != std::string::npos) {
+      std::string written = name;
+      if (name.find(']') == std::string::npos) {
+        const std::string all = TrimLeft(entry.substr(colon + 1));
+        if (const size_t close = all.find(']'); close != std::string::npos) written = all.substr(0, close + 1);
+      }
+      if (written.find("..", open) != std::string::npos) {
+        std::string first = FirstElementOfRange(written);
+        std::erase(first, ' ');
+        SetPlaceholder(1, written);
+        SetPlaceholder(2, first);
+        SetError(kMsgVarInfoRangeOfElements);
+      }
     }
     // In complex mode a variable is its two parts: an entry that names the
     // variable applies to both.
