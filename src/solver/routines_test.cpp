@@ -828,14 +828,21 @@ TEST_F(Routines, ErrorInAPartOfAnIfLineSelectsTheLineFromItsIf) {
       "IF x > 0 THEN f := 1 ELSE f := 2 +* 3",
       "IF x > 0 THEN f := 1 ELSE f := 2 ELSE 3",
   };
-  for (const std::string& line : lines) {
-    for (const char* indent : {"", "  "}) {
-      SetUp();
-      const std::string text = "FUNCTION f(x)\n" + std::string(indent) + line + "\nEND\nz = f(1)\n";
-      EXPECT_NE(Compile(text), 0) << text;
-      size_t from = static_cast<size_t>(std::max(editor.SelectionStart(), 0));
-      while (from < text.size() && (text[from] == ' ' || text[from] == '\n')) ++from;
-      EXPECT_EQ(text.compare(from, line.size(), line), 0) << text << "selected from: " << text.substr(from);
+  // A function's and a procedure's statements alike.
+  const std::pair<std::string, std::string> kinds[] = {
+      {"FUNCTION f(x)\n", "\nEND\nz = f(1)\n"},
+      {"PROCEDURE p(x : f)\n", "\nEND\nCALL p(1 : z)\n"},
+  };
+  for (const auto& [head, tail] : kinds) {
+    for (const std::string& line : lines) {
+      for (const char* indent : {"", "  "}) {
+        SetUp();
+        const std::string text = head + std::string(indent) + line + tail;
+        EXPECT_NE(Compile(text), 0) << text;
+        size_t from = static_cast<size_t>(std::max(editor.SelectionStart(), 0));
+        while (from < text.size() && (text[from] == ' ' || text[from] == '\n')) ++from;
+        EXPECT_EQ(text.compare(from, line.size(), line), 0) << text << "selected from: " << text.substr(from);
+      }
     }
   }
 }
