@@ -657,6 +657,8 @@ NAMES = {
     1663: 'kMsgIntegralStepCountsSwapped',
     1665: 'kMsgSyntaxNegativeOperand',
     1666: 'kMsgIntegralToleranceSwapped',
+    1680: 'kMsgVarInfoRangeOfElements',
+    1681: 'kMsgImaginaryUnitInRealMode',
     1664: 'kMsgIntegrandAtLimit',
     1732: 'kMsgCommonOutsideRoutine',
     1733: 'kMsgRoutineWithoutEndInInclude',

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <optional>
 #include <vector>
+#include "equations/call_statement.h"
 #include "equations/compile_state.h"
 #include "equations/solution_state.h"
 #include "equations/constants.h"
@@ -954,6 +955,7 @@ bool NewEquationRecord(const std::string& text, int lineNo) {
   e->SelEnd = StatementEnd;
   e->DoCheckUnits = UnitCheckSetting(CheckUnitsSwitch, text);
   e->EHide = ReadingInclude;
+  NoteEquationOfCall(*e);
   if (!DetachedCompile) CurrentBlock().LastEqnHndl = e;
   return reused;
 }

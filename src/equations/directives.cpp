@@ -30,6 +30,7 @@
 #include "equations/names.h"
 #include "equations/reader.h"
 #include "equations/routines.h"
+#include "equations/summary.h"
 #include "equations/varinfo_directive.h"
 #include "equations/vartable.h"
 
@@ -123,7 +124,10 @@ void BeginDirectivePass() {
     for (auto& b : Blocks().blocks)
       if (b) b->IntegralTableS.clear();
     // $REAL names are the text's: each compilation lists them again.
-    if (!ActiveRun().LoadingLibrary) RealVariables.clear();
+    if (!ActiveRun().LoadingLibrary) {
+      RealVariables.clear();
+      ForgetComplexModeEnds();
+    }
   }
   SaveLookupList.clear();
   SaveLookupSources().clear();
@@ -280,6 +284,7 @@ void ComplexDirective(const std::string& u) {
     }
     SyncImaginaryUnit();
   } else if (a.substr(0, 3) == "OFF") {
+    if (noted) NoteComplexModeEnded(cur.isSubProgram ? cur : MainBlock(), CompileLineNo);
     FormatInfo().doComplex = false;
     if (cur.isSubProgram)
       cur.doComplex = false;

@@ -979,6 +979,10 @@ TEST_F(Directives, NumbersAreReadAsTheConventionMeansOrRefusedAtTheirLine) {
       {false, "x = 4\n$VarInfo x GUES=2", "x", kRefused},
       {false, "x = 4\n$VarInfo x GUESS=", "x", kRefused},
       {false, "x = 4\n$VarInfo x GUESS= LOWER=0", "x", kRefused},
+      // One variable, or one element of an array; a range is refused.
+      {false, "x = 4\nh[2] = 1\n$VarInfo h[2] UNITS='m'", "x", 4},
+      {false, "x = 4\n$VarInfo h[1..2] UNITS='m'", "x", kRefused},
+      {false, "x = 4\n$VarInfo A[1..2,3] UNITS='m'", "x", kRefused},
       // A directive carried out after the solution fails at its line too.
       {false, "x = 4\n$Export 'no_such_folder/x.csv' x", "x", kRefused},
   };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 
 #include "core/catalogue.h"
 #include "core/charsets.h"
@@ -15,6 +16,7 @@
 #include "core/tokens.h"
 #include "equations/call_cycles.h"
 #include "equations/common.h"
+#include "equations/call_statement.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
 #include "equations/constants.h"
@@ -815,8 +817,13 @@ void CompileLineWithLabels(const std::string& text, bool compilerLabels) {
   RoutineCompileState& s = RoutineState();
   const bool hold = s.LabelFlag;
   s.LabelFlag = compilerLabels;
+  // The part's compile moves the statement's start past the blanks it drops;
+  // the IF line's other parts, and an error in any of them, keep the line's.
+  const int heldStart = StatementStart, heldEnd = StatementEnd;
   std::string t = text;
   CompileEquationLine(t, StatementStart, StatementEnd, CompileLineNo);
+  StatementStart = heldStart;
+  StatementEnd = heldEnd;
   s.LabelFlag = hold;
 }
 
@@ -1441,6 +1448,47 @@ void CompileRealCallOutput(const std::string& out, int start, int end) {
   e->ImagonLeft = true;
 }
 
+namespace {
+// The statement of each equation a CALL made, with its line: a record freed
+// and another made at its address outside a CALL loses the note, and one
+// made elsewhere has another line.
+struct NotedCall {
+  std::string call;
+  int line = 0;
+};
+std::unordered_map<const EquationRec*, NotedCall>& NotedCalls() {
+  static std::unordered_map<const EquationRec*, NotedCall> noted;
+  return noted;
+}
+std::string& CallBeingCompiled() {
+  static std::string call;
+  return call;
+}
+}  // namespace
+
+CallStatementScope::CallStatementScope(const std::string& call) : held_(std::move(CallBeingCompiled())) {
+  CallBeingCompiled() = Trim(call);
+}
+
+CallStatementScope::~CallStatementScope() { CallBeingCompiled() = std::move(held_); }
+
+void NoteEquationOfCall(const EquationRec& e) {
+  if (CallBeingCompiled().empty()) {
+    NotedCalls().erase(&e);
+    return;
+  }
+  NotedCalls()[&e] = {CallBeingCompiled(), e.LineNo};
+}
+
+std::string CallStatementOf(const EquationRec& e) {
+  const auto it = NotedCalls().find(&e);
+  if (it == NotedCalls().end()) return {};
+  const NotedCall& n = it->second;
+  return n.line == e.LineNo ? n.call : std::string();
+}
+
+void ForgetCallStatements() { NotedCalls().clear(); }
+
 void CompileCallStatement(std::string& text, int start, int end) {
   const std::string keyword = text.substr(0, 4);
   std::string rest = RemoveBlanksOutsideQuotes(text.size() > 5 ? text.substr(5) : std::string());
@@ -1452,6 +1500,8 @@ void CompileCallStatement(std::string& text, int start, int end) {
     return;
   }
   const std::string uc = UpperName(rest.substr(0, p));
+  // The equations the call makes keep the statement they stand for.
+  const CallStatementScope callText(text);
   bool taken = CompileProcedureCall(rest, uc, start, end);
   if (!taken && ErrorState == 0) {
     if (&CurrentBlock() != &MainBlock() || CurrentRoutineNo > 0)
@@ -1646,6 +1696,7 @@ void RestoreReuseSwitch() {
 
 void ResetRoutinesForCompile(bool doLast) {
   RestoreReuseSwitch();
+  if (!doLast) ForgetCallStatements();
   RoutineCompileState& s = RoutineState();
   if (!doLast) s.DefinitionOrder.clear();
   s.PendingTest = nullptr;

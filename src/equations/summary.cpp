@@ -2,13 +2,17 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <map>
 
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/model.h"
+#include "core/options.h"
 #include "core/paths.h"
 #include "core/run_context.h"
+#include "core/textutil.h"
 #include "equations/compile_state.h"
+#include "equations/compiler.h"
 
 namespace zor {
 
@@ -47,6 +51,43 @@ std::string FormatTenths(long tenths) {
   if (digits.size() >= 2 && digits[0] == '0' && digits[1] == DecimalSeparator) digits.erase(0, 1);
   return digits;
 }
+
+namespace {
+// The Main program by its kind (its name is the document's), the others by name.
+std::string SetKey(const BlockRec& block) { return block.Tag == 0 ? std::string() : block.UCName; }
+
+std::map<std::string, int>& ComplexModeEnds() {
+  static std::map<std::string, int> ends;
+  return ends;
+}
+
+// When the set's own $Complex Off left it in real mode and it uses the
+// imaginary unit's letter, the sentence that says the letter is a variable.
+std::string ImaginaryUnitNote(const BlockRec& block) {
+  if (block.doComplex) return {};
+  const auto it = ComplexModeEnds().find(SetKey(block));
+  if (it == ComplexModeEnds().end()) return {};
+  // The letter the options choose (the $Complex On of the text chose it).
+  const std::string unit = FormatInfo().Usingj ? "J" : "I";
+  const VariableRec* var = nullptr;
+  for (const VariableRec& r : block.Variable)
+    if (r.UCName == unit && r.InUse != 0) var = &r;
+  if (var == nullptr) return {};
+  // The placeholders of a message that may be pending stay as they are.
+  std::string held[4];
+  for (int k = 1; k <= 3; ++k) held[k] = Placeholder[k];
+  SetPlaceholder(1, var->Name);
+  SetPlaceholder(2, std::to_string(it->second));
+  SetPlaceholder(3, block.Tag == 0 ? std::string("the Main program") : "Subprogram " + block.Name);
+  std::string note = LoadMessage(kMsgImaginaryUnitInRealMode);
+  for (int k = 1; k <= 3; ++k) Placeholder[k] = held[k];
+  return note;
+}
+}  // namespace
+
+void NoteComplexModeEnded(const BlockRec& block, int line) { ComplexModeEnds()[SetKey(block)] = line; }
+
+void ForgetComplexModeEnds() { ComplexModeEnds().clear(); }
 
 int CountBlockEquations(const BlockRec& block) {
   int n = 0;
@@ -152,6 +193,9 @@ std::string StatisticsText(const BlockRec& block, int parametricCount, bool quie
     t += time + " sec";
   }
   if (t.size() > 255) t.resize(255);
+  if (dof > 0 && !quiet && !french && (!isMain || !ActiveRun().MinMaxMode)) {
+    if (const std::string note = ImaginaryUnitNote(block); !note.empty()) t += "  " + note;
+  }
   return t;
 }
 

@@ -38,6 +38,13 @@ struct SummaryContext {
 };
 SummaryContext& SummarySettings();
 
+// A $Complex Off that ended complex mode for a whole set (the Main program or
+// a subprogram is compiled in the mode its last directive sets): its line,
+// so that an underspecified set that uses the imaginary unit's letter as a
+// variable says why. Forgotten at the start of each compilation.
+void NoteComplexModeEnded(const BlockRec& block, int line);
+void ForgetComplexModeEnds();
+
 // Whole tenths of a second as text with the decimal separator before the last
 // digit (12 -> "1.2", 3 -> ".3").
 std::string FormatTenths(long tenths);

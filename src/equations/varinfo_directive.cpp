@@ -94,6 +94,21 @@ std::string BadEntry(const std::string& rest) {
   return {};
 }
 
+// The first element of a range: each low..high becomes its low bound.
+std::string FirstElementOfRange(const std::string& range) {
+  std::string out;
+  for (size_t k = 0; k < range.size(); ++k) {
+    if (range.compare(k, 2, "..") == 0) {
+      k += 2;
+      while (k < range.size() && range[k] != ']' && range[k] != ListSeparator) ++k;
+      --k;
+      continue;
+    }
+    out += range[k];
+  }
+  return out;
+}
+
 void RefuseEntry(const std::string& what) {
   SetPlaceholder(1, "$VARINFO " + what);
   SetError(kMsgUnrecognizedDirectiveFormat);
@@ -412,6 +427,24 @@ void ReadVariableInfoComment(int first) {
     std::string name, rest;
     SplitVarInfoName(entry.substr(colon + 1), name, rest);
     if (name.empty()) continue;
+    // A range of array elements (h[1..3]) is no one variable's name: the
+    // entry would make a variable of that name that nothing else uses.
+    // The name ends at a blank or a list separator, which may stand inside
+    // the brackets: the range is quoted as written, to its closing bracket.
+    if (const size_t open = name.find('['); open != std::string::npos) {
+      std::string written = name;
+      if (name.find(']') == std::string::npos) {
+        const std::string all = TrimLeft(entry.substr(colon + 1));
+        if (const size_t close = all.find(']'); close != std::string::npos) written = all.substr(0, close + 1);
+      }
+      if (written.find("..", open) != std::string::npos) {
+        std::string first = FirstElementOfRange(written);
+        std::erase(first, ' ');
+        SetPlaceholder(1, written);
+        SetPlaceholder(2, first);
+        SetError(kMsgVarInfoRangeOfElements);
+      }
+    }
     // In complex mode a variable is its two parts: an entry that names the
     // variable applies to both.
     std::vector<std::string> names{name};
@@ -420,6 +453,7 @@ void ReadVariableInfoComment(int first) {
         !(uc.size() > 2 && (EndsWith(uc, "_R") || EndsWith(uc, "_I"))))
       names = {name + "_r", name + "_i"};
     bool stop = false;
+    if (ErrorState > 0) names.clear();
     for (const std::string& part : names) {
       int k = FindOrAddVariable(part);
       if (k <= 0) {

@@ -424,6 +424,32 @@ TEST_F(ComplexSolve, TheDocumentIsSolvedInTheModeItsTextEndsIn) {
   EXPECT_FALSE(MainBlock().doComplex);
   EXPECT_EQ(Value("R"), 4.0);
   EXPECT_EQ(Value("V"), 8.0);
+  // The imaginary unit's letter there is a variable, which the refusal says,
+  // naming the $Complex Off; in a text never in complex mode it is a
+  // variable like any other.
+  const struct {
+    const char* text;
+    bool said;
+  } unitCases[] = {
+      {"$Complex On i\nz = 2 + 3*i\n$Complex Off\ny = 2*i\n", true},
+      {"$Complex On j\nz = 2 + 3*j\n$Complex Off\ny = 2*j\n", true},
+      {"$Complex On\n$Complex Off\n$Complex On\nz = 2 + 3*i\n", false},
+      {"z = 2 + 3*i\ny = 2*i\n", false},
+  };
+  for (const auto& c : unitCases) {
+    SetUp();
+    const int err = Solve(c.text);
+    if (!c.said) {
+      EXPECT_EQ(alerts.last_text.find("stands for the imaginary unit"), std::string::npos) << c.text << alerts.last_text;
+      continue;
+    }
+    EXPECT_NE(err, 0) << c.text;
+    EXPECT_NE(alerts.last_text.find("underspecified"), std::string::npos) << c.text << alerts.last_text;
+    EXPECT_NE(alerts.last_text.find("stands for the imaginary unit only in complex mode: the $Complex Off in line 3 "
+                                    "puts all of the Main program in real mode"),
+              std::string::npos)
+        << c.text << alerts.last_text;
+  }
 }
 
 TEST_F(ComplexSolve, PolarFormsAndUnitsOfBothParts) {

@@ -818,6 +818,35 @@ TEST_F(Routines, ErrorAtTheEndOfTheTextNamesALineWithText) {
   }
 }
 
+// An error in a part of a one-line IF (its condition, its THEN or ELSE
+// statement) selects the line from its IF, at the start of a line as well as
+// indented.
+TEST_F(Routines, ErrorInAPartOfAnIfLineSelectsTheLineFromItsIf) {
+  const std::string lines[] = {
+      "IF x >> 0 THEN f := 1",
+      "IF x > 0 THEN f := 1 +* 3",
+      "IF x > 0 THEN f := 1 ELSE f := 2 +* 3",
+      "IF x > 0 THEN f := 1 ELSE f := 2 ELSE 3",
+  };
+  // A function's and a procedure's statements alike.
+  const std::pair<std::string, std::string> kinds[] = {
+      {"FUNCTION f(x)\n", "\nEND\nz = f(1)\n"},
+      {"PROCEDURE p(x : f)\n", "\nEND\nCALL p(1 : z)\n"},
+  };
+  for (const auto& [head, tail] : kinds) {
+    for (const std::string& line : lines) {
+      for (const char* indent : {"", "  "}) {
+        SetUp();
+        const std::string text = head + std::string(indent) + line + tail;
+        EXPECT_NE(Compile(text), 0) << text;
+        size_t from = static_cast<size_t>(std::max(editor.SelectionStart(), 0));
+        while (from < text.size() && (text[from] == ' ' || text[from] == '\n')) ++from;
+        EXPECT_EQ(text.compare(from, line.size(), line), 0) << text << "selected from: " << text.substr(from);
+      }
+    }
+  }
+}
+
 // GOTO names the labels of the text, 1 to 30000; the labels above belong to
 // the jumps the compiler writes for IF blocks, REPEAT and RETURN.
 TEST_F(Routines, GotoLabelsAtAndAroundTheLimits) {

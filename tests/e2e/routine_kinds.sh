@@ -243,6 +243,23 @@ for kind in SUBPROGRAM PROCEDURE; do
   done
 done
 
+# A CALL whose place in the text holds another text is quoted as the compiler
+# read it: a DUPLICATE's copy with its loop value, a statement of an included
+# file; a module call's link equation is quoted as its CALL.
+mkdir -p "$tmp/q"
+printf 'SUBPROGRAM S(x : y)\n  y = 2 [m]*x\nEND\n' > "$tmp/q/lib.txt"
+printf '$VarInfo h1 UNITS=s\nCALL S(300 : h1)\n' > "$tmp/q/body.txt"
+for c in "SUBPROGRAM S(x : y)\n  y = 2 [m]*x\nEND\n\$VarInfo h[2] UNITS=s\nDUPLICATE k=1,2\n  CALL S(100*k : h[k])\nEND|CALL S(100*2 : h[2])|h\[k\]|DUPLICATE, SUBPROGRAM" \
+         "PROCEDURE S(x : y)\n  y := 2 [m]*x\nEND\n\$VarInfo h[2] UNITS=s\nDUPLICATE k=1,2\n  CALL S(100*k : h[k])\nEND|CALL S(100*2 : h[2])|h\[k\]|DUPLICATE, PROCEDURE" \
+         "\$INCLUDE lib.txt\n\$INCLUDE body.txt\nz = 1|CALL S(300 : h1)|h1=S\(|included file" \
+         "MODULE S(x : y)\n\$VarInfo y UNITS=m\n  y = 2 [m]*x\nEND\n\$VarInfo h1 UNITS=s\nCALL S(300 : h1)|CALL S(300 : h1)|S.1\.y=h1|MODULE link"; do
+  IFS='|' read -r text want refused what <<< "$c"
+  printf '%b\n' "$text" > "$tmp/q/in.txt"
+  (cd "$tmp/q" && HOME="$tmp" XDG_CONFIG_HOME="$tmp" "$cli" solve in.txt > out 2> err)
+  if grep -qF -- "$want" "$tmp/q/err" && ! grep -qE -- "$refused" "$tmp/q/err"; then ok "a CALL quoted as read: $what"
+  else bad "a CALL quoted as read: $what" "$(cat "$tmp/q/err")"; fi
+done
+
 # A library whose routine takes a name the open document defined, or whose
 # header names a variable twice, is not loaded: the statement's message
 # names the routine, the document's line and the library's.

@@ -14,6 +14,7 @@
 #include "core/options.h"
 #include "core/textutil.h"
 #include "core/tokens.h"
+#include "equations/call_statement.h"
 #include "equations/compile_state.h"
 #include "equations/directives.h"
 #include "equations/integral_compile.h"
@@ -428,6 +429,40 @@ size_t CallOfRoutineIn(const std::string& text, const std::string& name) {
   }
   return std::string::npos;
 }
+// The text from its start (a CALL) to the parenthesis that closes its list
+// (a comment may follow).
+std::string CallWithItsList(const std::string& call) {
+  const std::string bare = WithoutComments(call);
+  int depth = 0;
+  bool quoted = false;
+  for (size_t k = 0; k < bare.size(); ++k) {
+    if (bare[k] == '\'') quoted = !quoted;
+    if (quoted) continue;
+    if (bare[k] == '(') ++depth;
+    if (bare[k] == ')' && --depth == 0) return call.substr(0, k + 1);
+  }
+  return call;
+}
+
+// The routine named by a CALL statement ("CALL name(...)"); empty for
+// another text.
+std::string RoutineNameOfCall(const std::string& call) {
+  const std::string t = Trim(call);
+  if (Upper(t.substr(0, 4)) != "CALL") return {};
+  const size_t open = t.find('(');
+  return open == std::string::npos ? std::string() : Trim(t.substr(4, open - 4));
+}
+
+// Whether two CALL statements are the same but for blanks, comments and case.
+bool SameCall(const std::string& a, const std::string& b) {
+  auto squeezed = [](const std::string& t) {
+    std::string out;
+    for (char c : Upper(WithoutComments(t)))
+      if (c != ' ' && c != '\t') out += c;
+    return out;
+  };
+  return squeezed(a) == squeezed(b);
+}
 }  // namespace
 
 void FixCall(std::string& s, const EquationRec& eqn) {
@@ -437,28 +472,20 @@ void FixCall(std::string& s, const EquationRec& eqn) {
   if (mark == std::string::npos) mark = s.find(kOutsideCallWord);
   std::string line;
   if (mark == std::string::npos) {
-    // The output of a procedure's or a subprogram's CALL: the statement as
-    // the user wrote it, taken from the equation's own place in the text (a
-    // line may hold two CALLs, or one in a comment; a statement of an included
-    // file has the $INCLUDE's place, which holds no CALL).
-    const std::string name = CalledRoutineOfCallOutput(eqn);
-    if (name.empty() || !StatementSource(eqn, line)) return;
-    const size_t c = CallOfRoutineIn(line, name);
-    if (c == std::string::npos) return;
-    // From CALL to the parenthesis that closes its list (a comment may follow).
-    line = line.substr(c);
-    const std::string bare = WithoutComments(line);
-    int depth = 0;
-    bool quoted = false;
-    for (size_t k = 0; k < bare.size(); ++k) {
-      if (bare[k] == '\'') quoted = !quoted;
-      if (quoted) continue;
-      if (bare[k] == '(') ++depth;
-      if (bare[k] == ')' && --depth == 0) {
-        line.resize(k + 1);
-        break;
-      }
-    }
+    // The output of a procedure's or a subprogram's CALL, or a module call's
+    // link: the statement as the user wrote it, taken from the equation's own
+    // place in the text (a line may hold two CALLs, or one in a comment).
+    // Where that place holds another text, the CALL as the compiler read it:
+    // a statement of an included file (its place is the $INCLUDE's), a copy
+    // of a DUPLICATE's statement with its loop values in place.
+    const std::string read = CallStatementOf(eqn);
+    std::string name = CalledRoutineOfCallOutput(eqn);
+    if (name.empty() && !read.empty()) name = RoutineNameOfCall(read);
+    if (name.empty()) return;
+    const size_t c = StatementSource(eqn, line) ? CallOfRoutineIn(line, name) : std::string::npos;
+    if (c != std::string::npos) line = CallWithItsList(line.substr(c));
+    if (!read.empty() && (c == std::string::npos || !SameCall(line, read))) line = CallWithItsList(read);
+    else if (c == std::string::npos) return;
     // What the text shows before the equation (the module copy's owner, a
     // complex part) stays.
     const size_t tilde = eqn.PEqn.find('~');
