@@ -91,8 +91,19 @@ TEST_F(UnitConvTest, EnglishCorrelations) {
   v = -1;
   ConvertToEnglish(2, v, 0);
   EXPECT_EQ(ErrorState, kMsgNegativePressure);
-  EXPECT_DOUBLE_EQ(v, -0.145084);  // stored all the same
+  EXPECT_DOUBLE_EQ(v, -1 / 6.894758);  // stored all the same
   ClearError();
+  // A pressure taken to psia and back to SI, or the other way, is the same
+  // pressure in every SI pressure unit: the two factors are inverse.
+  for (const PUnitType p : {PUnitType::kP, PUnitType::Pa, PUnitType::baratm, PUnitType::MPa}) {
+    Use(UnitType::SI, TUnitType::KR, p);
+    double a = 700;
+    double viaSI = a;
+    ConvertToSI(2, viaSI);
+    ConvertToEnglish(2, a, 0);
+    EXPECT_NEAR(a, viaSI / 6.894758, 1e-12 * a);
+  }
+  Use(UnitType::SI, TUnitType::CF, PUnitType::kP);
 
   v = 100;
   ConvertToEnglish(1, v, 0);

@@ -698,6 +698,23 @@ TEST_F(MartinHouEquations, R11StatesSolvedFromText) {
   EXPECT_NEAR(Value("T2"), 536.67, 0.02);
 }
 
+// Clausius-Clapeyron, h_fg = T (v_g - v_f) dP_sat/dT, holds in SI units as it
+// does in English ones, where the equations are worked: the pressure goes
+// to psia and back by one factor (a factor of 0.145084 psia per kPa put it
+// off by -3.4E-4 for every fluid of the family).
+TEST_F(MartinHouEquations, ClausiusClapeyronHoldsInSIUnits) {
+  std::string text = "$UnitSystem SI K kPa kJ mass\nT=280\ndT=0.01\n";
+  const char* const fluids[] = {"R134a_mh", "R22_mh", "R12"};
+  for (int k = 0; k < 3; ++k) {
+    const std::string f = fluids[k], n = std::to_string(k);
+    text += "hfg" + n + "=Enthalpy(" + f + ",T=T,x=1)-Enthalpy(" + f + ",T=T,x=0)\n" + "dv" + n + "=Volume(" + f +
+            ",T=T,x=1)-Volume(" + f + ",T=T,x=0)\n" + "dPdT" + n + "=(Pressure(" + f + ",T=T+dT,x=0)-Pressure(" + f +
+            ",T=T-dT,x=0))/(2*dT)\n" + "rel" + n + "=T*dv" + n + "*dPdT" + n + "/hfg" + n + "-1\n";
+  }
+  ASSERT_EQ(Solve(text), 0) << alerts.last_text;
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(Value(("rel" + std::to_string(k)).c_str()), 0, 5e-5) << fluids[k];
+}
+
 TEST_F(MartinHouEquations, UserFileFluidSolvesFromText) {
   const int n = LoadPropertyFileHeader(kData + "MYR11.MHE");
   if (n < 0) {
