@@ -51,17 +51,19 @@ double ToSIFactor(int code, const UnitInfoRec& u) {
 
 bool IsTemperature(int code) { return code == 1 || code == 11 || code == 12; }
 
-// Factor to psia of ConvertToEnglish: the inverse of the factor of
-// ConvertToSI (1 psia = 6.894758 kPa), so that a pressure taken to English
-// units and back, or given in either system, is the same pressure.
+// Factor to psia of ConvertToEnglish, for the correlations worked in English
+// units. It is 0.145084 psia per kPa, not the 1/6.894758 = 0.145038 of
+// ConvertToSI: the values of those correlations rest on it, which puts their
+// pressures in SI units 0.03 % off the other formulations'. ConvertFromEnglish
+// divides by the same factor, so a pressure taken to psia and back is the
+// same pressure.
 double PsiaFactor(const UnitInfoRec& u) {
   if (Eng(u)) return EngAtm(u) ? 14.697 : 1.0;
-  constexpr double kPsiaPerKPa = 1.0 / 6.894758;
   switch (u.PUnits) {
-    case PUnitType::Pa: return kPsiaPerKPa / 1000.0;
-    case PUnitType::baratm: return kPsiaPerKPa * 100.0;
-    case PUnitType::MPa: return kPsiaPerKPa * 1000.0;
-    default: return kPsiaPerKPa;
+    case PUnitType::Pa: return 0.000145084;
+    case PUnitType::baratm: return 14.5084;
+    case PUnitType::MPa: return 145.084;
+    default: return 0.145084;
   }
 }
 
