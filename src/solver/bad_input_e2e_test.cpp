@@ -228,6 +228,15 @@ TEST_F(BadInput, EvaluationErrorsNameTheirOperand) {
                                 "sqrt(2*x) is -6 (x=-3)."},
       {"y = 1/(2-2)", "Evaluation of this equation resulted in division by zero."},
       {"FUNCTION g(a)\n g := a\nEND\nx = 1\ny = 1/g(x-1)", "Evaluation of this equation resulted in division by zero."},
+      // A list of values too long for the message says it was cut short; a
+      // dividend too long to quote whole is not quoted.
+      {"n_aaaaaaaaaaaa1 = 123.4\nn_aaaaaaaaaaaa2 = 123.4\nn_aaaaaaaaaaaa3 = 123.4\nn_aaaaaaaaaaaa4 = 123.4\n"
+       "n_aaaaaaaaaaaa5 = 123.4\nn_aaaaaaaaaaaa6 = 123.4\n"
+       "y = 1/(n_aaaaaaaaaaaa1-n_aaaaaaaaaaaa2+n_aaaaaaaaaaaa3-n_aaaaaaaaaaaa4+n_aaaaaaaaaaaa5-n_aaaaaaaaaaaa6)",
+       "n_aaaaaaaaaaaa4=123.4, ...)."},
+      {"alpha_long_name_number1 = 1\nalpha_long_name_number2 = 1\nd = 0\n"
+       "y = (alpha_long_name_number1+alpha_long_name_number2-alpha_long_name_number1-alpha_long_name_number2)/d",
+       "the divisor d is 0 (d=0).  The dividend is 0 as well."},
   };
   ExpectSolveErrors(cases);
 }

@@ -14,8 +14,8 @@ namespace zor {
 
 namespace {
 
-// Longest expression quoted, and longest list of values; placeholders hold
-// 120 characters.
+// Longest expression quoted, and longest list of values (with its ", ..."
+// when cut short); placeholders hold 120 characters.
 constexpr size_t kLongestExpression = 100;
 constexpr size_t kLongestValues = 110;
 
@@ -103,6 +103,7 @@ bool DescribeOperand(const EquationRec& eqn, int end, OperandText& out) {
   const BlockRec& b = CurrentBlock();
   std::vector<Piece> stack;
   std::vector<int> seen;
+  bool cut = false;  // a variable left out of the values
   for (size_t j = static_cast<size_t>(k); j < starts.size(); ++j) {
     const int at = starts[j];
     const int32_t t = pol[at];
@@ -124,6 +125,8 @@ bool DescribeOperand(const EquationRec& eqn, int end, OperandText& out) {
         if (out.values.size() + item.size() + 2 <= kLongestValues) {
           out.values += (out.values.empty() ? "" : ", ") + item;
           ++out.variableCount;
+        } else {
+          cut = true;
         }
       }
     } else if (const char* f = FunctionName(t)) {
@@ -160,6 +163,9 @@ bool DescribeOperand(const EquationRec& eqn, int end, OperandText& out) {
     }
   }
   if (stack.size() != 1) return false;
+  // A list cut short says so: the variable left out may be the one that
+  // matters.
+  if (cut) out.values += ", ...";
   if (stack.back().text.size() <= kLongestExpression) out.expression = stack.back().text;
   return true;
 }
@@ -172,9 +178,11 @@ void DescribeDivisionByZero(const EquationRec& eqn, int at, double dividend) {
   if (dividend == 0.0) {
     // 0/0: the quotient has a limit the equation does not give in this form.
     OperandText top;
-    also = DescribeOperand(eqn, divisor.begin, top) && !top.expression.empty()
-               ? "  The dividend " + top.expression + " is 0 as well."
-               : "  The dividend is 0 as well.";
+    also = "  The dividend is 0 as well.";
+    // (Quoted only where the sentence fits its placeholder whole.)
+    if (DescribeOperand(eqn, divisor.begin, top) && !top.expression.empty() &&
+        also.size() + top.expression.size() + 1 <= static_cast<size_t>(kMaxPlaceholder))
+      also = "  The dividend " + top.expression + " is 0 as well.";
   }
   const int help = MessageHelpContext;
   ClearError();
