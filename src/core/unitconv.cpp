@@ -51,7 +51,12 @@ double ToSIFactor(int code, const UnitInfoRec& u) {
 
 bool IsTemperature(int code) { return code == 1 || code == 11 || code == 12; }
 
-// Factor to psia of ConvertToEnglish.
+// Factor to psia of ConvertToEnglish, for the correlations worked in English
+// units. It is 0.145084 psia per kPa, not the 1/6.894758 = 0.145038 of
+// ConvertToSI: the values of those correlations rest on it, which puts their
+// pressures in SI units 0.03 % off the other formulations'. ConvertFromEnglish
+// divides by the same factor, so a pressure taken to psia and back is the
+// same pressure.
 double PsiaFactor(const UnitInfoRec& u) {
   if (Eng(u)) return EngAtm(u) ? 14.697 : 1.0;
   switch (u.PUnits) {

@@ -93,6 +93,21 @@ TEST_F(UnitConvTest, EnglishCorrelations) {
   EXPECT_EQ(ErrorState, kMsgNegativePressure);
   EXPECT_DOUBLE_EQ(v, -0.145084);  // stored all the same
   ClearError();
+  // The correlations worked in psia take SI pressures by 0.145084 psia per
+  // kPa (not 1/6.894758) in every SI pressure unit, and give them back by
+  // the same factor: a pressure taken to psia and back is the same pressure.
+  struct PCase { PUnitType p; double psiaPerUnit; } const pcases[] = {
+      {PUnitType::kP, 0.145084}, {PUnitType::Pa, 0.000145084}, {PUnitType::baratm, 14.5084},
+      {PUnitType::MPa, 145.084}};
+  for (const PCase& pc : pcases) {
+    Use(UnitType::SI, TUnitType::KR, pc.p);
+    double a = 700;
+    ConvertToEnglish(2, a, 0);
+    EXPECT_DOUBLE_EQ(a, 700 * pc.psiaPerUnit);
+    ConvertFromEnglish(2, a, 0);
+    EXPECT_NEAR(a, 700, 1e-12 * 700);
+  }
+  Use(UnitType::SI, TUnitType::CF, PUnitType::kP);
 
   v = 100;
   ConvertToEnglish(1, v, 0);

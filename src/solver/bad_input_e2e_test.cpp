@@ -209,6 +209,38 @@ TEST_F(BadInput, MalformedStatementsAreErrors) {
   ExpectSolveErrors(cases);
 }
 
+// A division by zero, a logarithm of a number that is not positive and a
+// square root of a negative number name the operand and the values of its
+// variables: a balanced heat exchanger's mean temperature difference, a
+// friction factor whose Reynolds number went negative. Where the operand
+// holds more than the arithmetic (a user function), the message stays as it
+// was; a constant operand has no values to name.
+TEST_F(BadInput, EvaluationErrorsNameTheirOperand) {
+  const SolveErrorCase cases[] = {
+      {"DT1 = 10\nDT2 = 10\nLMTD = (DT1-DT2)/ln(DT1/DT2)",
+       "division by zero: the divisor ln(DT1/DT2) is 0 (DT1=10, DT2=10).  The dividend DT1-DT2 is 0 as well."},
+      {"a = 2\nb = 4\ny = 3/(a*b-8)", "division by zero: the divisor a*b-8 is 0 (a=2, b=4)."},
+      {"a = 2\ny = 3/(a-(1+1))^2", "the divisor (a-(1+1))^2 is 0 (a=2)."},
+      {"Re = -2000\nD = 0.1\n1/sqrt(f) = -2*log10(1e-4/(3.7*D) + 2.51/(Re*sqrt(f)))",
+       "logarithm of a number less than or equal to zero: the argument of "
+       "log10(1E-04/(3.7*D)+2.51/(Re*sqrt(f))) is -0.0009847 (D=0.1, Re=-2000, f=1).  Try setting"},
+      {"x = -3\ny = sqrt(2*x)", "square root of a negative number was attempted in this equation: the argument of "
+                                "sqrt(2*x) is -6 (x=-3)."},
+      {"y = 1/(2-2)", "Evaluation of this equation resulted in division by zero."},
+      {"FUNCTION g(a)\n g := a\nEND\nx = 1\ny = 1/g(x-1)", "Evaluation of this equation resulted in division by zero."},
+      // A list of values too long for the message says it was cut short; a
+      // dividend too long to quote whole is not quoted.
+      {"n_aaaaaaaaaaaa1 = 123.4\nn_aaaaaaaaaaaa2 = 123.4\nn_aaaaaaaaaaaa3 = 123.4\nn_aaaaaaaaaaaa4 = 123.4\n"
+       "n_aaaaaaaaaaaa5 = 123.4\nn_aaaaaaaaaaaa6 = 123.4\n"
+       "y = 1/(n_aaaaaaaaaaaa1-n_aaaaaaaaaaaa2+n_aaaaaaaaaaaa3-n_aaaaaaaaaaaa4+n_aaaaaaaaaaaa5-n_aaaaaaaaaaaa6)",
+       "n_aaaaaaaaaaaa4=123.4, ...)."},
+      {"alpha_long_name_number1 = 1\nalpha_long_name_number2 = 1\nd = 0\n"
+       "y = (alpha_long_name_number1+alpha_long_name_number2-alpha_long_name_number1-alpha_long_name_number2)/d",
+       "the divisor d is 0 (d=0).  The dividend is 0 as well."},
+  };
+  ExpectSolveErrors(cases);
+}
+
 // Values below the normal range (about 1E-308) are kept as the subnormal
 // numbers they are: an underflow is no overflow, in real and complex mode.
 // The complex cases also hold zero to the power zero, a divisor whose

@@ -25,6 +25,7 @@
 #include "solver/complexmode.h"
 #include "solver/funcs_eval.h"
 #include "solver/mathfuncs.h"
+#include "solver/operand_text.h"
 #include "solver/specialfuncs.h"
 #include "solver/routines_eval.h"
 #include "solver/propcalls_eval.h"
@@ -580,6 +581,7 @@ double EvaluateTokens(EquationRec& eqn, int routineNo, RoundingTrack* track) {
         if (x == 0.0) {
           MessageHelpContext = 388;
           SetError(kMsgDivZero);
+          DescribeDivisionByZero(eqn, ip - 1, y);
           break;
         }
         if (ip == npols - 1 && routineNo == 0 && !FormatInfo().DontEnhanceConvergence) {
@@ -733,7 +735,10 @@ double EvaluateTokens(EquationRec& eqn, int routineNo, RoundingTrack* track) {
         if (sp < 1) { SetError(kMsgSyntaxMissingOperator); break; }
         double r = x;
         FuncEnd e = EvalElementaryFunction(t, x, r);
-        if (e == FuncEnd::AtOnce) return kFailedValue;
+        if (e == FuncEnd::AtOnce) {
+          DescribeFunctionDomainError(eqn, ip - 1, t, x);
+          return kFailedValue;
+        }
         st[sp] = r;
         break;
       }

@@ -192,8 +192,10 @@ TEST(Evaluator, OperandsAndOperatorsThatFail) {
       {"a variable token without its number", {C, V}, {1}, 1.0, 9},
       {"a constant token without its constant", {V, 1, C, tok::Equal}, {}, 1.0, 9},
       {"an operator without two operands", {V, 1, tok::Times, C, tok::Equal}, {0}, 1.0, 9},
+      // (A divisor with a variable is named with the variable's value.)
       {"a division by zero", {V, 2, V, 1, C, tok::Minus, tok::Divide, C, tok::Equal}, {1, 0},
-       1.0, kMsgDivZero},
+       1.0, kMsgDivZeroOperand},
+      {"a division by a zero constant", {V, 2, C, tok::Divide, C, tok::Equal}, {0, 0}, 1.0, kMsgDivZero},
       {"a division by zero after a function",
        {V, 1, tok::Sqrt, C, tok::Divide, C, tok::Equal}, {0, 0}, 1.0, kMsgDivZero},
       {"a power beyond the number range", {V, 2, C, tok::Power, C, tok::Equal}, {2000, 0}, 1.0,

@@ -21,6 +21,7 @@
 #include "equations/names.h"
 #include "solver/evaluator.h"
 #include "solver/newton.h"
+#include "solver/operand_text.h"
 #include "solver/solver_state.h"
 #include "solver/token_hooks.h"
 
@@ -864,7 +865,9 @@ void WarnOfStepNotSolved(BlockRec& set, const IntegralInfoRec& e) {
   // logarithm of 0): the advice of the error about variable limits does not
   // apply to an integration variable.
   const bool evaluation = ErrorState == kMsgDivZero || ErrorState == kMsgNegativeBasePower ||
-                          ErrorState == kMsgLogOfNonPositive || ErrorState == kMsgSqrtOfNegative;
+                          ErrorState == kMsgLogOfNonPositive || ErrorState == kMsgSqrtOfNegative ||
+                          ErrorState == kMsgDivZeroOperand || ErrorState == kMsgLogOfNonPositiveOperand ||
+                          ErrorState == kMsgSqrtOfNegativeOperand;
   if (evaluation && (e.X == e.Lower || e.X == e.Upper)) {
     AddMessageWarning(kMsgIntegrandAtLimit, {v.Name, FormatNumber(e.X, v.DisplayF), ""});
     return;

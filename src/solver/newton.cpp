@@ -23,6 +23,7 @@
 #include "solver/guesslimits.h"
 #include "solver/integrals.h"
 #include "solver/jacobian.h"
+#include "solver/operand_text.h"
 #include "solver/root_approach.h"
 #include "solver/routines_eval.h"
 #include "solver/single_unknown.h"
@@ -132,7 +133,8 @@ void StepHalving() {
   set.LastMaxRes = std::fabs(set.MaxRes);
   ComputeBlockResiduals(false);
   int halvings = 1;
-  if (set.LastMaxRes > StopCriteria().ResidTol) {
+  // (An update that cannot be evaluated is shortened from any point.)
+  if (set.LastMaxRes > StopCriteria().ResidTol || ErrorState > 0) {
     for (int i = 0; i < n; ++i) c.fullChange[i] = c.step[i];
     double factor = 1.0;
     // An update at which an equation cannot be evaluated (a property call
@@ -158,6 +160,23 @@ void StepHalving() {
       }
       c.clamped = false;
       ComputeBlockResiduals(false);
+    }
+    if (ErrorState > 0) {
+      // No step short of the point before the update evaluates: the
+      // variable that moved furthest, relative to its own size, is named
+      // at the value the update gave it.
+      int far = -1;
+      double farthest = -1.0;
+      for (int i = 0; i < n; ++i) {
+        const double moved = std::fabs(c.fullChange[i]) / std::max(std::fabs(c.startVal[i]), 1e-300);
+        if (c.s->colVar[c.first + i] > 0 && moved > farthest) {
+          farthest = moved;
+          far = i;
+        }
+      }
+      if (far >= 0)
+        ReportTrialValueOutsideRange(set.Var(c.s->colVar[c.first + far]), c.startVal[far] + c.fullChange[far]);
+      return;
     }
     // (Measured as LargestForHalving measures it: against the scales of
     // the point the step left where those of the new one shrank.)

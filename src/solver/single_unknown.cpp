@@ -24,6 +24,7 @@
 #include "solver/evaluator.h"
 #include "solver/guesslimits.h"
 #include "solver/jacobian.h"
+#include "solver/operand_text.h"
 #include "solver/root_approach.h"
 #include "solver/solver_state.h"
 
@@ -364,9 +365,13 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
       r1 = 0.0;
     else
       r1 = Residual(e, var, x1);
-    if (ErrorState > 0 && !ShortenFailedStep(e, var, x0, x1, r1)) {
-      FailEarly(e);
-      return;
+    if (ErrorState > 0) {
+      const double trial = x1;
+      if (!ShortenFailedStep(e, var, x0, x1, r1)) {
+        ReportTrialValueOutsideRange(var, trial);
+        FailEarly(e);
+        return;
+      }
     }
     if (!(std::fabs(x0) <= 9.99e307) || !(std::fabs(x1) <= 9.99e307)) {
       MessageHelpContext = 389;
@@ -381,9 +386,13 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
            !AbortFlag) {
       x1 = x0 + (x1 - x0) / 2;
       r1 = Residual(e, var, x1);
-      if (ErrorState > 0 && !ShortenFailedStep(e, var, x0, x1, r1)) {
-        FailEarly(e);
-        return;
+      if (ErrorState > 0) {
+        const double trial = x1;
+        if (!ShortenFailedStep(e, var, x0, x1, r1)) {
+          ReportTrialValueOutsideRange(var, trial);
+          FailEarly(e);
+          return;
+        }
       }
       ++halvings;
       PollAbort();

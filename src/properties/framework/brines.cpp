@@ -197,6 +197,11 @@ bool BrineObject::ConcentrationOutside(double x, const char* what, bool asError)
   return true;
 }
 
+double BrineObject::EutecticConcentration() const {
+  // Sodium chloride: 23.3 % at -21.1 C; its data end at 23 %.
+  return SubstanceNo == 121 ? 23.3 : x_high;
+}
+
 double BrineObject::isIdealGas(const PropInfoItems&) { return -2; }
 
 double BrineObject::Plain(const PropInfoItems& p, int which) {
@@ -255,7 +260,10 @@ double BrineObject::FreezingPt(const PropInfoItems& p) {
   if (Checking) return -99;
   if (withT) AddPropertyWarning(std::string(MessageText(kMsgFreezingNeedsNoT)));
   const double x = p[static_cast<size_t>(ci)];
-  if (ConcentrationOutside(x, " for the FreezingPt of ", true)) return kPropertyFailed;
+  // The freezing line ends at the eutectic, which may lie a little beyond the
+  // concentrations of the other properties' data.
+  if (!(x > x_high && x <= EutecticConcentration()) && ConcentrationOutside(x, " for the FreezingPt of ", true))
+    return kPropertyFailed;
   return FromCelsius(Regress((T_low + T_high) / 2, x, C_FreezingPt));
 }
 

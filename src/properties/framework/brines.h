@@ -80,6 +80,8 @@ class BrineObject : public PropertyObject {
   void TemperatureRangeWarning(double tC, double userT, const char* what, double x);
   // Concentration outside the fit: error 149 (asError) or its warning.
   bool ConcentrationOutside(double x, const char* what, bool asError);
+  // The concentration at which the freezing line ends (the eutectic), in %.
+  double EutecticConcentration() const;
   // One of the four plain properties at (T, C): 0 density, 1 cp, 2 k, 3 mu.
   double Plain(const PropInfoItems& p, int which);
 };

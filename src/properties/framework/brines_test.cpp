@@ -172,6 +172,14 @@ TEST_F(Brines, SaltSolutionsMatchHandbookValues) {
   EXPECT_NEAR(Value("r2"), 1177.5, 0.005 * 1177.5);
   EXPECT_NEAR(Value("f2"), -18.57, 0.5);
   EXPECT_NEAR(Value("f3"), -12.8, 0.2);
+  // The freezing line of NaCl ends at the eutectic, 23.3 % at -21.1 C, a
+  // little beyond the 23 % of its other data; past it FreezingPt is refused.
+  SetUp();
+  ASSERT_EQ(Solve("f=FreezingPt(NaCl,C=23.3)"), 0) << alerts.last_text;
+  EXPECT_NEAR(Value("f"), -21.1, 0.5);
+  SetUp();
+  EXPECT_NE(Solve("f=FreezingPt(NaCl,C=23.4)"), 0);
+  EXPECT_NE(alerts.last_text.find("Concentration is out of range"), std::string::npos) << alerts.last_text;
 }
 
 TEST_F(Brines, MolarMassesAndOwnPotassiumFormateFit) {

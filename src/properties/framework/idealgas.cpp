@@ -132,9 +132,26 @@ bool IdealG::NoValueAt(double T) {
   const SavedErrorState before;
   const double d = std::min(2.0, T / 4);
   const double cp = (IntCpdt(T + d) - IntCpdt(T - d)) / (2 * d);
-  const bool none = ErrorSet() || !(cp > 0);
+  const bool none = ErrorSet() || !PossibleSpecHeat(T, cp);
   before.Restore();
   return none;
+}
+
+bool IdealG::PossibleSpecHeat(double T, double cp) {
+  if (!(cp > 0)) return false;
+  if (!(T < TLow || T > THigh) || !(TLow > 0 && THigh > TLow)) return true;
+  const double Rm = MassBasis() ? 8.31434 / MW : 8.31434;
+  if (cp < 2.5 * Rm * (1 - 1e-3)) return false;
+  const ShowWarningsOff quiet;
+  const SavedErrorState before;
+  const double end = T < TLow ? TLow : THigh;
+  const double cpEnd = (IntCpdt(end + 1) - IntCpdt(end - 1)) / 2;
+  const bool known = !ErrorSet() && cpEnd > 0;
+  before.Restore();
+  if (!known) return true;
+  // Below the range: at most a quarter above the value at its low end;
+  // above it: at most twice the value at its high end.
+  return cp <= (T < TLow ? 1.25 : 2.0) * cpEnd;
 }
 
 bool Air::NoValueAt(double T) {
@@ -663,7 +680,7 @@ double IdealG::SpecHeat(const PropInfoItems& p) {
   }
   double cp = (IntCpdt(T + 2) - IntCpdt(T - 2)) / 4;
   if (ErrorSet()) return 1;
-  if (!(cp > 0)) {
+  if (!PossibleSpecHeat(T, cp)) {
     // Far outside its range a fit can turn over; a specific heat of zero or
     // less is no value to go on with.
     ImpossibleValueOutsideRange(p[0]);

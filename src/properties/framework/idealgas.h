@@ -129,6 +129,13 @@ class IdealG : public PropertyObject {
   // specific heat of the fit is not positive there); never for the trial
   // temperatures of the gas's own inversions.
   virtual bool NoValueAt(double T);
+  // Whether cp (SI, on the current basis) is a specific heat the gas can
+  // have at T (K) outside the correlation's range, where a fit can turn over
+  // or run off: none below 5/2 R (translation alone); below the range none
+  // far above the value at its low end (modes only freeze out as the
+  // temperature falls), above it none far above the value at its high end.
+  // Inside the range every value of the fit stands.
+  bool PossibleSpecHeat(double T, double cp);
   // Error 137 when a temperature the caller gave (T among the inputs) has
   // no value; true then.
   bool RefuseUserTemperature(double T);

@@ -215,9 +215,11 @@ TEST_F(IdealGasTest, RangeWarningsOfBuiltInGases) {
 TEST_F(IdealGasTest, ImpossibleValuesOutsideTheRangeAreRefused) {
   // cp, h, u and s alike: H2's fit turns negative below its range (cp at
   // 23.15 K was -380.7 kJ/kg-K), air's functions hold a placeholder below
-  // 10 K (h at 1.15 K was 42,811 kJ/kg).
+  // 10 K (h at 1.15 K was 42,811 kJ/kg); CO2's fit runs off far below its
+  // range, where no gas has a specific heat above the one at the range's
+  // end (modes only freeze out as the temperature falls).
   struct Case { int substance; double T; const char* name; } const cases[] = {
-      {10, 23.15, "H2"}, {1, 1.15, "Air"}, {1, 9.9, "Air"}};
+      {10, 23.15, "H2"}, {1, 1.15, "Air"}, {1, 9.9, "Air"}, {9, 20, "CO2"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.T));
     auto g = Make(c.substance);
@@ -271,6 +273,15 @@ TEST_F(IdealGasTest, ImpossibleValuesOutsideTheRangeAreRefused) {
   }
   EXPECT_GT(gases, 20);
   ClearError();
+  // Above its range a cubic fit runs off too: CO2 at 10,000 K (about 7.2
+  // kJ/kg-K, five times its value at the range's end) is refused; a little
+  // beyond the end the value stands.
+  auto co2 = Make(9);
+  EXPECT_EQ(Call(*co2, &PO::SpecHeat, {{1, 10000}}), kPropertyFailed);
+  EXPECT_EQ(ErrorState, kMsgTemperatureRange);
+  ClearError();
+  EXPECT_NEAR(Call(*co2, &PO::SpecHeat, {{1, 3600}}), 1.4, 0.05);
+  EXPECT_EQ(ErrorState, 0);
 }
 
 TEST_F(IdealGasTest, InputErrorsAndTheirMessages) {
