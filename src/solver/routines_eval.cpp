@@ -338,7 +338,23 @@ void TakeBackCallSolution(BlockRec& sb, const std::vector<double>& left) {
     at += kRecordedPerEquation;
   }
 }
+// What the calls of each subprogram left. The entries belong to the compile
+// whose blocks and equations they name (CompileRunSerial): a later compile
+// makes its CALL equations anew, one of them may sit at the address of an
+// earlier compile's, and the block it calls may say something else now. The
+// table is emptied when it is first used under another compile (never while
+// a subprogram is being solved: no compile runs inside a solve).
 std::unordered_map<const BlockRec*, SubprogramWork> g_subResults;
+uint64_t g_subResultsCompile = 0;
+
+SubprogramWork& WorkOf(const BlockRec& sb) {
+  if (g_subResultsCompile != CompileRunSerial &&
+      std::none_of(g_subResults.begin(), g_subResults.end(), [](const auto& kv) { return kv.second.running; })) {
+    g_subResults.clear();
+    g_subResultsCompile = CompileRunSerial;
+  }
+  return g_subResults[&sb];
+}
 
 bool UsableStart(double x) {
   return std::isfinite(x) && x != kNotSet && x != kMainNotDefined && x != kRoutineValueNotSet;
@@ -681,7 +697,7 @@ bool CallSubprogram(EquationRec& eqn, double* st, int& sp) {
     st[sp - nIns + 1] = kNotSet;
     return false;
   }
-  SubprogramWork& work = g_subResults[&sb];
+  SubprogramWork& work = WorkOf(sb);
   std::vector<double>& stored = work.stored;
   bool reuse = sb.NCalls >= 1 && static_cast<int>(stored.size()) == sb.NIns + sb.NOuts;
   const int base = sp - nIns + 1;

@@ -32,6 +32,7 @@
 #include "equations/special_names.h"
 #include "solver/solve_driver.h"
 #include "solver/install.h"
+#include "solver/jacobian.h"
 #include "solver/routines_eval.h"
 #include "solver/solver_state.h"
 #include "solver/text_test_fixture.h"
@@ -526,6 +527,33 @@ TEST_F(Routines, SubprogramIsSolvedAsItsOwnBlock) {
   // An input found by the Newton iteration of the Main program.
   ASSERT_EQ(Solve("SUBPROGRAM sq(u : v)\n  v^2 = u\nEND\nCALL sq(w : 3)\n"), 0) << alerts.last_text;
   EXPECT_NEAR(Value("w"), 9.0, 1e-6);
+}
+
+// A call's recorded solution belongs to the compile that made it: a later
+// compile makes its CALL equations anew, one may sit at the address of an
+// earlier compile's (here it is put there), and the body it calls may say
+// something else now.
+TEST_F(Routines, ACallTakesBackOnlyWhatItsOwnCompileLeft) {
+  const auto callSlot = []() -> std::unique_ptr<EquationRec>& {
+    for (auto& e : MainBlock().Equations)
+      if (e && e->CallBlockNo > 0) return e;
+    ADD_FAILURE() << "no CALL equation";
+    return MainBlock().Equations.front();
+  };
+  ASSERT_EQ(Solve("SUBPROGRAM S(x : y)\n  y = 2*x\nEND\nCALL S(3 : r)\n"), 0) << alerts.last_text;
+  EXPECT_NEAR(Value("r"), 6.0, 1e-9);
+  std::unique_ptr<EquationRec> earlier = std::move(callSlot());
+  ASSERT_EQ(Compile("SUBPROGRAM S(x : y)\n  y = 5*x\nEND\nCALL S(3 : r)\n"), 0) << alerts.last_text;
+  std::unique_ptr<EquationRec>& slot = callSlot();
+  *earlier = std::move(*slot);
+  slot = std::move(earlier);
+  BlockRec& sb = *Blocks().blocks[static_cast<size_t>(FindBlockIndexForTest("S"))];
+  {
+    const CallSolutionsTakenBack takenBack;
+    SafeResidual(*slot);
+  }
+  EXPECT_EQ(ErrorState, 0);
+  EXPECT_NEAR(sb.Var(sb.VarNoOuts[0]).Value, 15.0, 1e-9);
 }
 
 TEST_F(Routines, SubprogramWithAConstantAssignment) {
