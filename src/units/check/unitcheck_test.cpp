@@ -835,6 +835,19 @@ class CompiledUnitCheckTest : public ::testing::Test {
     CheckUnits(e, 0, 0, false);
     return ErrorState;
   }
+  // The units a check of e offers Main variable x, which has none set;
+  // inPass checks inside a pass over the equations, else on its own.
+  std::string OfferedUnits(EquationRec* e, int x, bool inPass) {
+    MainBlock().Var(x).Units.clear();
+    MainBlock().Var(x).AutoSetUnits = false;
+    if (inPass) {
+      const UnitCheckPassScope pass;
+      Check(e);
+    } else {
+      Check(e);
+    }
+    return MainBlock().Var(x).Units;
+  }
   TextBufferEditor editor;
   CollectingWarningHost warnings;
 };
@@ -932,17 +945,7 @@ TEST_F(CompiledUnitCheckTest, OfferedUnitsFollowTheUnitLibraryFromPassToPass) {
   FormatInfo().DoAutoSetUnits = true;
   EquationRec* e = Compile("x = y", {{"y", "kW-kg/kJ"}});
   const int x = VariableIndexByName("x");
-  auto offered = [&](bool inPass) {
-    MainBlock().Var(x).Units.clear();
-    MainBlock().Var(x).AutoSetUnits = false;
-    if (inPass) {
-      const UnitCheckPassScope pass;
-      Check(e);
-    } else {
-      Check(e);
-    }
-    return MainBlock().Var(x).Units;
-  };
+  auto offered = [&](bool inPass) { return OfferedUnits(e, x, inPass); };
   EXPECT_EQ(offered(true), "kg/s");
   const std::vector<UnitDefRec> original = UnitList();
   UnitDefRec flow;
@@ -967,17 +970,7 @@ TEST_F(CompiledUnitCheckTest, OfferedUnitsFollowTheDigitGroupingFromPassToPass) 
   FormatInfo().DoAutoSetUnits = true;
   EquationRec* e = Compile("x = y", {{"y", "m^1000"}});
   const int x = VariableIndexByName("x");
-  auto offered = [&](bool inPass) {
-    MainBlock().Var(x).Units.clear();
-    MainBlock().Var(x).AutoSetUnits = false;
-    if (inPass) {
-      const UnitCheckPassScope pass;
-      Check(e);
-    } else {
-      Check(e);
-    }
-    return MainBlock().Var(x).Units;
-  };
+  auto offered = [&](bool inPass) { return OfferedUnits(e, x, inPass); };
   for (bool grouping : {true, false, true}) {
     FormatInfo().DoThousandsSeparator = grouping;
     const std::string alone = offered(false);
