@@ -35,4 +35,22 @@ class HeldWarnings {
   WarningHost* outer_;
 };
 
+// While it lives, the warnings raised pass on to the host installed before,
+// and Count() counts them, whichever host that is (the Warnings window's
+// list, which replaces a line raised again and stops at its last line, or
+// a log) and whatever it keeps. That host is back on every way out.
+class CountedWarnings : public WarningHost {
+ public:
+  CountedWarnings();
+  ~CountedWarnings() override;
+  CountedWarnings(const CountedWarnings&) = delete;
+  CountedWarnings& operator=(const CountedWarnings&) = delete;
+  void AddWarning(const std::string& text) override;
+  int Count() const { return count_; }
+
+ private:
+  int count_ = 0;
+  WarningHost* outer_;
+};
+
 }  // namespace zor

@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "core/handles.h"
+#include "core/held_warnings.h"
 #include "core/host.h"
 #include "core/model.h"
 #include "core/property_object.h"
@@ -87,24 +88,6 @@ const char* FluidTypeText(double v) {
   }
 }
 
-// Passes the warnings raised while it lives on to the host installed before
-// and counts them; that host is put back on every way out.
-class CountedWarnings : public WarningHost {
- public:
-  CountedWarnings() : outer_(&Warnings()) { InstallWarningHost(this); }
-  ~CountedWarnings() override { InstallWarningHost(outer_); }
-  CountedWarnings(const CountedWarnings&) = delete;
-  CountedWarnings& operator=(const CountedWarnings&) = delete;
-  void AddWarning(const std::string& text) override {
-    ++count;
-    outer_->AddWarning(text);
-  }
-  int count = 0;
-
- private:
-  WarningHost* outer_;
-};
-
 // The call's answer, from its memo when the same operation meets the same
 // inputs again in this generation (a property call is a pure function of
 // its inputs and the settings, which stay put within one generation). Only
@@ -127,7 +110,7 @@ double MemoCall(PropertyObject& obj, PropertyOp op, const PropInfoItems& inputs)
   }
   CountedWarnings raised;
   const double v = obj.Call(op, inputs);
-  if (ErrorState == 0 && raised.count == 0) {
+  if (ErrorState == 0 && raised.Count() == 0) {
     m.Generation = gen;
     m.Op = JacobianDepth > 0 ? quietCode : code;
     m.Substance = obj.SubstanceNo;

@@ -9,10 +9,10 @@
 #include "core/arith.h"
 #include "core/charsets.h"
 #include "core/errors.h"
+#include "core/held_warnings.h"
 #include "core/numformat.h"
 #include "core/numtext.h"
 #include "core/textutil.h"
-#include "core/warning_list.h"
 
 namespace zor {
 
@@ -432,9 +432,14 @@ double ParseUnitExpression(std::string_view text, UnitDims& d) {
     d = it->second.dims;
     return it->second.factor;
   }
-  const int warnings = WarningsModel().Count();
-  const double factor = ParseUnitExpressionUncached(text, d);
-  if (ErrorState == 0 && WarningsModel().Count() == warnings)
+  double factor = 0.0;
+  int warnings = 0;
+  {
+    const CountedWarnings raised;
+    factor = ParseUnitExpressionUncached(text, d);
+    warnings = raised.Count();
+  }
+  if (ErrorState == 0 && warnings == 0)
     g_unitParseMemo.parsed.emplace(std::move(key), ParsedUnits{factor, d});
   return factor;
 }

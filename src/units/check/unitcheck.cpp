@@ -234,9 +234,12 @@ AutoUnitsText& OfferedUnits(const std::string& units) {
   }
   const auto it = g_offeredMemo.texts.find(units);
   if (it != g_offeredMemo.texts.end()) return it->second;
-  const int warnings = WarningsModel().Count();
-  AutoUnitsText out = MakeOfferedUnits(units);
-  out.warned = WarningsModel().Count() != warnings;
+  AutoUnitsText out;
+  {
+    const CountedWarnings raised;
+    out = MakeOfferedUnits(units);
+    out.warned = raised.Count() > 0;
+  }
   return g_offeredMemo.texts.emplace(units, std::move(out)).first->second;
 }
 
