@@ -25,6 +25,10 @@ class CallStatementScope {
 
 // Called for each equation record the compiler makes.
 void NoteEquationOfCall(const EquationRec& e);
+// Called for each record made as a copy of another (a module's equation
+// for one of its calls): the copy stands for the CALL its original stands
+// for, or for none, whatever a record at its address stood for before.
+void NoteCopyOfEquation(const EquationRec& copy, const EquationRec& original);
 // The CALL the equation was made for; empty for any other equation.
 std::string CallStatementOf(const EquationRec& e);
 // Forgets every note (each compilation notes its equations afresh).

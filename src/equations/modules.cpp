@@ -20,6 +20,7 @@
 #include "core/values.h"
 #include "core/varupkeep.h"
 #include "equations/call_cycles.h"
+#include "equations/call_statement.h"
 #include "equations/compile_state.h"
 #include "equations/integral_compile.h"
 #include "equations/library_context.h"
@@ -458,6 +459,7 @@ void ExpandModuleEquations(BlockRec& sb) {
     auto e = std::make_unique<EquationRec>();
     e->PEqn = head + src->PEqn;
     CopyCompiledEquation(*e, *src);
+    NoteCopyOfEquation(*e, *src);
     // The module's variables that its calls pass are the call's in Main.
     // An input of the module stands for what its call gave it: the
     // caller's variable, a number, or an expression (no variable).

@@ -1480,6 +1480,16 @@ void NoteEquationOfCall(const EquationRec& e) {
   NotedCalls()[&e] = {CallBeingCompiled(), e.LineNo};
 }
 
+void NoteCopyOfEquation(const EquationRec& copy, const EquationRec& original) {
+  const auto it = NotedCalls().find(&original);
+  if (it == NotedCalls().end()) {
+    NotedCalls().erase(&copy);
+    return;
+  }
+  NotedCall noted = it->second;
+  NotedCalls()[&copy] = std::move(noted);
+}
+
 std::string CallStatementOf(const EquationRec& e) {
   const auto it = NotedCalls().find(&e);
   if (it == NotedCalls().end()) return {};

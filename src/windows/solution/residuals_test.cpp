@@ -2,6 +2,8 @@
 // and their field texts and rewriting on small fixtures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/numformat.h"
 #include "core/textutil.h"
 #include "core/tokens.h"
@@ -291,6 +293,27 @@ TEST_F(ResidualsAfterSolve, ACallOfAProcedureOrSubprogramShowsTheStatementAsType
         for (const FlowLine& line : g.lines) flowCalls += line.text == "call  P( x : y, z )";
     EXPECT_EQ(flowCalls, 2) << text;
   }
+}
+
+// A module's equations are copied for each of its calls; a copy of an
+// equation a CALL made stands for that CALL as its original does: a CALL of
+// a DUPLICATE inside the module shows with its loop values in place.
+TEST_F(ResidualsAfterSolve, AModuleCopyOfACallShowsItsOwnStatement) {
+  ASSERT_EQ(Solve("PROCEDURE P(a : b)\n  b := 2*a\nEND\n"
+                  "MODULE M(x : y[1..2])\n"
+                  "  DUPLICATE i = 1, 2\n    CALL P(x*i : y[i])\n  END\n"
+                  "END\n"
+                  "CALL M(3 : u[1..2])\nCALL M(4 : v[1..2])\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("v[2]"), 16.0, 1e-9);
+  FormatInfo().WordWrap = false;
+  std::vector<std::string> calls;
+  for (const auto& line : List().lines)
+    if (line.eqn && line.eqn->LineNo == 6) calls.push_back(Field(line.text, 5));
+  std::sort(calls.begin(), calls.end());
+  EXPECT_EQ(calls, (std::vector<std::string>{"M\\1: CALL P(x*1 : y[1])", "M\\1: CALL P(x*2 : y[2])",
+                                             "M\\2: CALL P(x*1 : y[1])", "M\\2: CALL P(x*2 : y[2])"}));
 }
 
 class TableRun : public ResidualSources {
