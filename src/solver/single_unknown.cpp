@@ -341,6 +341,16 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
   // How the steps approached the root (a multiple root, which doubles
   // resolve less closely, is approached by steps shrinking steadily).
   RootApproach approach;
+  // After a trial x1 the equation could not be evaluated at: x1 and r1 the
+  // step shortened towards x0 that evaluates; false, with the trial value
+  // reported and the equation failed, when there is none.
+  const auto stepBackInside = [&]() {
+    const double trial = x1;
+    if (ShortenFailedStep(e, var, x0, x1, r1)) return true;
+    ReportTrialValueOutsideRange(var, trial);
+    FailEarly(e);
+    return false;
+  };
   int iter = 0;
   while (true) {
     ++iter;
@@ -365,14 +375,7 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
       r1 = 0.0;
     else
       r1 = Residual(e, var, x1);
-    if (ErrorState > 0) {
-      const double trial = x1;
-      if (!ShortenFailedStep(e, var, x0, x1, r1)) {
-        ReportTrialValueOutsideRange(var, trial);
-        FailEarly(e);
-        return;
-      }
-    }
+    if (ErrorState > 0 && !stepBackInside()) return;
     if (!(std::fabs(x0) <= 9.99e307) || !(std::fabs(x1) <= 9.99e307)) {
       MessageHelpContext = 389;
       SetPlaceholder(1, var.Name);
@@ -386,14 +389,7 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
            !AbortFlag) {
       x1 = x0 + (x1 - x0) / 2;
       r1 = Residual(e, var, x1);
-      if (ErrorState > 0) {
-        const double trial = x1;
-        if (!ShortenFailedStep(e, var, x0, x1, r1)) {
-          ReportTrialValueOutsideRange(var, trial);
-          FailEarly(e);
-          return;
-        }
-      }
+      if (ErrorState > 0 && !stepBackInside()) return;
       ++halvings;
       PollAbort();
     }
