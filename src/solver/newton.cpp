@@ -1448,12 +1448,14 @@ namespace {
 // equation whose residual is beyond the tolerance both relative to its
 // scale and in itself (the verdict then names it constrained, or at the
 // rounding floor of its arithmetic). A private subprogram's equations are
-// not judged, nor is a tolerance of zero asked for more than rounding.
+// not judged, nor is a tolerance of zero asked for more than rounding, nor
+// the points of an integration's steps before its last.
 bool ConvergedPointRefused() {
   NewtonContext& c = g_ctx;
   BlockRec& set = CurrentBlock();
   const StopCriteriaRec& stop = StopCriteria();
-  if (!(stop.ResidTol > 0.0) || (set.isSubProgram && set.isPrivate) || BlockResidualsMet(stop)) return false;
+  if (!(stop.ResidTol > 0.0) || (set.isSubProgram && set.isPrivate) || !g_polishBlocks || BlockResidualsMet(stop))
+    return false;
   for (int i = c.first; i < c.last; ++i) {
     const EquationRec* e = c.s->rowEqn[i];
     if (e != nullptr && !IsNotSet(e->Res) && std::fabs(e->RelRes) > stop.ResidTol &&
@@ -1465,9 +1467,8 @@ bool ConvergedPointRefused() {
 
 // A block that Newton's iteration leaves unsolved (out of iterations, steps
 // that stopped shrinking, a Jacobian singular at every point it tried, or a
-// point its verdict refuses) is searched again from where the block
-// started, by steps that need no regular Jacobian and never let the
-// residuals grow: Levenberg-Marquardt steps on the residuals scaled by the
+// point its verdict refuses) is searched again from its guesses, by steps
+// that need no regular Jacobian and never let the residuals grow: Levenberg-Marquardt steps on the residuals scaled by the
 // size of each equation's terms, held within the variables' limits. A
 // point that meets the residuals goes back to the Newton iteration, whose
 // confirmation and verdict judge it as they judge any other. A search
@@ -1771,21 +1772,17 @@ bool RefusalOfTheIteration(int error) {
 }
 
 // The block b, refused by its iteration or met short of its residuals,
-// searched again from start (its values when its solving began). True
-// where the search and the iteration after it solved it.
-bool RescueBlock(int b, const std::vector<double>& start) {
+// searched again. True where the search and the iteration after it solved
+// it.
+bool RescueBlock(int b) {
   NewtonContext& c = g_ctx;
   BlockRec& set = CurrentBlock();
   const int n = c.last - c.first;
-  if (n < 1 || n > kMostRescuedColumns || static_cast<int>(start.size()) != n || set.doComplex) return false;
+  if (n < 1 || n > kMostRescuedColumns || set.doComplex) return false;
   RefusedBlockState held;
   HoldRefusedBlock(held);
-  for (int j = 0; j < n; ++j) {
-    const int v = c.s->colVar[c.first + j];
-    if (v > 0 && v <= set.NVars()) set.Var(v).Value = start[j];
-  }
-  // Starts: where the block started, then points spread over the box of
-  // the variables that have both limits (the others keep their start),
+  // Starts: the guesses, then points spread over the box of the variables
+  // that have both limits (the others keep their guesses),
   // for a residual whose minimum near the start is not zero (a reactor
   // guessed on the cold side of its only steady state).
   int budget = kRescueEvaluationsPerColumn * (n + 1);
@@ -1800,7 +1797,7 @@ bool RescueBlock(int b, const std::vector<double>& start) {
       const int v = c.s->colVar[c.first + j];
       if (v <= 0 || v > set.NVars()) continue;
       VariableRec& var = set.Var(v);
-      var.Value = start[j];
+      var.Value = var.Guess;
       if (k > 0 && std::isfinite(var.Lower) && std::isfinite(var.Upper)) {
         // An additive recurrence by an irrational step of each column's own.
         const double step = std::sqrt(2.0 + j) - std::floor(std::sqrt(2.0 + j));
@@ -1832,7 +1829,6 @@ void SolveBlockRange(int first, int last) {
   FormatInfoRec& fmt = FormatInfo();
   const FlagRestoredOnExit enhance(fmt.DontEnhanceConvergence);
   const int nb = c.s->Blocks();
-  std::vector<double> rescueStart;
   if (first < 0) first = 1;
   for (int i = 1; i <= nb; ++i) {
     if (i < first || i > last) continue;
@@ -1844,13 +1840,6 @@ void SolveBlockRange(int first, int last) {
     set.N = c.last - c.first;
     if (i < set.FirstBlock) continue;
     g_blockApproach = RootApproach{};
-    // Where the block starts, for a second way to its root should the
-    // iteration refuse it.
-    rescueStart.clear();
-    for (int k = c.first; k < c.last; ++k) {
-      const int v = c.s->colVar[k];
-      rescueStart.push_back(v > 0 && v <= set.NVars() ? set.Var(v).Value : 0.0);
-    }
     SolveBlock(i);
     if (set.Sparse.get() != c.s) {  // the set was changed meanwhile: stop as cancelled
       AbortFlag = true;
@@ -1862,9 +1851,10 @@ void SolveBlockRange(int first, int last) {
       ErrorState = 0;
       SolveBlock(i);
     }
-    if (!AbortFlag && set.Sparse.get() == c.s &&
-        (ErrorState > 0 ? RefusalOfTheIteration(ErrorState) : BlockConverged && ConvergedPointRefused()))
-      RescueBlock(i, rescueStart);
+    if (ErrorState > 0 ? RefusalOfTheIteration(ErrorState)
+                       : BlockConverged && g_polishBlocks && !(std::fabs(set.MaxRes) < StopCriteria().ResidTol)) {
+      if (!AbortFlag && set.Sparse.get() == c.s && (ErrorState > 0 || ConvergedPointRefused())) RescueBlock(i);
+    }
     if (AbortFlag || ErrorState > 0) {
       if (ErrorState > 0 && &set == &MainBlock()) {
         // An evaluation stopped with an error: the block of that equation
