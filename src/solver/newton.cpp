@@ -1475,11 +1475,11 @@ bool ConvergedPointRefused() {
 // that stalls (a minimum of the residuals that is not zero, a root beyond
 // a limit) leaves the block as its iteration left it, refusal and all.
 constexpr int kMostRescuedColumns = 300;
-constexpr int kMostRescueIterations = 100;  // for each start
+constexpr int kMostRescueIterations = 40;  // for each start
 constexpr int kMostRescueStarts = 8;
 // Evaluations of the block's equations for all starts, in multiples of
 // the block's size (a Jacobian takes as many).
-constexpr int kRescueEvaluationsPerColumn = 400;
+constexpr int kRescueEvaluationsPerColumn = 300;
 
 // The search itself, from the block's current values; true where it met
 // the residual tolerance.
