@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/held_warnings.h"
 #include "core/host.h"
 #include "core/model.h"
 #include "core/numformat.h"
@@ -1805,11 +1806,18 @@ bool RescueBlock(int b) {
         var.Value = var.Lower + (u - std::floor(u)) * (var.Upper - var.Lower);
       }
     }
+    // What the trial points warn of is not the answer's; and a point the
+    // iteration accepts only with a reservation (a multiple root, a block
+    // resolved less closely than asked, a residual its steps no longer
+    // move) is the floor of a minimum as often as a root: the search hands
+    // back regular roots only.
+    HeldWarnings quiet;
     if (!SearchForRoot(budget)) continue;
     ClearError();
     g_blockApproach = RootApproach{};
+    const int warnedBefore = quiet.Held();
     SolveBlock(b);
-    solved = ErrorState <= 0 && BlockConverged && BlockResidualsMet(StopCriteria());
+    solved = ErrorState <= 0 && BlockConverged && BlockResidualsMet(StopCriteria()) && quiet.Held() == warnedBefore;
   }
   if (!solved) PutBackRefusedBlock(held);
   return solved;

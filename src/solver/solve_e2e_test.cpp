@@ -671,6 +671,11 @@ TEST_F(SolveText, RegularModelsSolveFromGuessesTheIterationAloneIsRefusedFrom) {
       // line misses.
       {"(x - 1)^2 + (y - 1)^2 + 1E-12 = 0\nx = y", {}},
       {"x^2 + y^2 = 1\nx + y = 3", {}},
+      // The same written with a constant on both sides, from guesses the
+      // iteration alone refuses: the floor of the residual is a minimum.
+      {"(x-1)^2*(y-2)^2 + 7 = 7 - 1E-12\nx*y = 2 + (x-1)^2\n"
+       "$VarInfo x GUESS=5 LOWER=-10 UPPER=10\n$VarInfo y GUESS=-5 LOWER=-10 UPPER=10",
+       {}},
       // The root lies beyond a limit.
       {"x + y = 3\nx*y = 2\n$VarInfo x GUESS=0.5 UPPER=0.9", {}},
   };
