@@ -1469,13 +1469,16 @@ bool ConvergedPointRefused() {
 // A block that Newton's iteration leaves unsolved (out of iterations, steps
 // that stopped shrinking, a Jacobian singular at every point it tried, or a
 // point its verdict refuses) is searched again from its guesses, by steps
-// that need no regular Jacobian and never let the residuals grow: Levenberg-Marquardt steps on the residuals scaled by the
-// size of each equation's terms, held within the variables' limits. A
+// that need no regular Jacobian and never let the residuals grow:
+// Levenberg-Marquardt steps on the residuals scaled by the size of each
+// equation's terms, held within the variables' limits. A
 // point that meets the residuals goes back to the Newton iteration, whose
 // confirmation and verdict judge it as they judge any other. A search
 // that stalls (a minimum of the residuals that is not zero, a root beyond
 // a limit) leaves the block as its iteration left it, refusal and all.
-constexpr int kMostRescuedColumns = 300;
+// Each step factors a dense matrix of the block's size, so the work grows
+// with its cube: larger refused blocks keep their refusal at its old cost.
+constexpr int kMostRescuedColumns = 50;
 constexpr int kMostRescueIterations = 40;  // for each start
 constexpr int kMostRescueStarts = 8;
 // Evaluations of the block's equations for all starts, in multiples of
