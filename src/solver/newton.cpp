@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/held_warnings.h"
 #include "core/host.h"
 #include "core/model.h"
 #include "core/numformat.h"
@@ -1441,6 +1442,392 @@ class FlagRestoredOnExit {
 
 }  // namespace
 
+namespace {
+
+// Whether the block's point, which its iteration took as converged with
+// residuals still unmet, is one the verdict after the solution refuses: an
+// equation whose residual is beyond the tolerance both relative to its
+// scale and in itself (the verdict then names it constrained, or at the
+// rounding floor of its arithmetic). A private subprogram's equations are
+// not judged, nor is a tolerance of zero asked for more than rounding, nor
+// the points of an integration's steps before its last.
+bool ConvergedPointRefused() {
+  NewtonContext& c = g_ctx;
+  BlockRec& set = CurrentBlock();
+  const StopCriteriaRec& stop = StopCriteria();
+  if (!(stop.ResidTol > 0.0) || (set.isSubProgram && set.isPrivate) || !g_polishBlocks || BlockResidualsMet(stop))
+    return false;
+  for (int i = c.first; i < c.last; ++i) {
+    const EquationRec* e = c.s->rowEqn[i];
+    if (e != nullptr && !IsNotSet(e->Res) && std::fabs(e->RelRes) > stop.ResidTol &&
+        std::fabs(e->Res) > stop.ResidTol / 1000)
+      return true;
+  }
+  return false;
+}
+
+// A block that Newton's iteration leaves unsolved (out of iterations, steps
+// that stopped shrinking, a Jacobian singular at every point it tried, or a
+// point its verdict refuses) is searched again from its guesses, by steps
+// that need no regular Jacobian and never let the residuals grow:
+// Levenberg-Marquardt steps on the residuals scaled by the size of each
+// equation's terms, held within the variables' limits. A
+// point that meets the residuals goes back to the Newton iteration, whose
+// confirmation and verdict judge it as they judge any other. A search
+// that stalls (a minimum of the residuals that is not zero, a root beyond
+// a limit) leaves the block as its iteration left it, refusal and all.
+// Each step factors a dense matrix of the block's size, so the work grows
+// with its cube: larger refused blocks keep their refusal at its old cost.
+constexpr int kMostRescuedColumns = 50;
+constexpr int kMostRescueIterations = 40;  // for each start
+constexpr int kMostRescueStarts = 8;
+// Evaluations of the block's equations for all starts, in multiples of
+// the block's size (a Jacobian takes as many).
+constexpr int kRescueEvaluationsPerColumn = 300;
+
+// The search itself, from the block's current values; true where it met
+// the residual tolerance.
+bool SearchForRoot(int& budget) {
+  NewtonContext& c = g_ctx;
+  BlockRec& set = CurrentBlock();
+  const StopCriteriaRec& stop = StopCriteria();
+  const int n = c.last - c.first;
+  std::vector<int> var(n);
+  std::vector<double> x(n), lo(n), hi(n);
+  for (int j = 0; j < n; ++j) {
+    var[j] = c.s->colVar[c.first + j];
+    if (var[j] <= 0 || var[j] > set.NVars() || set.Var(var[j]).isStringVar) return false;
+    const VariableRec& v = set.Var(var[j]);
+    lo[j] = v.Lower;
+    hi[j] = v.Upper;
+    bool moved = false;
+    double value = v.Value;
+    ClampToLimits(var[j], value, moved);
+    x[j] = value;
+  }
+  std::vector<double> r(n), w(n, 1.0), jac(static_cast<size_t>(n) * n), a(static_cast<size_t>(n) * n), g(n),
+      diag(n, 0.0), delta(n), trial(n), rt(n);
+  int evaluations = 0;
+  // Residuals at the point p (the block's values are left there); false
+  // where the equations cannot be evaluated.
+  auto evaluate = [&](const std::vector<double>& p, std::vector<double>& out) {
+    for (int j = 0; j < n; ++j) set.Var(var[j]).Value = p[j];
+    ++evaluations;
+    ClearError();
+    ComputeBlockResiduals(true);
+    if (ErrorState > 0) {
+      ClearError();
+      return false;
+    }
+    for (int i = 0; i < n; ++i) {
+      out[i] = c.step[i];
+      if (!std::isfinite(out[i])) return false;
+    }
+    return true;
+  };
+  auto merit = [&](const std::vector<double>& res) {
+    double f = 0.0;
+    for (int i = 0; i < n; ++i) f += (w[i] * res[i]) * (w[i] * res[i]);
+    return 0.5 * f;
+  };
+  if (!evaluate(x, r)) return false;
+  bool weighted = false;
+  int slow = 0;  // accepted steps in a row that gained next to nothing
+  double f = HUGE_VAL;
+  double lambda = 1e-3, grow = 2.0;
+  struct Spent {
+    int& budget;
+    const int& evaluations;
+    ~Spent() { budget -= evaluations; }
+  } spent{budget, evaluations};
+  for (int it = 0; it < kMostRescueIterations && evaluations < budget; ++it) {
+    if (AbortFlag || ElapsedCalculationSeconds() > stop.Time) return false;
+    // The Jacobian at x, whose residuals the block's records hold.
+    FillJacobian(*c.s, c.first, c.last);
+    evaluations += n;
+    if (ErrorState > 0) {
+      ClearError();
+      return false;
+    }
+    std::fill(jac.begin(), jac.end(), 0.0);
+    for (int i = c.first; i < c.last; ++i) {
+      for (int p = c.s->ptr[i]; p < c.s->ptr[i + 1]; ++p) {
+        const int j = c.s->col[p] - c.first;
+        if (j >= 0 && j < n && std::isfinite(c.s->val[p])) jac[static_cast<size_t>(i - c.first) * n + j] = c.s->val[p];
+      }
+    }
+    if (!weighted) {
+      // Each row weighed by the size of the terms it balances at the
+      // start, so that an equation multiplied through by a constant, or
+      // written in other units, weighs as before.
+      for (int i = 0; i < n; ++i) {
+        double size = std::fabs(r[i]);
+        for (int j = 0; j < n; ++j) size += std::fabs(jac[static_cast<size_t>(i) * n + j] * x[j]);
+        if (!(size > 0.0) || !std::isfinite(size)) {
+          size = 0.0;
+          for (int j = 0; j < n; ++j) size = std::max(size, std::fabs(jac[static_cast<size_t>(i) * n + j]));
+        }
+        w[i] = size > 0.0 && std::isfinite(size) ? 1.0 / size : 1.0;
+      }
+      weighted = true;
+      f = merit(r);
+    }
+    for (size_t k = 0; k < jac.size(); ++k) jac[k] *= w[k / n];
+    // The normal equations, and the columns' own scales (the largest
+    // diagonal seen, so that a column that fades keeps its scale).
+    for (int j = 0; j < n; ++j) {
+      double gj = 0.0;
+      for (int i = 0; i < n; ++i) gj += jac[static_cast<size_t>(i) * n + j] * w[i] * r[i];
+      g[j] = gj;
+      for (int k = j; k < n; ++k) {
+        double s = 0.0;
+        for (int i = 0; i < n; ++i) s += jac[static_cast<size_t>(i) * n + j] * jac[static_cast<size_t>(i) * n + k];
+        a[static_cast<size_t>(j) * n + k] = a[static_cast<size_t>(k) * n + j] = s;
+      }
+      diag[j] = std::max(diag[j], a[static_cast<size_t>(j) * n + j]);
+    }
+    double largestDiag = 0.0;
+    for (int j = 0; j < n; ++j) largestDiag = std::max(largestDiag, diag[j]);
+    if (!(largestDiag > 0.0) || !std::isfinite(largestDiag)) return false;
+    bool accepted = false;
+    while (!accepted && evaluations < budget) {
+      if (lambda > 1e16 || AbortFlag) return false;
+      // A variable at a limit that the step would push beyond it is held
+      // there, and the step is worked out for the others.
+      std::vector<char> held(n, 0);
+      for (int pass = 0; pass < 2; ++pass) {
+        std::vector<double> m(static_cast<size_t>(n) * n);
+        std::vector<double> rhs(n);
+        for (int j = 0; j < n; ++j) {
+          for (int k = 0; k < n; ++k)
+            m[static_cast<size_t>(j) * n + k] = held[j] || held[k] ? (j == k ? 1.0 : 0.0) : a[static_cast<size_t>(j) * n + k];
+          if (!held[j]) m[static_cast<size_t>(j) * n + j] += lambda * std::max(diag[j], 1e-12 * largestDiag);
+          rhs[j] = held[j] ? 0.0 : g[j];
+        }
+        // Gaussian elimination with partial pivoting (the matrix is
+        // symmetric positive definite but may be poorly scaled).
+        bool singular = false;
+        for (int k = 0; k < n && !singular; ++k) {
+          int piv = k;
+          for (int i = k + 1; i < n; ++i)
+            if (std::fabs(m[static_cast<size_t>(i) * n + k]) > std::fabs(m[static_cast<size_t>(piv) * n + k])) piv = i;
+          if (!(std::fabs(m[static_cast<size_t>(piv) * n + k]) > 0.0)) {
+            singular = true;
+            break;
+          }
+          if (piv != k) {
+            for (int j = 0; j < n; ++j) std::swap(m[static_cast<size_t>(k) * n + j], m[static_cast<size_t>(piv) * n + j]);
+            std::swap(rhs[k], rhs[piv]);
+          }
+          for (int i = k + 1; i < n; ++i) {
+            const double factor = m[static_cast<size_t>(i) * n + k] / m[static_cast<size_t>(k) * n + k];
+            if (factor == 0.0) continue;
+            for (int j = k; j < n; ++j) m[static_cast<size_t>(i) * n + j] -= factor * m[static_cast<size_t>(k) * n + j];
+            rhs[i] -= factor * rhs[k];
+          }
+        }
+        if (singular) return false;
+        for (int k = n - 1; k >= 0; --k) {
+          double s = rhs[k];
+          for (int j = k + 1; j < n; ++j) s -= m[static_cast<size_t>(k) * n + j] * delta[j];
+          delta[k] = s / m[static_cast<size_t>(k) * n + k];
+        }
+        bool more = false;
+        for (int j = 0; j < n; ++j) {
+          if (held[j]) continue;
+          const double to = x[j] - delta[j];
+          if ((x[j] <= lo[j] && to < lo[j]) || (x[j] >= hi[j] && to > hi[j])) held[j] = more = true;
+        }
+        if (!more) break;
+      }
+      bool moves = false;
+      for (int j = 0; j < n; ++j) {
+        trial[j] = std::min(std::max(x[j] - delta[j], lo[j]), hi[j]);
+        if (!std::isfinite(trial[j])) trial[j] = x[j];
+        if (trial[j] != x[j]) moves = true;
+      }
+      if (!moves) return false;
+      if (!evaluate(trial, rt)) {
+        lambda *= 10.0;
+        continue;
+      }
+      const double ft = merit(rt);
+      // The reduction the linear model promised for the step as taken.
+      double predicted = 0.0;
+      for (int i = 0; i < n; ++i) {
+        double lin = w[i] * r[i];
+        for (int j = 0; j < n; ++j) lin += jac[static_cast<size_t>(i) * n + j] * (trial[j] - x[j]);
+        predicted += lin * lin;
+      }
+      predicted = f - 0.5 * predicted;
+      const double rho = predicted > 0.0 ? (f - ft) / predicted : -1.0;
+      if (ft < f && rho > 1e-4) {
+        // A minimum of the residuals that is not zero is approached by
+        // steps that gain less and less.
+        constexpr double kNextToNothing = 1e-8;
+        slow = f - ft < kNextToNothing * f ? slow + 1 : 0;
+        x = trial;
+        r = rt;
+        f = ft;
+        lambda *= std::max(1.0 / 3.0, 1.0 - std::pow(2.0 * rho - 1.0, 3));
+        lambda = std::max(lambda, 1e-12);
+        grow = 2.0;
+        accepted = true;
+      } else {
+        lambda *= grow;
+        grow *= 2.0;
+      }
+    }
+    if (!accepted) return false;
+    // The block's records hold the residuals at x.
+    if (BlockResidualsMet(stop)) return true;
+    if (slow >= 3) return false;
+  }
+  return false;
+}
+
+// What a refused or unmet block left, put back when the search finds
+// nothing: its values, its equations' records and the solver's notes.
+struct RefusedBlockState {
+  std::vector<double> values;
+  std::vector<HeldRecord> records;
+  SavedErrorState error;
+  EquationRec* lastEqn = nullptr;
+  EquationRec* pending = nullptr;
+  double maxRes = 0.0, lastMaxRes = 0.0, maxChange = 0.0, stepThreshold = 0.0, lastPivot = 0.0;
+  int32_t maxChangeVarNo = 0, iteration = 0, evaluatingBlock = 0;
+  bool blockConverged = false, solutionConverged = false, solutionFailed = false;
+  RootApproach approach;
+};
+
+void HoldRefusedBlock(RefusedBlockState& h) {
+  NewtonContext& c = g_ctx;
+  BlockRec& set = CurrentBlock();
+  for (int i = c.first; i < c.last; ++i) {
+    const int v = c.s->colVar[i];
+    h.values.push_back(v > 0 && v <= set.NVars() ? set.Var(v).Value : 0.0);
+    const EquationRec* e = c.s->rowEqn[i];
+    h.records.push_back(e != nullptr ? HeldRecord{e->Res, e->RelRes, e->LHS, e->LeftSide, e->RightSide} : HeldRecord{});
+  }
+  h.lastEqn = set.LastEqnHndl;
+  h.pending = PendingWarningEquation;
+  h.maxRes = set.MaxRes;
+  h.lastMaxRes = set.LastMaxRes;
+  h.maxChange = set.MaxChange;
+  h.maxChangeVarNo = set.MaxChangeVarNo;
+  h.iteration = set.Iteration;
+  h.evaluatingBlock = EvaluatingBlockNo;
+  h.stepThreshold = StepThreshold;
+  h.lastPivot = LastPivotMagnitude;
+  h.blockConverged = BlockConverged;
+  h.solutionConverged = SolutionConverged;
+  h.solutionFailed = SolutionFailed;
+  h.approach = g_blockApproach;
+}
+
+void PutBackRefusedBlock(const RefusedBlockState& h) {
+  NewtonContext& c = g_ctx;
+  BlockRec& set = CurrentBlock();
+  for (int i = c.first; i < c.last; ++i) {
+    const int v = c.s->colVar[i];
+    if (v > 0 && v <= set.NVars()) set.Var(v).Value = h.values[i - c.first];
+  }
+  // A row that calls a subprogram or keeps state of its own is evaluated
+  // again at the point, as the iteration last left it; the others get
+  // their records back.
+  ClearError();
+  for (int i = c.first; i < c.last; ++i) {
+    EquationRec* e = c.s->rowEqn[i];
+    if (e == nullptr) continue;
+    if (!EvaluationLeavesOnlyItsRecord(*e)) {
+      SafeResidual(*e);
+      ClearError();
+    }
+    const HeldRecord& r = h.records[i - c.first];
+    e->Res = r.res;
+    e->RelRes = r.relRes;
+    e->LHS = r.lhs;
+    e->LeftSide = r.leftSide;
+    e->RightSide = r.rightSide;
+    c.step[i - c.first] = e->Res;
+  }
+  set.LastEqnHndl = h.lastEqn;
+  PendingWarningEquation = h.pending;
+  set.MaxRes = h.maxRes;
+  set.LastMaxRes = h.lastMaxRes;
+  set.MaxChange = h.maxChange;
+  set.MaxChangeVarNo = h.maxChangeVarNo;
+  set.Iteration = h.iteration;
+  EvaluatingBlockNo = h.evaluatingBlock;
+  StepThreshold = h.stepThreshold;
+  LastPivotMagnitude = h.lastPivot;
+  BlockConverged = h.blockConverged;
+  SolutionConverged = h.solutionConverged;
+  SolutionFailed = h.solutionFailed;
+  g_blockApproach = h.approach;
+  h.error.Restore();
+}
+
+// Whether the refusal in hand is one the search may overturn: the
+// iteration's own (no convergence, divergence, a singular Jacobian), not an
+// error in the equations, a limit or the user's cancelling.
+bool RefusalOfTheIteration(int error) {
+  return error == kMsgNoConvergenceInBlock || error == kMsgDiverged || error == kMsgBlockInconsistency;
+}
+
+// The block b, refused by its iteration or met short of its residuals,
+// searched again. True where the search and the iteration after it solved
+// it.
+bool RescueBlock(int b) {
+  NewtonContext& c = g_ctx;
+  BlockRec& set = CurrentBlock();
+  const int n = c.last - c.first;
+  if (n < 1 || n > kMostRescuedColumns || set.doComplex) return false;
+  RefusedBlockState held;
+  HoldRefusedBlock(held);
+  // Starts: the guesses, then points spread over the box of the variables
+  // that have both limits (the others keep their guesses),
+  // for a residual whose minimum near the start is not zero (a reactor
+  // guessed on the cold side of its only steady state).
+  int budget = kRescueEvaluationsPerColumn * (n + 1);
+  bool boxed = false;
+  for (int j = 0; j < n; ++j) {
+    const int v = c.s->colVar[c.first + j];
+    if (v > 0 && v <= set.NVars() && std::isfinite(set.Var(v).Lower) && std::isfinite(set.Var(v).Upper)) boxed = true;
+  }
+  bool solved = false;
+  for (int k = 0; k < (boxed ? kMostRescueStarts : 1) && !solved && budget > 0 && !AbortFlag; ++k) {
+    for (int j = 0; j < n; ++j) {
+      const int v = c.s->colVar[c.first + j];
+      if (v <= 0 || v > set.NVars()) continue;
+      VariableRec& var = set.Var(v);
+      var.Value = var.Guess;
+      if (k > 0 && std::isfinite(var.Lower) && std::isfinite(var.Upper)) {
+        // An additive recurrence by an irrational step of each column's own.
+        const double step = std::sqrt(2.0 + j) - std::floor(std::sqrt(2.0 + j));
+        const double u = 0.5 + k * step;
+        var.Value = var.Lower + (u - std::floor(u)) * (var.Upper - var.Lower);
+      }
+    }
+    // What the trial points warn of is not the answer's; and a point the
+    // iteration accepts only with a reservation (a multiple root, a block
+    // resolved less closely than asked, a residual its steps no longer
+    // move) is the floor of a minimum as often as a root: the search hands
+    // back regular roots only.
+    HeldWarnings quiet;
+    if (!SearchForRoot(budget)) continue;
+    ClearError();
+    g_blockApproach = RootApproach{};
+    const int warnedBefore = quiet.Held();
+    SolveBlock(b);
+    solved = ErrorState <= 0 && BlockConverged && BlockResidualsMet(StopCriteria()) && quiet.Held() == warnedBefore;
+  }
+  if (!solved) PutBackRefusedBlock(held);
+  return solved;
+}
+
+}  // namespace
+
 void SolveBlockRange(int first, int last) {
   BlockRec& set = CurrentBlock();
   NewtonContext& c = g_ctx;
@@ -1470,12 +1857,16 @@ void SolveBlockRange(int first, int last) {
       SetError(kMsgCancelled);
       break;
     }
+    if ((AbortFlag || ErrorState > 0) && ErrorState == kMsgNoConvergenceInBlock && !fmt.DontEnhanceConvergence) {
+      fmt.DontEnhanceConvergence = true;
+      ErrorState = 0;
+      SolveBlock(i);
+    }
+    if (ErrorState > 0 ? RefusalOfTheIteration(ErrorState)
+                       : BlockConverged && g_polishBlocks && !(std::fabs(set.MaxRes) < StopCriteria().ResidTol)) {
+      if (!AbortFlag && set.Sparse.get() == c.s && (ErrorState > 0 || ConvergedPointRefused())) RescueBlock(i);
+    }
     if (AbortFlag || ErrorState > 0) {
-      if (ErrorState == kMsgNoConvergenceInBlock && !fmt.DontEnhanceConvergence) {
-        fmt.DontEnhanceConvergence = true;
-        ErrorState = 0;
-        SolveBlock(i);
-      }
       if (ErrorState > 0 && &set == &MainBlock()) {
         // An evaluation stopped with an error: the block of that equation
         // (the evaluator leaves its number set when it fails). Otherwise the

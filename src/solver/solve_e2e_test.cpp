@@ -626,6 +626,71 @@ TEST_F(SolveText, RegularBlocksSolveEveryVariableToItsRoot) {
 // residual, the secant steps shrink only by a constant factor, and the
 // unknown is a few steps from its root when the residual is met; it is
 // taken as solved only where that distance is within the tolerance.
+// Regular models whose Newton iteration alone is refused from reasonable
+// guesses (a CSTR guessed on the cold side of its only steady state, steam
+// reforming with only the extents guessed) are solved to their roots; a
+// block with no real root, or with its root beyond a limit, stays refused.
+TEST_F(SolveText, RegularModelsSolveFromGuessesTheIterationAloneIsRefusedFrom) {
+  auto cstr = [](const char* scale, const char* guessT, const char* guessCA) {
+    return std::string("F = 100; V = 100; CA0 = 1; T0 = 350; k0 = 7.2E10; ER = 8750\n"
+                       "dH = -5E4; rho = 1000; Cp = 0.239; UA = 5E4; Tc = 310\n") +
+           scale + "F*(CA0 - CA) = " + scale + "V*k*CA\nk = k0*exp(-ER/T)\n" + scale + "rho*Cp*F*(T0 - T) + " +
+           scale + "(-dH)*V*k*CA + " + scale + "UA*(Tc - T) = 0\n$VarInfo T GUESS=" + guessT +
+           " LOWER=250 UPPER=600\n$VarInfo CA GUESS=" + guessCA + " LOWER=0 UPPER=1\n";
+  };
+  auto reforming = [](const char* T, const char* P, const char* e1, const char* e2, bool quotients = false) {
+    return std::string("T = ") + T + "; P = " + P +
+           "\nKp1 = 1.198E17*exp(-26830/T)\nKp2 = 1.767E-2*exp(4400/T)\n"
+           "nCH4 = 1 - e1\nnH2O = 3 - e1 - e2\nnCO = e1 - e2\nnH2 = 3*e1 + e2\nnCO2 = e2\nnT = 4 + 2*e1\n"
+           "yCH4 = nCH4/nT\nyH2O = nH2O/nT\nyCO = nCO/nT\nyH2 = nH2/nT\nyCO2 = nCO2/nT\n" +
+           std::string(quotients ? "Kp1 = yCO*yH2^3*P^2/(yCH4*yH2O)\nKp2 = yCO2*yH2/(yCO*yH2O)\n"
+                      : "Kp1*yCH4*yH2O = yCO*yH2^3*P^2\nKp2*yCO*yH2O = yCO2*yH2\n") +
+           "$VarInfo e1 GUESS=" + e1 + " LOWER=0 UPPER=1\n$VarInfo e2 GUESS=" + e2 + " LOWER=-1 UPPER=1\n";
+  };
+  struct Root {
+    const char* name;
+    double value;
+  };
+  struct Case {
+    std::string text;
+    std::vector<Root> roots;  // none: refused
+  };
+  // The only steady state within the limits, and the reforming equilibria
+  // (mpmath, 30 digits).
+  const std::vector<Root> steady = {{"T", 383.88759298594329}, {"CA", 0.099141375667758558}};
+  const Case cases[] = {
+      {cstr("", "300", "1"), steady},
+      {cstr("", "380", "1"), steady},
+      {cstr("1E6*", "300", "1"), steady},
+      {cstr("1E-6*", "450", "0.01"), steady},
+      {reforming("700", "20", "0.1", "0.2"), {{"e1", 0.44735782591850125}, {"e2", 0.41179437426431567}}},
+      {reforming("900", "1", "0.5", "0.8"), {{"e1", 0.99997070269273898}, {"e2", 0.50114888319327072}}},
+      {reforming("1100", "20", "0.1", "0.05"), {{"e1", 0.99994620803393016}, {"e2", 0.32671457422326796}}},
+      {reforming("700", "1", "0.1", "0.05", true), {{"e1", 0.92974850076589925}, {"e2", 0.7284370031018789}}},
+      // No real root: a sum of squares kept above zero, and a circle the
+      // line misses.
+      {"(x - 1)^2 + (y - 1)^2 + 1E-12 = 0\nx = y", {}},
+      {"x^2 + y^2 = 1\nx + y = 3", {}},
+      // The same written with a constant on both sides, from guesses the
+      // iteration alone refuses: the floor of the residual is a minimum.
+      {"(x-1)^2*(y-2)^2 + 7 = 7 - 1E-12\nx*y = 2 + (x-1)^2\n"
+       "$VarInfo x GUESS=5 LOWER=-10 UPPER=10\n$VarInfo y GUESS=-5 LOWER=-10 UPPER=10",
+       {}},
+      // The root lies beyond a limit.
+      {"x + y = 3\nx*y = 2\n$VarInfo x GUESS=0.5 UPPER=0.9", {}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    const int error = Solve(c.text);
+    if (c.roots.empty()) {
+      EXPECT_NE(error, 0) << c.text;
+      continue;
+    }
+    ASSERT_EQ(error, 0) << c.text << alerts.last_text;
+    for (const Root& r : c.roots) EXPECT_NEAR(Value(r.name), r.value, 1e-9 * std::fabs(r.value)) << c.text << r.name;
+  }
+}
+
 TEST_F(SolveText, MultipleRootsOfOneUnknownAreSolvedToTheTolerance) {
   for (const char* text : {"(x-3)^2 = 0\n$VarInfo x GUESS=5", "(x-3)^3 = 0\n$VarInfo x GUESS=5",
                            "(x^2-9)^2 = 0\n$VarInfo x GUESS=4"}) {
