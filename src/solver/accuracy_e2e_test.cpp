@@ -231,6 +231,9 @@ TEST_F(Accuracy, EdgesOfTheVerdict) {
         DoubleRoot{"(x-3)^3 = 0\n$VarInfo x GUESS=5", 3.0, true, 1e-4},
         DoubleRoot{"(x-y-2)^3 = 0\nx + y = 4", 3.0, true, 1e-4},
         DoubleRoot{"x^2 = 9\n$VarInfo x GUESS=1000", 3.0, false},
+        // From far below its root, where the exponential underflows, by
+        // halved steps that overshot and then by secant steps.
+        DoubleRoot{"exp(-25000/x) = 1E-33", 25000 / std::log(1e33), false, 1e-9},
         DoubleRoot{"$StopCriteria Res=0\nx^2 = 9\n$VarInfo x GUESS=1000", 3.0, false},
         DoubleRoot{"x^2 = y\nx + y = 12\n$VarInfo x GUESS=1000\n$VarInfo y GUESS=1000", 3.0, false},
         DoubleRoot{"$StopCriteria Res=0\nx^2 = y\nx + y = 12\n$VarInfo x GUESS=1000\n$VarInfo y GUESS=1000", 3.0, false}}) {

@@ -476,8 +476,11 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
       if (q > 0.5 && q < 1.0 && std::fabs(x1) <= stop.VarChangeTol) resolution = stop.VarChangeTol;
       stepLarge = left > stop.ResidTol * std::fabs(x1) && left > resolution;
     }
+    // Steps that halve a bracket or a step that overshot shrink by a half
+    // whatever the root is like: only the secant's own steps tell a
+    // multiple root from a simple one.
     if (x1 != x0) {
-      approach.Step(std::fabs(x1 - x0), x1);
+      if (!bisected && halvings == 0) approach.Step(std::fabs(x1 - x0), x1);
       lastStep = std::fabs(x1 - x0);
       lastFrom = x0;
     }
