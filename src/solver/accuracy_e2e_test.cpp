@@ -231,6 +231,9 @@ TEST_F(Accuracy, EdgesOfTheVerdict) {
         DoubleRoot{"(x-3)^3 = 0\n$VarInfo x GUESS=5", 3.0, true, 1e-4},
         DoubleRoot{"(x-y-2)^3 = 0\nx + y = 4", 3.0, true, 1e-4},
         DoubleRoot{"x^2 = 9\n$VarInfo x GUESS=1000", 3.0, false},
+        // From far below its root, where the exponential underflows, by
+        // halved steps that overshot and then by secant steps.
+        DoubleRoot{"exp(-25000/x) = 1E-33", 25000 / std::log(1e33), false, 1e-9},
         DoubleRoot{"$StopCriteria Res=0\nx^2 = 9\n$VarInfo x GUESS=1000", 3.0, false},
         DoubleRoot{"x^2 = y\nx + y = 12\n$VarInfo x GUESS=1000\n$VarInfo y GUESS=1000", 3.0, false},
         DoubleRoot{"$StopCriteria Res=0\nx^2 = y\nx + y = 12\n$VarInfo x GUESS=1000\n$VarInfo y GUESS=1000", 3.0, false}}) {
@@ -285,6 +288,13 @@ TEST_F(Accuracy, VerdictsAgainstReferences) {
       {"no real root, small constant", "(x - 1)^2 + 1E-13 = 0", "", NAN, 0, false},
       {"no real root of two", "(x-1)^2 + (y-1)^2 + 1E-12 = 0\nx = y", "", NAN, 0, false},
       {"no real root, other form", "x^2 + 2*x + 1 + 1E-10 = 0", "", NAN, 0, false},
+      // A side negligible beside the other makes the residual its own
+      // relative residual: met in absolute terms at the guess, where the
+      // left side is flat; the roots lie far from it.
+      {"a flat side met only in absolute terms", "exp(-100/T) = 1E-10", "T", 100 / std::log(1e10), 1e-9, false},
+      {"the same, a steeper one", "exp(-25000/T) = 1E-33", "T", 25000 / std::log(1e33), 1e-9, false},
+      {"the same through known constants", "A = 1E13\nER = 25000\n1E-20 = A*exp(-ER/T)", "T",
+       25000 / std::log(1e33), 1e-9, true},
       {"no real root from another guess", "(x-1)^2 + 1E-10 = 0\n$VarInfo x GUESS=0.5 LOWER=0 UPPER=2", "", NAN, 0,
        false},
       {"no real root at a kink", "abs(x - 1) + 1E-10 = 0", "", NAN, 0, false},

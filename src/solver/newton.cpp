@@ -2225,27 +2225,9 @@ double MultiplicityLeaving(double q) {
   return 0.5 * (lo + hi);
 }
 
-// Whether the equation has a root within reach of the point, by the
-// variables its own block solved for (not the known values it names: a
-// subprogram's inputs, values set by assignments). From the point, steps
-// along the residual's gradient (the step Newton's rule asks for, or a part
-// of it) are taken while each brings the residual below half of the last;
-// a step that leaves much of the residual is carried on to where the
-// residual along it has its root or its minimum (below). The root is within
-// reach where a step crosses zero or brings the residual down to the part
-// reached of it (the level the arithmetic of its terms cannot tell from
-// zero), or where the steps still halve it after the last of them. A
-// residual that stalls on the way is at a minimum of the equation's
-// residual that is not zero: no slow approach to a root, but no solution
-// there ((x - 1)^2 + 1E-10 = 0, whose residual stays at 1E-10 however x
-// moves; abs(x - 1) + 1E-10 = 0, whose kink a step halves once and then no
-// more). No part of the way is taken as enough by itself: a square with a
-// constant falls by a quarter per step, as a double root does, until the
-// constant is met. The slope is taken over a small step and a very small
-// one (a step that spans the minimum of the residual sees no slope, one far
-// from a double root sees its own size): either may serve. True where the
-// equation cannot be probed, or shows no slope to follow.
-bool RootWithinReach(EquationRec& e, BlockRec& b, double reached) {
+// The variables of e that its own block solved for (not the known values
+// it names: a subprogram's inputs, values set by assignments).
+std::vector<int> UnknownsOfEquation(EquationRec& e, BlockRec& b) {
   std::vector<int> vars;
   if (e.Block > 0) {
     for (int v : VariablesOfEquation(e, b))
@@ -2269,6 +2251,31 @@ bool RootWithinReach(EquationRec& e, BlockRec& b, double reached) {
       if (!known[static_cast<size_t>(v)] && b.Var(v).InUse == -1) vars.push_back(v);
     if (vars.size() != 1) vars.clear();
   }
+  return vars;
+}
+
+// Whether the equation has a root within reach of the point, by the
+// variables its own block solved for (not the known values it names: a
+// subprogram's inputs, values set by assignments). From the point, steps
+// along the residual's gradient (the step Newton's rule asks for, or a part
+// of it) are taken while each brings the residual below half of the last;
+// a step that leaves much of the residual is carried on to where the
+// residual along it has its root or its minimum (below). The root is within
+// reach where a step crosses zero or brings the residual down to the part
+// reached of it (the level the arithmetic of its terms cannot tell from
+// zero), or where the steps still halve it after the last of them. A
+// residual that stalls on the way is at a minimum of the equation's
+// residual that is not zero: no slow approach to a root, but no solution
+// there ((x - 1)^2 + 1E-10 = 0, whose residual stays at 1E-10 however x
+// moves; abs(x - 1) + 1E-10 = 0, whose kink a step halves once and then no
+// more). No part of the way is taken as enough by itself: a square with a
+// constant falls by a quarter per step, as a double root does, until the
+// constant is met. The slope is taken over a small step and a very small
+// one (a step that spans the minimum of the residual sees no slope, one far
+// from a double root sees its own size): either may serve. True where the
+// equation cannot be probed, or shows no slope to follow.
+bool RootWithinReach(EquationRec& e, BlockRec& b, double reached) {
+  const std::vector<int> vars = UnknownsOfEquation(e, b);
   if (vars.empty()) return true;
   std::vector<double> held;
   for (int v : vars) held.push_back(b.Var(v).Value);
@@ -2492,6 +2499,48 @@ bool RootWithinReach(EquationRec& e, BlockRec& b, double reached) {
   return within;
 }
 
+// Whether the Newton step for the residual r of e, by slopes taken both ways
+// about the point, moves one of its unknowns by more than the tolerance tol
+// of its value and by more than the change tolerance. A residual that no
+// unknown changes asks for an unbounded step. False where the equation
+// cannot be probed.
+bool NewtonStepBeyondTolerance(EquationRec& e, BlockRec& b, double r, double tol) {
+  const std::vector<int> vars = UnknownsOfEquation(e, b);
+  if (vars.empty()) return false;
+  const EquationProbeScope probing(e, b);
+  constexpr double kRelativeStep = 1e-7;
+  std::vector<double> slope;
+  double norm = 0.0;
+  bool evaluated = true;
+  for (size_t k = 0; k < vars.size() && evaluated; ++k) {
+    VariableRec& var = b.Var(vars[k]);
+    const double x = var.Value;
+    const double h = kRelativeStep * std::max(std::fabs(x), 1e-300);
+    double at[2] = {0.0, 0.0};
+    for (int side = 0; side < 2 && evaluated; ++side) {
+      var.Value = std::min(std::max(x + (side == 0 ? h : -h), var.Lower), var.Upper);
+      ClearError();
+      const double d = SafeResidual(e);
+      evaluated = ErrorState <= 0 && std::isfinite(d) && !IsNotSet(d);
+      at[side] = d;
+    }
+    const double lo = std::min(std::max(x - h, var.Lower), var.Upper);
+    const double hi = std::min(std::max(x + h, var.Lower), var.Upper);
+    var.Value = x;
+    if (!evaluated || !(hi > lo)) return false;
+    slope.push_back((at[0] - at[1]) / (hi - lo));
+    norm += slope.back() * slope.back();
+  }
+  if (!evaluated || !std::isfinite(norm)) return false;
+  const StopCriteriaRec& stop = StopCriteria();
+  for (size_t k = 0; k < vars.size(); ++k) {
+    const double x = b.Var(vars[k]).Value;
+    const double step = norm > 0.0 ? std::fabs(r * slope[k] / norm) : HUGE_VAL;
+    if (step > std::max(tol * std::fabs(x), stop.VarChangeTol)) return true;
+  }
+  return false;
+}
+
 // An equation met by its relative residual whose residual is nonetheless
 // above the tolerance tol of its sides (of any size, for a tolerance of
 // zero), far above the rounding of the terms it balances, with no root
@@ -2506,6 +2555,13 @@ bool MetOnlyAgainstAScaleOfItsOwn(EquationRec& e, BlockRec& b, double tol) {
   const double sides = std::fabs(left) + std::fabs(right);
   if (!(r > 0.0) || !(r > tol * sides)) return false;
   double size = TermSizeOfEquation(e, b, left, right);
+  // A residual beyond the tolerance of every term the equation balances is
+  // small only in absolute terms (one side negligible beside the other makes
+  // the relative residual the residual itself): the point is a solution only
+  // where the Newton step from it moves no unknown by more than the
+  // tolerance. exp(-100/T) = 1E-10 at T = 1 has a residual of 1E-10, its
+  // whole right side, and a slope of 4E-42; its root is at 4.34.
+  if (tol > 0.0 && size > 0.0 && r > tol * size && NewtonStepBeyondTolerance(e, b, left - right, tol)) return true;
   // Within the rounding of terms whose slopes were taken one way, it is
   // judged again with slopes taken both ways (near the minimum of a square
   // the one-way slope is the step's own size).

@@ -149,6 +149,37 @@ void PolishRoot(EquationRec& e, VariableRec& var, int vno, double& x, double& r,
   var.Value = x;
 }
 
+// Whether the Newton step from x (residual r), by the slope over a small
+// step at x, moves the unknown by more than the residual tolerance of its
+// value and the change tolerance; a residual that does not change there asks
+// for an unbounded step. The point and the equation's record are left as
+// they were.
+bool LocalStepBeyondTolerance(EquationRec& e, VariableRec& var, int vno, double x, double r,
+                              const StopCriteriaRec& stop) {
+  const double h = 1e-7 * std::max(std::fabs(x), 1e-300);
+  double xh = x + h;
+  bool moved = false;
+  ClampToLimits(vno, xh, moved);
+  if (xh == x) {
+    xh = x - h;
+    ClampToLimits(vno, xh, moved);
+  }
+  if (xh == x) return false;
+  const SavedErrorState saved;
+  const double rel = e.RelRes, lhs = e.LHS, left = e.LeftSide, right = e.RightSide;
+  const double rh = Residual(e, var, xh);
+  const bool evaluated = ErrorState <= 0 && std::isfinite(rh);
+  saved.Restore();
+  var.Value = x;
+  e.RelRes = rel;
+  e.LHS = lhs;
+  e.LeftSide = left;
+  e.RightSide = right;
+  if (!evaluated) return false;
+  const double step = rh != r ? std::fabs(r * (xh - x) / (rh - r)) : HUGE_VAL;
+  return step > std::max(stop.ResidTol * std::fabs(x), stop.VarChangeTol);
+}
+
 }  // namespace
 
 int UnknownSolvedFor(const EquationRec& eqn) {
@@ -405,9 +436,19 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
     // step it stands for is as large as ever, and then it is infinite.
     if (x1 != x0 && r1 != r0) stepPerResidual = (x1 - x0) / (r1 - r0);
     // A tolerance of zero asks for the residual the arithmetic leaves.
-    const bool residualMet =
+    bool residualMet =
         std::fabs(e.RelRes) < stop.ResidTol ||
         (stop.ResidTol <= 0.0 && std::fabs(r1) <= kRoundingsOfAResidual * ResidualRounding(e, r1));
+    // A residual beyond the tolerance of both the scale it was measured
+    // against and the equation's sides is met only in absolute terms (one
+    // side negligible beside the other makes the relative residual the
+    // residual itself): it is met where the step by the slope at the point
+    // is within the tolerance. exp(-100/T) = 1E-10 at T = 1, where the left
+    // side is 4E-44 and flat, is no root; the root is at 4.34.
+    if (residualMet && stop.ResidTol > 0.0 && !b.doComplex && !var.isStringVar && r1 != 0.0 &&
+        std::fabs(r1) > stop.ResidTol * std::fabs(e.LHS) &&
+        std::fabs(r1) > stop.ResidTol * (std::fabs(e.LeftSide) + std::fabs(e.RightSide)))
+      residualMet = !LocalStepBeyondTolerance(e, var, vno, x1, r1, stop);
     bool stepLarge = false;
     if (residualMet && stepPerResidual != 0.0 && r1 != 0.0) {
       const double next = std::fabs(r1) * std::fabs(stepPerResidual);
@@ -431,8 +472,11 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
       if (q > 0.5 && q < 1.0 && std::fabs(x1) <= stop.VarChangeTol) resolution = stop.VarChangeTol;
       stepLarge = left > stop.ResidTol * std::fabs(x1) && left > resolution;
     }
+    // Steps that halve a bracket or a step that overshot shrink by a half
+    // whatever the root is like: only the secant's own steps tell a
+    // multiple root from a simple one.
     if (x1 != x0) {
-      approach.Step(std::fabs(x1 - x0), x1);
+      if (!bisected && halvings == 0) approach.Step(std::fabs(x1 - x0), x1);
       lastStep = std::fabs(x1 - x0);
       lastFrom = x0;
     }
