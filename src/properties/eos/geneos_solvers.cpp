@@ -2021,7 +2021,30 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
     return false;
   };
   if (dome && Ts > 0 && savedEnd(Ts, 0)) return;
-  if (dome) {
+  // Whether the pair can lie near the ends of the near-critical band at
+  // all: within the span of the ends at twice the widest band below Tc,
+  // widened by a margin and, where the vapour's entropy or energy still
+  // rises with T there (it may peak inside the band), by its tangent up to
+  // Tc (above the curve, which bends down onto the critical point). The
+  // ends there need no near-critical curve of the fluid, dear to build.
+  auto nearTheBand = [&]() {
+    const double T40 = F.TCC * (1 - 2 * kWidestBand), dT = 1e-4 * T40;
+    if (!(T40 > Tlo)) return true;
+    const int before = ErrorState;
+    GenEOSState liq, vap, liq2, vap2;
+    ends(T40, liq, &vap);
+    ends(T40 + dT, liq2, &vap2);
+    const bool failed = ErrorState != before;
+    ErrorState = before;
+    const double ds = 0.25 * (vap.s - liq.s), dE = 0.25 * (energy(vap) - energy(liq));
+    const double reach = (F.TCC - T40) / dT;
+    const double sUp = std::max(0.0, vap2.s - vap.s) * reach;
+    const double eUp = std::max(0.0, energy(vap2) - energy(vap)) * reach;
+    if (failed || !finite(ds, dE) || !finite(sUp, eUp)) return true;
+    return s > liq.s - ds && s < vap.s + ds + sUp && target > energy(liq) - dE &&
+           target < energy(vap) + dE + eUp;
+  };
+  if (dome && nearTheBand()) {
     // Within the near-critical band the entropy of an end need not be
     // monotonic in T (the ends there are carried onto the stated critical
     // point, and for some fluids s_g has its maximum inside the band): the
