@@ -9,6 +9,7 @@
 // for (P, h), (P, u), (P, s), each kept inside a bracket; the pairs whose
 // residual crosses the dome use Brent's method on a bracket.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -1983,6 +1984,144 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
   bool twoPhaseTried = false;
   // The energy of the pair: h, or u for (u, s).
   auto energy = [code](const GenEOSState& st) { return code == 4 ? st.u : st.h; };
+  // Near Tc a saturated end carried at full precision has single-phase
+  // neighbours of nearly the same h and s (the ends there come from the
+  // equation's own equilibrium, not from the isotherm at T), and the
+  // searches below may settle on one of them. The end whose entropy is s is
+  // therefore tried first: found by a secant in T on the states (T, x) give,
+  // it is the answer when it carries the target as well, to well within the
+  // accuracy of the searches.
+  auto savedEnd = [&](double T0, double x) {
+    if (!(T0 > Tlo && T0 < F.TCC) || !NearCriticalT(F, T0)) return false;
+    const int before = ErrorState;
+    auto sAt = [&](double T) {
+      ErrorState = 0;
+      if (!(T < F.TCC)) return kNaN;
+      SolveTX(T, x);
+      return ErrorState > 0 ? kNaN : S.s - s;
+    };
+    double T1 = T0, T2 = T0 * (1 - 1e-9), f1 = sAt(T1), f2 = sAt(T2);
+    for (int it = 0; it < 20 && finite(f1, f2) && f2 != 0 && f2 != f1 &&
+                     std::fabs(T2 - T1) > 1e-15 * T2;
+         ++it) {
+      const double T3 = T2 - f2 * (T2 - T1) / (f2 - f1);
+      T1 = T2;
+      f1 = f2;
+      T2 = T3;
+      f2 = sAt(T2);
+    }
+    if (finite(f1, f2) && ErrorState == 0 &&
+        std::fabs(energy(S) - target) <= 1e-8 * (std::fabs(target) + F.Rs() * F.TCC) &&
+        std::fabs(S.s - s) <= 1e-8 * (std::fabs(s) + F.Rs())) {
+      ErrorState = before;
+      passes = 0;
+      return true;
+    }
+    ErrorState = before;
+    return false;
+  };
+  if (dome && Ts > 0 && savedEnd(Ts, 0)) return;
+  // Whether the pair can lie near the ends of the near-critical band at
+  // all: within the span of the ends at twice the widest band below Tc,
+  // widened by a margin and, where the vapour's entropy or energy still
+  // rises with T there (it may peak inside the band), by its tangent up to
+  // Tc (above the curve, which bends down onto the critical point). The
+  // ends there need no near-critical curve of the fluid, dear to build.
+  auto nearTheBand = [&]() {
+    const double T40 = F.TCC * (1 - 2 * kWidestBand), dT = 1e-4 * T40;
+    if (!(T40 > Tlo)) return true;
+    const int before = ErrorState;
+    GenEOSState liq, vap, liq2, vap2;
+    ends(T40, liq, &vap);
+    ends(T40 + dT, liq2, &vap2);
+    const bool failed = ErrorState != before;
+    ErrorState = before;
+    const double ds = 0.25 * (vap.s - liq.s), dE = 0.25 * (energy(vap) - energy(liq));
+    const double reach = (F.TCC - T40) / dT;
+    const double sUp = std::max(0.0, vap2.s - vap.s) * reach;
+    const double eUp = std::max(0.0, energy(vap2) - energy(vap)) * reach;
+    if (failed || !finite(ds, dE) || !finite(sUp, eUp)) return true;
+    return s > liq.s - ds && s < vap.s + ds + sUp && target > energy(liq) - dE &&
+           target < energy(vap) + dE + eUp;
+  };
+  if (dome && nearTheBand()) {
+    // Within the near-critical band the entropy of an end need not be
+    // monotonic in T (the ends there are carried onto the stated critical
+    // point, and for some fluids s_g has its maximum inside the band): the
+    // band is scanned, evenly in ln(1 - T/Tc), for every crossing of s by
+    // either end. The ends at the nodes are kept for the last few fluids,
+    // so that a pair outside their span costs nothing more.
+    constexpr int n = 40;
+    struct Node {
+      double T, s[2], h[2], u[2];
+    };
+    struct Grid {
+      const GenEOS* fluid = nullptr;
+      GenEOS::MemoIdentity identity;
+      bool ok = false;
+      std::array<Node, n + 1> node;
+      double sLo, sHi, hLo, hHi, uLo, uHi;
+    };
+    static std::array<Grid, 4> grids;
+    static size_t nextGrid = 0;
+    const double lower =
+        std::max(Tlo, F.TCC * (1 - 1.999 * std::min(F.NearCriticalBand(), kWidestBand)));
+    const double zLo = 1 - Thi / F.TCC, zHi = 1 - lower / F.TCC;
+    Grid* kept = nullptr;
+    for (Grid& g : grids)
+      if (g.fluid == &F && g.identity == F.Identity()) kept = &g;
+    Grid& grid = kept ? *kept : grids[nextGrid++ % grids.size()];
+    if (!kept) {
+      grid.fluid = &F;
+      grid.identity = F.Identity();
+      grid.ok = zHi > zLo && NearCriticalT(F, lower);
+      const int before = ErrorState;
+      grid.sLo = grid.hLo = grid.uLo = kInf;
+      grid.sHi = grid.hHi = grid.uHi = -kInf;
+      for (int i = 0; i <= n && grid.ok; ++i) {
+        Node& nd = grid.node[static_cast<size_t>(i)];
+        nd.T = i == 0 ? Thi : F.TCC * (1 - zLo * std::pow(zHi / zLo, static_cast<double>(i) / n));
+        GenEOSState e[2];
+        ends(nd.T, e[0], &e[1]);
+        for (int k = 0; k < 2; ++k) {
+          nd.s[k] = e[k].s;
+          nd.h[k] = e[k].h;
+          nd.u[k] = e[k].u;
+          grid.sLo = std::min(grid.sLo, e[k].s);
+          grid.sHi = std::max(grid.sHi, e[k].s);
+          grid.hLo = std::min(grid.hLo, e[k].h);
+          grid.hHi = std::max(grid.hHi, e[k].h);
+          grid.uLo = std::min(grid.uLo, e[k].u);
+          grid.uHi = std::max(grid.uHi, e[k].u);
+        }
+        grid.ok = ErrorState == before && finite(grid.sHi - grid.sLo, grid.hHi - grid.hLo) &&
+                  std::isfinite(grid.uHi - grid.uLo);
+      }
+      ErrorState = before;
+    }
+    const double eLo = code == 4 ? grid.uLo : grid.hLo, eHi = code == 4 ? grid.uHi : grid.hHi;
+    const double ds = 0.01 * (grid.sHi - grid.sLo), dE = 0.01 * (eHi - eLo);
+    const bool inBand = grid.ok && s > grid.sLo - ds && s < grid.sHi + ds && target > eLo - dE &&
+                        target < eHi + dE;
+    for (int i = 1; i <= n && inBand; ++i) {
+      const Node& na = grid.node[static_cast<size_t>(i - 1)];
+      const Node& nb = grid.node[static_cast<size_t>(i)];
+      for (int side = 0; side < 2; ++side) {
+        const double fa = na.s[side] - s, fb = nb.s[side] - s;
+        if ((fa < 0) == (fb < 0)) continue;
+        auto se = [&](double T) {
+          GenEOSState e[2];
+          ends(T, e[0], &e[1]);
+          return e[side].s - s;
+        };
+        double Te = 0;
+        int k = 0;
+        if (BrentSolve(se, nb.T, na.T, fb, fa, 1e-11 * F.TCC, 0.0, 100, Te, k) &&
+            savedEnd(Te, side))
+          return;
+      }
+    }
+  }
   auto twoPhase = [&]() {
     twoPhaseTried = true;
     // The saturation temperature: the root of g_f(T) - (h - T s), which

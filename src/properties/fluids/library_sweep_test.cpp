@@ -419,26 +419,36 @@ TEST_F(LibrarySweep, SaturatedStatesRoundTripThroughPressureAndQualityPairs) {
   }
 }
 
-// Saturated states carried at full precision come back from (h, s) at
-// their temperature, where a state on the edge of the dome sits on the kink
-// between the mixture and the single phase (near Tc a single-phase state
-// of nearly the same h and s lies hundredths of a kelvin away; for the
-// xylenes the entropy of the saturated vapour rises with T). The reference
-// is the state itself.
+// Saturated states carried at full precision come back from (h, s) and
+// (u, s) at their temperature, where a state on the edge of the dome sits
+// on the kink between the mixture and the single phase (near Tc a
+// single-phase state of nearly the same h and s lies hundredths of a kelvin
+// away, and an end's entropy need not be monotonic in T over the last
+// millikelvins; for the xylenes the entropy of the saturated vapour rises
+// with T). The reference is the state itself.
 TEST_F(LibrarySweep, SaturatedStatesRoundTripThroughEnthalpyAndEntropy) {
-  struct Case { int no; double dT, ofTc, x; };  // T = Tc - dT - ofTc Tc
-  // R134a, oxygen, argon, o- and p-xylene
-  const Case cases[] = {{47, 0.03, 0, 1},  {47, 0.01, 0, 1},  {31, 0, 0.05, 1},
-                        {59, 0.001, 0, 1}, {131, 0, 0.3, 1},  {131, 0.001, 0, 0},
-                        {131, 0.001, 0, 1}, {133, 0.01, 0, 0}};
+  // T = Tc - dT - ofTc Tc; code 3: (h, s), 4: (u, s)
+  struct Case { int no; double dT, ofTc, x; int code; };
+  // R134a, oxygen, argon, o- and p-xylene, nitrogen, CO2, CO, neon, R410A,
+  // R407C, R404A, R507A
+  const Case cases[] = {
+      {47, 0.03, 0, 1, 3},    {47, 0.01, 0, 1, 3},   {31, 0, 0.05, 1, 3},   {59, 0.001, 0, 1, 3},
+      {131, 0, 0.3, 1, 3},    {131, 0.001, 0, 0, 3}, {131, 0.001, 0, 1, 3}, {133, 0.01, 0, 0, 3},
+      {28, 0.3, 0, 0, 3},     {28, 0.001, 0, 0, 4},  {29, 0.001, 0, 1, 3},  {29, 0.01, 0, 0, 4},
+      {67, 0.001, 0, 0, 3},   {67, 0.01, 0, 1, 3},   {67, 0.01, 0, 0, 4},   {55, 0.01, 0, 0, 3},
+      {55, 0.001, 0, 1, 3},   {55, 0.01, 0, 1, 4},   {47, 0.001, 0, 0, 3},  {47, 0.01, 0, 0, 4},
+      {142, 0.01, 0, 0, 4},   {143, 0.1, 0, 0, 3},   {143, 0.1, 0, 1, 3},   {144, 0.001, 0, 1, 3},
+      {144, 0.001, 0, 1, 4},  {145, 0.3, 0, 0, 3},   {145, 0.03, 0, 1, 4},
+  };
   for (const Case& k : cases) {
     std::unique_ptr<GenEOS> f = testing_support::MakeGenEOS(k.no);
     ASSERT_TRUE(f);
     const double T = f->TCC - k.dT - k.ofTc * f->TCC;
-    SCOPED_TRACE(Name(*f) + " " + std::to_string(T) + " x " + std::to_string(k.x));
+    SCOPED_TRACE(Name(*f) + " " + std::to_string(T) + " x " + std::to_string(k.x) + " code " +
+                 std::to_string(k.code));
     GenEOSState a, b;
     ASSERT_TRUE(SolveState(*f, 1, T, 7, k.x, a));
-    ASSERT_TRUE(SolveState(*f, 3, a.h, 5, a.s, b));
+    ASSERT_TRUE(SolveState(*f, k.code, k.code == 3 ? a.h : a.u, 5, a.s, b));
     EXPECT_NEAR(b.T, T, 1e-6);
     EXPECT_NEAR(b.x, k.x, 1e-6);
   }
