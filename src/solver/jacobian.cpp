@@ -116,6 +116,21 @@ double JacobianElement(int varNo, EquationRec& eqn, double* rounding) {
   }
   v.Value = xp;
   double d = SafeResidual(eqn);
+  if (ErrorState > 0 && ErrorState != kMsgCancelled && !AbortFlag) {
+    // The point evaluated but its neighbour does not (a property call
+    // leaving its fluid's range, or failing to converge, just beyond it):
+    // the difference is taken on the other side.
+    double xm = x - h;
+    ClampToLimits(varNo, xm, clamped);
+    if (!none(xm - x) && xm != xp) {
+      ClearError();
+      MessageHelpContext = 0;
+      xp = xm;
+      c = xp - x;
+      v.Value = xp;
+      d = SafeResidual(eqn);
+    }
+  }
   if (ErrorState > 0) {
     v.Value = x;
     return kFailedValue;
