@@ -165,6 +165,9 @@ TEST_F(PropCalls, TrialValuesOutsideAFluidsRangeShortenTheStep) {
       // above the critical temperature, where water has no saturation
       // pressure.
       {"P_sat(Steam_IAPWS,T=T)=20000 [kPa]", 600, 638.90},
+      // From a guess 0.6 K below the critical temperature the point beside
+      // the guess (0.1 % above it) is past it.
+      {"P_sat(Steam_IAPWS,T=T)=20000 [kPa]", 646.5, 638.90},
       // From 673 K and 400 K (above R134a's range, where a direct call only
       // warns) to the vapour of s = 1 kJ/kg-K at 200 kPa, 283.002 K: the
       // left side is not the unknown alone, and its value (1) is no

@@ -300,6 +300,21 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
     }
   }
   double r1 = Residual(e, var, x1);
+  if (ErrorState > 0 && ErrorState != kMsgCancelled && !AbortFlag) {
+    // The guess evaluates but the point beside it does not (a guess at the
+    // edge of a fluid's range): the second point is taken on the other
+    // side, or failing that nearer the guess.
+    double mirror = x0 - (x1 - x0);
+    bool held = false;
+    ClampToLimits(vno, mirror, held);
+    if (!held && mirror != x0) {
+      ClearError();
+      MessageHelpContext = 0;
+      x1 = mirror;
+      r1 = Residual(e, var, x1);
+    }
+    if (ErrorState > 0) ShortenFailedStep(e, var, x0, x1, r1);
+  }
   if (ErrorState <= 0 && std::fabs(r1 - r0) / std::fabs(x1 - x0) == 0) {
     double xt = -r1 / 2;
     ClampToLimits(vno, xt, moved);
