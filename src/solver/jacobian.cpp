@@ -167,7 +167,17 @@ double JacobianElement(int varNo, EquationRec& eqn, double* rounding) {
       offset = xe - x;
       v.Value = xe;
       d = SafeResidual(eqn);
-      if (ErrorState > 0) break;
+      if (ErrorState > 0) {
+        // A wider probe that cannot be evaluated (outside a square root's
+        // or a fluid's range) widens no further: the residual did not move
+        // over the steps that could be taken, and its slope is 0.
+        if (ErrorState != kMsgCancelled && !AbortFlag) {
+          ClearError();
+          MessageHelpContext = 0;
+          slope = 0.0;
+        }
+        break;
+      }
       slope = (d - base) / e;
       noteRounding(e);
       if (slope != 0.0) break;
