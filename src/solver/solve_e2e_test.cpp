@@ -219,6 +219,12 @@ TEST_F(SolveText, ADifferenceProbeOutsideTheDomainIsTakenWhereItEvaluates) {
       EXPECT_NE(alerts.last_text.find("square root of a negative"), std::string::npos) << alerts.last_text;
     }
   }
+  // One unknown whose guess is the only point that evaluates: the trial
+  // beside it (1.5015) is named as the value that left the range.
+  SetUp();
+  EXPECT_NE(Solve("$VarInfo x GUESS=1.5 LOWER=1.5\nsqrt(1.5 - x) + 0.001*x^2 = 0.5"), 0);
+  EXPECT_NE(alerts.last_text.find("left the range"), std::string::npos) << alerts.last_text;
+  EXPECT_NE(alerts.last_text.find("is -0.0015 "), std::string::npos) << alerts.last_text;
 }
 
 // An equation that sets a variable already known names the variable, and
