@@ -116,6 +116,21 @@ double JacobianElement(int varNo, EquationRec& eqn, double* rounding) {
   }
   v.Value = xp;
   double d = SafeResidual(eqn);
+  if (ErrorState > 0 && ErrorState != kMsgCancelled && !AbortFlag) {
+    // The point evaluated but its neighbour does not (a property call
+    // leaving its fluid's range, or failing to converge, just beyond it):
+    // the difference is taken on the other side.
+    double xm = x - h;
+    ClampToLimits(varNo, xm, clamped);
+    if (!none(xm - x) && xm != xp) {
+      ClearError();
+      MessageHelpContext = 0;
+      xp = xm;
+      c = xp - x;
+      v.Value = xp;
+      d = SafeResidual(eqn);
+    }
+  }
   if (ErrorState > 0) {
     v.Value = x;
     return kFailedValue;
@@ -152,7 +167,17 @@ double JacobianElement(int varNo, EquationRec& eqn, double* rounding) {
       offset = xe - x;
       v.Value = xe;
       d = SafeResidual(eqn);
-      if (ErrorState > 0) break;
+      if (ErrorState > 0) {
+        // A wider probe that cannot be evaluated (outside a square root's
+        // or a fluid's range) widens no further: the residual did not move
+        // over the steps that could be taken, and its slope is 0.
+        if (ErrorState != kMsgCancelled && !AbortFlag) {
+          ClearError();
+          MessageHelpContext = 0;
+          slope = 0.0;
+        }
+        break;
+      }
       slope = (d - base) / e;
       noteRounding(e);
       if (slope != 0.0) break;

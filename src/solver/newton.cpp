@@ -126,7 +126,11 @@ void UpdateBlockVariable(int i, int v, double remembered) {
 
 // Backtracking after an update: while the largest residual grew (or a
 // variable was held at a limit), the step is halved back towards the point
-// before the update, up to 7 times.
+// before the update, up to 7 times. A point at which an equation cannot
+// be evaluated (a property call outside its fluid's range or failing there,
+// say: the point before the update evaluated) is a step too long, not the
+// user's error, wherever the halving meets it: the step is halved on
+// until the equations evaluate.
 void StepHalving() {
   BlockRec& set = CurrentBlock();
   NewtonContext& c = g_ctx;
@@ -138,34 +142,43 @@ void StepHalving() {
   if (set.LastMaxRes > StopCriteria().ResidTol || ErrorState > 0) {
     for (int i = 0; i < n; ++i) c.fullChange[i] = c.step[i];
     double factor = 1.0;
-    // An update at which an equation cannot be evaluated (a property call
-    // outside its fluid's range, say: the point before it evaluated) is a
-    // step too long, not the user's error: it is halved back towards that
-    // point until the equations evaluate.
-    for (int k = 0; k < 40 && ErrorState > 0 && ErrorState != kMsgCancelled && !AbortFlag; ++k) {
-      ClearError();
-      MessageHelpContext = 0;
+    // The block at the point factor of the way along the update; false
+    // (the error set) when the block's structure is found broken.
+    auto evaluateAt = [&](double f) {
       set.MaxChange = 0.0;
       set.MaxChangeVarNo = 0;
-      factor *= 0.5;
       for (int i = 0; i < n; ++i) {
         int v = c.s->colVar[c.first + i];
         if (v <= 0) {
           SetInconsistent(set.Block);
-          return;
+          return false;
         }
         VariableRec& var = set.Var(v);
         double remembered = var.Value;
-        var.Value = c.startVal[i] + factor * c.fullChange[i];
+        var.Value = c.startVal[i] + f * c.fullChange[i];
         UpdateBlockVariable(i, v, remembered);
       }
       c.clamped = false;
       ComputeBlockResiduals(false);
-    }
-    if (ErrorState > 0) {
-      // No step short of the point before the update evaluates: the
-      // variable that moved furthest, relative to its own size, is named
-      // at the value the update gave it.
+      return true;
+    };
+    // Halves the step while the block cannot be evaluated at its end.
+    // False when that stays so (or the structure is broken): the error is
+    // then the one to report.
+    auto shortenUntilEvaluated = [&]() {
+      for (int k = 0; k < 40 && ErrorState > 0 && ErrorState != kMsgCancelled && !AbortFlag; ++k) {
+        ClearError();
+        MessageHelpContext = 0;
+        factor *= 0.5;
+        if (!evaluateAt(factor)) return false;
+      }
+      return ErrorState <= 0;
+    };
+    // No step short of the point before the update evaluates: the variable
+    // that moved furthest, relative to its own size, is named at the value
+    // the update gave it.
+    auto reportLeftRange = [&]() {
+      if (ErrorState == kMsgBlockSetInconsistency) return;
       int far = -1;
       double farthest = -1.0;
       for (int i = 0; i < n; ++i) {
@@ -177,6 +190,9 @@ void StepHalving() {
       }
       if (far >= 0)
         ReportTrialValueOutsideRange(set.Var(c.s->colVar[c.first + far]), c.startVal[far] + c.fullChange[far]);
+    };
+    if (ErrorState > 0 && !shortenUntilEvaluated()) {
+      reportLeftRange();
       return;
     }
     // (Measured as LargestForHalving measures it: against the scales of
@@ -188,23 +204,13 @@ void StepHalving() {
            halvings < 8 && !AbortFlag) {
       CheckUserAbort();
       if (ErrorState > 0) break;
-      set.MaxChange = 0.0;
-      set.MaxChangeVarNo = 0;
       factor *= 0.5;
-      for (int i = 0; i < n; ++i) {
-        int v = c.s->colVar[c.first + i];
-        if (v <= 0) {
-          SetInconsistent(set.Block);
-          return;
-        }
-        VariableRec& var = set.Var(v);
-        double remembered = var.Value;
-        var.Value = c.startVal[i] + factor * c.fullChange[i];
-        UpdateBlockVariable(i, v, remembered);
-      }
+      if (!evaluateAt(factor)) return;
       ++halvings;
-      c.clamped = false;
-      ComputeBlockResiduals(false);
+      if (ErrorState > 0 && ErrorState != kMsgCancelled && !shortenUntilEvaluated()) {
+        reportLeftRange();
+        return;
+      }
     }
   }
   if (ErrorState <= 0) {

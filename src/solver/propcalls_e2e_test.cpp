@@ -152,20 +152,35 @@ TEST_F(PropCalls, SolvesForTemperatureFromEnthalpy) {
 }
 
 // A trial value that leaves a fluid's range on the way to a root inside it
-// shortens the step: from 600 K the first steps of both solves go above the
-// critical temperature, where water has no saturation pressure.
+// (or at which the property call fails to converge) shortens the step: the
+// solve finds the root or, where the steps cannot get there, says to set
+// guesses or limits; the property call's own error is never the answer.
 TEST_F(PropCalls, TrialValuesOutsideAFluidsRangeShortenTheStep) {
   struct Case {
     const char* text;
-    double guess;
-    double T;  // the root, K
+    double guess;  // of T, K
+    double T;      // the root, K (0: no root from this guess)
   } const cases[] = {
-      // IAPWS-95: Psat(638.9 K) = 20 MPa.
+      // IAPWS-95: Psat(638.9 K) = 20 MPa. From 600 K the first steps go
+      // above the critical temperature, where water has no saturation
+      // pressure.
       {"P_sat(Steam_IAPWS,T=T)=20000 [kPa]", 600, 638.90},
-      // From 673 K (above R134a's range, where a direct call only warns) to
-      // the vapour of s = 1 kJ/kg-K at 200 kPa, 283.002 K: the left side is
-      // not the unknown alone, and its value (1) is no candidate root.
+      // From a guess 0.6 K below the critical temperature the point beside
+      // the guess (0.1 % above it) is past it.
+      {"P_sat(Steam_IAPWS,T=T)=20000 [kPa]", 646.5, 638.90},
+      // From 673 K and 400 K (above R134a's range, where a direct call only
+      // warns) to the vapour of s = 1 kJ/kg-K at 200 kPa, 283.002 K: the
+      // left side is not the unknown alone, and its value (1) is no
+      // candidate root.
       {"Entropy(R134a,T=T,P=200)=1.0", 673, 283.002},
+      {"Entropy(R134a,T=T,P=200)=1.0", 400, 283.002},
+      // Two unknowns solved together: the Newton update is shortened alike.
+      {"P_sat(Steam_IAPWS,T=T)=P\nP=20000 [kPa]+0*T+0.001*(T-638.9)", 600, 638.90},
+      // From P's default guess of 1 kPa the first update takes T to 5E7 K,
+      // and the iteration ends in subcooled liquid below 273 K, where the
+      // updates go to negative temperatures and the halving meets points
+      // at which the volume does not converge.
+      {"Volume(Steam_IAPWS,T=T,P=P)=0.01 [m^3/kg]\nP=20000 [kPa]+0.001*T", 700, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -173,16 +188,16 @@ TEST_F(PropCalls, TrialValuesOutsideAFluidsRangeShortenTheStep) {
     const int k = VariableIndexByName(MainBlock(), "T");
     ASSERT_GT(k, 0);
     MainBlock().Var(k).Guess = MainBlock().Var(k).Value = c.guess;
-    ASSERT_EQ(Solve(c.text), 0) << alerts.last_text;
-    EXPECT_NEAR(Value("T"), c.T, 0.01);
+    const int err = Solve(c.text);
+    if (c.T > 0) {
+      ASSERT_EQ(err, 0) << alerts.last_text;
+      EXPECT_NEAR(Value("T"), c.T, 0.01);
+    } else {
+      EXPECT_NE(err, 0);
+      EXPECT_EQ(alerts.last_text.find("did not converge to tolerance"), std::string::npos) << alerts.last_text;
+      EXPECT_NE(alerts.last_text.find("guess"), std::string::npos) << alerts.last_text;
+    }
   }
-  // Two unknowns solved together: the Newton update is shortened alike.
-  const char* pair = "P_sat(Steam_IAPWS,T=T)=P\nP=20000 [kPa]+0*T+0.001*(T-638.9)";
-  ASSERT_EQ(Compile(pair), 0) << alerts.last_text;
-  const int k = VariableIndexByName(MainBlock(), "T");
-  MainBlock().Var(k).Guess = MainBlock().Var(k).Value = 600;
-  ASSERT_EQ(Solve(pair), 0) << alerts.last_text;
-  EXPECT_NEAR(Value("T"), 638.90, 0.01);
 }
 
 TEST_F(PropCalls, SubstanceFromStringVariable) {

@@ -331,6 +331,30 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
     }
   }
   double r1 = Residual(e, var, x1);
+  if (ErrorState > 0 && ErrorState != kMsgCancelled && !AbortFlag) {
+    // The guess evaluates but the point beside it does not (a guess at the
+    // edge of a fluid's range): the second point is taken on the other
+    // side (up to a limit there), or failing that nearer the guess. Where
+    // nothing beside the guess evaluates, the iteration goes on from the
+    // first trial and its error.
+    const double trial = x1, trialRes = r1;
+    const SavedErrorState trialError;
+    double mirror = x0 - (x1 - x0);
+    bool held = false;
+    ClampToLimits(vno, mirror, held);
+    if (mirror != x0) {
+      ClearError();
+      MessageHelpContext = 0;
+      x1 = mirror;
+      r1 = Residual(e, var, x1);
+    }
+    if (ErrorState > 0 && !ShortenFailedStep(e, var, x0, x1, r1) && ErrorState != kMsgCancelled && !AbortFlag) {
+      trialError.Restore();
+      x1 = trial;
+      r1 = trialRes;
+      var.Value = trial;
+    }
+  }
   if (ErrorState <= 0 && std::fabs(r1 - r0) / std::fabs(x1 - x0) == 0) {
     double xt = -r1 / 2;
     ClampToLimits(vno, xt, moved);

@@ -186,6 +186,47 @@ TEST_F(SolveText, AnUnknownThatOnlyOpensItsSideIsSolvedFromItsGuess) {
   }
 }
 
+// A difference probe at which an equation cannot be evaluated is no error of
+// the user's: from x = 1.5 the probe just above it takes a square root of a
+// negative number (written out, in a function that raises its own error, in
+// a module), and the difference is taken below; a residual flat in x whose
+// widened probes leave the domain has the slope 0. The roots lie inside the
+// domain, below x = 1.5. Held at a lower limit of 1.5 the probe has no
+// side to go to, and the error stands.
+TEST_F(SolveText, ADifferenceProbeOutsideTheDomainIsTakenWhereItEvaluates) {
+  const char* const rest = "z^2 = x*y - 0.2\nx + y + z = 2.5";
+  const struct {
+    const char* text;
+    bool solves;
+  } cases[] = {
+      {"$VarInfo x GUESS=1.5\ny = sqrt(1.5 - x) + z^3\n", true},
+      {"FUNCTION g(x)\n  IF x > 1.5 THEN CALL ERROR('too big XXXE1', x)\n  g := sqrt(1.5 - x)\nEND\n"
+       "$VarInfo x GUESS=1.5\ny = g(x) + z^3\n",
+       true},
+      {"MODULE m(x : r)\n  r = sqrt(1.5 - x)\nEND\n$VarInfo x GUESS=1.5\nCALL m(x : r)\ny = r + z^3\n", true},
+      {"$VarInfo x GUESS=1.5\ny = z + 0*sqrt(1.50005 - x)\n", true},
+      {"$VarInfo x GUESS=1.5 LOWER=1.5\ny = sqrt(1.5 - x) + z^3\n", false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    const std::string text = std::string(c.text) + rest;
+    if (c.solves) {
+      ASSERT_EQ(Solve(text.c_str()), 0) << text << "\n" << alerts.last_text;
+      EXPECT_NEAR(Value("x") + Value("y") + Value("z"), 2.5, 1e-9) << text;
+      EXPECT_LT(Value("x"), 1.5) << text;
+    } else {
+      EXPECT_NE(Solve(text.c_str()), 0) << text;
+      EXPECT_NE(alerts.last_text.find("square root of a negative"), std::string::npos) << alerts.last_text;
+    }
+  }
+  // One unknown whose guess is the only point that evaluates: the trial
+  // beside it (1.5015) is named as the value that left the range.
+  SetUp();
+  EXPECT_NE(Solve("$VarInfo x GUESS=1.5 LOWER=1.5\nsqrt(1.5 - x) + 0.001*x^2 = 0.5"), 0);
+  EXPECT_NE(alerts.last_text.find("left the range"), std::string::npos) << alerts.last_text;
+  EXPECT_NE(alerts.last_text.find("is -0.0015 "), std::string::npos) << alerts.last_text;
+}
+
 // An equation that sets a variable already known names the variable, and
 // says that names ignore letter case when the equation spells it otherwise.
 TEST_F(SolveText, ClashMessagesNameTheVariableAndItsOtherSpelling) {
