@@ -834,10 +834,9 @@ std::string FillMessage(std::string text, double value) {
   if (c == ' ') return text.substr(0, p) + FormatNumber(value, DecForm{style, 3}) + text.substr(p + 3);
   int digits = 3;
   size_t cut = 4;
-  if (p + 4 < text.size() && text[p + 4] >= '0' && text[p + 4] <= '9') {
-    digits = text[p + 4] - '0';
-    cut = 5;
-  }
+  size_t used = 0;
+  digits = FormatDigitsOr(std::string_view(text).substr(p + 4), digits, &used);
+  cut += used;
   return text.substr(0, p) + FormatNumber(value, DecForm{style, static_cast<int16_t>(digits)}) +
          text.substr(std::min(text.size(), p + cut));
 }
