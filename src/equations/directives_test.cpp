@@ -1187,7 +1187,7 @@ TEST_F(Directives, OddDirectivesAreHandledSoundly) {
   Compile("$VarInfo x DISPLAY=FX\nx = 1\n");
   EXPECT_TRUE(EquationsCompiled);
   Solve("$VarInfo x DISPLAY=FX\nx = 1\n");
-  SetPlaceholder(1, "$VARINFO DISPLAY=FX");
+  SetPlaceholder(1, "$VARINFO DISPLAY=FX (a style letter A, E, F, G or T and 0 to 9 digits)");
   EXPECT_EQ(alerts.last_text, LoadMessage(kMsgUnrecognizedDirectiveFormat)) << "a display that is no letter and digit";
 }
 
