@@ -1006,11 +1006,13 @@ TEST_F(Directives, NumbersAreReadAsTheConventionMeansOrRefusedAtTheirLine) {
       {false, "x = 4\n$IntegralAutoStep Reduce=-1E-3", "x", 4},
       {false, "x = 4\n$VarInfo x GUESS=2 LOWER=0 UPPER=5 STYLE=Bold DISPLAY=F2", "x", 4},
       {false, "x = 4\n$VarInfo x GUES=2", "x", kRefused},
-      // A display of more digits than a format takes, or a style that is
-      // none, is refused rather than shown otherwise.
+      // A display of more digits than a format takes, or digits that are
+      // none, is refused rather than shown otherwise; a letter alone keeps
+      // the digits.
       {false, "x = 4\n$VarInfo x DISPLAY=F10", "x", kRefused},
       {false, "x = 4\n$VarInfo x DISPLAY=F3x", "x", kRefused},
-      {false, "x = 4\n$VarInfo x DISPLAY=F", "x", kRefused},
+      {false, "x = 4\n$VarInfo x DISPLAY=F", "x", 4},
+      {false, "x = 4\n$VarInfo x DISPLAY=Q3", "x", 4},
       {false, "x = 4\n$VarInfo x STYLE=F3", "x", kRefused},
       {false, "x = 4\n$VarInfo x GUESS=", "x", kRefused},
       {false, "x = 4\n$VarInfo x GUESS= LOWER=0", "x", kRefused},

@@ -168,11 +168,13 @@ void ApplyEntry(BlockRec& b, int k, std::string rest) {
     // A style letter and the digits: every digit written counts, up to the
     // most the format dialogs offer; a value that is not that is refused
     // rather than shown some other way.
+    // A letter alone changes the style and keeps the digits, as it always has.
     const std::string d = DeleteQuotes(value);
-    int digits = 0;
+    int digits = v->DisplayF.Digits;
     size_t used = 0;
-    if (d.empty() || ReadFormatDigits(std::string_view(d).substr(1), digits, &used) != FormatDigits::Read ||
-        used + 1 != d.size()) {
+    if (d.empty() || (d.size() > 1 && (ReadFormatDigits(std::string_view(d).substr(1), digits, &used) !=
+                                           FormatDigits::Read ||
+                                       used + 1 != d.size()))) {
       SetPlaceholder(1, "$VARINFO DISPLAY=" + value + " (a style letter A, E, F, G or T and 0 to " +
                             std::to_string(kMaxDisplayDigits) + " digits)");
       SetError(kMsgUnrecognizedDirectiveFormat);

@@ -102,17 +102,14 @@ std::string UnitSystemText(const std::string& kind) {
 // String$(value, format).
 std::string StringOfValue(double v, const std::string& fmt) {
   DecForm f{DecStyle::Auto, 4};
-  size_t used = 0;
-  int digits = 0;
-  if (fmt.size() >= 2 && ReadFormatDigits(std::string_view(fmt).substr(1), digits, &used) != FormatDigits::None &&
-      used + 1 == fmt.size()) {
+  if (fmt.size() == 2) {
     switch (fmt[0]) {
       case 'E': case 'e': case 'G': case 'g': f.Style = DecStyle::FloatDecimal; break;
       case 'F': case 'f': f.Style = DecStyle::FixedDecimal; break;
       case 'T': case 't': f.Style = DecStyle::TimeForm; break;
       default: break;
     }
-    f.Digits = static_cast<int16_t>(FormatDigitsOr(std::string_view(fmt).substr(1), f.Digits));
+    if (fmt[1] >= '0' && fmt[1] <= '9') f.Digits = static_cast<int16_t>(fmt[1] - '0');
   }
   return FormatNumber(v, f);
 }
