@@ -893,10 +893,14 @@ TEST_F(SolveTableTest, EmptyInputCellIsNamed) {
 }
 
 // The table form of Integral over the runs in the order they are solved:
-// the integral of 2*x from the first run solved, x^2 - x0^2 (the trapezoid
-// rule is exact for it), over ascending and descending columns, forward and
-// in reverse order, with and without run 1. Runs that are compiled anew
-// (a DUPLICATE limit or a $IF on the run number) cannot carry it: 228.
+// the integral from the first run solved, over ascending and descending
+// columns, forward and in reverse order, with and without run 1, for every
+// form of integrand: one of the column (2*x, whose trapezoids are exact: x^2
+// - x0^2), and a constant 3 (3*(x - x0)) written as a number, as a variable
+// set to it, through a parameter, solved from constants, or given by a table
+// column. An integrand that does not change with the runs still steps with
+// them. Runs that are compiled anew (a DUPLICATE limit or a $IF on the run
+// number) cannot carry it: 228.
 TEST_F(SolveTableTest, TableIntegralFollowsTheOrderOfTheRuns) {
   struct Case {
     const char* label;
@@ -904,27 +908,45 @@ TEST_F(SolveTableTest, TableIntegralFollowsTheOrderOfTheRuns) {
     int first, last;
     bool backwards;
   };
+  struct Integrand {
+    const char* text;
+    bool column;  // a column c of 3s between x and G
+    double (*F)(double);  // an antiderivative
+  };
   const std::vector<double> up = {1, 2, 3, 4}, down = {4, 3, 2, 1};
-  for (const Case& c : {Case{"ascending", up, 1, 4, false}, Case{"ascending reversed", up, 1, 4, true},
-                        Case{"ascending 2..4 reversed", up, 2, 4, true}, Case{"ascending 2..4", up, 2, 4, false},
-                        Case{"descending", down, 1, 4, false}, Case{"descending reversed", down, 1, 4, true},
-                        Case{"descending 1..3 reversed", down, 1, 3, true}}) {
-    SetUp();
-    TableRec* t = MakeTable("f = 2*x\nG = Integral(f, x)\n", {"x", "G"}, 4, {c.x});
-    SolveTableRequest rq;
-    rq.FirstRun = c.first;
-    rq.LastRun = c.last;
-    rq.SolveBackwards = c.backwards;
-    const SolveTableOutcome o = SolveTable(rq);
-    EXPECT_TRUE(o.FailedRuns.empty()) << c.label << ": " << o.Summary << " " << o.FirstRunError;
-    const double x0 = c.x[static_cast<size_t>((c.backwards ? c.last : c.first) - 1)];
-    for (int r = 1; r <= 4; ++r) {
-      if (r < c.first || r > c.last) {
-        EXPECT_FALSE(t->IsSet(r, 2)) << c.label << " run " << r;
-        continue;
+  const Integrand integrands[] = {
+      {"f = 2*x\nG = Integral(f, x)\n", false, [](double x) { return x * x; }},
+      {"G = Integral(3, x)\n", false, [](double x) { return 3 * x; }},
+      {"f = 3\nG = Integral(f, x)\n", false, [](double x) { return 3 * x; }},
+      {"k = 3\nf = k\nG = Integral(f, x)\n", false, [](double x) { return 3 * x; }},
+      {"f^2 = 9\nG = Integral(f, x)\n$VarInfo f GUESS=2", false, [](double x) { return 3 * x; }},
+      {"G = Integral(c, x)\n", true, [](double x) { return 3 * x; }},
+  };
+  for (const Integrand& in : integrands) {
+    for (const Case& c : {Case{"ascending", up, 1, 4, false}, Case{"ascending reversed", up, 1, 4, true},
+                          Case{"ascending 2..4 reversed", up, 2, 4, true}, Case{"ascending 2..4", up, 2, 4, false},
+                          Case{"descending", down, 1, 4, false}, Case{"descending reversed", down, 1, 4, true},
+                          Case{"descending 1..3 reversed", down, 1, 3, true}}) {
+      SetUp();
+      const std::string label = std::string(in.text) + c.label;
+      TableRec* t = in.column ? MakeTable(in.text, {"x", "c", "G"}, 4, {c.x, {3, 3, 3, 3}})
+                              : MakeTable(in.text, {"x", "G"}, 4, {c.x});
+      const int g = in.column ? 3 : 2;
+      SolveTableRequest rq;
+      rq.FirstRun = c.first;
+      rq.LastRun = c.last;
+      rq.SolveBackwards = c.backwards;
+      const SolveTableOutcome o = SolveTable(rq);
+      EXPECT_TRUE(o.FailedRuns.empty()) << label << ": " << o.Summary << " " << o.FirstRunError;
+      const double x0 = c.x[static_cast<size_t>((c.backwards ? c.last : c.first) - 1)];
+      for (int r = 1; r <= 4; ++r) {
+        if (r < c.first || r > c.last) {
+          EXPECT_FALSE(t->IsSet(r, g)) << label << " run " << r;
+          continue;
+        }
+        const double x = c.x[static_cast<size_t>(r - 1)];
+        EXPECT_NEAR(t->Cell(r, g), in.F(x) - in.F(x0), 1e-12) << label << " run " << r;
       }
-      const double x = c.x[static_cast<size_t>(r - 1)];
-      EXPECT_NEAR(t->Cell(r, 2), x * x - x0 * x0, 1e-12) << c.label << " run " << r;
     }
   }
   for (const char* text : {"DUPLICATE i=1,N\na[i] = i\nEND\nf = x + 0*a[1]\nG = Integral(f, x)\n",

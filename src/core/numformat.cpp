@@ -377,4 +377,28 @@ void ReadEditNumber(std::string_view text, double& value, bool& ok, int kind, do
   value = ok ? v : 0;
 }
 
+FormatDigits ReadFormatDigits(std::string_view afterLetter, int& digits, size_t* used) {
+  size_t n = 0;
+  int value = 0;
+  while (n < afterLetter.size() && afterLetter[n] >= '0' && afterLetter[n] <= '9') {
+    if (value <= kMaxDisplayDigits) value = value * 10 + (afterLetter[n] - '0');
+    ++n;
+  }
+  if (used != nullptr) *used = n;
+  if (n == 0) return FormatDigits::None;
+  if (value > kMaxDisplayDigits) return FormatDigits::TooMany;
+  digits = value;
+  return FormatDigits::Read;
+}
+
+int FormatDigitsOr(std::string_view afterLetter, int fallback, size_t* used) {
+  int digits = fallback;
+  switch (ReadFormatDigits(afterLetter, digits, used)) {
+    case FormatDigits::Read: return digits;
+    case FormatDigits::TooMany: return kMaxDisplayDigits;
+    case FormatDigits::None: break;
+  }
+  return fallback;
+}
+
 }  // namespace zor

@@ -36,6 +36,22 @@ extern int AutoSignificantDigits;
 // cut to it, negative Digits count as 0.
 inline constexpr int kMaxFormatDigits = 60;
 
+// Most digits a display format names (decimals, or significant digits of
+// the engineering style): the Digits menus of the format dialogs offer 0 to 9.
+inline constexpr int kMaxDisplayDigits = 9;
+
+// The digits of a display format code after its style letter ("F3" gives 3).
+// Every digit written counts: "F10" is ten digits, never one.
+enum class FormatDigits {
+  Read,     // digits holds the count; used (when given) the characters read
+  None,     // the text does not begin with a digit
+  TooMany,  // more than kMaxDisplayDigits
+};
+FormatDigits ReadFormatDigits(std::string_view afterLetter, int& digits, size_t* used = nullptr);
+// The same for readers that have no way to refuse (a file, a format inside a
+// text): the digits written, at most kMaxDisplayDigits; fallback when none.
+int FormatDigitsOr(std::string_view afterLetter, int fallback, size_t* used = nullptr);
+
 // The display text of x. x >= 9.99E307 (not set, open upper limit) gives
 // "infinity", x <= -9.99E307 "-infinity"; |x| below 9.99999E-307 counts as 0
 // except that the undefined marker in the Auto style gives "not defined".

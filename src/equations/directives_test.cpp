@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "core/handles.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "core/numformat.h"
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/prefs.h"
@@ -310,7 +312,7 @@ TEST_F(Directives, VarInfoAppliedBeforeTheSolution) {
   ASSERT_EQ(Solve(
                 "$VarInfo T GUESS=300 LOWER=0 UPPER=INF UNITS='K' DISPLAY=F2 STYLE=BOLD KEY='Inlet temperature'\n"
                 "$VarInfo x LOWER=5\n"
-                "$VarInfo y DISPLAY=F12 STYLE=HIDDEN\n"
+                "$VarInfo y DISPLAY=F9 STYLE=HIDDEN\n"
                 "$VarInfo z LOWER=-infinity UPPER=T_max GUESS=.5 STYLE=hidden\n"
                 "T^2 = 400\nx = 1\ny = 2\nz = 3\nT_max = 10\n"),
             0)
@@ -328,13 +330,40 @@ TEST_F(Directives, VarInfoAppliedBeforeTheSolution) {
   EXPECT_EQ(T.KeyVarNo, 1);
   EXPECT_EQ(VariableComments.at(static_cast<size_t>(T.KeyVarNo > 0 ? KeyVariables[0] : 0)), "Inlet temperature");
   EXPECT_EQ(Var("x").Lower, 5);  // an empty value is refused: see the table of number forms
-  EXPECT_EQ(Var("y").Show, 1) << "a three-character display ends the entry";
+  EXPECT_EQ(Var("y").DisplayF, (DecForm{1, 9}));
+  EXPECT_EQ(Var("y").Show, 0);
   VariableRec& z = Var("z");
   EXPECT_EQ(z.Lower, kOpenLower);
   EXPECT_EQ(z.UpperVarNo, VariableIndexByName(MainBlock(), "T_max"));
   EXPECT_EQ(z.GuessVarNo, 0);
   EXPECT_DOUBLE_EQ(z.Guess, 0.5) << ".5 is a number, not a name";
   EXPECT_EQ(z.Show, 0);
+}
+
+// DISPLAY= names a style letter and its digits, every digit written: F0 to
+// F9 and E0 to E9 show that many decimals; F10 and more are refused (never
+// read as F1, nor left at the automatic style without a word).
+TEST_F(Directives, VarInfoDisplayTakesEveryDigitWritten) {
+  const double x = 0.95190123456789;
+  for (const char letter : {'F', 'E'}) {
+    for (int n = letter == 'E' ? 1 : 0; n <= 15; ++n) {
+      SetUp();
+      const std::string code = letter + std::to_string(n);
+      const int err = Solve("$VarInfo x DISPLAY=" + code + "\nx = 0.95190123456789\n");
+      if (n > kMaxDisplayDigits) {
+        EXPECT_NE(err, 0) << code;
+        EXPECT_NE(alerts.last_text.find("DISPLAY=" + code), std::string::npos) << alerts.last_text;
+      } else {
+        ASSERT_EQ(err, 0) << code << alerts.last_text;
+        char want[64];
+        std::snprintf(want, sizeof want, letter == 'F' ? "%.*f" : "%.*E", n, x);
+        const VariableRec& v = Var("x");
+        EXPECT_EQ(v.DisplayF.Digits, n) << code;
+        EXPECT_EQ(FormatNumber(v.Value, v.DisplayF), want) << code;
+      }
+      TearDown();
+    }
+  }
 }
 
 TEST_F(Directives, ReferenceStatesAndConstants) {
@@ -977,6 +1006,14 @@ TEST_F(Directives, NumbersAreReadAsTheConventionMeansOrRefusedAtTheirLine) {
       {false, "x = 4\n$IntegralAutoStep Reduce=-1E-3", "x", 4},
       {false, "x = 4\n$VarInfo x GUESS=2 LOWER=0 UPPER=5 STYLE=Bold DISPLAY=F2", "x", 4},
       {false, "x = 4\n$VarInfo x GUES=2", "x", kRefused},
+      // A display of more digits than a format takes, or digits that are
+      // none, is refused rather than shown otherwise; a letter alone keeps
+      // the digits.
+      {false, "x = 4\n$VarInfo x DISPLAY=F10", "x", kRefused},
+      {false, "x = 4\n$VarInfo x DISPLAY=F3x", "x", kRefused},
+      {false, "x = 4\n$VarInfo x DISPLAY=F", "x", 4},
+      {false, "x = 4\n$VarInfo x DISPLAY=Q3", "x", 4},
+      {false, "x = 4\n$VarInfo x STYLE=F3", "x", kRefused},
       {false, "x = 4\n$VarInfo x GUESS=", "x", kRefused},
       {false, "x = 4\n$VarInfo x GUESS= LOWER=0", "x", kRefused},
       // One variable, or one element of an array; a range is refused.
@@ -1152,7 +1189,7 @@ TEST_F(Directives, OddDirectivesAreHandledSoundly) {
   Compile("$VarInfo x DISPLAY=FX\nx = 1\n");
   EXPECT_TRUE(EquationsCompiled);
   Solve("$VarInfo x DISPLAY=FX\nx = 1\n");
-  SetPlaceholder(1, "$VARINFO DISPLAY=FX");
+  SetPlaceholder(1, "$VARINFO DISPLAY=FX (a style letter A, E, F, G or T and 0 to 9 digits)");
   EXPECT_EQ(alerts.last_text, LoadMessage(kMsgUnrecognizedDirectiveFormat)) << "a display that is no letter and digit";
 }
 

@@ -525,7 +525,7 @@ void WriteItem(ExportTarget& t, int origin, const std::string& rawItem, const It
   } else if (v.found && v.inUse) {
     DecForm fmt{DecStyle::FloatDecimal, 8};
     if (suffix.size() >= 1) {
-      int d = suffix.size() >= 2 && std::isdigit(static_cast<unsigned char>(suffix[1])) ? suffix[1] - '0' : -1;
+      const int d = FormatDigitsOr(std::string_view(suffix).substr(1), -1);
       char c = static_cast<char>(std::toupper(static_cast<unsigned char>(suffix[0])));
       if (c == 'A') fmt = v.display;
       if (c == 'F') fmt = DecForm{DecStyle::FixedDecimal, static_cast<int16_t>(d < 0 ? 8 : d)};

@@ -165,8 +165,21 @@ void ApplyEntry(BlockRec& b, int k, std::string rest) {
     v->AutoSetUnits = false;
   }
   if (valueOf("DISPLAY=", value)) {
-    std::string d = DeleteQuotes(value);
-    if (d.size() != 2) return;
+    // A style letter and the digits: every digit written counts, up to the
+    // most the format dialogs offer; a value that is not that is refused
+    // rather than shown some other way.
+    // A letter alone changes the style and keeps the digits, as it always has.
+    const std::string d = DeleteQuotes(value);
+    int digits = v->DisplayF.Digits;
+    size_t used = 0;
+    if (d.empty() || (d.size() > 1 && (ReadFormatDigits(std::string_view(d).substr(1), digits, &used) !=
+                                           FormatDigits::Read ||
+                                       used + 1 != d.size()))) {
+      SetPlaceholder(1, "$VARINFO DISPLAY=" + value + " (a style letter A, E, F, G or T and 0 to " +
+                            std::to_string(kMaxDisplayDigits) + " digits)");
+      SetError(kMsgUnrecognizedDirectiveFormat);
+      return;
+    }
     switch (std::toupper(static_cast<unsigned char>(d[0]))) {
       case 'A': v->DisplayF.Style = DecStyle::Auto; break;
       case 'E': v->DisplayF.Style = DecStyle::FloatDecimal; break;
@@ -175,12 +188,7 @@ void ApplyEntry(BlockRec& b, int k, std::string rest) {
       case 'T': v->DisplayF.Style = DecStyle::TimeForm; break;
       default: break;
     }
-    if (!std::isdigit(static_cast<unsigned char>(d[1]))) {
-      SetPlaceholder(1, "$VARINFO DISPLAY=" + value);
-      SetError(kMsgUnrecognizedDirectiveFormat);
-      return;
-    }
-    v->DisplayF.Digits = static_cast<int16_t>(d[1] - '0');
+    v->DisplayF.Digits = static_cast<int16_t>(digits);
   }
   if (valueOf("STYLE=", value)) {
     std::string s = UpperCase(DeleteQuotes(value));
@@ -189,6 +197,11 @@ void ApplyEntry(BlockRec& b, int k, std::string rest) {
     else if (s == "BOLD") v->Show = 3;
     else if (s == "BOXED") v->Show = 4;
     else if (s == "HIDDEN") v->Show = 0;
+    else {
+      SetPlaceholder(1, "$VARINFO STYLE=" + value + " (NORMAL, UNDERLINE, BOLD, BOXED or HIDDEN)");
+      SetError(kMsgUnrecognizedDirectiveFormat);
+      return;
+    }
   }
   if (valueOf("KEY=", value) && &b == &MainBlock()) {
     // The description goes where the Solution window, the Format dialog,

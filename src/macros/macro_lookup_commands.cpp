@@ -281,9 +281,11 @@ void MacroLookupColInfoCommand(std::string& statement, MacroCommandContext& ctx)
   title = ResolveMacroString(title);
   std::replace(title.begin(), title.end(), '\\', '\r');
   NextToken(rest, format);
-  if (format.size() == 2) {
+  size_t used = 0;
+  if (format.size() >= 2) FormatDigitsOr(std::string_view(format).substr(1), 3, &used);
+  if (format.size() == 2 || (used > 1 && used + 1 == format.size())) {
     const char letter = format[0];
-    const int digit = std::isdigit(static_cast<unsigned char>(format[1])) ? format[1] - '0' : 3;
+    const int digit = FormatDigitsOr(std::string_view(format).substr(1), 3);
     const bool wasString = c.isStrVar;
     c.isStrVar = false;
     switch (letter) {

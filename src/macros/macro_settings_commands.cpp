@@ -37,10 +37,19 @@ namespace zor {
 namespace {
 
 // The display letters: E exponential, F fixed, H hidden, others automatic.
-// F and E take the digits after the letter; a letter without them keeps the
-// digits it had.
-void ApplyDisplay(const std::string& upper, DecForm& form) {
-  if (upper.empty()) return;
+// F and E take the digits after the letter (all of them: F10 is not F1); a
+// letter without them keeps the digits it had. More digits than a format
+// takes fail the statement (named in it) and change nothing.
+bool ApplyDisplay(const std::string& command, const std::string& upper, DecForm& form) {
+  if (upper.empty()) return true;
+  int digits = form.Digits;
+  if (upper[0] == 'E' || upper[0] == 'F') {
+    if (ReadFormatDigits(std::string_view(upper).substr(1), digits) == FormatDigits::TooMany) {
+      SetMacroError(command + ": DISPLAY=" + upper + " names more digits than a display format takes (0 to " +
+                    std::to_string(kMaxDisplayDigits) + ").");
+      return false;
+    }
+  }
   switch (upper[0]) {
     case 'E': form.Style = DecStyle::FloatDecimal; break;
     case 'F': form.Style = DecStyle::FixedDecimal; break;
@@ -48,16 +57,10 @@ void ApplyDisplay(const std::string& upper, DecForm& form) {
     default:
       form.Style = DecStyle::Auto;
       form.Digits = 3;
-      return;
+      return true;
   }
-  // The digits are all those written (F10 is not F1), at most the 9 that
-  // the Variable Information dialog offers.
-  if ((upper[0] == 'E' || upper[0] == 'F') && upper.size() > 1 && std::isdigit(static_cast<unsigned char>(upper[1]))) {
-    int digits = 0;
-    for (size_t i = 1; i < upper.size() && std::isdigit(static_cast<unsigned char>(upper[i])) && digits <= 9; ++i)
-      digits = digits * 10 + (upper[i] - '0');
-    form.Digits = static_cast<int16_t>(std::min(digits, 9));
-  }
+  form.Digits = static_cast<int16_t>(digits);
+  return true;
 }
 
 // UNITS='text' or UNITS text: the quoted text, or the whole rest (reading
@@ -242,7 +245,7 @@ void MacroVarInfoCommand(std::string& statement, MacroCommandContext& ctx) {
     } else if (word == "DISPLAY") {
       NextToken(rest, arg);
       if (!arg.empty()) log += "  Format=" + arg;
-      ApplyDisplay(arg, v.DisplayF);
+      if (!ApplyDisplay("VARINFO", arg, v.DisplayF)) break;
     } else if (word == "UNITS") {
       std::string units;
       if (!ReadUnits(rest, statement, units)) break;
@@ -298,7 +301,7 @@ void MacroDefVarInfoCommand(std::string& statement, MacroCommandContext& ctx) {
       log += std::string(key == "GUESS" ? "Guess=" : key == "LOWER" ? "Lower=" : "Upper=") + arg + "  ";
     } else if (key == "DISPLAY") {
       NextToken(rest, arg);
-      ApplyDisplay(UpperCase(arg), d.DisplayF);
+      if (!ApplyDisplay("DEFVARINFO", UpperCase(arg), d.DisplayF)) break;
     } else if (key == "UNITS") {
       std::string units;
       if (!ReadUnits(rest, statement, units)) break;

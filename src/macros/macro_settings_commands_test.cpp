@@ -151,10 +151,15 @@ TEST_F(MacroSettingsTest, VariableInformation) {
   EXPECT_EQ(Var("X").Guess, 3);
   EXPECT_EQ(Var("X").DisplayF.Style, DecStyle::FixedDecimal);
   EXPECT_EQ(Var("X").DisplayF.Digits, digits);
-  // Two digits are one number (F10 is not F1), at most the dialog's 9.
-  for (const auto& [display, want] : {std::pair{"F10", 9}, std::pair{"E12", 9}, std::pair{"F07", 7}}) {
-    ASSERT_EQ(Run(std::string("VARINFO X DISPLAY=") + display), 0);
-    EXPECT_EQ(Var("X").DisplayF.Digits, want) << display;
+  // The digits are one number (F07 is seven); more than a format takes (the
+  // dialog's 9) is refused and changes nothing, never read as F1 or as F9.
+  ASSERT_EQ(Run("VARINFO X DISPLAY=F07"), 0);
+  EXPECT_EQ(Var("X").DisplayF.Digits, 7);
+  for (const char* display : {"F10", "E12"}) {
+    EXPECT_EQ(Run(std::string("VARINFO X DISPLAY=") + display), kMsgStoredText) << display;
+    EXPECT_NE(LoadMessage(ErrorState).find(std::string("DISPLAY=") + display), std::string::npos)
+        << LoadMessage(ErrorState);
+    EXPECT_EQ(Var("X").DisplayF, (DecForm{DecStyle::FixedDecimal, 7})) << display;
   }
   ASSERT_EQ(Run("VARINFO X 5"), 0);
   EXPECT_EQ(Var("X").Guess, 5);

@@ -134,10 +134,12 @@ void MacroNewTableCommand(std::string& statement, MacroCommandContext& ctx) {
   NextToken(written, token);
   if (token.empty()) return;
   const std::string name = MacroNewTableName(token);
-  std::string rest = UpperCase(written);
-  NextToken(rest, token);
-  if (token.rfind("ROW", 0) == 0 || token.rfind("RUN", 0) == 0) NextToken(rest, token);
-  const int count = MacroCountArgument(token);
+  // The variables are named as written: a column made for a variable the
+  // equations do not hold yet is headed in the case the macro gives it.
+  NextToken(written, token);
+  if (UpperCase(token).rfind("ROW", 0) == 0 || UpperCase(token).rfind("RUN", 0) == 0) NextToken(written, token);
+  const int count = MacroCountArgument(UpperCase(token));
+  std::string rest = written;
   if (count == 0) return;
   if (count < 0 || count > kMaxTableRows) {
     SetMacroError("NEWTABLE cannot make " + std::to_string(count) + " runs: a table holds 1 to " +

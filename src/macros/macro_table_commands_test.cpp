@@ -149,6 +149,15 @@ TEST_F(MacroTableTest, NewTableAlterValuesAndSaveTable) {
     ASSERT_EQ(Run(s), 0) << s;
     EXPECT_EQ(TableByID(kTableParametric, TableCount(kTableParametric))->NR, 3) << s;
   }
+  // A column made for a variable that the equations do not hold yet is
+  // headed in the case the statement writes it.
+  {
+    ASSERT_EQ(Run("NEWTABLE 'Cased' 2 lowx MixedY"), 0) << LoadMessage(ErrorState);
+    const TableRec* c = Parametric("CASED");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->ColumnName(1), "lowx");
+    EXPECT_EQ(c->ColumnName(2), "MixedY");
+  }
   ASSERT_EQ(Run("N = 7.4"), 0);
   ASSERT_EQ(Run("NEWTABLE 'G' N X"), 0);
   EXPECT_EQ(Parametric("G")->NR, 7);

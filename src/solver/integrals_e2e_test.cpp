@@ -201,6 +201,13 @@ TEST_F(IntegralSolve, TableFormOutsideATableRun) {
   EvaluateEquation(*MainBlock().Equations[0], 0);
   EXPECT_EQ(ErrorState, kMsgTableIntegralOutsideRun);
   ErrorState = 0;
+  // A Solve gives the same reason whatever the integrand depends on (one
+  // that does not depend on t is not left waiting for t).
+  for (const char* text : {"y = Integral(2, t)", "k = 2\ny = Integral(k, t)\nz = y + 1"}) {
+    ActiveRun().TableRunNumber = 0;
+    EXPECT_EQ(Solve(text), kMsgTableIntegralOutsideRun) << text << ": " << alerts.last_text;
+    ErrorState = 0;
+  }
 }
 
 // The unit check finds the integral's record and its operands (without the

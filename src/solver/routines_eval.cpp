@@ -848,6 +848,8 @@ std::string FillMessage(std::string text, double value) {
     default: return text.substr(0, p) + text.substr(p + 3);
   }
   if (c == ' ') return text.substr(0, p) + FormatNumber(value, DecForm{style, 3}) + text.substr(p + 3);
+  // One digit after the letter: a message may go on with digits of its own
+  // ("XXXF12" is the value with one decimal followed by "2").
   int digits = 3;
   size_t cut = 4;
   if (p + 4 < text.size() && text[p + 4] >= '0' && text[p + 4] <= '9') {

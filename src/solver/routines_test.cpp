@@ -345,6 +345,7 @@ TEST_F(Routines, CallErrorAndWarningInsideAFunction) {
       {"CALL WARNING(COPY$(m$, 1, 1), T)", "x"},
       {"CALL WARNING('a,b XXXF1', T)", "a,b 2.5"},
       {"CALL WARNING(('at XXXF1'), T)", "at 2.5"},
+      {"CALL WARNING('at XXXF13 s', T)", "at 2.53 s"},
       {"CALL WARNING('name XXXS', m$)", "name x"},
       {"CALL WARNING('name XXX$', CONCAT$(m$, 'y'))", "name xy"},
   };

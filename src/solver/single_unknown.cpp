@@ -242,6 +242,14 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
       last = v;
     }
   }
+  // An integral along the runs of the Parametric table takes its step from
+  // the run's value of the integration variable: until the run has given it
+  // (before the runs, or while compiling) the equation has that unknown too,
+  // whatever its integrand depends on. Outside a table run the equation is
+  // evaluated, which refuses the integral with the reason.
+  if (ActiveRun().TableRunNumber >= 1)
+    for (const IntegralRec& r : e.Integrals)
+      if (r.TableBased && r.VarNo >= 1 && r.VarNo <= nvars && b.Var(r.VarNo).InUse > 0) return;
   if (!anyVariable) {
     SetError(kMsgNoVariable);
     return;

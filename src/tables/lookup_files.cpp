@@ -84,7 +84,7 @@ DecForm LetterToFormLoaded(char letter, std::string_view rest, bool& isStr) {
     case 'S': f.Style = DecStyle::StrVar; isStr = true; break;
     default: f.Style = DecStyle::Auto; break;
   }
-  if (!rest.empty() && rest[0] >= '0' && rest[0] <= '9') f.Digits = static_cast<int16_t>(rest[0] - '0');
+  f.Digits = static_cast<int16_t>(FormatDigitsOr(rest, f.Digits));
   return f;
 }
 
@@ -117,8 +117,7 @@ void ApplyFormatLineToColumn(std::string_view line, TDataLink& c) {
     case 'S': f.Style = DecStyle::StrVar; c.isStrVar = true; break;
     default: f.Style = DecStyle::Auto; break;
   }
-  if (s.size() > 1 && s[1] >= '0' && s[1] <= '9') f.Digits = static_cast<int16_t>(s[1] - '0');
-  else f.Digits = L == 'T' ? 1 : (L == 'S' ? 0 : 3);
+  f.Digits = static_cast<int16_t>(FormatDigitsOr(std::string_view(s).substr(1), L == 'T' ? 1 : (L == 'S' ? 0 : 3)));
   c.LForm = f;
   size_t sp = s.find(' ');
   std::string rest = sp == std::string::npos ? std::string() : s.substr(sp + 1);
@@ -1079,11 +1078,7 @@ bool ParseFormatFile(std::string_view text, std::string_view fileName, FormatFil
       if (code[0] == 'F') c.Form.Style = DecStyle::FixedDecimal;
       else if (code[0] == 'E') c.Form.Style = DecStyle::FloatDecimal;
       else if (code[0] == 'S') c.Form.Style = DecStyle::StrVar;
-      if (code.size() > 1) {
-        size_t d = std::string("0123456789").find(code[1]);
-        c.Form.Digits = static_cast<int16_t>(d == std::string::npos ? -1 : static_cast<int>(d));
-        if (c.Form.Digits < 0) c.Form.Digits = 0;
-      }
+      if (code.size() > 1) c.Form.Digits = static_cast<int16_t>(FormatDigitsOr(std::string_view(code).substr(1), 0));
     }
     std::string rest = line.substr(tab2 + 1);
     size_t tab3 = rest.find('\t');

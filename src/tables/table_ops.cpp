@@ -113,7 +113,7 @@ int InsertLookupColumns(int afterCol, int count, std::string& colName, std::stri
         case 'T': f.Style = DecStyle::TimeForm; break;
         default: break;
       }
-      if (format.size() > 1 && format[1] >= '0' && format[1] <= '9') f.Digits = static_cast<int16_t>(format[1] - '0');
+      f.Digits = static_cast<int16_t>(FormatDigitsOr(std::string_view(format).substr(1), f.Digits));
     }
     for (int i = afterCol + 1; i <= afterCol + count; ++i) {
       TDataLink& c = t->Columns[i - 1];
