@@ -26,7 +26,7 @@ check "minimize by DIRECT, crossed limits" "minimize $tmp/in.txt f x y --method 
 check "minimize, crossed limits of an unknown" "minimize $tmp/in.txt f w" \
   'f = (w-1)^2 + x\nx = 2*w\n$VarInfo x LOWER=5 UPPER=-5 GUESS=3' "$crossed" 'Line 3: $VarInfo x LOWER=5 UPPER=-5 GUESS=3'
 check "solve, a display format that cannot be read" "solve $tmp/in.txt" \
-  'y = 2*x\ny + x = 3\n$VarInfo x DISPLAY=FX' "Unrecognized format for the \$VARINFO DISPLAY=FX directive." 'Line 3: $VarInfo x DISPLAY=FX'
+  'y = 2*x\ny + x = 3\n$VarInfo x DISPLAY=FX' "Unrecognized format for the \$VARINFO DISPLAY=FX (a style letter A, E, F, G or T and 0 to 9 digits) directive." 'Line 3: $VarInfo x DISPLAY=FX'
 check "solve, a range of array elements" "solve $tmp/in.txt" \
   'h[1] = 1\nh[2] = 2\n$VarInfo h[1..2] UNITS='"'"'m'"'"'' "h[1..2] is a range of array elements.  Write a \$VarInfo line for each element (h[1], ...)." "Line 3: \$VarInfo h[1..2] UNITS='m'"
 # A blank or a list separator inside the brackets: the range is still quoted
