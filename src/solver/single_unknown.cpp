@@ -69,6 +69,24 @@ double Residual(EquationRec& e, VariableRec& v, double x) {
   return SafeResidual(e);
 }
 
+// The residual at x, a look beside the current point: the unknown goes back
+// to `back`, and the equation's record and the error state are left as they
+// were. False where the equation cannot be evaluated at x.
+bool ResidualBeside(EquationRec& e, VariableRec& var, double x, double back, double& r) {
+  const SavedErrorState saved;
+  const double res = e.Res, rel = e.RelRes, lhs = e.LHS, left = e.LeftSide, right = e.RightSide;
+  r = Residual(e, var, x);
+  const bool evaluated = ErrorState <= 0;
+  saved.Restore();
+  var.Value = back;
+  e.Res = res;
+  e.RelRes = rel;
+  e.LHS = lhs;
+  e.LeftSide = left;
+  e.RightSide = right;
+  return evaluated;
+}
+
 // A trial value at which the equation cannot be evaluated (a property call
 // outside its fluid's range, say, where the previous point x0 was inside it)
 // is a step too long, not the user's error: the step is halved back towards
@@ -165,17 +183,8 @@ bool LocalStepBeyondTolerance(EquationRec& e, VariableRec& var, int vno, double 
     ClampToLimits(vno, xh, moved);
   }
   if (xh == x) return false;
-  const SavedErrorState saved;
-  const double rel = e.RelRes, lhs = e.LHS, left = e.LeftSide, right = e.RightSide;
-  const double rh = Residual(e, var, xh);
-  const bool evaluated = ErrorState <= 0 && std::isfinite(rh);
-  saved.Restore();
-  var.Value = x;
-  e.RelRes = rel;
-  e.LHS = lhs;
-  e.LeftSide = left;
-  e.RightSide = right;
-  if (!evaluated) return false;
+  double rh = 0;
+  if (!ResidualBeside(e, var, xh, x, rh) || !std::isfinite(rh)) return false;
   const double step = rh != r ? std::fabs(r * (xh - x) / (rh - r)) : HUGE_VAL;
   return step > std::max(stop.ResidTol * std::fabs(x), stop.VarChangeTol);
 }
@@ -572,17 +581,9 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
       double aside = lastFrom != x1 ? (lastFrom > x1 ? x1 + apart : x1 - apart) : x1 - apart;
       if (aside < var.Lower || aside > var.Upper) aside = aside < x1 ? x1 + apart : x1 - apart;
       aside = std::min(std::max(aside, var.Lower), var.Upper);
-      const SavedErrorState saved;
-      const double rel = e.RelRes, lhs = e.LHS, left = e.LeftSide, right = e.RightSide;
-      const double there = aside != x1 ? Residual(e, var, aside) : 1.0;
-      const bool flat = ErrorState <= 0 && there == 0.0;
-      saved.Restore();
-      var.Value = x1;
+      double there = 1.0;
+      const bool flat = aside != x1 && ResidualBeside(e, var, aside, x1, there) && there == 0.0;
       e.Res = r1;
-      e.RelRes = rel;
-      e.LHS = lhs;
-      e.LeftSide = left;
-      e.RightSide = right;
       if (flat) {
         SetPlaceholder(1, "0");
         SetPlaceholder(2, FormatNumberText(1.0 / DBL_EPSILON));
