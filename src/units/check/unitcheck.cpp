@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -3403,7 +3404,9 @@ void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
     }
     if (!g_autoUnitsPassed.empty() && !g_checkGivesNothing && PassLikeAnEarlierCopy(*eqn, g_pass.key)) return;
   }
-  const int warnings = keyed ? WarningsModel().Count() : 0;
+  // Whether this check raised a warning: its verdict is then not the key's.
+  std::optional<CountedWarnings> raised;
+  if (keyed) raised.emplace();
   for (auto& p : eqn->PropFuncs) {
     if (p && p->CodeCharNo < 0) p->CodeCharNo = -p->CodeCharNo;
   }
@@ -3434,7 +3437,7 @@ void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
     g_checkPassedPlainly = g_unitsGiven.empty();
     if (g_checkPassedPlainly) g_pass.verdicts.emplace(g_pass.key, PassVerdict{g_checkReusable, 0, 0, std::string()});
     else RememberAutoUnitsPass(*eqn, g_pass.key, g_unitsGiven, g_checkReusable);
-  } else if (ErrorState > 0 && !c.named && !g_checkChangedState && WarningsModel().Count() == warnings) {
+  } else if (ErrorState > 0 && !c.named && !g_checkChangedState && raised->Count() == 0) {
     // A problem whose message was made from the key's parts alone (units,
     // operators, exponents), not from a name or a number as written: the
     // copies of a line with the same key have the same message. A message
@@ -3661,8 +3664,8 @@ bool SameVerdictContext() {
 
 // Keeps the outcome of the check of e just made (the error state it left),
 // when it may be reused and showed nothing beside its verdict.
-void KeepVerdict(const EquationRec& e, int warningsBefore) {
-  if (!g_checkReusable || g_checkChangedState || WarningsModel().Count() != warningsBefore) {
+void KeepVerdict(const EquationRec& e, const CountedWarnings& raised) {
+  if (!g_checkReusable || g_checkChangedState || raised.Count() > 0) {
     if (StoredVerdict* v = g_verdicts.Find(&e)) v->valid = false;
     return;
   }
@@ -3692,9 +3695,9 @@ void KeepVerdict(const EquationRec& e, int warningsBefore) {
 // for a copy that passed as an earlier one did, taken from that one's. The
 // error state and what LastUnitCheckChangedState answers are the first
 // check's.
-void KeepPassVerdict(EquationRec& e, int warningsBefore) {
+void KeepPassVerdict(EquationRec& e, const CountedWarnings& raised) {
   if (!g_checkChangedState) {
-    KeepVerdict(e, warningsBefore);
+    KeepVerdict(e, raised);
     return;
   }
   AutoUnitsPassed* const copy = g_lastCopyPass;
@@ -3702,7 +3705,7 @@ void KeepPassVerdict(EquationRec& e, int warningsBefore) {
   if (copy != nullptr && copy->afterKnown && ErrorState == 0) {
     g_checkChangedState = false;
     g_checkReusable = copy->afterReusable;
-    KeepVerdict(e, warningsBefore);
+    KeepVerdict(e, raised);
   } else {
     const SavedErrorState first;
     ClearError();
@@ -3711,7 +3714,7 @@ void KeepPassVerdict(EquationRec& e, int warningsBefore) {
     CheckUnits(&e, 0, 0, false);
     g_checkGivesNothing = false;
     if (g_checkWouldChange) g_checkChangedState = true;
-    KeepVerdict(e, warningsBefore);
+    KeepVerdict(e, raised);
     // A check of a copy in the same state with those units passes as this
     // one when it passed plainly.
     if (copy != nullptr && !g_checkWouldChange && ErrorState == 0 && g_checkPassedPlainly) {
@@ -3752,7 +3755,7 @@ int EquationUnitVerdict(EquationRec& e, int helpContext, std::string& scratch, s
     return kept->id;
   }
   ClearError();
-  const int warnings = WarningsModel().Count();
+  const CountedWarnings raised;
   CheckUnits(&e, helpContext, 0, false);
   // A check that gave units to a variable is made again with them: the
   // verdict is the one those units give.
@@ -3764,7 +3767,7 @@ int EquationUnitVerdict(EquationRec& e, int helpContext, std::string& scratch, s
   scratch.clear();
   if (id != 0 && id != kMsgLookupNotFound) scratch = LoadMessage(id);
   message = scratch;
-  KeepVerdict(e, warnings);
+  KeepVerdict(e, raised);
   ClearError();
   return id;
 }
@@ -3841,9 +3844,9 @@ int CheckBlockUnits(BlockRec& block, int routineNo) {
   for (auto& e : block.Equations) {
     if (!e) continue;
     ClearError();
-    const int warnings = routineNo == 0 ? WarningsModel().Count() : 0;
+    const CountedWarnings raised;
     CheckUnits(e.get(), 0, routineNo, false);
-    if (routineNo == 0 && !g_strictAutoUnits) KeepPassVerdict(*e, warnings);
+    if (routineNo == 0 && !g_strictAutoUnits) KeepPassVerdict(*e, raised);
     e->UnitsOK = static_cast<int16_t>(ErrorState > 0 ? ErrorState : 0);
     if (ErrorState > 0) ++problems;
   }
