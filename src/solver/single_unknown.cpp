@@ -256,7 +256,7 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
   // (before the runs, or while compiling) the equation has that unknown too,
   // whatever its integrand depends on. Outside a table run the equation is
   // evaluated, which refuses the integral with the reason.
-  if (ActiveRun().TableRunNumber >= 1)
+  if (!e.Integrals.empty() && ActiveRun().TableRunNumber >= 1)
     for (const IntegralRec& r : e.Integrals)
       if (r.TableBased && r.VarNo >= 1 && r.VarNo <= nvars && b.Var(r.VarNo).InUse > 0) return;
   if (!anyVariable) {
