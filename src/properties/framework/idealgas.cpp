@@ -118,10 +118,19 @@ void IdealG::ImpossibleValueOutsideRange(double userT) {
   std::string name = "this gas";
   const auto& table = SubstanceTable();
   if (SubstanceNo >= 0 && SubstanceNo < static_cast<int>(table.size())) name = table[SubstanceNo].Name;
-  SetPlaceholder(1, "the range of its correlation");
+  // The range named is the one its warnings name: a little outside it the
+  // correlation still gives values, with the warning.
+  std::string range = "the range of its correlation";
+  if (const std::string r = CorrelationRange(); !r.empty()) range += ", " + r;
+  SetPlaceholder(1, range);
   SetPlaceholder(2, FormatSignificant(userT, 4) + " " + PropertyUnitsText(Qty::Temperature));
   SetPlaceholder(3, " for " + name);
   SetErr(kMsgTemperatureRange);
+}
+
+std::string IdealG::CorrelationRange() const {
+  if (!(TLow > 0 && THigh > TLow)) return {};
+  return FormatSignificant(TLow, 4) + "<T<" + FormatSignificant(THigh, 4) + " K";
 }
 
 bool IdealG::NoValueAt(double T) {

@@ -125,6 +125,9 @@ class IdealG : public PropertyObject {
   // Error 137 for a temperature (user's units) at which the correlation,
   // outside its range, gives a physically impossible value.
   void ImpossibleValueOutsideRange(double userT);
+  // The range its temperature warnings name, in kelvin ("200<T<3500 K"); empty
+  // where none is known.
+  virtual std::string CorrelationRange() const;
   // True where T, below the correlation's range, has no physical value (the
   // specific heat of the fit is not positive there); never for the trial
   // temperatures of the gas's own inversions.
@@ -169,6 +172,7 @@ class Air : public IdealG {
 
  protected:
   bool NoValueAt(double T) override;
+  std::string CorrelationRange() const override { return "100<T<3500 K"; }
 };
 
 // Base of the 22 built-in gases other than air: the polynomial, power-series
@@ -184,6 +188,7 @@ class BuiltinGas : public IdealG {
  protected:
   const BuiltinGasInfo* info_;
   void WarnIfOutside(double T, bool enthalpy);
+  std::string CorrelationRange() const override;
 };
 
 // Octane and hexane: hyperbolic cp form with their own specific heat.

@@ -221,6 +221,12 @@ void BuiltinGas::WarnIfOutside(double T, bool enthalpy) {
   if (T > hi && !quiet) RangeWarning(g.name, text);
 }
 
+std::string BuiltinGas::CorrelationRange() const {
+  std::string r = info_->hText != nullptr ? info_->hText : "";
+  if (!r.empty() && r.back() != 'K') r += " K";
+  return r;
+}
+
 double BuiltinGas::IntCpdt(double T) {
   WarnIfOutside(T, true);
   const BuiltinGasInfo& g = *info_;

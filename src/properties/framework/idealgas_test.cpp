@@ -218,8 +218,10 @@ TEST_F(IdealGasTest, ImpossibleValuesOutsideTheRangeAreRefused) {
   // 10 K (h at 1.15 K was 42,811 kJ/kg); CO2's fit runs off far below its
   // range, where no gas has a specific heat above the one at the range's
   // end (modes only freeze out as the temperature falls).
-  struct Case { int substance; double T; const char* name; } const cases[] = {
-      {10, 23.15, "H2"}, {1, 1.15, "Air"}, {1, 9.9, "Air"}, {9, 20, "CO2"}};
+  // The message names the range the gas's warnings name.
+  struct Case { int substance; double T; const char* name, *range; } const cases[] = {
+      {10, 23.15, "H2", "200<T<3500 K"}, {1, 1.15, "Air", "100<T<3500 K"},
+      {1, 9.9, "Air", "100<T<3500 K"}, {9, 20, "CO2", "200<T<3500 K"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.T));
     auto g = Make(c.substance);
@@ -227,6 +229,7 @@ TEST_F(IdealGasTest, ImpossibleValuesOutsideTheRangeAreRefused) {
     EXPECT_EQ(Call(*g, &PO::SpecHeat, {{1, c.T}}), kPropertyFailed);
     EXPECT_EQ(ErrorState, kMsgTemperatureRange);
     EXPECT_EQ(Placeholder[3], std::string(" for ") + c.name);
+    EXPECT_EQ(Placeholder[1], std::string("the range of its correlation, ") + c.range);
     for (auto op : {&PO::Enthalpy, &PO::IntEnergy}) {
       ClearError();
       Call(*g, op, {{1, c.T}});
