@@ -446,10 +446,11 @@ double GenEOS::TSat(double P, double Q) {
       const double ga = g(Tout), gb = g(nearTc);
       double root = 0;
       int passes = 0;
-      const double xtol = coarseTSat_ > 0 ? 1e-3 : 1e-12 * TCC;
-      if (ga > 0 && gb < 0 &&
-          BrentSolve(g, Tout, nearTc, ga, gb, xtol, coarseTSat_ > 0 ? 1e-10 : 1e-14, 200, root,
-                     passes))
+      // (The coarse stop as the secant's: a residual under 1e-6 kPa or 1e-4
+      // of P.)
+      const double xtol = 1e-12 * TCC;
+      const double ftol = coarseTSat_ > 0 ? std::min(1e-6 / P, 1e-4) : 1e-14;
+      if (ga > 0 && gb < 0 && BrentSolve(g, Tout, nearTc, ga, gb, xtol, ftol, 200, root, passes))
         return root;
       if (!(ga > 0)) counter = std::min(counter, 100);  // the fit's root stands
     }
