@@ -122,8 +122,10 @@ class GenEOS : public PropertyObject {
   // critical pressure to Pc. False where the equation's curve is not known.
   bool EquationVapourPressure(double z, double& P);
   // VapourPressure(T, Q) where it decides on which side of it a pressure P
-  // lies; PSat where P is further from PSat than the two can differ (the
-  // fit is then not measured for a state well off the dome).
+  // lies; PSat where P is further from PSat than the two can differ, or,
+  // before the fit has been measured, where P lies well outside both PSat
+  // and the equation's own vapour pressure at T (the fit is then not
+  // measured for a state off the dome).
   double VapourPressureFor(double T, double Q, double P);
   // 1 - T/Tc within which VapourPressure leaves PSat, and the width of the
   // stretch beyond it over which it blends back to PSat; 0 where PSat is

@@ -1108,8 +1108,33 @@ constexpr double kLargestCorrection = 1.25;
 
 double GenEOS::VapourPressureFor(double T, double Q, double P) {
   const double Pa = PSat(T, Q);
-  if (!(1 - T / TCC < kPressureZone) || isBlend) return Pa;
+  const double z = 1 - T / TCC;
+  if (!(z < kPressureZone) || isBlend) return Pa;
   if (Pa > 0 && P > 0 && !(P < Pa * kLargestCorrection && Pa < P * kLargestCorrection)) return Pa;
+  // Before the fit has been measured: VapourPressure lies between PSat and
+  // the equation's own vapour pressure at T (held at Pc), whatever the
+  // measurement finds; a P well outside both (by more than the margins the
+  // callers compare with) is on the side PSat names, and the measurement is
+  // left to a call that needs it.
+  const bool measured = pressureJoin_.set && pressureJoin_.identity == Identity() &&
+                        pressureJoin_.pc == PCC;
+  if (!measured && z > 0 && Pa > 0 && P > 0 && fitPressureOnly_ == 0) {
+    const SavedErrorState saved;
+    const RefinedDensity keep[2] = {refined_[0], refined_[1]};
+    const EquilibriumMemo keepEquilibrium = equilibrium_;
+    double Pe = 0;
+    const bool known = EquationVapourPressure(z, Pe);
+    refined_[0] = keep[0];
+    refined_[1] = keep[1];
+    equilibrium_ = keepEquilibrium;
+    ErrorState = 0;
+    saved.Restore();
+    if (known) {
+      constexpr double kSideMargin = 1.02;
+      Pe = std::min(Pe, PCC);
+      if (P * kSideMargin < std::min(Pa, Pe) || P > kSideMargin * std::max(Pa, Pe)) return Pa;
+    }
+  }
   return VapourPressure(T, Q);
 }
 
@@ -1453,7 +1478,11 @@ bool GenEOSSolver::DensityTP(double T, double P, double rho0, int phase, double&
     }
     double rn = std::isfinite(f) && df > 0 ? r - f / df : kNaN;
     if (!(rn > lo && rn < hi)) rn = 0.5 * (lo + hi);
-    if (std::isfinite(f) && df > 0 && std::fabs(rn - r) <= 1e-14 * r) {
+    // A step that no longer moves settles the root only where the pressure
+    // is met to rounding: beside a spinodal, where the branch asked for ends
+    // short of P, the bracket closes on the spinodal with P unmet.
+    if (std::isfinite(f) && df > 0 && std::fabs(rn - r) <= 1e-14 * r &&
+        std::fabs(f) <= 1e-8 * P) {
       rho = rn;
       F.HelmholtzResidual(tau, rn * vcc, d);
       return true;

@@ -348,6 +348,53 @@ TEST_F(LibrarySweep, VapourPressureNearTcKeepsToTheEquation) {
   }
 }
 
+// (T, P) just beside the dome close to Tc, where the vapour pressure and the
+// equation's own equilibrium may put P on different sides: the state answered
+// has the pressure asked for (a density search that closes on a spinodal,
+// short of P, is no answer; the other side's root is the state).
+TEST_F(LibrarySweep, TemperaturePressureBesideTheDomeNearTcMeetsThePressure) {
+  for (const auto& fp : LibraryFluids()) {
+    GenEOS& f = *fp;
+    SCOPED_TRACE(Name(f));
+    for (double z : {3e-3, 1e-3, 1e-4}) {
+      const double T = f.TCC * (1 - z);
+      if (T < f.TCorrMin) continue;
+      ClearError();
+      const double Ps = f.VapourPressure(T, 0);
+      for (double r : {0.999, 1.001, 1.002}) {
+        GenEOSState st, own;
+        if (!SolveState(f, 1, T, 2, r * Ps, st)) continue;  // a refusal is not this fault
+        f.StateAt(T, 1 / st.v, own);
+        EXPECT_NEAR(own.P / (r * Ps), 1, 1e-8) << "z " << z << ", P/P_sat " << r;
+      }
+    }
+  }
+}
+
+// The side of the dome a (T, P) state takes close to Tc does not depend on
+// whether the fluid has yet compared its fit with its equation there (a
+// first call may settle the side without that measurement).
+TEST_F(LibrarySweep, TemperaturePressureNearTcIsTheSameBeforeAndAfterTheFitIsMeasured) {
+  for (const char* name : {"SulfurDioxide", "butene", "R1234yf", "Toluene", "R134a"}) {
+    SCOPED_TRACE(name);
+    const int no = FindSubstance(name);
+    for (double z : {0.03, 0.01, 1e-3}) {
+      for (double r : {0.8, 0.97, 0.995, 1.005, 1.03, 1.2}) {
+        std::unique_ptr<GenEOS> fresh = testing_support::MakeGenEOS(no);
+        std::unique_ptr<GenEOS> measured = testing_support::MakeGenEOS(no);
+        ASSERT_TRUE(fresh && measured);
+        const double T = fresh->TCC * (1 - z), P = r * fresh->PSat(T, 0);
+        measured->PressureJoin();
+        GenEOSState a, b;
+        const bool okA = SolveState(*fresh, 1, T, 2, P, a);
+        const bool okB = SolveState(*measured, 1, T, 2, P, b);
+        EXPECT_EQ(okA, okB) << "z " << z << ", P/fit " << r;
+        EXPECT_EQ(a.v, b.v) << "z " << z << ", P/fit " << r;
+      }
+    }
+  }
+}
+
 // Away from Tc, where a fluid returns its saturated densities straight from
 // its ancillaries, each end either carries the fluid's vapour pressure (to
 // 1 %) or is the equation's own equilibrium density (to 1 %): an ancillary
