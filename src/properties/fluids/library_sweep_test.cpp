@@ -292,6 +292,109 @@ TEST_F(LibrarySweep, SaturatedEndsCloseSmoothlyAtTheCriticalPoint) {
 }
 
 
+// The vapour pressure of every pure fluid over its last kelvins below Tc:
+// the pressure of the equation's own phase equilibrium (equal pressure and
+// Gibbs energy, solved here from the fluid's ends) or the fluid's fit where
+// the two agree, between them where one joins the other; never above Pc
+// below Tc, rising with T, and the saturation temperature of it T itself.
+// Fits that stray there: sulfur dioxide's falls to 0.86 Pc 1 mK below Tc,
+// R1234yf's rises to 1.09 Pc, n-dodecane's and the butenes' pass Pc
+// kelvins below Tc, toluene's and benzene's end above it.
+TEST_F(LibrarySweep, VapourPressureNearTcKeepsToTheEquation) {
+  for (const auto& fp : LibraryFluids()) {
+    GenEOS& f = *fp;
+    if (f.isBlend) continue;
+    SCOPED_TRACE(Name(f));
+    // Close to Tc the ends and the pressure are carried from the equation's
+    // own critical point onto the stated one: they may differ from the
+    // equilibrium at T by as much as the two critical points do.
+    double Tce = 0, rce = 0, carried = 0;
+    if (f.EquationCriticalPoint(Tce, rce)) {
+      GenEOSState c;
+      f.StateAt(Tce, rce, c);
+      carried = std::fabs(std::log(f.PCC / c.P)) + 10 * std::fabs(1 - Tce / f.TCC);
+    }
+    double lastP = 0;
+    for (double dT : {5.0, 1.0, 0.1, 0.01, 0.001}) {
+      const double T = f.TCC - dT;
+      if (T < f.TCorrMin || T < f.Tf) continue;
+      std::ostringstream at;
+      at << "T = Tc - " << dT << " K";
+      GenEOSState liq, vap, back;
+      ClearError();
+      ASSERT_TRUE(SolveState(f, 1, T, 7, 0, liq) && SolveState(f, 1, T, 7, 1, vap)) << at.str();
+      const double P = liq.P, fit = f.PSat(T, 0);
+      EXPECT_EQ(vap.P, P) << at.str();
+      EXPECT_LT(P, f.PCC) << at.str();
+      EXPECT_GT(P, lastP) << at.str();
+      lastP = P;
+      ClearError();
+      EXPECT_TRUE(SolveState(f, 2, P, 7, 1, back) && std::fabs(back.T - T) < 1e-6)
+          << at.str() << ": T_sat(P_sat(T)) - T " << back.T - T;
+      // The equation's equilibrium at T, from the fluid's ends.
+      double rl = 1 / liq.v, rv = 1 / vap.v, Peq = 0;
+      if (T < Tce && f.SaturationEquilibrium(T, rl, rv)) {
+        GenEOSState a;
+        f.StateAt(T, rv, a);
+        Peq = a.P;
+      }
+      if (!(Peq > 0)) continue;
+      const bool onFit = std::fabs(P / fit - 1) < 1e-12;
+      const bool between = (P - fit) * (P - Peq) <= 0;
+      EXPECT_TRUE(onFit || between || std::fabs(std::log(P / Peq)) < 1e-5 + carried)
+          << at.str() << ": P/Pc " << P / f.PCC << ", fit " << fit / f.PCC << ", equation "
+          << Peq / f.PCC;
+    }
+  }
+}
+
+// (T, P) just beside the dome close to Tc, where the vapour pressure and the
+// equation's own equilibrium may put P on different sides: the state answered
+// has the pressure asked for (a density search that closes on a spinodal,
+// short of P, is no answer; the other side's root is the state).
+TEST_F(LibrarySweep, TemperaturePressureBesideTheDomeNearTcMeetsThePressure) {
+  for (const auto& fp : LibraryFluids()) {
+    GenEOS& f = *fp;
+    SCOPED_TRACE(Name(f));
+    for (double z : {3e-3, 1e-3, 1e-4}) {
+      const double T = f.TCC * (1 - z);
+      if (T < f.TCorrMin) continue;
+      ClearError();
+      const double Ps = f.VapourPressure(T, 0);
+      for (double r : {0.999, 1.001, 1.002}) {
+        GenEOSState st, own;
+        if (!SolveState(f, 1, T, 2, r * Ps, st)) continue;  // a refusal is not this fault
+        f.StateAt(T, 1 / st.v, own);
+        EXPECT_NEAR(own.P / (r * Ps), 1, 1e-8) << "z " << z << ", P/P_sat " << r;
+      }
+    }
+  }
+}
+
+// The side of the dome a (T, P) state takes close to Tc does not depend on
+// whether the fluid has yet compared its fit with its equation there (a
+// first call may settle the side without that measurement).
+TEST_F(LibrarySweep, TemperaturePressureNearTcIsTheSameBeforeAndAfterTheFitIsMeasured) {
+  for (const char* name : {"SulfurDioxide", "butene", "R1234yf", "Toluene", "R134a"}) {
+    SCOPED_TRACE(name);
+    const int no = FindSubstance(name);
+    for (double z : {0.03, 0.01, 1e-3}) {
+      for (double r : {0.8, 0.97, 0.995, 1.005, 1.03, 1.2}) {
+        std::unique_ptr<GenEOS> fresh = testing_support::MakeGenEOS(no);
+        std::unique_ptr<GenEOS> measured = testing_support::MakeGenEOS(no);
+        ASSERT_TRUE(fresh && measured);
+        const double T = fresh->TCC * (1 - z), P = r * fresh->PSat(T, 0);
+        measured->PressureJoin();
+        GenEOSState a, b;
+        const bool okA = SolveState(*fresh, 1, T, 2, P, a);
+        const bool okB = SolveState(*measured, 1, T, 2, P, b);
+        EXPECT_EQ(okA, okB) << "z " << z << ", P/fit " << r;
+        EXPECT_EQ(a.v, b.v) << "z " << z << ", P/fit " << r;
+      }
+    }
+  }
+}
+
 // Away from Tc, where a fluid returns its saturated densities straight from
 // its ancillaries, each end either carries the fluid's vapour pressure (to
 // 1 %) or is the equation's own equilibrium density (to 1 %): an ancillary
