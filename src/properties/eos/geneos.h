@@ -109,7 +109,27 @@ class GenEOS : public PropertyObject {
   // equations fitted to them): OnVapourPressure then leaves them as they are.
   virtual bool SaturatedDensitiesHoldTheEquation() const { return false; }
   virtual double PSat(double T, double Q);
-  // PSat through a memo of the last temperature and quality while a state is
+  // The vapour pressure the engine works with (kPa): PSat, except close
+  // below Tc where PSat strays from the equation's own phase equilibrium
+  // (measured once per fluid, see PressureJoin): there the equation's
+  // vapour pressure carried onto the stated critical point as the
+  // near-critical ends are (EquationVapourPressure), joined smoothly to PSat
+  // where the two agree. Pc at Tc; PSat itself far from Tc.
+  double VapourPressure(double T, double Q);
+  // The equation's vapour pressure at z = 1 - T/Tc (0 < z), carried onto the
+  // stated critical point as EquationEnds carries the ends: the equilibrium
+  // pressure at the temperature of those ends, scaled from the equation's
+  // critical pressure to Pc. False where the equation's curve is not known.
+  bool EquationVapourPressure(double z, double& P);
+  // VapourPressure(T, Q) where it decides on which side of it a pressure P
+  // lies; PSat where P is further from PSat than the two can differ (the
+  // fit is then not measured for a state well off the dome).
+  double VapourPressureFor(double T, double Q, double P);
+  // 1 - T/Tc within which VapourPressure leaves PSat, and the width of the
+  // stretch beyond it over which it blends back to PSat; 0 where PSat is
+  // kept throughout.
+  double PressureJoin(double* width = nullptr);
+  // VapourPressure through a memo of the last temperature and quality while a state is
   // solved (doCalc); the quality counts only for a blend.
   double SatPressure(double T, double Q);
   virtual double PBub(double T) { return PSat(T, 0); }
@@ -259,6 +279,17 @@ class GenEOS : public PropertyObject {
 
  private:
   RefinedDensity refined_[2];
+  // While set, VapourPressure gives PSat: the equation's own curve and the
+  // start table of the refinements are found on the fit (a start changes
+  // only how fast a refinement reaches its root).
+  int fitPressureOnly_ = 0;
+  struct FitPressureScope {
+    GenEOS& f;
+    explicit FitPressureScope(GenEOS& g) : f(g) { ++g.fitPressureOnly_; }
+    ~FitPressureScope() { --f.fitPressureOnly_; }
+    FitPressureScope(const FitPressureScope&) = delete;
+    FitPressureScope& operator=(const FitPressureScope&) = delete;
+  };
   bool recordingStarts_ = false;  // Improve_rho hands its start and result to
   bool startSeen_ = false;        // the start table being built
   double seenStart_ = 0, seenResult_ = 0;
@@ -304,11 +335,16 @@ class GenEOS : public PropertyObject {
   // ln(1 - T/Tce).
   struct CriticalCurve {
     bool set = false, ok = false;
-    double Tc = 0, rhoc = 0, band = 2e-3, mapBand = 0;
+    double Tc = 0, rhoc = 0, Pc = 0, band = 2e-3, mapBand = 0, pressureBand = 0;
     std::vector<double> lnz, mean, lnHalf;
     MemoIdentity identity;
   } curve_;
   const CriticalCurve& OwnCurve();
+  struct PressureJoinMemo {  // what PressureJoin found, and for what
+    bool set = false;
+    double z = 0, width = 0, pc = 0;
+    MemoIdentity identity;
+  } pressureJoin_;
   // The ends of the equation's equilibrium at ze = 1 - T/Tce below its own
   // critical temperature: Newton from the curve, else the curve itself.
   bool OwnEquilibrium(double ze, double& rl, double& rv);

@@ -352,6 +352,22 @@ void GenEOS::StateTV(double T, double v, GenEOSState& st) {
 // ---------------------------------------------------------------------------
 // Saturation helpers
 
+namespace {
+// The vapour pressure may leave PSat within kJoinZone below Tc, blending back
+// to it by kPressureZone (the equation's curve is known there, as for the
+// near-critical ends). PSat is compared with the equation's vapour pressure
+// at kJoinPoints distances z = 1 - T/Tc evenly in ln z from kPressureZone in
+// to kJoinInner. A fit keeps to its equation to some level, a few parts in
+// 1e4 to a percent; over the outer part of the zone (beyond kJoinZone) it is
+// seen to keep to that level. It strays near Tc where it is further off than
+// that by more than kJoinAgreement (relative), or where it reaches Pc.
+// (Twice the widest near-critical band of the ends, and the widest band.)
+constexpr double kPressureZone = 0.04, kJoinZone = 0.02;
+constexpr double kJoinInner = 1e-9, kJoinAgreement = 2e-3;
+constexpr int kJoinPoints = 61;
+constexpr double kWidthPerDistance = 0.5;
+}  // namespace
+
 double GenEOS::TSat(double P, double Q) {
   // Secant on the ancillary vapour pressure. An error set before the call
   // stays (the first error wins); only this routine's failure is added.
@@ -361,8 +377,14 @@ double GenEOS::TSat(double P, double Q) {
   // The critical pressure is that of Tc where the fit ends at or below it:
   // a fit held at Pc over its last part below Tc is flat there, and the
   // secant would stop anywhere on that part (n-dodecane: 1.2 K below Tc). A
-  // fit that ends above Pc (toluene's) keeps its own temperature of Pc.
-  if (P >= PCC && PSat(TCC * (1 - 1e-12), Q) <= PCC) return TCC;
+  // fit that ends above Pc (toluene's) keeps its own temperature of Pc,
+  // unless the equation's vapour pressure takes over from it near Tc (see
+  // VapourPressure), which ends at Pc.
+  // The secant runs on the fit; only where its root lies within the part
+  // below Tc where VapourPressure may differ from it, or it finds none, is
+  // the root sought on VapourPressure (see the end).
+  const double nearTc = TCC * (1 - 1e-12);
+  if (P >= PCC && (PSat(nearTc, Q) <= PCC || VapourPressure(nearTc, Q) <= PCC)) return TCC;
   const double Tfloor = kReachFloor * LowestTemperature(*this);
   double T1 = 0.7 * TCC, f1 = P - PSat(T1, Q);
   double T2 = 1.01 * T1, f2 = P - PSat(T2, Q);
@@ -407,6 +429,32 @@ double GenEOS::TSat(double P, double Q) {
                           : std::fabs(f) < 1e-13 * P || std::fabs(T1 - T2) < 1e-12 * T2;
     if (done || counter > 100) break;
   }
+  // Close to Tc: where the fit strays there, the root of VapourPressure,
+  // which is the fit's beyond its join and rises with T: the fit's root
+  // stands where it lies beyond the join, else Brent between the outer end
+  // of the join and Tc.
+  const double z = 1 - T / TCC;
+  if (!isBlend && P < PCC && (counter > 100 || z < kPressureZone)) {
+    double width = 0;
+    const double join = PressureJoin(&width);
+    const double Tout = TCC * (1 - join - width);
+    if (join > 0 && (counter > 100 || T > Tout)) {
+      auto g = [&](double t) {
+        const double Ps = VapourPressure(t, Q);
+        return Ps > 0 ? std::log(P / Ps) : kInf;
+      };
+      const double ga = g(Tout), gb = g(nearTc);
+      double root = 0;
+      int passes = 0;
+      // (The coarse stop as the secant's: a residual under 1e-6 kPa or 1e-4
+      // of P.)
+      const double xtol = 1e-12 * TCC;
+      const double ftol = coarseTSat_ > 0 ? std::min(1e-6 / P, 1e-4) : 1e-14;
+      if (ga > 0 && gb < 0 && BrentSolve(g, Tout, nearTc, ga, gb, xtol, ftol, 200, root, passes))
+        return root;
+      if (!(ga > 0)) counter = std::min(counter, 100);  // the fit's root stands
+    }
+  }
   if (counter > 100) SetError(kMsgNoConvergence);
   return T;
 }
@@ -430,11 +478,11 @@ double GenEOS::RefinedFromEstimate(double T, int side, double estimate) {
 }
 
 double GenEOS::SatPressure(double T, double Q) {
-  if (!satMemo_.on) return PSat(T, Q);
+  if (!satMemo_.on || fitPressureOnly_ > 0) return VapourPressure(T, Q);
   const double q = isBlend ? Q : 0;
   if (satMemo_.valid && satMemo_.T == T && satMemo_.Q == q) return satMemo_.P;
   const int before = ErrorState;
-  const double P = PSat(T, Q);
+  const double P = VapourPressure(T, Q);
   if (ErrorState == before) {
     satMemo_.valid = true;
     satMemo_.T = T;
@@ -496,6 +544,7 @@ struct SaturatedDensityStarts {
     t.dz = (zHi - zLo) / (kNodes - 1);
     t.ratio.assign(kNodes, kNaN);
     const SavedErrorState saved;
+    const GenEOS::FitPressureScope onFit(f);
     const bool was = f.recordingStarts_;
     f.recordingStarts_ = true;
     for (int i = 0; i < kNodes; ++i) {
@@ -590,6 +639,8 @@ constexpr double kWidestBand = 0.02, kBandAgreement = 0.01;
 // The scaled equilibrium holds where half the difference of the reduced end
 // densities is below this many times the offset of the critical density.
 constexpr double kHalfOverOffset = 3;
+// The vapour pressure's scaling band is at least |ln(Pc/Pce)| over this.
+constexpr double kScalingSlope = 4;
 // Without an equilibrium: the estimate where it lies on its side of the
 // critical density, else the critical density.
 double HeldFallback(int side, double rho0, double rhoc) {
@@ -676,6 +727,7 @@ double GenEOS::NearCriticalBand() { return OwnCurve().band; }
 
 const GenEOS::CriticalCurve& GenEOS::OwnCurve() {
   if (curve_.set && curve_.identity == Identity()) return curve_;
+  const FitPressureScope onFit(*this);
   curve_ = {};
   curve_.set = true;
   curve_.identity = Identity();
@@ -813,6 +865,11 @@ const GenEOS::CriticalCurve& GenEOS::OwnCurve() {
   curve_.ok = true;
   curve_.Tc = Tce;
   curve_.rhoc = deltaC / VCC;
+  {
+    HelmholtzDerivs d;
+    HelmholtzResidual(tau1, deltaC, d);
+    curve_.Pc = (1.0 + deltaC * d.ar_d) * Rs() * Tce * curve_.rhoc;
+  }
   // The band: wide enough for the offset of the two critical points, and
   // reaching out to where the fluid's own ends agree with the equilibrium
   // (an ancillary used unrefined may stray from it close to Tc), so that
@@ -829,6 +886,14 @@ const GenEOS::CriticalCurve& GenEOS::OwnCurve() {
     }
   }
   curve_.mapBand = std::clamp(std::max(kOffsetsPerMapBand * offT, zHalf), 1e-5, kWidestBand / 2);
+  // The vapour pressure is carried from the equation's critical pressure to
+  // Pc as the ends are, over the mapping band, widened where the scaling
+  // could outrun the rise of the pressure itself (its reduced slope is
+  // about 5 or more, the scaling's at most 0.86 |ln(Pc/Pce)| / band).
+  const double offP = std::isfinite(curve_.Pc) && curve_.Pc > 0 && PCC > 0
+                          ? std::fabs(std::log(PCC / curve_.Pc))
+                          : 0.0;
+  curve_.pressureBand = std::max(curve_.mapBand, offP / kScalingSlope);
   auto agree = [&](double z) {
     const double T = TCC * (1 - z);
     double el = 0, ev = 0;
@@ -934,6 +999,134 @@ bool GenEOS::EquationEnds(double z, double& rl, double& rv) {
   rl *= scale;
   rv *= scale;
   return true;
+}
+
+bool GenEOS::EquationVapourPressure(double z, double& P) {
+  const CriticalCurve& c = OwnCurve();
+  if (!c.ok || !(z > 0) || !(c.Pc > 0)) return false;
+  // The temperature of the ends EquationEnds gives at z (the same weight).
+  const double q = z / c.mapBand, w = std::exp(-q * q);
+  const double Te = TCC * (1 - z) + (c.Tc - TCC) * w;
+  double rl = 0, rv = 0;
+  if (!OwnEquilibrium(1 - Te / c.Tc, rl, rv)) return false;
+  // The mean of the pressures of the two ends (one pressure where Newton
+  // settled; close to the equation's critical point, where the curve's law
+  // stands, both within rounding of the flat isotherm's).
+  const double tau = TCC / Te, RT = Rs() * Te;
+  auto pressure = [&](double rho) {
+    HelmholtzDerivs d;
+    const double delta = rho * VCC;
+    HelmholtzResidual(tau, delta, d);
+    return (1.0 + delta * d.ar_d) * RT * rho;
+  };
+  const double p = 0.5 * (pressure(rl) + pressure(rv));
+  const double qp = z / c.pressureBand, wp = std::exp(-qp * qp);
+  P = p * std::exp(std::log(PCC / c.Pc) * wp);
+  return std::isfinite(P) && P > 0;
+}
+
+
+double GenEOS::PressureJoin(double* width) {
+  if (!(pressureJoin_.set && pressureJoin_.identity == Identity() && pressureJoin_.pc == PCC)) {
+    pressureJoin_ = {true, 0.0, 0.0, PCC, Identity()};
+    const CriticalCurve* c = isBlend || !(TCC > 0) || !(PCC > 0) ? nullptr : &OwnCurve();
+    if (c && c->ok) {
+      const SavedErrorState saved;
+      // (What the measure evaluates at other temperatures leaves the call
+      // in progress as it was.)
+      const RefinedDensity keep[2] = {refined_[0], refined_[1]};
+      const EquilibriumMemo keepEquilibrium = equilibrium_;
+      // The distance |ln(PSat / equation)| at each point, outermost first
+      // (NaN where the equation's has none), and whether PSat reaches Pc.
+      std::array<double, kJoinPoints> zs{}, off{};
+      std::array<bool, kJoinPoints> atPc{};
+      for (int i = 0; i < kJoinPoints; ++i) {
+        const double z = kPressureZone * std::pow(kJoinInner / kPressureZone,
+                                                  static_cast<double>(i) / (kJoinPoints - 1));
+        ErrorState = 0;
+        const double Pa = PSat(TCC * (1 - z), 0);
+        double Pe = 0;
+        zs[i] = z;
+        off[i] = !EquationVapourPressure(z, Pe) ? kNaN
+                 : Pa > 0 && std::isfinite(Pa) ? std::fabs(std::log(Pa / Pe))
+                                               : kInf;
+        atPc[i] = !(Pa < PCC);
+      }
+      refined_[0] = keep[0];
+      refined_[1] = keep[1];
+      equilibrium_ = keepEquilibrium;
+      ErrorState = 0;
+      saved.Restore();
+      double level = 0, join = 0;
+      int j = 0;
+      for (; j < kJoinPoints; ++j) {
+        if (std::isnan(off[j])) continue;
+        if (zs[j] > kJoinZone) {
+          level = std::max(level, off[j]);
+        } else if (atPc[j] || !(off[j] <= level + kJoinAgreement)) {
+          // The join at the point before it, where PSat still agreed (it
+          // may stray anywhere between the two).
+          if (j > 0) --j;
+          join = zs[j];
+          break;
+        }
+      }
+      // The blend P = Pe (Pa / Pe)^w over z from the join to join + width
+      // rises with T where the distance ln(Pa / Pe) it closes, times the
+      // slope of the smoothstep w (at most 1.5 / width), stays below the
+      // reduced slope of the vapour pressures themselves (d ln P / dz,
+      // about 5 or more near Tc): a width of at least kWidthPerDistance
+      // times the largest distance over the blend.
+      double w = join;
+      for (int pass = 0; join > 0 && pass < kJoinPoints; ++pass) {
+        double widest = 0;
+        for (int k = j - 1; k >= 0 && zs[k] <= join + w * (1 + 1e-9); --k)
+          if (!std::isnan(off[k])) widest = std::max(widest, off[k]);
+        // (and the first point beyond the blend, which bounds it there)
+        for (int k = j - 1; k >= 0; --k) {
+          if (zs[k] > join + w * (1 + 1e-9) && !std::isnan(off[k])) {
+            widest = std::max(widest, off[k]);
+            break;
+          }
+        }
+        if (!(kWidthPerDistance * widest > w)) break;
+        w = kWidthPerDistance * widest;
+      }
+      pressureJoin_.z = join;
+      pressureJoin_.width = join > 0 ? std::min(w, kPressureZone - join) : 0.0;
+    }
+  }
+  if (width) *width = pressureJoin_.width;
+  return pressureJoin_.z;
+}
+
+namespace {
+// No fit strays from its equation by more than this factor where
+// VapourPressure leaves it.
+constexpr double kLargestCorrection = 1.25;
+}  // namespace
+
+double GenEOS::VapourPressureFor(double T, double Q, double P) {
+  const double Pa = PSat(T, Q);
+  if (!(1 - T / TCC < kPressureZone) || isBlend) return Pa;
+  if (Pa > 0 && P > 0 && !(P < Pa * kLargestCorrection && Pa < P * kLargestCorrection)) return Pa;
+  return VapourPressure(T, Q);
+}
+
+double GenEOS::VapourPressure(double T, double Q) {
+  const double Pa = PSat(T, Q);
+  const double z = 1 - T / TCC;
+  if (!(z < kPressureZone) || !(z > 0) || isBlend || fitPressureOnly_ > 0) return Pa;
+  double width = 0;
+  const double join = PressureJoin(&width);
+  if (!(join > 0) || !(z < join + width)) return Pa;
+  double Pe = 0;
+  if (!EquationVapourPressure(z, Pe)) return Pa;
+  // (Below Pc however the rounding of the scaling falls.)
+  Pe = std::min(Pe, PCC);
+  if (z <= join || !(Pa > 0) || !std::isfinite(Pa)) return Pe;
+  const double t = (z - join) / width, w = t * t * (3 - 2 * t);
+  return Pe * std::exp(w * std::log(Pa / Pe));
 }
 
 double GenEOS::NearCriticalDensity(double T, int side, double rho0, double r) {
@@ -1274,7 +1467,7 @@ bool GenEOSSolver::DensityTP(double T, double P, double rho0, int phase, double&
 bool GenEOSSolver::StateTP(double T, double P, double rhoStart, HelmholtzDerivs& d,
                            int forcePhase) {
   int phase = forcePhase;
-  if (phase == 0 && T < F.TCC) phase = P > F.PSat(T, 1) ? -1 : 1;
+  if (phase == 0 && T < F.TCC) phase = P > F.VapourPressureFor(T, 1, P) ? -1 : 1;
   double rho0 = rhoStart;
   if (!(rho0 > 0)) {
     if (phase < 0) rho0 = F.rho_f(T);
@@ -1326,7 +1519,7 @@ void GenEOSSolver::SolveTP(double T, double P) {
   HelmholtzDerivs d;
   int phase = 0;
   if (T < F.TCC) {
-    const double Psat = F.PSat(T, 1);
+    const double Psat = F.VapourPressureFor(T, 1, P);
     // Far below the triple point the saturation pressure underflows to 0.
     if (Psat > 0 && std::fabs(P - Psat) < 1e-7 * Psat) {
       SetPlaceholder(1, MsgQuantity(user2 = FromSI(Qty::Pressure, P), 2));
@@ -1500,7 +1693,10 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
   bool dome = false;
   // The dome reaches up to the ancillary vapour pressure at Tc, which for
   // some fluids lies a little above the stated critical pressure.
-  const double Ptop = P < F.PCC ? F.PCC : std::max(F.PCC, F.SatPressure(F.TCC * (1 - 1e-12), 0));
+  const double nearTc = F.TCC * (1 - 1e-12);
+  const double Ptop = P < F.PCC || !(F.PSat(nearTc, 0) > F.PCC)
+                          ? F.PCC
+                          : std::max(F.PCC, F.SatPressure(nearTc, 0));
   double Tb = P < Ptop ? F.TSat(P, 0) : F.TCC;
   bool belowRange = P < Ptop && Tb < lo;
   if (ErrorState > 0) {
@@ -1511,7 +1707,7 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
     if (!(P < Ptop && tAnc < F.TCC)) return;
     const int keep = ErrorState;
     ErrorState = 0;
-    const double Plow = F.PSat(tAnc, 1);
+    const double Plow = F.VapourPressure(tAnc, 1);
     if (ErrorState > 0 || !(P < Plow)) { if (ErrorState == 0) ErrorState = keep; return; }
     belowRange = true;
   }
@@ -1766,13 +1962,13 @@ int GenEOSSolver::SinglePhaseAnswer(double T, double rho) {
     return 1;
   }
   if (S.v < F.VCC) {
-    if (P > 1.001 * F.PSat(T, 0) && rho > F.rho_f(T)) {
+    if (P > 1.001 * F.VapourPressureFor(T, 0, P) && rho > F.rho_f(T)) {
       S.x = -100;
       return 1;
     }
     return 0;
   }
-  const double Pd = F.PSat(T, 1);
+  const double Pd = F.VapourPressureFor(T, 1, P);
   if (P < 0.999 * Pd && rho < F.rho_g(T)) {
     S.x = 100;
     return P > 0.99 * Pd ? 2 : 1;
@@ -1914,7 +2110,7 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
     const double dT = 1e-7 * T;
     EndEstimates(F, T, rf, rg);
     EndEstimates(F, T + dT, rf2, rg2);
-    const double Ps = F.PSat(T, 0), dPs = (F.PSat(T + dT, 0) - Ps) / dT;
+    const double Ps = F.VapourPressure(T, 0), dPs = (F.VapourPressure(T + dT, 0) - Ps) / dT;
     const double drho = (rf2 - rf) / dT;
     const double tau = F.TCC / T, delta = rf * F.VCC, Rs = F.Rs();
     HelmholtzDerivs d;
@@ -2159,7 +2355,7 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
       GenEOSState liq, vap;
       ends(Tr, liq, &vap);
       const double x = (target - energy(liq)) / (energy(vap) - energy(liq));
-      return std::isfinite(x) && x > -0.02 && x < 1.02 ? F.PSat(Tr, std::clamp(x, 0.0, 1.0)) : 0.0;
+      return std::isfinite(x) && x > -0.02 && x < 1.02 ? F.VapourPressure(Tr, std::clamp(x, 0.0, 1.0)) : 0.0;
     };
     const double upper = Ts > 0 ? Ts : Thi;
     double T = 0, P = 0;
@@ -2194,7 +2390,7 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
       // Far from the critical point the first pass decides.
       if (found ? !NearCriticalT(F, T) : !NearCriticalT(F, upper)) break;
     }
-    if (!(P > 0) && edge && code == 3) P = F.PSat(Ts, 0);
+    if (!(P > 0) && edge && code == 3) P = F.VapourPressure(Ts, 0);
     return std::isfinite(P) && P > 0 && NewtonLogP(f, P, s, target, code == 4);
   };
   // (u, s): the near-critical part of the dome first (its search covers no

@@ -366,14 +366,14 @@ TEST_F(Group2Test, AncillariesNearTheCriticalPointAndMissingConstants) {
     // 0.24 K below Tc, where Pc is 2,103 kPa).
     for (double z : {1e-3, 4e-4, 1e-5}) EXPECT_LE(f->PSat(f->TCC * (1 - z), 0), f->PCC) << no;
     // The saturation temperature of a pressure just below Pc is found on
-    // the rising part of the fit, not on the part held at Pc.
+    // the rising vapour pressure, not on the part of the fit held at Pc
+    // (the equation's vapour pressure takes over there).
     for (double r : {0.99, 0.999}) {
       ClearError();
       const double T = f->TSat(r * f->PCC, 1);
       EXPECT_EQ(ErrorState, 0) << no;
-      // (To the 1 mK the secant stops at, where the fit is steep.)
-      EXPECT_NEAR(f->PSat(T, 1) / f->PCC, r, 5e-3) << no << " T " << T;
-      EXPECT_LT(f->PSat(T, 1), f->PCC) << no << " T " << T;
+      EXPECT_NEAR(f->VapourPressure(T, 1) / f->PCC, r, 1e-9) << no << " T " << T;
+      EXPECT_LT(T, f->TCC) << no;
     }
   }
   // The critical pressure itself is that of Tc, for fits held at Pc over

@@ -292,6 +292,62 @@ TEST_F(LibrarySweep, SaturatedEndsCloseSmoothlyAtTheCriticalPoint) {
 }
 
 
+// The vapour pressure of every pure fluid over its last kelvins below Tc:
+// the pressure of the equation's own phase equilibrium (equal pressure and
+// Gibbs energy, solved here from the fluid's ends) or the fluid's fit where
+// the two agree, between them where one joins the other; never above Pc
+// below Tc, rising with T, and the saturation temperature of it T itself.
+// Fits that stray there: sulfur dioxide's falls to 0.86 Pc 1 mK below Tc,
+// R1234yf's rises to 1.09 Pc, n-dodecane's and the butenes' pass Pc
+// kelvins below Tc, toluene's and benzene's end above it.
+TEST_F(LibrarySweep, VapourPressureNearTcKeepsToTheEquation) {
+  for (const auto& fp : LibraryFluids()) {
+    GenEOS& f = *fp;
+    if (f.isBlend) continue;
+    SCOPED_TRACE(Name(f));
+    // Close to Tc the ends and the pressure are carried from the equation's
+    // own critical point onto the stated one: they may differ from the
+    // equilibrium at T by as much as the two critical points do.
+    double Tce = 0, rce = 0, carried = 0;
+    if (f.EquationCriticalPoint(Tce, rce)) {
+      GenEOSState c;
+      f.StateAt(Tce, rce, c);
+      carried = std::fabs(std::log(f.PCC / c.P)) + 10 * std::fabs(1 - Tce / f.TCC);
+    }
+    double lastP = 0;
+    for (double dT : {5.0, 1.0, 0.1, 0.01, 0.001}) {
+      const double T = f.TCC - dT;
+      if (T < f.TCorrMin || T < f.Tf) continue;
+      std::ostringstream at;
+      at << "T = Tc - " << dT << " K";
+      GenEOSState liq, vap, back;
+      ClearError();
+      ASSERT_TRUE(SolveState(f, 1, T, 7, 0, liq) && SolveState(f, 1, T, 7, 1, vap)) << at.str();
+      const double P = liq.P, fit = f.PSat(T, 0);
+      EXPECT_EQ(vap.P, P) << at.str();
+      EXPECT_LT(P, f.PCC) << at.str();
+      EXPECT_GT(P, lastP) << at.str();
+      lastP = P;
+      ClearError();
+      EXPECT_TRUE(SolveState(f, 2, P, 7, 1, back) && std::fabs(back.T - T) < 1e-6)
+          << at.str() << ": T_sat(P_sat(T)) - T " << back.T - T;
+      // The equation's equilibrium at T, from the fluid's ends.
+      double rl = 1 / liq.v, rv = 1 / vap.v, Peq = 0;
+      if (T < Tce && f.SaturationEquilibrium(T, rl, rv)) {
+        GenEOSState a;
+        f.StateAt(T, rv, a);
+        Peq = a.P;
+      }
+      if (!(Peq > 0)) continue;
+      const bool onFit = std::fabs(P / fit - 1) < 1e-12;
+      const bool between = (P - fit) * (P - Peq) <= 0;
+      EXPECT_TRUE(onFit || between || std::fabs(std::log(P / Peq)) < 1e-5 + carried)
+          << at.str() << ": P/Pc " << P / f.PCC << ", fit " << fit / f.PCC << ", equation "
+          << Peq / f.PCC;
+    }
+  }
+}
+
 // Away from Tc, where a fluid returns its saturated densities straight from
 // its ancillaries, each end either carries the fluid's vapour pressure (to
 // 1 %) or is the equation's own equilibrium density (to 1 %): an ancillary

@@ -341,7 +341,9 @@ TEST_F(StateSolverReference, TemperatureVolumeBesideTheDomeOfEveryFluid) {
             GenEOSState a, b;
             f->StateAt(T, 1.0 / vf, a);
             f->StateAt(T, 1.0 / vg, b);
-            want.P = f->PSat(T, x);  // blends: between bubble and dew pressure
+            // (The engine's vapour pressure; blends: between bubble and dew
+            // pressure.)
+            want.P = f->VapourPressure(T, x);
             want.u = (1 - x) * a.u + x * b.u;
             want.s = (1 - x) * a.s + x * b.s;
           }
