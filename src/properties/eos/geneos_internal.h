@@ -78,6 +78,13 @@ class GenEOSSolver {
   bool NewtonPT(double P, double target, int code, double T, double rho, double Tlo,
                 double Thi, int mode);
   void SolvePV(double P, double v);
+  // Where (P, v) is single-phase at the saturation temperature of P: that
+  // temperature, the pressure there less P, and -1 liquid or +1 vapour.
+  struct DomeEdge {
+    double T = 0, f = 0;
+    int side = 0;
+  };
+  bool SaturatedPV(double P, double v, DomeEdge& edge);
   void SolvePX(double P, double x);
   void SolveEV(double target, double v, int code);     // (h or u, v)
   void SolveES(double target, double s, int code);     // (h or u, s)

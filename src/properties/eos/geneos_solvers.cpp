@@ -124,6 +124,18 @@ double LowestTemperature(const GenEOS& F) {
 // Whether T lies within two near-critical bands below Tc (defined below).
 bool NearCriticalT(GenEOS& F, double T);
 
+// How far the saturated ends at T, spread apart by `spread` in a property,
+// may stand from those of a call at a temperature a relative 1e-9 away: the
+// saturation temperature of a pressure is the ancillary's inverse to
+// rounding, and near Tc the ends from the equation's equilibrium carry
+// rounding of their own, both amplified there, where the ends move as a
+// power of Tc - T (that of the spread below 1). A saturated value carried
+// from a call at T that far outside the ends is that end.
+double EndsWindow(const GenEOS& F, double T, double spread) {
+  const double dT = 1e-9 * T;
+  return std::fabs(spread) * dT / std::max(F.TCC - T, dT);
+}
+
 double Tol(int code, double target) {
   return code == 5 ? 1e-10 * (1.0 + std::fabs(target)) : 1e-10 * (1.0 + std::fabs(target));
 }
@@ -1537,7 +1549,8 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
     // close to an end is that end. Otherwise the search leaves the dome and,
     // where the equation's isotherms are flat near Tc, finds a compressed
     // liquid or superheated state of the same P and h tenths of a kelvin away.
-    const double eps = std::max(1e-12 * (std::fabs(pf) + std::fabs(pg) + 1), Tol(code, target));
+    const double eps = std::max({1e-12 * (std::fabs(pf) + std::fabs(pg) + 1), Tol(code, target),
+                                 EndsWindow(F, Tb, pg - pf)});
     if (pf - eps <= target && target <= pg + eps) {
       const double x = pg != pf ? std::clamp((target - pf) / (pg - pf), 0.0, 1.0) : 0.0;
       SatEnds m = eb;
@@ -1657,6 +1670,75 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
   if (mode > 0) S.x = 100;
 }
 
+// (P, v) inside the dome of a pure fluid: the mixture at the saturation
+// temperature of P, as (P, h) takes it. The search over T alone would meet
+// the dome's edge where the ends near Tc (the equation's own equilibrium)
+// carry a pressure a little off the vapour pressure: a saturated v then
+// finds a superheated or compressed state of the same P and v hundredths
+// of a kelvin away. A v within what the ends move over a relative 1e-9 in
+// T (the saturation temperature of P is the ancillary's inverse to
+// rounding) is that end. False where the state is not saturated, the
+// error state as it was.
+bool GenEOSSolver::SaturatedPV(double P, double v, DomeEdge& edge) {
+  if (F.isBlend) return false;
+  const double Ptop = P < F.PCC ? F.PCC : std::max(F.PCC, F.SatPressure(F.TCC * (1 - 1e-12), 0));
+  if (!(P < Ptop)) return false;
+  const SavedErrorState saved;
+  ErrorState = 0;
+  const double Tb = F.TSat(P, 0);
+  if (ErrorState > 0 || !(Tb >= TSearchMin()) || !(Tb < F.TCC)) {
+    saved.Restore();
+    return false;
+  }
+  // Far from both estimates of the ends (half or twice their volumes away
+  // from Tc, a quarter or four times near it, where some fluids' estimates
+  // stray further from their ends) the state is single-phase whatever the
+  // refinements give, and the search needs nothing from here.
+  const bool awayFromTc = 1 - Tb / F.TCC > 2 * kWidestBand;
+  const double k = awayFromTc ? 2 : 4;
+  double rf = 0, rg = 0;
+  F.SaturatedDensityEstimates(Tb, rf, rg);
+  if (ErrorState > 0 || (rf > 0 && rg > 0 && (v * rf * k < 1 || v * rg > k))) {
+    saved.Restore();
+    return false;
+  }
+  // The state at Tb first, as the search would see it (from the estimates
+  // of the ends where they settle it): a single-phase state whose pressure
+  // there is well off P (a quarter: some vapour-pressure fits end 10 % above
+  // the equation's near Tc) lies clear of both ends.
+  GenEOSState at;
+  F.StateTV(Tb, v, at);
+  if (ErrorState > 0) {
+    saved.Restore();
+    return false;
+  }
+  // Liquid above P or vapour below it at Tb: the search may start there,
+  // away from Tc (near it some vapour-pressure fits turn over or are held
+  // at Pc, and Tb need not be the temperature of the ends that hold v).
+  if (((at.x < 0 && at.P > P) || (at.x > 1 && at.P < P)) && awayFromTc) {
+    edge.T = Tb;
+    edge.f = at.P - P;
+    edge.side = at.x < 0 ? -1 : 1;
+  }
+  if ((at.x < 0 || at.x > 1) && !(std::fabs(at.P - P) < 0.25 * P)) {
+    saved.Restore();
+    return false;
+  }
+  SatEnds e;
+  if (!Saturation(Tb, e) || !(e.vf < e.vg)) {
+    saved.Restore();
+    return false;
+  }
+  const double eps = 1e-12 * (e.vf + e.vg) + EndsWindow(F, Tb, e.vg - e.vf);
+  if (!(e.vf - eps <= v && v <= e.vg + eps)) {
+    saved.Restore();
+    return false;
+  }
+  Mix(e, std::clamp((v - e.vf) / (e.vg - e.vf), 0.0, 1.0));
+  S.P = P;
+  return true;
+}
+
 void GenEOSSolver::SolvePV(double P, double v) {
   if (P <= 0) { SetError(kMsgNegativePressure); return; }
   if (v <= 0) {
@@ -1665,13 +1747,29 @@ void GenEOSSolver::SolvePV(double P, double v) {
     SetError(kMsgPropertyValueRange);
     return;
   }
+  DomeEdge edge;
+  if (SaturatedPV(P, v, edge)) return;
   auto f = [&](double T) {
     F.StateTV(T, v, S);
     return ErrorState > 0 ? kNaN : S.P - P;
   };
   const double a = TSearchMin(), b = TSearchMax();
   double root;
-  if (!BracketAndSolve(f, a, b, 120, 1e-12 * F.TCC, 1e-10 * P, root, passes, true,
+  bool solved = false;
+  if (edge.side != 0) {
+    // A liquid denser than the bubble end lies below its temperature, a
+    // vapour thinner than the dew end above it: where the pressure at the
+    // end's temperature brackets P with that of the range's end, the root
+    // is sought there first (fewer evaluations, none inside the dome).
+    const SavedErrorState saved;
+    const double lo = edge.side > 0 ? edge.T : a, hi = edge.side > 0 ? b : edge.T;
+    const double flo = edge.side > 0 ? edge.f : f(lo), fhi = edge.side > 0 ? f(hi) : edge.f;
+    if (flo * fhi < 0)
+      solved = BrentSolve(f, lo, hi, flo, fhi, 1e-12 * F.TCC, 1e-10 * P, 200, root, passes);
+    if (!solved) saved.Restore();
+  }
+  if (!solved &&
+      !BracketAndSolve(f, a, b, 120, 1e-12 * F.TCC, 1e-10 * P, root, passes, true,
                        F.Tf > 0 ? F.Tf : LowestTemperature(F))) {
     if (ErrorState == 0) Fail217();
     return;

@@ -382,36 +382,39 @@ TEST_F(LibrarySweep, SaturationTemperatureOfAVapourPressureGivesTheTemperatureBa
 }
 
 // A saturated state carried at full precision from (T, x) comes back from
-// (P, h) and (P, s) at its temperature, from near the triple point up to
-// the last millikelvin below Tc: the saturation temperature of P misses T
-// by parts in 1e11, and a saturated h or s within the solve's tolerance of
-// the end at that temperature is that end (not a compressed liquid or a
-// superheated vapour of the same P tenths of a kelvin away, where the
-// equation's isotherms are flat). And (h, x = 0.5) finds its temperature
-// where the mixture enthalpy peaks within the last kelvins below Tc. The
-// reference is the state itself.
+// (P, h), (P, u), (P, s) and (P, v) at its temperature, from near the triple
+// point up to the last millikelvin below Tc: the saturation temperature of P
+// misses T by parts in 1e11, the ends near Tc carry rounding of their own,
+// and a saturated value that close to the end at that temperature is that
+// end (not a compressed liquid or a superheated vapour of the same P tenths
+// of a kelvin away, where the equation's isotherms are flat and its ends
+// carry a pressure a little off the vapour pressure). And (h, x = 0.5) finds
+// its temperature where the mixture enthalpy peaks within the last kelvins
+// below Tc. The reference is the state itself.
 TEST_F(LibrarySweep, SaturatedStatesRoundTripThroughPressureAndQualityPairs) {
-  // R134a, oxygen, argon, neon, Steam_IAPWS, o-, m- and p-xylene
-  for (int no : {47, 31, 59, 55, 56, 131, 134, 133}) {
+  // R134a, oxygen, argon, neon, Steam_IAPWS, o-, m- and p-xylene, CO2,
+  // ethylene, n-butane, R218, n-nonane
+  for (int no : {47, 31, 59, 55, 56, 131, 134, 133, 29, 34, 54, 97, 100}) {
     std::unique_ptr<GenEOS> f = testing_support::MakeGenEOS(no);
     ASSERT_TRUE(f);
     SCOPED_TRACE(Name(*f));
     const double Tc = f->TCC;
-    for (double dT : {0.3 * Tc, 10.0, 3.0, 1.0, 0.1, 0.01, 0.001}) {
+    for (double dT : {0.3 * Tc, 10.0, 3.0, 1.0, 0.1, 0.03, 0.01, 0.005, 0.003, 0.002, 0.001}) {
       const double T = Tc - dT;
+      if (T < f->TCorrMin || T < f->Tf) continue;
       for (double x : {0.0, 0.5, 1.0}) {
-        // Still open: Steam_IAPWS's saturated liquid 1 mK below Tc comes
-        // back from (P, h) and (P, s) as a liquid 2.3 microkelvins lower.
-        if (no == 56 && dT < 0.005 && x == 0) continue;
         GenEOSState a, b;
         ASSERT_TRUE(SolveState(*f, 1, T, 7, x, a)) << dT << " " << x;
-        for (int c : {3, 5}) {
-          const double y = c == 3 ? a.h : a.s;
+        for (int c : {3, 4, 5, 6}) {
+          const double y = c == 3 ? a.h : c == 4 ? a.u : c == 5 ? a.s : a.v;
           EXPECT_TRUE(SolveState(*f, 2, a.P, c, y, b)) << dT << " " << x << " code " << c;
           EXPECT_NEAR(b.T, T, 1e-6 * (1 + dT)) << dT << " " << x << " code " << c;
           EXPECT_NEAR(b.x, x, 1e-6) << dT << " " << x << " code " << c;
         }
-        if (x != 0.5 || dT > 10) continue;
+        // (h, x) of the fluids up to p-xylene (n-butane 0.1 K below Tc is
+        // still refused).
+        if (x != 0.5 || dT > 10 || no == 29 || no == 34 || no == 54 || no == 97 || no == 100)
+          continue;
         EXPECT_TRUE(SolveState(*f, 3, a.h, 7, x, b)) << dT;
         EXPECT_NEAR(b.h, a.h, 1e-8 * std::fabs(a.h) + 1e-8) << dT;
       }
