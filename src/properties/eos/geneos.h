@@ -309,6 +309,7 @@ class GenEOS : public PropertyObject {
     MemoIdentity identity;
   } curve_;
   const CriticalCurve& OwnCurve();
+  void BuildOwnCurve();
   // The ends of the equation's equilibrium at ze = 1 - T/Tce below its own
   // critical temperature: Newton from the curve, else the curve itself.
   bool OwnEquilibrium(double ze, double& rl, double& rv);

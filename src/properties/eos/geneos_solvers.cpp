@@ -13,6 +13,7 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <typeindex>
 #include <typeinfo>
 #include <vector>
 
@@ -688,12 +689,30 @@ double GenEOS::NearCriticalBand() { return OwnCurve().band; }
 
 const GenEOS::CriticalCurve& GenEOS::OwnCurve() {
   if (curve_.set && curve_.identity == Identity()) return curve_;
+  // The curve depends on the fluid's class, equation, ancillaries and
+  // critical constants alone: every object of the same fluid shares the one
+  // built first (a property call may make a new object each time).
+  using Key = std::tuple<std::type_index, int, const void*, const void*, double, double>;
+  static std::map<Key, CriticalCurve> kept;
+  const Key key{std::type_index(typeid(*this)), ID, Equation, Ancillaries, TCC, VCC};
+  auto it = kept.find(key);
+  if (it != kept.end()) {
+    curve_ = it->second;
+    curve_.identity = Identity();
+    return curve_;
+  }
+  BuildOwnCurve();
+  kept.emplace(key, curve_);
+  return curve_;
+}
+
+void GenEOS::BuildOwnCurve() {
   curve_ = {};
   curve_.set = true;
   curve_.identity = Identity();
   curve_.Tc = TCC;
   curve_.rhoc = 1.0 / VCC;
-  if (!(TCC > 0) || !(VCC > 0)) return curve_;
+  if (!(TCC > 0) || !(VCC > 0)) return;
   const SavedErrorState saved;
   // The build evaluates the fluid's own ends at other temperatures: what the
   // refinements of the call in progress left stays as it was.
@@ -820,7 +839,7 @@ const GenEOS::CriticalCurve& GenEOS::OwnCurve() {
     curve_.lnz.clear();
     curve_.mean.clear();
     curve_.lnHalf.clear();
-    return curve_;
+    return;
   }
   curve_.ok = true;
   curve_.Tc = Tce;
@@ -855,7 +874,7 @@ const GenEOS::CriticalCurve& GenEOS::OwnCurve() {
   curve_.band = std::min(band, kWidestBand);
   ErrorState = 0;
   saved.Restore();
-  return curve_;
+  return;
 }
 
 bool GenEOS::OwnEquilibrium(double ze, double& rl, double& rv) {
