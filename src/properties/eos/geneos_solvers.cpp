@@ -1753,7 +1753,66 @@ bool GenEOSSolver::SaturatedPV(double P, double v, DomeEdge& edge) {
     saved.Restore();
     return false;
   }
+  // Inside the ends at Tb, clear of both: the mixture only where no
+  // single-phase state of the equation has this P and v. The ends need not
+  // carry the vapour pressure exactly (some fluids' liquid ends sit a few
+  // tenths of a per cent below it, and some vapour-pressure fits run above
+  // the equation's own curve near Tc), so a compressed liquid or vapour
+  // beside an end, or a supercritical state just above Tc, may also fall
+  // between the ends at the saturation temperature of its pressure.
+  // (Within nanokelvins of Tc the window spans the dome: it then keeps only
+  // the outer quarters to the ends.)
+  const double w = std::min(eps, 0.25 * (e.vg - e.vf));
+  if (v > e.vf + w && v < e.vg - w && SinglePhasePV(P, v, Tb)) return true;
   Mix(e, std::clamp((v - e.vf) / (e.vg - e.vf), 0.0, 1.0));
+  S.P = P;
+  return true;
+}
+
+bool GenEOSSolver::SinglePhasePV(double P, double v, double T0) {
+  const SavedErrorState saved;
+  const GenEOSState kept = S;
+  ErrorState = 0;
+  // The equation's own pressure along the isochore rises with T, inside the
+  // dome as well: its root is the only single-phase candidate.
+  const double delta = F.VCC / v, Rs = F.Rs();
+  HelmholtzDerivs d;
+  auto g = [&](double T) {
+    F.HelmholtzResidual(F.TCC / T, delta, d);
+    const double p = (1.0 + delta * d.ar_d) * Rs * T / v;
+    return std::isfinite(p) ? p - P : kNaN;
+  };
+  const double a = TSearchMin(), b = TSearchMax();
+  auto fail = [&] {
+    S = kept;
+    saved.Restore();
+    return false;
+  };
+  if (!(T0 >= a && T0 <= b)) return fail();
+  double lo = T0, flo = g(lo);
+  if (std::isnan(flo)) return fail();
+  double hi = lo, fhi = flo;
+  // Out from T0 in widening steps until the sign changes.
+  const int dir = flo < 0 ? 1 : -1;
+  double step = 1e-5 * T0;
+  for (int k = 0; k < 60 && (flo < 0) == (fhi < 0) && fhi != 0; ++k) {
+    lo = hi;
+    flo = fhi;
+    hi = std::clamp(lo + dir * step, a, b);
+    if (hi == lo) return fail();
+    fhi = g(hi);
+    if (std::isnan(fhi)) return fail();
+    step *= 2;
+  }
+  if ((flo < 0) == (fhi < 0) && fhi != 0) return fail();
+  double root;
+  int n = 0;
+  if (!BrentSolve(g, lo, hi, flo, fhi, 1e-12 * F.TCC, 1e-10 * P, 200, root, n)) return fail();
+  GenEOSState st;
+  F.StateTV(root, v, st);
+  if (ErrorState > 0 || !(st.x < 0 || st.x > 1) || !(std::fabs(st.P - P) <= 1e-8 * P)) return fail();
+  passes += n;
+  S = st;
   S.P = P;
   return true;
 }
@@ -1794,9 +1853,21 @@ void GenEOSSolver::SolvePV(double P, double v) {
     return;
   }
   f(root);
+  // Where the ends' pressure is off the vapour pressure, the state's
+  // pressure jumps at the edge of the dome, and the search may close in on
+  // the jump instead of a root.
+  const bool jump = !(std::fabs(S.P - P) <= 1e-6 * P);
   S.P = P;
   SolveTV(root, v);
   S.P = P;
+  // A mixture found by the search, or a jump, stands only where no
+  // single-phase state of the equation has this P and v (see SaturatedPV);
+  // a mixture within what the ends move over a relative 1e-9 in T of one of
+  // them is that end.
+  if (ErrorState > 0) return;
+  const double w = std::min(1e-12 + EndsWindow(F, root, 1.0), 0.25);
+  const bool mixture = S.x >= 0 && S.x <= 1, atEnd = mixture && (S.x <= w || S.x >= 1 - w);
+  if (jump || (mixture && !atEnd)) SinglePhasePV(P, v, root);
 }
 
 void GenEOSSolver::SolveEV(double target, double v, int code) {
