@@ -86,9 +86,10 @@ class GenEOSSolver {
   };
   bool SaturatedPV(double P, double v, DomeEdge& edge);
   // A single-phase state of the equation with pressure P on the isochore v,
-  // sought from T0: true with the state in S where (T, v) there is
-  // single-phase, else false with S and the error state as they were.
-  bool SinglePhasePV(double P, double v, double T0);
+  // sought from T0 (aboveTc: only a supercritical one): true with the state
+  // in S where (T, v) there is single-phase, else false with S and the
+  // error state as they were.
+  bool SinglePhasePV(double P, double v, double T0, bool aboveTc);
   void SolvePX(double P, double x);
   void SolveEV(double target, double v, int code);     // (h or u, v)
   void SolveES(double target, double s, int code);     // (h or u, s)

@@ -1761,15 +1761,21 @@ bool GenEOSSolver::SaturatedPV(double P, double v, DomeEdge& edge) {
   // beside an end, or a supercritical state just above Tc, may also fall
   // between the ends at the saturation temperature of its pressure.
   // (Within nanokelvins of Tc the window spans the dome: it then keeps only
-  // the outer quarters to the ends.)
+  // the outer quarters to the ends.) Near Tc the equation's pressure
+  // between the ends lies close to the vapour pressure, and a mixture in
+  // the middle half of the dome may also have a single-phase state of the
+  // same P and v hundredths of a kelvin away: there the mixture stands
+  // unless that state is supercritical (a supercritical state never comes
+  // back as a mixture).
   const double w = std::min(eps, 0.25 * (e.vg - e.vf));
-  if (v > e.vf + w && v < e.vg - w && SinglePhasePV(P, v, Tb)) return true;
+  const double x = (v - e.vf) / (e.vg - e.vf);
+  if (v > e.vf + w && v < e.vg - w && SinglePhasePV(P, v, Tb, x > 0.25 && x < 0.75)) return true;
   Mix(e, std::clamp((v - e.vf) / (e.vg - e.vf), 0.0, 1.0));
   S.P = P;
   return true;
 }
 
-bool GenEOSSolver::SinglePhasePV(double P, double v, double T0) {
+bool GenEOSSolver::SinglePhasePV(double P, double v, double T0, bool aboveTc) {
   const SavedErrorState saved;
   const GenEOSState kept = S;
   ErrorState = 0;
@@ -1788,9 +1794,11 @@ bool GenEOSSolver::SinglePhasePV(double P, double v, double T0) {
     saved.Restore();
     return false;
   };
+  // Only a supercritical root: none where the isochore is above P at Tc.
+  if (aboveTc) T0 = std::max(T0, F.TCC);
   if (!(T0 >= a && T0 <= b)) return fail();
   double lo = T0, flo = g(lo);
-  if (std::isnan(flo)) return fail();
+  if (std::isnan(flo) || (aboveTc && flo > 0)) return fail();
   double hi = lo, fhi = flo;
   // Out from T0 in widening steps until the sign changes.
   const int dir = flo < 0 ? 1 : -1;
@@ -1808,6 +1816,7 @@ bool GenEOSSolver::SinglePhasePV(double P, double v, double T0) {
   double root;
   int n = 0;
   if (!BrentSolve(g, lo, hi, flo, fhi, 1e-12 * F.TCC, 1e-10 * P, 200, root, n)) return fail();
+  if (aboveTc && !(root >= F.TCC)) return fail();
   GenEOSState st;
   F.StateTV(root, v, st);
   if (ErrorState > 0 || !(st.x < 0 || st.x > 1) || !(std::fabs(st.P - P) <= 1e-8 * P)) return fail();
@@ -1867,7 +1876,7 @@ void GenEOSSolver::SolvePV(double P, double v) {
   if (ErrorState > 0) return;
   const double w = std::min(1e-12 + EndsWindow(F, root, 1.0), 0.25);
   const bool mixture = S.x >= 0 && S.x <= 1, atEnd = mixture && (S.x <= w || S.x >= 1 - w);
-  if (jump || (mixture && !atEnd)) SinglePhasePV(P, v, root);
+  if (jump || (mixture && !atEnd)) SinglePhasePV(P, v, root, mixture && S.x > 0.25 && S.x < 0.75);
 }
 
 void GenEOSSolver::SolveEV(double target, double v, int code) {
