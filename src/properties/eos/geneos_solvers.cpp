@@ -2016,6 +2016,18 @@ bool GenEOSSolver::SinglePhasePV(double P, double v, double T0, bool aboveTc) {
   GenEOSState st;
   F.StateTV(root, v, st);
   if (ErrorState > 0 || !(st.x < 0 || st.x > 1) || !(std::fabs(st.P - P) <= 1e-8 * P)) return fail();
+  // Below the equation's own critical temperature, a state between its own
+  // equilibrium ends there is not stable: the mixture stands. (The fluid's
+  // ends near Tc are carried onto the stated critical point and its vapour
+  // pressure may be a fit, so a root just above Tc, or beside the fluid's
+  // end, can still lie inside the equation's dome.)
+  if (!F.isBlend) {
+    const GenEOS::CriticalCurve& own = F.OwnCurve();
+    double rl = 0, rv = 0;
+    if (own.ok && root < own.Tc && F.OwnEquilibrium(1 - root / own.Tc, rl, rv) && 1 / v > rv &&
+        1 / v < rl)
+      return fail();
+  }
   passes += n;
   S = st;
   S.P = P;

@@ -466,11 +466,18 @@ TEST_F(LibrarySweep, SaturatedStatesRoundTripThroughPressureAndQualityPairs) {
           EXPECT_TRUE(SolveState(*f, 2, a.P, c, y, b)) << dT << " " << x << " code " << c;
           if (c == 6 && b.T > Tc) {
             // Within hundredths of a kelvin of Tc the same P and v may also
-            // be a supercritical state of the equation, which that is.
+            // be a supercritical state of the equation, which that is; but
+            // not one below the equation's own critical temperature, where
+            // it lies inside the equation's own dome (R134a's mixture 10 mK
+            // below Tc came back 19 mK above it, still below the equation's).
             GenEOSState q;
             f->StateAt(b.T, 1 / a.v, q);
             EXPECT_NEAR(q.P, a.P, 1e-8 * a.P) << dT << " " << x;
             EXPECT_LT(b.T - Tc, 0.1) << dT << " " << x;
+            double Tce = 0, rce = 0;
+            if (f->EquationCriticalPoint(Tce, rce)) {
+              EXPECT_GT(b.T, Tce) << dT << " " << x;
+            }
             continue;
           }
           EXPECT_NEAR(b.T, T, 1e-6 * (1 + dT)) << dT << " " << x << " code " << c;
@@ -495,15 +502,21 @@ TEST_F(LibrarySweep, SaturatedStatesRoundTripThroughPressureAndQualityPairs) {
 // the butenes and n-dodecane run above the equation's own curve near Tc, so
 // that supercritical states fall inside the dome of the fit. The reference
 // is the equation's own state at (T, rho); on the search that took the
-// mixture these came back up to 6 K away.
+// mixture these came back up to 6 K away. But a state that lies between the
+// equation's own equilibrium ends at its T is not stable, and (P, v) gives
+// the mixture at the saturation temperature of P: the liquid ends of
+// isobutene and o-xylene at 0.9 Tc lie 0.4 % and 0.2 % below the
+// equation's, and a liquid just beside them is a superheated liquid of the
+// equation, its pressure a tenth below the vapour pressure.
 TEST_F(LibrarySweep, SinglePhaseStatesBesideTheDomeComeBackFromPressureAndVolume) {
   // Below Tc: T = Tc (1 - z) and rho the end's density times (1 + eps) for
   // the liquid (side 0) or (1 - eps) for the vapour (side 1). Above Tc:
   // T = Tc + dT and rho = r rho_c (side 2).
-  struct Case { int no; double z, dT; int side; double eps, r; };
+  // inside: the state lies inside the equation's own dome.
+  struct Case { int no; double z, dT; int side; double eps, r; bool inside = false; };
   const Case cases[] = {
-      {141, 0.1, 0, 0, 1e-5, 0},     // isobutene liquid, 6.1 K off
-      {131, 0.1, 0, 0, 1e-5, 0},     // o-xylene liquid, 5.2 K off
+      {141, 0.1, 0, 0, 1e-5, 0, true},  // isobutene, superheated liquid
+      {131, 0.1, 0, 0, 1e-5, 0, true},  // o-xylene, superheated liquid
       {80, 0.01, 0, 0, 1e-3, 0},     // ethanol liquid, 3.0 K off
       {145, 0.01, 0, 0, 1e-5, 0},    // R507A liquid, 0.35 K off
       {140, 0.01, 0, 1, 1e-5, 0},    // butene vapour, 1.6 K off
@@ -529,6 +542,18 @@ TEST_F(LibrarySweep, SinglePhaseStatesBesideTheDomeComeBackFromPressureAndVolume
     GenEOSState ref, b;
     f->StateAt(T, rho, ref);
     ASSERT_TRUE(SolveState(*f, 2, ref.P, 6, ref.v, b));
+    if (k.inside) {
+      GenEOSState liq, vap, sat;
+      ASSERT_TRUE(SolveState(*f, 1, T, 7, 0, liq) && SolveState(*f, 1, T, 7, 1, vap));
+      double rl = 1 / liq.v, rv = 1 / vap.v;
+      ASSERT_TRUE(f->SaturationEquilibrium(T, rl, rv));
+      ClearError();
+      ASSERT_TRUE(rho > rv && rho < rl) << rv << " " << rl;
+      ASSERT_TRUE(SolveState(*f, 2, ref.P, 7, 0, sat));
+      EXPECT_NEAR(b.T, sat.T, 1e-6);
+      EXPECT_TRUE(b.x >= 0 && b.x <= 1) << b.x;
+      continue;
+    }
     EXPECT_NEAR(b.T, T, 1e-6 * (1 + std::fabs(T - f->TCC)));
     EXPECT_EQ(b.x, k.side == 0 ? -100 : 100);
   }
