@@ -347,6 +347,7 @@ class GenEOS : public PropertyObject {
     double z = 0, width = 0, pc = 0;
     MemoIdentity identity;
   } pressureJoin_;
+  void BuildOwnCurve();
   // The ends of the equation's equilibrium at ze = 1 - T/Tce below its own
   // critical temperature: Newton from the curve, else the curve itself.
   bool OwnEquilibrium(double ze, double& rl, double& rv);

@@ -78,6 +78,18 @@ class GenEOSSolver {
   bool NewtonPT(double P, double target, int code, double T, double rho, double Tlo,
                 double Thi, int mode);
   void SolvePV(double P, double v);
+  // Where (P, v) is single-phase at the saturation temperature of P: that
+  // temperature, the pressure there less P, and -1 liquid or +1 vapour.
+  struct DomeEdge {
+    double T = 0, f = 0;
+    int side = 0;
+  };
+  bool SaturatedPV(double P, double v, DomeEdge& edge);
+  // A single-phase state of the equation with pressure P on the isochore v,
+  // sought from T0 (aboveTc: only a supercritical one): true with the state
+  // in S where (T, v) there is single-phase, else false with S and the
+  // error state as they were.
+  bool SinglePhasePV(double P, double v, double T0, bool aboveTc);
   void SolvePX(double P, double x);
   void SolveEV(double target, double v, int code);     // (h or u, v)
   void SolveES(double target, double s, int code);     // (h or u, s)

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <typeindex>
 #include <typeinfo>
 #include <vector>
 
@@ -123,6 +124,18 @@ double LowestTemperature(const GenEOS& F) {
 
 // Whether T lies within two near-critical bands below Tc (defined below).
 bool NearCriticalT(GenEOS& F, double T);
+
+// How far the saturated ends at T, spread apart by `spread` in a property,
+// may stand from those of a call at a temperature a relative 1e-9 away: the
+// saturation temperature of a pressure is the ancillary's inverse to
+// rounding, and near Tc the ends from the equation's equilibrium carry
+// rounding of their own, both amplified there, where the ends move as a
+// power of Tc - T (that of the spread below 1). A saturated value carried
+// from a call at T that far outside the ends is that end.
+double EndsWindow(const GenEOS& F, double T, double spread) {
+  const double dT = 1e-9 * T;
+  return std::fabs(spread) * dT / std::max(F.TCC - T, dT);
+}
 
 double Tol(int code, double target) {
   return code == 5 ? 1e-10 * (1.0 + std::fabs(target)) : 1e-10 * (1.0 + std::fabs(target));
@@ -727,13 +740,31 @@ double GenEOS::NearCriticalBand() { return OwnCurve().band; }
 
 const GenEOS::CriticalCurve& GenEOS::OwnCurve() {
   if (curve_.set && curve_.identity == Identity()) return curve_;
+  // The curve depends on the fluid's class, equation, ancillaries and
+  // critical constants alone: every object of the same fluid shares the one
+  // built first (a property call may make a new object each time).
+  using Key = std::tuple<std::type_index, int, const void*, const void*, double, double>;
+  static std::map<Key, CriticalCurve> kept;
+  const Key key{std::type_index(typeid(*this)), ID, Equation, Ancillaries, TCC, VCC};
+  auto it = kept.find(key);
+  if (it != kept.end()) {
+    curve_ = it->second;
+    curve_.identity = Identity();
+    return curve_;
+  }
+  BuildOwnCurve();
+  kept.emplace(key, curve_);
+  return curve_;
+}
+
+void GenEOS::BuildOwnCurve() {
   const FitPressureScope onFit(*this);
   curve_ = {};
   curve_.set = true;
   curve_.identity = Identity();
   curve_.Tc = TCC;
   curve_.rhoc = 1.0 / VCC;
-  if (!(TCC > 0) || !(VCC > 0)) return curve_;
+  if (!(TCC > 0) || !(VCC > 0)) return;
   const SavedErrorState saved;
   // The build evaluates the fluid's own ends at other temperatures: what the
   // refinements of the call in progress left stays as it was.
@@ -860,7 +891,7 @@ const GenEOS::CriticalCurve& GenEOS::OwnCurve() {
     curve_.lnz.clear();
     curve_.mean.clear();
     curve_.lnHalf.clear();
-    return curve_;
+    return;
   }
   curve_.ok = true;
   curve_.Tc = Tce;
@@ -908,7 +939,7 @@ const GenEOS::CriticalCurve& GenEOS::OwnCurve() {
   curve_.band = std::min(band, kWidestBand);
   ErrorState = 0;
   saved.Restore();
-  return curve_;
+  return;
 }
 
 bool GenEOS::OwnEquilibrium(double ze, double& rl, double& rv) {
@@ -1762,7 +1793,8 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
     // close to an end is that end. Otherwise the search leaves the dome and,
     // where the equation's isotherms are flat near Tc, finds a compressed
     // liquid or superheated state of the same P and h tenths of a kelvin away.
-    const double eps = std::max(1e-12 * (std::fabs(pf) + std::fabs(pg) + 1), Tol(code, target));
+    const double eps = std::max({1e-12 * (std::fabs(pf) + std::fabs(pg) + 1), Tol(code, target),
+                                 EndsWindow(F, Tb, pg - pf)});
     if (pf - eps <= target && target <= pg + eps) {
       const double x = pg != pf ? std::clamp((target - pf) / (pg - pf), 0.0, 1.0) : 0.0;
       SatEnds m = eb;
@@ -1882,6 +1914,155 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
   if (mode > 0) S.x = 100;
 }
 
+// (P, v) inside the dome of a pure fluid: the mixture at the saturation
+// temperature of P, as (P, h) takes it. The search over T alone would meet
+// the dome's edge where the ends near Tc (the equation's own equilibrium)
+// carry a pressure a little off the vapour pressure: a saturated v then
+// finds a superheated or compressed state of the same P and v hundredths
+// of a kelvin away. A v within what the ends move over a relative 1e-9 in
+// T (the saturation temperature of P is the ancillary's inverse to
+// rounding) is that end. False where the state is not saturated, the
+// error state as it was.
+bool GenEOSSolver::SaturatedPV(double P, double v, DomeEdge& edge) {
+  if (F.isBlend) return false;
+  const double Ptop = P < F.PCC ? F.PCC : std::max(F.PCC, F.SatPressure(F.TCC * (1 - 1e-12), 0));
+  if (!(P < Ptop)) return false;
+  const SavedErrorState saved;
+  ErrorState = 0;
+  const double Tb = F.TSat(P, 0);
+  if (ErrorState > 0 || !(Tb >= TSearchMin()) || !(Tb < F.TCC)) {
+    saved.Restore();
+    return false;
+  }
+  // Far from both estimates of the ends (half or twice their volumes away
+  // from Tc, a quarter or four times near it, where some fluids' estimates
+  // stray further from their ends) the state is single-phase whatever the
+  // refinements give, and the search needs nothing from here.
+  const bool awayFromTc = 1 - Tb / F.TCC > 2 * kWidestBand;
+  const double k = awayFromTc ? 2 : 4;
+  double rf = 0, rg = 0;
+  F.SaturatedDensityEstimates(Tb, rf, rg);
+  if (ErrorState > 0 || (rf > 0 && rg > 0 && (v * rf * k < 1 || v * rg > k))) {
+    saved.Restore();
+    return false;
+  }
+  // The state at Tb first, as the search would see it (from the estimates
+  // of the ends where they settle it): a single-phase state whose pressure
+  // there is well off P (a quarter: some vapour-pressure fits end 10 % above
+  // the equation's near Tc) lies clear of both ends.
+  GenEOSState at;
+  F.StateTV(Tb, v, at);
+  if (ErrorState > 0) {
+    saved.Restore();
+    return false;
+  }
+  // Liquid above P or vapour below it at Tb: the search may start there,
+  // away from Tc (near it some vapour-pressure fits turn over or are held
+  // at Pc, and Tb need not be the temperature of the ends that hold v).
+  if (((at.x < 0 && at.P > P) || (at.x > 1 && at.P < P)) && awayFromTc) {
+    edge.T = Tb;
+    edge.f = at.P - P;
+    edge.side = at.x < 0 ? -1 : 1;
+  }
+  if ((at.x < 0 || at.x > 1) && !(std::fabs(at.P - P) < 0.25 * P)) {
+    saved.Restore();
+    return false;
+  }
+  SatEnds e;
+  if (!Saturation(Tb, e) || !(e.vf < e.vg)) {
+    saved.Restore();
+    return false;
+  }
+  const double eps = 1e-12 * (e.vf + e.vg) + EndsWindow(F, Tb, e.vg - e.vf);
+  if (!(e.vf - eps <= v && v <= e.vg + eps)) {
+    saved.Restore();
+    return false;
+  }
+  // Inside the ends at Tb, clear of both: the mixture only where no
+  // single-phase state of the equation has this P and v. The ends need not
+  // carry the vapour pressure exactly (some fluids' liquid ends sit a few
+  // tenths of a per cent below it, and some vapour-pressure fits run above
+  // the equation's own curve near Tc), so a compressed liquid or vapour
+  // beside an end, or a supercritical state just above Tc, may also fall
+  // between the ends at the saturation temperature of its pressure.
+  // (Within nanokelvins of Tc the window spans the dome: it then keeps only
+  // the outer quarters to the ends.) Near Tc the equation's pressure
+  // between the ends lies close to the vapour pressure, and a mixture in
+  // the middle half of the dome may also have a single-phase state of the
+  // same P and v hundredths of a kelvin away: there the mixture stands
+  // unless that state is supercritical (a supercritical state never comes
+  // back as a mixture).
+  const double w = std::min(eps, 0.25 * (e.vg - e.vf));
+  const double x = (v - e.vf) / (e.vg - e.vf);
+  if (v > e.vf + w && v < e.vg - w && SinglePhasePV(P, v, Tb, x > 0.25 && x < 0.75)) return true;
+  Mix(e, std::clamp((v - e.vf) / (e.vg - e.vf), 0.0, 1.0));
+  S.P = P;
+  return true;
+}
+
+bool GenEOSSolver::SinglePhasePV(double P, double v, double T0, bool aboveTc) {
+  const SavedErrorState saved;
+  const GenEOSState kept = S;
+  ErrorState = 0;
+  // The equation's own pressure along the isochore rises with T, inside the
+  // dome as well: its root is the only single-phase candidate.
+  const double delta = F.VCC / v, Rs = F.Rs();
+  HelmholtzDerivs d;
+  auto g = [&](double T) {
+    F.HelmholtzResidual(F.TCC / T, delta, d);
+    const double p = (1.0 + delta * d.ar_d) * Rs * T / v;
+    return std::isfinite(p) ? p - P : kNaN;
+  };
+  const double a = TSearchMin(), b = TSearchMax();
+  auto fail = [&] {
+    S = kept;
+    saved.Restore();
+    return false;
+  };
+  // Only a supercritical root: none where the isochore is above P at Tc.
+  if (aboveTc) T0 = std::max(T0, F.TCC);
+  if (!(T0 >= a && T0 <= b)) return fail();
+  double lo = T0, flo = g(lo);
+  if (std::isnan(flo) || (aboveTc && flo > 0)) return fail();
+  double hi = lo, fhi = flo;
+  // Out from T0 in widening steps until the sign changes.
+  const int dir = flo < 0 ? 1 : -1;
+  double step = 1e-5 * T0;
+  for (int k = 0; k < 60 && (flo < 0) == (fhi < 0) && fhi != 0; ++k) {
+    lo = hi;
+    flo = fhi;
+    hi = std::clamp(lo + dir * step, a, b);
+    if (hi == lo) return fail();
+    fhi = g(hi);
+    if (std::isnan(fhi)) return fail();
+    step *= 2;
+  }
+  if ((flo < 0) == (fhi < 0) && fhi != 0) return fail();
+  double root;
+  int n = 0;
+  if (!BrentSolve(g, lo, hi, flo, fhi, 1e-12 * F.TCC, 1e-10 * P, 200, root, n)) return fail();
+  if (aboveTc && !(root >= F.TCC)) return fail();
+  GenEOSState st;
+  F.StateTV(root, v, st);
+  if (ErrorState > 0 || !(st.x < 0 || st.x > 1) || !(std::fabs(st.P - P) <= 1e-8 * P)) return fail();
+  // Below the equation's own critical temperature, a state between its own
+  // equilibrium ends there is not stable: the mixture stands. (The fluid's
+  // ends near Tc are carried onto the stated critical point and its vapour
+  // pressure may be a fit, so a root just above Tc, or beside the fluid's
+  // end, can still lie inside the equation's dome.)
+  if (!F.isBlend) {
+    const GenEOS::CriticalCurve& own = F.OwnCurve();
+    double rl = 0, rv = 0;
+    if (own.ok && root < own.Tc && F.OwnEquilibrium(1 - root / own.Tc, rl, rv) && 1 / v > rv &&
+        1 / v < rl)
+      return fail();
+  }
+  passes += n;
+  S = st;
+  S.P = P;
+  return true;
+}
+
 void GenEOSSolver::SolvePV(double P, double v) {
   if (P <= 0) { SetError(kMsgNegativePressure); return; }
   if (v <= 0) {
@@ -1890,21 +2071,49 @@ void GenEOSSolver::SolvePV(double P, double v) {
     SetError(kMsgPropertyValueRange);
     return;
   }
+  DomeEdge edge;
+  if (SaturatedPV(P, v, edge)) return;
   auto f = [&](double T) {
     F.StateTV(T, v, S);
     return ErrorState > 0 ? kNaN : S.P - P;
   };
   const double a = TSearchMin(), b = TSearchMax();
   double root;
-  if (!BracketAndSolve(f, a, b, 120, 1e-12 * F.TCC, 1e-10 * P, root, passes, true,
+  bool solved = false;
+  if (edge.side != 0) {
+    // A liquid denser than the bubble end lies below its temperature, a
+    // vapour thinner than the dew end above it: where the pressure at the
+    // end's temperature brackets P with that of the range's end, the root
+    // is sought there first (fewer evaluations, none inside the dome).
+    const SavedErrorState saved;
+    const double lo = edge.side > 0 ? edge.T : a, hi = edge.side > 0 ? b : edge.T;
+    const double flo = edge.side > 0 ? edge.f : f(lo), fhi = edge.side > 0 ? f(hi) : edge.f;
+    if (flo * fhi < 0)
+      solved = BrentSolve(f, lo, hi, flo, fhi, 1e-12 * F.TCC, 1e-10 * P, 200, root, passes);
+    if (!solved) saved.Restore();
+  }
+  if (!solved &&
+      !BracketAndSolve(f, a, b, 120, 1e-12 * F.TCC, 1e-10 * P, root, passes, true,
                        F.Tf > 0 ? F.Tf : LowestTemperature(F))) {
     if (ErrorState == 0) Fail217();
     return;
   }
   f(root);
+  // Where the ends' pressure is off the vapour pressure, the state's
+  // pressure jumps at the edge of the dome, and the search may close in on
+  // the jump instead of a root.
+  const bool jump = !(std::fabs(S.P - P) <= 1e-6 * P);
   S.P = P;
   SolveTV(root, v);
   S.P = P;
+  // A mixture found by the search, or a jump, stands only where no
+  // single-phase state of the equation has this P and v (see SaturatedPV);
+  // a mixture within what the ends move over a relative 1e-9 in T of one of
+  // them is that end.
+  if (ErrorState > 0) return;
+  const double w = std::min(1e-12 + EndsWindow(F, root, 1.0), 0.25);
+  const bool mixture = S.x >= 0 && S.x <= 1, atEnd = mixture && (S.x <= w || S.x >= 1 - w);
+  if (jump || (mixture && !atEnd)) SinglePhasePV(P, v, root, mixture && S.x > 0.25 && S.x < 0.75);
 }
 
 void GenEOSSolver::SolveEV(double target, double v, int code) {

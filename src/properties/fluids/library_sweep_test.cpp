@@ -485,40 +485,124 @@ TEST_F(LibrarySweep, SaturationTemperatureOfAVapourPressureGivesTheTemperatureBa
 }
 
 // A saturated state carried at full precision from (T, x) comes back from
-// (P, h) and (P, s) at its temperature, from near the triple point up to
-// the last millikelvin below Tc: the saturation temperature of P misses T
-// by parts in 1e11, and a saturated h or s within the solve's tolerance of
-// the end at that temperature is that end (not a compressed liquid or a
-// superheated vapour of the same P tenths of a kelvin away, where the
-// equation's isotherms are flat). And (h, x = 0.5) finds its temperature
-// where the mixture enthalpy peaks within the last kelvins below Tc. The
-// reference is the state itself.
+// (P, h), (P, u), (P, s) and (P, v) at its temperature, from near the triple
+// point up to the last millikelvin below Tc: the saturation temperature of P
+// misses T by parts in 1e11, the ends near Tc carry rounding of their own,
+// and a saturated value that close to the end at that temperature is that
+// end (not a compressed liquid or a superheated vapour of the same P tenths
+// of a kelvin away, where the equation's isotherms are flat and its ends
+// carry a pressure a little off the vapour pressure). And (h, x = 0.5) finds
+// its temperature where the mixture enthalpy peaks within the last kelvins
+// below Tc. The reference is the state itself.
 TEST_F(LibrarySweep, SaturatedStatesRoundTripThroughPressureAndQualityPairs) {
-  // R134a, oxygen, argon, neon, Steam_IAPWS, o-, m- and p-xylene
-  for (int no : {47, 31, 59, 55, 56, 131, 134, 133}) {
+  // R134a, oxygen, argon, neon, Steam_IAPWS, o-, m- and p-xylene, CO2,
+  // ethylene, n-butane, R218, n-nonane
+  for (int no : {47, 31, 59, 55, 56, 131, 134, 133, 29, 34, 54, 97, 100}) {
     std::unique_ptr<GenEOS> f = testing_support::MakeGenEOS(no);
     ASSERT_TRUE(f);
     SCOPED_TRACE(Name(*f));
     const double Tc = f->TCC;
-    for (double dT : {0.3 * Tc, 10.0, 3.0, 1.0, 0.1, 0.01, 0.001}) {
+    for (double dT : {0.3 * Tc, 10.0, 3.0, 1.0, 0.1, 0.03, 0.01, 0.005, 0.003, 0.002, 0.001}) {
       const double T = Tc - dT;
+      if (T < f->TCorrMin || T < f->Tf) continue;
       for (double x : {0.0, 0.5, 1.0}) {
-        // Still open: Steam_IAPWS's saturated liquid 1 mK below Tc comes
-        // back from (P, h) and (P, s) as a liquid 2.3 microkelvins lower.
-        if (no == 56 && dT < 0.005 && x == 0) continue;
         GenEOSState a, b;
         ASSERT_TRUE(SolveState(*f, 1, T, 7, x, a)) << dT << " " << x;
-        for (int c : {3, 5}) {
-          const double y = c == 3 ? a.h : a.s;
+        for (int c : {3, 4, 5, 6}) {
+          const double y = c == 3 ? a.h : c == 4 ? a.u : c == 5 ? a.s : a.v;
           EXPECT_TRUE(SolveState(*f, 2, a.P, c, y, b)) << dT << " " << x << " code " << c;
+          if (c == 6 && b.T > Tc) {
+            // Within hundredths of a kelvin of Tc the same P and v may also
+            // be a supercritical state of the equation, which that is; but
+            // not one below the equation's own critical temperature, where
+            // it lies inside the equation's own dome (R134a's mixture 10 mK
+            // below Tc came back 19 mK above it, still below the equation's).
+            GenEOSState q;
+            f->StateAt(b.T, 1 / a.v, q);
+            EXPECT_NEAR(q.P, a.P, 1e-8 * a.P) << dT << " " << x;
+            EXPECT_LT(b.T - Tc, 0.1) << dT << " " << x;
+            double Tce = 0, rce = 0;
+            if (f->EquationCriticalPoint(Tce, rce)) {
+              EXPECT_GT(b.T, Tce) << dT << " " << x;
+            }
+            continue;
+          }
           EXPECT_NEAR(b.T, T, 1e-6 * (1 + dT)) << dT << " " << x << " code " << c;
           EXPECT_NEAR(b.x, x, 1e-6) << dT << " " << x << " code " << c;
         }
-        if (x != 0.5 || dT > 10) continue;
+        // (h, x) of the fluids up to p-xylene (n-butane 0.1 K below Tc is
+        // still refused).
+        if (x != 0.5 || dT > 10 || no == 29 || no == 34 || no == 54 || no == 97 || no == 100)
+          continue;
         EXPECT_TRUE(SolveState(*f, 3, a.h, 7, x, b)) << dT;
         EXPECT_NEAR(b.h, a.h, 1e-8 * std::fabs(a.h) + 1e-8) << dT;
       }
     }
+  }
+}
+
+// A single-phase state beside the dome, or just above Tc, comes back from
+// (P, v) as itself, not as a mixture at the saturation temperature of P:
+// some ends carry a pressure a little off the vapour pressure, so that a
+// compressed liquid or vapour beside one falls between the ends at the
+// saturation temperature of its pressure, and the vapour-pressure fits of
+// the butenes and n-dodecane run above the equation's own curve near Tc, so
+// that supercritical states fall inside the dome of the fit. The reference
+// is the equation's own state at (T, rho); on the search that took the
+// mixture these came back up to 6 K away. But a state that lies between the
+// equation's own equilibrium ends at its T is not stable, and (P, v) gives
+// the mixture at the saturation temperature of P: the liquid ends of
+// isobutene and o-xylene at 0.9 Tc lie 0.4 % and 0.2 % below the
+// equation's, and a liquid just beside them is a superheated liquid of the
+// equation, its pressure a tenth below the vapour pressure.
+TEST_F(LibrarySweep, SinglePhaseStatesBesideTheDomeComeBackFromPressureAndVolume) {
+  // Below Tc: T = Tc (1 - z) and rho the end's density times (1 + eps) for
+  // the liquid (side 0) or (1 - eps) for the vapour (side 1). Above Tc:
+  // T = Tc + dT and rho = r rho_c (side 2).
+  // inside: the state lies inside the equation's own dome.
+  struct Case { int no; double z, dT; int side; double eps, r; bool inside = false; };
+  const Case cases[] = {
+      {141, 0.1, 0, 0, 1e-5, 0, true},  // isobutene, superheated liquid
+      {131, 0.1, 0, 0, 1e-5, 0, true},  // o-xylene, superheated liquid
+      {80, 0.01, 0, 0, 1e-3, 0},     // ethanol liquid, 3.0 K off
+      {145, 0.01, 0, 0, 1e-5, 0},    // R507A liquid, 0.35 K off
+      {140, 0.01, 0, 1, 1e-5, 0},    // butene vapour, 1.6 K off
+      {102, 1e-3, 0, 1, 1e-5, 0},    // n-decane vapour, 0.9 K off
+      {93, 0.1, 0, 1, 1e-3, 0},      // R227ea vapour, 0.5 K off
+      {140, 0, 0.01, 2, 0, 0.7},     // butene, 2.7 K off
+      {140, 0, 0.1, 2, 0, 1.0},      // butene, 2.1 K off
+      {89, 0, 1.0, 2, 0, 0.9},       // n-dodecane, 2.4 K off
+      {89, 0, 0.001, 2, 0, 1.1},     // n-dodecane, 1.9 K off
+      {37, 0, 0.01, 2, 0, 1.0},      // R32 (P below the stated Pc)
+  };
+  for (const Case& k : cases) {
+    std::unique_ptr<GenEOS> f = testing_support::MakeGenEOS(k.no);
+    ASSERT_TRUE(f);
+    const double T = k.side == 2 ? f->TCC + k.dT : f->TCC * (1 - k.z);
+    double rho = k.r / f->VCC;
+    if (k.side < 2) {
+      GenEOSState end;
+      ASSERT_TRUE(SolveState(*f, 1, T, 7, k.side, end));
+      rho = (1 + (k.side == 0 ? k.eps : -k.eps)) / end.v;
+    }
+    SCOPED_TRACE(Name(*f) + " T " + std::to_string(T) + " rho " + std::to_string(rho));
+    GenEOSState ref, b;
+    f->StateAt(T, rho, ref);
+    ASSERT_TRUE(SolveState(*f, 2, ref.P, 6, ref.v, b));
+    if (k.inside) {
+      GenEOSState liq, vap, sat;
+      ASSERT_TRUE(SolveState(*f, 1, T, 7, 0, liq) && SolveState(*f, 1, T, 7, 1, vap));
+      double rl = 1 / liq.v, rv = 1 / vap.v;
+      ASSERT_TRUE(f->SaturationEquilibrium(T, rl, rv));
+      ClearError();
+      ASSERT_TRUE(rho > rv && rho < rl) << rv << " " << rl;
+      ASSERT_TRUE(SolveState(*f, 2, ref.P, 7, 0, sat));
+      EXPECT_NEAR(b.T, sat.T, 1e-6);
+      EXPECT_TRUE(b.x >= 0 && b.x <= 1) << b.x;
+      continue;
+    }
+    EXPECT_NEAR(b.T, T, 1e-6 * (1 + std::fabs(T - f->TCC)));
+    EXPECT_EQ(b.x, k.side == 0 ? -100 : 100);
   }
 }
 
