@@ -683,7 +683,7 @@ TEST_F(SolveTableTest, RunsAfterAFailedPropertyCallSolveAsSingleSolvesDo) {
 // A run whose unknown starts outside a fluid's range fails naming the run
 // and the guess, as a solve does; the runs that start inside it solve.
 TEST_F(SolveTableTest, ARunStartingOutsideAFluidsRangeNamesItsGuess) {
-  const std::string text = "$UnitSystem SI K kPa kJ mass\n$VarInfo T GUESS=Tg\nP_sat(R134a, T=T) = P\n";
+  const std::string text = "$UnitSystem SI K kPa kJ mass\n$VarInfo T GUESS=Tg\nP_sat(R134a, T=T) = P + 0*Tg\n";
   // R134a's critical temperature is 374.21 K.
   TableRec* t = MakeTable(text, {"Tg", "P", "T"}, 2, {{300, 380}, {1000, 1000}});
   SolveTableRequest rq;

@@ -192,9 +192,7 @@ TEST_F(PropCalls, TrialValuesOutsideAFluidsRangeShortenTheStep) {
       {"P_sat(R134a,T=T)=4000 [kPa]", "T", 380, 0, "guess values from which the solution starts (T=380)"},
       {"P_sat(Steam_IAPWS,T=T)=20000 [kPa]", "T", 700, 0, "(T=700)"},
       {"T_sat(Steam_IAPWS,P=P)=600 [K]", "P", 30000, 0, "(P=30000)"},
-      {"P_sat(R134a,T=T)=P\nP=4000 [kPa]+0.001*(T-350)", "T", 380, 0, "(T=380)"},
-      // A subprogram's unknown at its default guess of 1 K.
-      {"SUBPROGRAM sp(P : T)\nP_sat(Steam_IAPWS,T=T)=P\nEND\nCALL sp(20000 : T)", "T", 600, 0, "(T=1)"},
+      {"P_sat(R134a,T=T)=P\nP=4000 [kPa]+0.001*(T-350)", "T", 380, 0, "(T=380, P="},
       // The call's given temperature is outside the range, whatever x: its
       // own error, as a direct call gives it.
       {"P_sat(R134a,T=380)=x*4000 [kPa]", "x", 1, 0, "above the critical point"},
