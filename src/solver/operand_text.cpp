@@ -227,9 +227,11 @@ std::pair<std::string, std::string> QuotedError() {
           cause.size() > kMaxPlaceholder ? cause.substr(kMaxPlaceholder, kMaxPlaceholder) : ""};
 }
 
-// "T=380 K": a variable with a value as the Solution window shows it.
-std::string ValueWithUnits(const VariableRec& var, double value) {
-  std::string shown = FormatNumber(value, var.DisplayF);
+// "380 K": a value of a variable as the Solution window shows it, or, for
+// a value the user typed (a guess), with all its digits: a guess of 374.24
+// shown rounded to 374.2 would read as inside a range that it is not.
+std::string ValueWithUnits(const VariableRec& var, double value, bool typed = false) {
+  std::string shown = typed ? ExactNumberText(value) : FormatNumber(value, var.DisplayF);
   if (!var.Units.empty()) shown += " " + var.Units;
   return shown;
 }
@@ -305,7 +307,7 @@ void ReportFailureAtGuesses(const std::vector<int>& unknowns, const std::functio
     for (size_t i = 0; i < unknowns.size(); ++i) {
       if (pass == 0 && (failed == nullptr || !EquationReferences(*failed, unknowns[i]))) continue;
       const VariableRec& var = set.Var(unknowns[i]);
-      const std::string one = VariableDisplayName(var) + "=" + ValueWithUnits(var, start[i]);
+      const std::string one = VariableDisplayName(var) + "=" + ValueWithUnits(var, start[i], true);
       if (values.size() + one.size() + 2 > kLongestValues) {
         values += ", ...";
         break;

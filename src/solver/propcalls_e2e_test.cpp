@@ -193,12 +193,19 @@ TEST_F(PropCalls, TrialValuesOutsideAFluidsRangeShortenTheStep) {
       {"P_sat(Steam_IAPWS,T=T)=20000 [kPa]", "T", 700, 0, "(T=700)"},
       {"T_sat(Steam_IAPWS,P=P)=600 [K]", "P", 30000, 0, "(P=30000)"},
       {"P_sat(R134a,T=T)=P\nP=4000 [kPa]+0.001*(T-350)", "T", 380, 0, "(T=380, P="},
+      // A guess 0.03 K above the critical temperature is named with all its
+      // digits, not rounded to a value inside the range.
+      {"P_sat(R134a,T=T)=4000 [kPa]", "T", 374.24, 0, "(T=374.24)"},
+      // The points looked at to find the range (here 190 K, where the
+      // enthalpy at 465.5 K is past the range and warns) warn of nothing.
+      {"P_sat(R134a,T=T)+0*Enthalpy(R134a,T=2.45*T,P=100)=4000 [kPa]", "T", 380, 0, "(T=380)"},
       // The call's given temperature is outside the range, whatever x: its
       // own error, as a direct call gives it.
       {"P_sat(R134a,T=380)=x*4000 [kPa]", "x", 1, 0, "above the critical point"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
+    warnings.items.clear();
     ASSERT_EQ(Compile(c.text), 0) << alerts.last_text;
     const int k = VariableIndexByName(MainBlock(), c.var);
     ASSERT_GT(k, 0);
@@ -210,6 +217,11 @@ TEST_F(PropCalls, TrialValuesOutsideAFluidsRangeShortenTheStep) {
     } else {
       EXPECT_NE(err, 0);
       EXPECT_NE(alerts.last_text.find(c.says), std::string::npos) << alerts.last_text;
+      if (c.says[0] == '(') {
+        // The unknown is left where the failure left it, at its guess.
+        EXPECT_EQ(Value(c.var), c.guess);
+        EXPECT_FALSE(HasWarning("out of range")) << warnings.items.size();
+      }
       EXPECT_EQ(alerts.last_text.find("did not converge to tolerance"), std::string::npos) << alerts.last_text;
       if (c.var[0] != 'x') {
         EXPECT_NE(alerts.last_text.find("Set guess values"), std::string::npos) << alerts.last_text;
