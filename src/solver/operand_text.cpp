@@ -264,6 +264,9 @@ void ReportTrialValueOutsideRange(const VariableRec& var, double value) {
 
 void ReportFailureAtGuesses(const std::vector<int>& unknowns, const std::function<void()>& evaluate) {
   if (unknowns.empty() || AbortFlag || !ErrorFromPropertyCall()) return;
+  // A substance name that is not recognized is so at every point (and each
+  // look for it searches the substance files again).
+  if (ErrorState == kMsgNotASubstance) return;
   BlockRec& set = CurrentBlock();
   std::vector<double> start;
   for (const int v : unknowns) start.push_back(set.Var(v).Value);
