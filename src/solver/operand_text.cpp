@@ -272,6 +272,17 @@ void ReportFailureAtGuesses(const std::vector<int>& unknowns, const std::functio
   for (const int v : unknowns) start.push_back(set.Var(v).Value);
   const SavedErrorState failure;
   const EquationRec* const failed = set.LastEqnHndl;
+  // The records of the equations as the failure left them: a point that
+  // evaluates past the equation that failed writes the records of the
+  // equations after it, which the start never reached.
+  struct Record {
+    EquationRec* eqn;
+    double res, lhs, rel, left, right;
+  };
+  std::vector<Record> records;
+  records.reserve(set.Equations.size());
+  for (const auto& e : set.Equations)
+    if (e) records.push_back({e.get(), e->Res, e->LHS, e->RelRes, e->LeftSide, e->RightSide});
   bool elsewhere = false;
   {
     // What the other points warn of is no part of this solve.
@@ -294,12 +305,19 @@ void ReportFailureAtGuesses(const std::vector<int>& unknowns, const std::functio
       if (AbortFlag || ErrorState == kMsgCancelled) break;
     }
     for (size_t i = 0; i < unknowns.size(); ++i) set.Var(unknowns[i]).Value = start[i];
-    // The start evaluated once more leaves the equations' records (their
-    // residuals, the equation the error names) as the failure left them.
+    // The start evaluated once more leaves the property calls as the
+    // failure left them; the records are put back below.
     if (!AbortFlag) {
       ClearError();
       evaluate();
     }
+  }
+  for (const Record& r : records) {
+    r.eqn->Res = r.res;
+    r.eqn->LHS = r.lhs;
+    r.eqn->RelRes = r.rel;
+    r.eqn->LeftSide = r.left;
+    r.eqn->RightSide = r.right;
   }
   failure.Restore();
   set.LastEqnHndl = const_cast<EquationRec*>(failed);

@@ -233,6 +233,31 @@ TEST_F(PropCalls, TrialValuesOutsideAFluidsRangeShortenTheStep) {
   }
 }
 
+// A block that fails at its guesses keeps the equations' records as the
+// failure left them: the points looked at to find the range (here T = 190 K,
+// P = 1500 kPa, where both equations evaluate) leave no residuals behind,
+// neither of the equation that failed nor of the one the start never reached.
+TEST_F(PropCalls, ABlockFailingAtItsGuessesKeepsItsRecords) {
+  const char* text = "P_sat(R134a,T=T)=P\nP=4000 [kPa]+0.001*(T-350)\n";
+  ASSERT_EQ(Compile(text), 0) << alerts.last_text;
+  for (const auto& [name, guess] : {std::pair{"T", 380.0}, std::pair{"P", 3000.0}}) {
+    const int k = VariableIndexByName(MainBlock(), name);
+    ASSERT_GT(k, 0);
+    MainBlock().Var(k).Guess = MainBlock().Var(k).Value = guess;
+  }
+  ASSERT_NE(Solve(text), 0);
+  ASSERT_NE(alerts.last_text.find("(T=380, P=3000)"), std::string::npos) << alerts.last_text;
+  EXPECT_EQ(Value("T"), 380);
+  EXPECT_EQ(Value("P"), 3000);
+  for (const auto& e : MainBlock().Equations) {
+    if (!e) continue;
+    SCOPED_TRACE(e->PEqn);
+    EXPECT_EQ(e->RelRes, kNotSet);
+    EXPECT_EQ(e->LeftSide, 0.0);
+    EXPECT_EQ(e->RightSide, 0.0);
+  }
+}
+
 TEST_F(PropCalls, SubstanceFromStringVariable) {
   ASSERT_EQ(Solve("F$='Air'\nh=Enthalpy(F$,T=300)"), 0) << alerts.last_text;
   EXPECT_NEAR(Value("h"), 300.430, 5e-4);
@@ -379,3 +404,4 @@ TEST_F(PropCalls, RankineCycleWithIapws95) {
 
 }  // namespace
 }  // namespace zor
+
