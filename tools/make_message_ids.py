@@ -667,6 +667,8 @@ NAMES = {
     1671: 'kMsgDivZeroOperand',
     1672: 'kMsgLogOfNonPositiveOperand',
     1673: 'kMsgSqrtOfNegativeOperand',
+    1677: 'kMsgStepsKeptLeavingRange',
+    1678: 'kMsgGuessesOutsideRange',
     1734: 'kMsgRoutineLabelsExhausted',
     1710: 'kMsgPastedLinksDropped',
     1711: 'kMsgClipboardItemsUnreadable',

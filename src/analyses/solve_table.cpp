@@ -449,7 +449,9 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
 
     if (ErrorState <= 0 && rq_.UncertaintyTableMode) PropagateRunUncertainty(solver_, run);
 
-    if ((ErrorState == kMsgNoConvergenceInBlock || ErrorState == kMsgBlockInconsistency) && rq_.StopOnError) {
+    if ((ErrorState == kMsgNoConvergenceInBlock || ErrorState == kMsgStepsKeptLeavingRange ||
+         ErrorState == kMsgBlockInconsistency) &&
+        rq_.StopOnError) {
       Progress().HideProgress();
       const std::string prefix = rq_.TableBeingSolved.empty() ? "Run " : rq_.TableBeingSolved + ", Run ";
       const std::string text = prefix + std::to_string(run) + ": " + LoadMessage(ErrorState);

@@ -680,6 +680,21 @@ TEST_F(SolveTableTest, RunsAfterAFailedPropertyCallSolveAsSingleSolvesDo) {
   }
 }
 
+// A run whose unknown starts outside a fluid's range fails naming the run
+// and the guess, as a solve does; the runs that start inside it solve.
+TEST_F(SolveTableTest, ARunStartingOutsideAFluidsRangeNamesItsGuess) {
+  const std::string text = "$UnitSystem SI K kPa kJ mass\n$VarInfo T GUESS=Tg\nP_sat(R134a, T=T) = P + 0*Tg\n";
+  // R134a's critical temperature is 374.21 K.
+  TableRec* t = MakeTable(text, {"Tg", "P", "T"}, 2, {{300, 380}, {1000, 1000}});
+  SolveTableRequest rq;
+  rq.FirstRun = 1;
+  rq.LastRun = 2;
+  const SolveTableOutcome o = SolveTable(rq);
+  EXPECT_EQ(o.FailedRuns, (std::vector<int>{2}));
+  EXPECT_NEAR(t->Cell(1, 3), 312.5, 0.1);  // T_sat(1 MPa) = 39.37 C
+  EXPECT_TRUE(HasWarning("Run 2: This equation cannot be evaluated at the guess values from which the solution starts (T=380")) << o.Summary;
+}
+
 // The runs keep the guesses and limits $VarInfo writes, and a run that can
 // not be solved within them fails as a solve does, named by its run.
 TEST_F(SolveTableTest, RunsKeepTheLimitsOfVarInfoAndFailAsASolveDoes) {

@@ -483,6 +483,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
   st[0] = im[0] = 0.0;
   MessageHelpContext = 0;
   ++eqn.CountUse;
+  ForgetPropertyCallError();
   if (!eqn.PropFuncs.empty()) StartPropertyCalls(eqn);
   EvalRoutineNo = 0;
   BlockRec& blk = CurrentBlock();

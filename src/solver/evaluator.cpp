@@ -436,6 +436,7 @@ double EvaluateTokens(EquationRec& eqn, int routineNo, RoundingTrack* track) {
   bool& haveDivisor = at.haveDivisor;
   MessageHelpContext = 0;
   ++eqn.CountUse;
+  ForgetPropertyCallError();
   if (!eqn.PropFuncs.empty()) StartPropertyCalls(eqn);
 
   EvalRoutineNo = routineNo;

@@ -59,6 +59,12 @@ struct NewtonContext {
   std::vector<double> rowResidual;
   bool roundingKnown = false;
   bool clamped = false;
+  // The last iteration whose update had to be shortened because the block
+  // could not be evaluated at its end, and where that was ("T=233.8 K in
+  // Volume(...)=0.01"): when the iteration runs out soon after, the edge
+  // of the equations' range held its steps back.
+  int shortenedIteration = 0;
+  std::string shortenedAt;
   BlockLU lu;
 };
 
@@ -131,6 +137,43 @@ void UpdateBlockVariable(int i, int v, double remembered) {
 // say: the point before the update evaluated) is a step too long, not the
 // user's error, wherever the halving meets it: the step is halved on
 // until the equations evaluate.
+// The variable that the update in hand moved furthest, relative to its own
+// size (its index in the block, -1 for none).
+int FurthestMoved(int n) {
+  const NewtonContext& c = g_ctx;
+  int far = -1;
+  double farthest = -1.0;
+  for (int i = 0; i < n; ++i) {
+    const double moved = std::fabs(c.fullChange[i]) / std::max(std::fabs(c.startVal[i]), 1e-300);
+    if (c.s->colVar[c.first + i] > 0 && moved > farthest) {
+      farthest = moved;
+      far = i;
+    }
+  }
+  return far;
+}
+
+// "T=233.8 K in Volume(Steam_IAPWS,T=T,P=P)=0.01": the end of the update
+// at which the block could not be evaluated, by the variable the update
+// moved furthest and the equation that failed there (where it fits).
+std::string DescribeFailedUpdate(int n) {
+  const BlockRec& set = CurrentBlock();
+  const NewtonContext& c = g_ctx;
+  std::string text;
+  if (const int far = FurthestMoved(n); far >= 0) {
+    const VariableRec& var = set.Var(c.s->colVar[c.first + far]);
+    text = VariableDisplayName(var) + "=" + FormatNumber(c.startVal[far] + c.fullChange[far], var.DisplayF);
+    if (!var.Units.empty()) text += " " + var.Units;
+  }
+  if (const EquationRec* e = set.LastEqnHndl) {
+    std::string eq = e->PEqn;
+    if (!eq.empty() && eq[0] == '~') eq.erase(0, 1);
+    const std::string joined = text.empty() ? eq : text + " in " + eq;
+    if (!eq.empty() && joined.size() <= static_cast<size_t>(kMaxPlaceholder)) text = joined;
+  }
+  return text.empty() ? std::string("at the end of an update") : text;
+}
+
 void StepHalving() {
   BlockRec& set = CurrentBlock();
   NewtonContext& c = g_ctx;
@@ -166,6 +209,10 @@ void StepHalving() {
     // False when that stays so (or the structure is broken): the error is
     // then the one to report.
     auto shortenUntilEvaluated = [&]() {
+      if (ErrorState > 0 && ErrorState != kMsgCancelled && ErrorState != kMsgBlockSetInconsistency) {
+        c.shortenedIteration = set.Iteration;
+        c.shortenedAt = DescribeFailedUpdate(n);
+      }
       for (int k = 0; k < 40 && ErrorState > 0 && ErrorState != kMsgCancelled && !AbortFlag; ++k) {
         ClearError();
         MessageHelpContext = 0;
@@ -179,16 +226,7 @@ void StepHalving() {
     // the update gave it.
     auto reportLeftRange = [&]() {
       if (ErrorState == kMsgBlockSetInconsistency) return;
-      int far = -1;
-      double farthest = -1.0;
-      for (int i = 0; i < n; ++i) {
-        const double moved = std::fabs(c.fullChange[i]) / std::max(std::fabs(c.startVal[i]), 1e-300);
-        if (c.s->colVar[c.first + i] > 0 && moved > farthest) {
-          farthest = moved;
-          far = i;
-        }
-      }
-      if (far >= 0)
+      if (const int far = FurthestMoved(n); far >= 0)
         ReportTrialValueOutsideRange(set.Var(c.s->colVar[c.first + far]), c.startVal[far] + c.fullChange[far]);
     };
     if (ErrorState > 0 && !shortenUntilEvaluated()) {
@@ -233,6 +271,13 @@ void SolveStep(int b) {
 void RandomRestart(int b) {
   BlockRec& set = CurrentBlock();
   NewtonContext& c = g_ctx;
+  // The singular Jacobian that asked for the restarts: where the last
+  // random point cannot even be evaluated, that refusal stands, not the
+  // error of a point the user never chose.
+  const SavedErrorState singular;
+  std::vector<double> held;
+  for (int i = c.first; i < c.last; ++i) held.push_back(c.s->colVar[i] > 0 ? set.Var(c.s->colVar[i]).Value : 0.0);
+  bool lastUnevaluated = false;
   int successes = 0;
   for (int attempt = 1; attempt <= 11; ++attempt) {
     ErrorState = 0;
@@ -251,6 +296,7 @@ void RandomRestart(int b) {
       UpdateBlockVariable(i - c.first, v, remembered);
     }
     ComputeBlockResiduals(true);
+    lastUnevaluated = ErrorState > 0;
     if (ErrorState <= 0) FillJacobian(*c.s, c.first, c.last);
     if (ErrorState <= 0) SolveStep(b);
     if (ErrorState > 0) {
@@ -259,6 +305,18 @@ void RandomRestart(int b) {
       break;
     }
     if (AbortFlag) break;
+  }
+  if (lastUnevaluated && ErrorState > 0 && ErrorState != kMsgCancelled && ErrorState != kMsgBlockSetInconsistency &&
+      !AbortFlag) {
+    for (int i = c.first; i < c.last; ++i)
+      if (c.s->colVar[i] > 0) set.Var(c.s->colVar[i]).Value = held[static_cast<size_t>(i - c.first)];
+    ClearError();
+    // (The point evaluated before: its Jacobian was factored.)
+    ComputeBlockResiduals(true);
+    if (ErrorState != kMsgCancelled) {
+      ClearError();
+      singular.Restore();
+    }
   }
   if (ErrorState <= 0 && LastPivotMagnitude < 1e-20) {
     SetPlaceholder(1, std::to_string(b));
@@ -1236,10 +1294,25 @@ void SolveBlock(int b) {
   c.roundingKnown = false;
   set.Iteration = 0;
   set.Block = b;
+  c.shortenedIteration = 0;
+  c.shortenedAt.clear();
   const int n = c.last - c.first;
   c.lu.Reset(*c.s, c.first, c.last);
   ComputeBlockResiduals(true);
-  if (ErrorState > 0) return;
+  if (ErrorState > 0) {
+    // A property call that fails where the block starts, at its unknowns'
+    // guesses, is named as the guesses' failure where it is theirs.
+    std::vector<int> unknowns;
+    bool atGuesses = true;
+    for (int i = c.first; i < c.last && atGuesses; ++i) {
+      const int v = c.s->colVar[i];
+      if (v <= 0) continue;
+      unknowns.push_back(v);
+      atGuesses = set.Var(v).Value == set.Var(v).Guess;
+    }
+    if (atGuesses) ReportFailureAtGuesses(unknowns, [] { ComputeBlockResiduals(true); });
+    return;
+  }
   set.MaxChange = 0.0;
   set.MaxChangeVarNo = 0;
   if (n <= 2) {
@@ -1415,13 +1488,17 @@ void SolveBlock(int b) {
   SolutionFailed = true;
   if (ErrorState == kMsgBlockInconsistency && !AbortFlag) JudgeRefusedBlock(b);
   if ((set.Iteration > stop.Iterations || stuck) && b >= 1 && ErrorState <= 0) {
-    std::string cause = LoadMessage(kMsgPossibleCauses);
+    // Updates that still had to be shortened to keep the equations
+    // evaluable in the last iterations: the edge of their range held the
+    // steps back, and that is the cause to name.
+    constexpr int kRecentIterations = 5;
+    const bool heldByRange = c.shortenedIteration > 0 && set.Iteration - c.shortenedIteration < kRecentIterations;
     MessageHelpContext = 418;
     SetPlaceholder(1, BlockLabel(b));
-    SetPlaceholder(2, cause);
+    SetPlaceholder(2, heldByRange ? c.shortenedAt : LoadMessage(kMsgPossibleCauses));
     SetPlaceholder(3, std::to_string(stuck ? set.Iteration : stop.Iterations));
     SetPlaceholder(4, "Computational Flow");
-    SetError(kMsgNoConvergenceInBlock);
+    SetError(heldByRange ? kMsgStepsKeptLeavingRange : kMsgNoConvergenceInBlock);
   } else if (timeUp && ErrorState <= 0) {
     SetError(kMsgTimeExceeded);
   } else if (ErrorState <= 0 && !AbortFlag) {
@@ -1778,7 +1855,8 @@ void PutBackRefusedBlock(const RefusedBlockState& h) {
 // iteration's own (no convergence, divergence, a singular Jacobian), not an
 // error in the equations, a limit or the user's cancelling.
 bool RefusalOfTheIteration(int error) {
-  return error == kMsgNoConvergenceInBlock || error == kMsgDiverged || error == kMsgBlockInconsistency;
+  return error == kMsgNoConvergenceInBlock || error == kMsgStepsKeptLeavingRange || error == kMsgDiverged ||
+         error == kMsgBlockInconsistency;
 }
 
 // The block b, refused by its iteration or met short of its residuals,
@@ -1863,7 +1941,9 @@ void SolveBlockRange(int first, int last) {
       SetError(kMsgCancelled);
       break;
     }
-    if ((AbortFlag || ErrorState > 0) && ErrorState == kMsgNoConvergenceInBlock && !fmt.DontEnhanceConvergence) {
+    if ((AbortFlag || ErrorState > 0) &&
+        (ErrorState == kMsgNoConvergenceInBlock || ErrorState == kMsgStepsKeptLeavingRange) &&
+        !fmt.DontEnhanceConvergence) {
       fmt.DontEnhanceConvergence = true;
       ErrorState = 0;
       SolveBlock(i);

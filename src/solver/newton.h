@@ -10,7 +10,8 @@ struct EquationRec;
 struct BlockRec;
 
 // Solves the current set (blocked by BlockEquations). Errors: 26, 19, 55, 53,
-// 57, 50, 51, 322, 317..319, 58.
+// 57 (1677 where its updates kept leaving the equations' range), 1678, 50, 51,
+// 322, 317..319, 58.
 void SolveBlocks();
 // Solves blocks first..last of the current set (-1 and 32766: all).
 void SolveBlockRange(int first, int last);

@@ -1,13 +1,16 @@
 #include "solver/operand_text.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/errors.h"
+#include "core/held_warnings.h"
 #include "core/model.h"
 #include "core/numformat.h"
 #include "core/tokens.h"
+#include "solver/propcalls_eval.h"
 #include "solver/solver_state.h"
 
 namespace zor {
@@ -212,24 +215,135 @@ void DescribeFunctionDomainError(const EquationRec& eqn, int at, int function, d
   SetError(id);
 }
 
-void ReportTrialValueOutsideRange(const VariableRec& var, double value) {
-  if (ErrorState <= 0 || ErrorState == kMsgCancelled || ErrorState == kMsgTrialValueLeftRange) return;
+namespace {
+
+// The text of the pending error, ended by a full stop, for quoting in
+// another message: its first 120 characters and the next 120.
+std::pair<std::string, std::string> QuotedError() {
   std::string cause = ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState);
   while (!cause.empty() && cause.back() == ' ') cause.pop_back();
   if (!cause.empty() && cause.back() != '.') cause += '.';
-  // The quoted error goes into two placeholders.
-  const std::string first = cause.substr(0, kMaxPlaceholder);
-  const std::string rest = cause.size() > kMaxPlaceholder ? cause.substr(kMaxPlaceholder, kMaxPlaceholder) : "";
-  std::string shown = FormatNumber(value, var.DisplayF);
+  return {cause.substr(0, kMaxPlaceholder),
+          cause.size() > kMaxPlaceholder ? cause.substr(kMaxPlaceholder, kMaxPlaceholder) : ""};
+}
+
+// "380 K": a value of a variable as the Solution window shows it, or, for
+// a value the user typed (a guess), with all its digits: a guess of 374.24
+// shown rounded to 374.2 would read as inside a range that it is not.
+std::string ValueWithUnits(const VariableRec& var, double value, bool typed = false) {
+  std::string shown = typed ? ExactNumberText(value) : FormatNumber(value, var.DisplayF);
   if (!var.Units.empty()) shown += " " + var.Units;
+  return shown;
+}
+
+bool EquationReferences(const EquationRec& eqn, int vno) {
+  const auto& pol = eqn.PolArray;
+  for (size_t i = 0; i + 1 < pol.size(); ++i) {
+    const int32_t t = pol[i];
+    if (t > 0 || !tok::HasArgWord(t)) continue;
+    if (t == tok::Var && pol[i + 1] == vno) return true;
+    ++i;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ReportTrialValueOutsideRange(const VariableRec& var, double value) {
+  if (ErrorState <= 0 || ErrorState == kMsgCancelled || ErrorState == kMsgTrialValueLeftRange) return;
+  const auto [first, rest] = QuotedError();
   const int help = MessageHelpContext;
   ClearError();
   SetPlaceholder(1, VariableDisplayName(var));
-  SetPlaceholder(2, shown);
+  SetPlaceholder(2, ValueWithUnits(var, value));
   SetPlaceholder(3, first);
   SetPlaceholder(4, rest);
   MessageHelpContext = help;
   SetError(kMsgTrialValueLeftRange);
+}
+
+void ReportFailureAtGuesses(const std::vector<int>& unknowns, const std::function<void()>& evaluate) {
+  if (unknowns.empty() || AbortFlag || !ErrorFromPropertyCall()) return;
+  // A substance name that is not recognized is so at every point (and each
+  // look for it searches the substance files again).
+  if (ErrorState == kMsgNotASubstance) return;
+  BlockRec& set = CurrentBlock();
+  std::vector<double> start;
+  for (const int v : unknowns) start.push_back(set.Var(v).Value);
+  const SavedErrorState failure;
+  const EquationRec* const failed = set.LastEqnHndl;
+  // The records of the equations as the failure left them: a point that
+  // evaluates past the equation that failed writes the records of the
+  // equations after it, which the start never reached.
+  struct Record {
+    EquationRec* eqn;
+    double res, lhs, rel, left, right;
+  };
+  std::vector<Record> records;
+  records.reserve(set.Equations.size());
+  for (const auto& e : set.Equations)
+    if (e) records.push_back({e.get(), e->Res, e->LHS, e->RelRes, e->LeftSide, e->RightSide});
+  bool elsewhere = false;
+  {
+    // What the other points warn of is no part of this solve.
+    const HeldWarnings quiet;
+    // The unknowns moved together over the magnitudes around their start
+    // (around 1 where a start is 0): where the equations evaluate anywhere
+    // there, it is the start that lies outside their range. Where they
+    // evaluate nowhere (a property call whose given inputs are outside its
+    // range, whatever the unknowns), the call's own error stands.
+    static constexpr double kFactors[] = {0.5, 2, 0.3, 3, 0.1, 10, 0.03, 30, 0.01, 100, 300, 1000};
+    for (const double f : kFactors) {
+      for (size_t i = 0; i < unknowns.size(); ++i) set.Var(unknowns[i]).Value = start[i] == 0.0 ? f : start[i] * f;
+      ClearError();
+      MessageHelpContext = 0;
+      evaluate();
+      if (ErrorState <= 0) {
+        elsewhere = true;
+        break;
+      }
+      if (AbortFlag || ErrorState == kMsgCancelled) break;
+    }
+    for (size_t i = 0; i < unknowns.size(); ++i) set.Var(unknowns[i]).Value = start[i];
+    // The start evaluated once more leaves the property calls as the
+    // failure left them; the records are put back below.
+    if (!AbortFlag) {
+      ClearError();
+      evaluate();
+    }
+  }
+  for (const Record& r : records) {
+    r.eqn->Res = r.res;
+    r.eqn->LHS = r.lhs;
+    r.eqn->RelRes = r.rel;
+    r.eqn->LeftSide = r.left;
+    r.eqn->RightSide = r.right;
+  }
+  failure.Restore();
+  set.LastEqnHndl = const_cast<EquationRec*>(failed);
+  if (!elsewhere || AbortFlag) return;
+  // The starts of the unknowns of the equation that failed.
+  std::string values;
+  for (int pass = 0; pass < 2 && values.empty(); ++pass) {
+    for (size_t i = 0; i < unknowns.size(); ++i) {
+      if (pass == 0 && (failed == nullptr || !EquationReferences(*failed, unknowns[i]))) continue;
+      const VariableRec& var = set.Var(unknowns[i]);
+      const std::string one = VariableDisplayName(var) + "=" + ValueWithUnits(var, start[i], true);
+      if (values.size() + one.size() + 2 > kLongestValues) {
+        values += ", ...";
+        break;
+      }
+      values += (values.empty() ? "" : ", ") + one;
+    }
+  }
+  const auto [first, rest] = QuotedError();
+  const int help = MessageHelpContext;
+  ClearError();
+  SetPlaceholder(1, values);
+  SetPlaceholder(2, first);
+  SetPlaceholder(3, rest);
+  MessageHelpContext = help;
+  SetError(kMsgGuessesOutsideRange);
 }
 
 }  // namespace zor

@@ -5,7 +5,9 @@
 // that "division by zero" says which divisor was 0 and why.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace zor {
 
@@ -44,5 +46,15 @@ void DescribeFunctionDomainError(const EquationRec& eqn, int at, int function, d
 // the message that says so, quoting the error: the value is the solver's,
 // not the user's, and a guess or limits are the remedy.
 void ReportTrialValueOutsideRange(const VariableRec& var, double value);
+
+// The first evaluation of a solve has just failed in a property call while
+// its unknowns (numbers of variables of the current set) held the values
+// the solution starts from. Where the equations evaluate with the unknowns
+// elsewhere, the pending error is replaced by the message that names those
+// values as the cause (quoting the error); a call that fails whatever the
+// unknowns keeps its own error. evaluate() evaluates again what failed, at
+// the unknowns' current values, leaving any error pending. The unknowns,
+// the equations' records and the error are left as the failure left them.
+void ReportFailureAtGuesses(const std::vector<int>& unknowns, const std::function<void()>& evaluate);
 
 }  // namespace zor

@@ -154,38 +154,60 @@ TEST_F(PropCalls, SolvesForTemperatureFromEnthalpy) {
 // A trial value that leaves a fluid's range on the way to a root inside it
 // (or at which the property call fails to converge) shortens the step: the
 // solve finds the root or, where the steps cannot get there, says to set
-// guesses or limits; the property call's own error is never the answer.
+// guesses or limits; the property call's own error is never the answer. A
+// guess outside the range is named as the guess; a call whose given values
+// are outside it keeps its own error.
 TEST_F(PropCalls, TrialValuesOutsideAFluidsRangeShortenTheStep) {
   struct Case {
     const char* text;
-    double guess;  // of T, K
-    double T;      // the root, K (0: no root from this guess)
+    const char* var;  // the unknown whose guess is set
+    double guess;
+    double T;          // the root, K (0: no root from this guess)
+    const char* says;  // where there is no root
   } const cases[] = {
       // IAPWS-95: Psat(638.9 K) = 20 MPa. From 600 K the first steps go
       // above the critical temperature, where water has no saturation
       // pressure.
-      {"P_sat(Steam_IAPWS,T=T)=20000 [kPa]", 600, 638.90},
+      {"P_sat(Steam_IAPWS,T=T)=20000 [kPa]", "T", 600, 638.90, ""},
       // From a guess 0.6 K below the critical temperature the point beside
       // the guess (0.1 % above it) is past it.
-      {"P_sat(Steam_IAPWS,T=T)=20000 [kPa]", 646.5, 638.90},
+      {"P_sat(Steam_IAPWS,T=T)=20000 [kPa]", "T", 646.5, 638.90, ""},
       // From 673 K and 400 K (above R134a's range, where a direct call only
       // warns) to the vapour of s = 1 kJ/kg-K at 200 kPa, 283.002 K: the
       // left side is not the unknown alone, and its value (1) is no
       // candidate root.
-      {"Entropy(R134a,T=T,P=200)=1.0", 673, 283.002},
-      {"Entropy(R134a,T=T,P=200)=1.0", 400, 283.002},
+      {"Entropy(R134a,T=T,P=200)=1.0", "T", 673, 283.002, ""},
+      {"Entropy(R134a,T=T,P=200)=1.0", "T", 400, 283.002, ""},
       // Two unknowns solved together: the Newton update is shortened alike.
-      {"P_sat(Steam_IAPWS,T=T)=P\nP=20000 [kPa]+0*T+0.001*(T-638.9)", 600, 638.90},
+      {"P_sat(Steam_IAPWS,T=T)=P\nP=20000 [kPa]+0*T+0.001*(T-638.9)", "T", 600, 638.90, ""},
       // From P's default guess of 1 kPa the first update takes T to 5E7 K,
       // and the iteration ends in subcooled liquid below 273 K, where the
       // updates go to negative temperatures and the halving meets points
-      // at which the volume does not converge.
-      {"Volume(Steam_IAPWS,T=T,P=P)=0.01 [m^3/kg]\nP=20000 [kPa]+0.001*T", 700, 0},
+      // at which the volume does not converge: the steps held back to the
+      // last are the cause.
+      {"Volume(Steam_IAPWS,T=T,P=P)=0.01 [m^3/kg]\nP=20000 [kPa]+0.001*T", "T", 700, 0,
+       "kept leaving the range in which the equations can be evaluated (T="},
+      // Guesses above the critical point, where the first evaluation fails:
+      // R134a (374.21 K), water (647.096 K, 22064 kPa); alone and in a block.
+      {"P_sat(R134a,T=T)=4000 [kPa]", "T", 380, 0, "guess values from which the solution starts (T=380)"},
+      {"P_sat(Steam_IAPWS,T=T)=20000 [kPa]", "T", 700, 0, "(T=700)"},
+      {"T_sat(Steam_IAPWS,P=P)=600 [K]", "P", 30000, 0, "(P=30000)"},
+      {"P_sat(R134a,T=T)=P\nP=4000 [kPa]+0.001*(T-350)", "T", 380, 0, "(T=380, P="},
+      // A guess 0.03 K above the critical temperature is named with all its
+      // digits, not rounded to a value inside the range.
+      {"P_sat(R134a,T=T)=4000 [kPa]", "T", 374.24, 0, "(T=374.24)"},
+      // The points looked at to find the range (here 190 K, where the
+      // enthalpy at 465.5 K is past the range and warns) warn of nothing.
+      {"P_sat(R134a,T=T)+0*Enthalpy(R134a,T=2.45*T,P=100)=4000 [kPa]", "T", 380, 0, "(T=380)"},
+      // The call's given temperature is outside the range, whatever x: its
+      // own error, as a direct call gives it.
+      {"P_sat(R134a,T=380)=x*4000 [kPa]", "x", 1, 0, "above the critical point"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
+    warnings.items.clear();
     ASSERT_EQ(Compile(c.text), 0) << alerts.last_text;
-    const int k = VariableIndexByName(MainBlock(), "T");
+    const int k = VariableIndexByName(MainBlock(), c.var);
     ASSERT_GT(k, 0);
     MainBlock().Var(k).Guess = MainBlock().Var(k).Value = c.guess;
     const int err = Solve(c.text);
@@ -194,9 +216,45 @@ TEST_F(PropCalls, TrialValuesOutsideAFluidsRangeShortenTheStep) {
       EXPECT_NEAR(Value("T"), c.T, 0.01);
     } else {
       EXPECT_NE(err, 0);
+      EXPECT_NE(alerts.last_text.find(c.says), std::string::npos) << alerts.last_text;
+      if (c.says[0] == '(') {
+        // The unknown is left where the failure left it, at its guess.
+        EXPECT_EQ(Value(c.var), c.guess);
+        EXPECT_FALSE(HasWarning("out of range")) << warnings.items.size();
+      }
       EXPECT_EQ(alerts.last_text.find("did not converge to tolerance"), std::string::npos) << alerts.last_text;
-      EXPECT_NE(alerts.last_text.find("guess"), std::string::npos) << alerts.last_text;
+      if (c.var[0] != 'x') {
+        EXPECT_NE(alerts.last_text.find("Set guess values"), std::string::npos) << alerts.last_text;
+        // The property's own reason is quoted.
+        EXPECT_NE(alerts.last_text.find(c.says[0] == 'k' ? "Steam_IAPWS" : "critical point"), std::string::npos)
+            << alerts.last_text;
+      }
     }
+  }
+}
+
+// A block that fails at its guesses keeps the equations' records as the
+// failure left them: the points looked at to find the range (here T = 190 K,
+// P = 1500 kPa, where both equations evaluate) leave no residuals behind,
+// neither of the equation that failed nor of the one the start never reached.
+TEST_F(PropCalls, ABlockFailingAtItsGuessesKeepsItsRecords) {
+  const char* text = "P_sat(R134a,T=T)=P\nP=4000 [kPa]+0.001*(T-350)\n";
+  ASSERT_EQ(Compile(text), 0) << alerts.last_text;
+  for (const auto& [name, guess] : {std::pair{"T", 380.0}, std::pair{"P", 3000.0}}) {
+    const int k = VariableIndexByName(MainBlock(), name);
+    ASSERT_GT(k, 0);
+    MainBlock().Var(k).Guess = MainBlock().Var(k).Value = guess;
+  }
+  ASSERT_NE(Solve(text), 0);
+  ASSERT_NE(alerts.last_text.find("(T=380, P=3000)"), std::string::npos) << alerts.last_text;
+  EXPECT_EQ(Value("T"), 380);
+  EXPECT_EQ(Value("P"), 3000);
+  for (const auto& e : MainBlock().Equations) {
+    if (!e) continue;
+    SCOPED_TRACE(e->PEqn);
+    EXPECT_EQ(e->RelRes, kNotSet);
+    EXPECT_EQ(e->LeftSide, 0.0);
+    EXPECT_EQ(e->RightSide, 0.0);
   }
 }
 
@@ -346,3 +404,4 @@ TEST_F(PropCalls, RankineCycleWithIapws95) {
 
 }  // namespace
 }  // namespace zor
+

@@ -123,14 +123,33 @@ double MemoCall(PropertyObject& obj, PropertyOp op, const PropInfoItems& inputs)
   return v;
 }
 
+// The error the last failing property call left (0: none since the
+// evaluation began).
+int g_propertyCallError = 0;
+
+bool EvaluateToken(EquationRec& eqn, int32_t t, double* st, int& sp);
+
 }  // namespace
+
+bool ErrorFromPropertyCall() { return ErrorState > 0 && ErrorState == g_propertyCallError; }
+
+void ForgetPropertyCallError() { g_propertyCallError = 0; }
+
+bool EvaluatePropertyToken(EquationRec& eqn, int32_t t, double* st, int& sp) {
+  const bool before = ErrorState > 0;
+  const bool go = EvaluateToken(eqn, t, st, sp);
+  if (!before && ErrorState > 0) g_propertyCallError = ErrorState;
+  return go;
+}
 
 void StartPropertyCalls(EquationRec& eqn) {
   for (auto& o : eqn.PropFuncs) o->CodeCharNo = std::abs(o->CodeCharNo);
   eqn.PropCursor = 0;
 }
 
-bool EvaluatePropertyToken(EquationRec& eqn, int32_t t, double* st, int& sp) {
+namespace {
+
+bool EvaluateToken(EquationRec& eqn, int32_t t, double* st, int& sp) {
   int k = TakePropertyObject(eqn, t);
   if (k < 0) return false;
   PropertyObject* obj = eqn.PropFuncs[static_cast<size_t>(k)].get();
@@ -221,5 +240,7 @@ bool EvaluatePropertyToken(EquationRec& eqn, int32_t t, double* st, int& sp) {
   st[sp] = v;
   return true;
 }
+
+}  // namespace
 
 }  // namespace zor

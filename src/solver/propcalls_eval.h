@@ -20,4 +20,11 @@ bool EvaluatePropertyToken(EquationRec& eqn, int32_t t, double* st, int& sp);
 // before it left (one that failed between two calls leaves objects marked).
 void StartPropertyCalls(EquationRec& eqn);
 
+// Whether the pending error is one that a property call of the evaluation
+// in hand stopped it with (a state outside its substance's range, a state
+// its equations could not find). Each evaluation of an equation forgets
+// what the one before it noted (ForgetPropertyCallError).
+bool ErrorFromPropertyCall();
+void ForgetPropertyCallError();
+
 }  // namespace zor

@@ -298,6 +298,18 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
   var.DebugBlock = static_cast<int16_t>(std::max(next, -32767));
   double r0 = SafeResidual(e);
   if (ErrorState > 0) {
+    if (!retry && x0 == var.Guess) ReportFailureAtGuesses({vno}, [&e] { SafeResidual(e); });
+    // A random start of a repeated try that cannot be evaluated is a try
+    // that failed to converge, as the one before it did: not the error of a
+    // value the user never chose.
+    if (retry && ErrorState != kMsgCancelled && !AbortFlag) {
+      ClearError();
+      SetPlaceholder(1, var.Name);
+      MessageHelpContext = 389;
+      SetError(kMsgEquationNoConvergence);
+      SolutionFailed = true;
+      ++next;
+    }
     FailEarly(e);
     return;
   }

@@ -37,7 +37,8 @@ bool g_solveRan = false;
 // then reported.
 void OfferWindowOfMessage() {
   const int err = ErrorState;
-  const std::string window = err == kMsgNoConvergenceInBlock ? Placeholder[4] : Placeholder[2];
+  const std::string window =
+      err == kMsgNoConvergenceInBlock || err == kMsgStepsKeptLeavingRange ? Placeholder[4] : Placeholder[2];
   std::string text = LoadMessage(err);
   ErrorState = 0;
   if (Alert(text, kAlertErrorYesNo, true) == kModalYes) Windows().ShowWindow(window);
@@ -122,7 +123,8 @@ SolveOutcome RunSolveCommand() {
           ActiveRun().TableRunNumber = 0;
           SolveBlocks();
           out.available = ErrorState <= 0;
-          if (ErrorState == kMsgNoConvergenceInBlock || ErrorState == kMsgBlockInconsistency) {
+          if (ErrorState == kMsgNoConvergenceInBlock || ErrorState == kMsgStepsKeptLeavingRange ||
+              ErrorState == kMsgBlockInconsistency) {
             // The report keeps the message without the question that offers the window.
             const std::string text = LoadMessage(ErrorState);
             out.Fail(ErrorState, text.substr(0, text.rfind("  Show ")));

@@ -172,9 +172,11 @@ void SolveAtTrialPoint(MinMaxRun& run) {
   }
   if (ErrorState <= 0) return;
   std::string text = ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState);
-  if (ErrorState == kMsgNoConvergenceInBlock) {
+  if (ErrorState == kMsgNoConvergenceInBlock || ErrorState == kMsgStepsKeptLeavingRange) {
     MessageHelpContext = 46;
-    const size_t dot = text.find('.');
+    // The first sentence, which for steps held back by a range names the
+    // value that left it (a number with its own point).
+    const size_t dot = ErrorState == kMsgStepsKeptLeavingRange ? text.find(".  ") : text.find('.');
     if (dot != std::string::npos) text.erase(dot + 1);
   }
   // (A table puts its run in front of whatever a run reports.)
