@@ -82,6 +82,35 @@ void TakeSinglePhase(Work& w, const SinglePhaseState& st, int given) {
   w.x = st.code;
 }
 
+// The phase code of a fluid state at (T, p in MPa) as the state at (T, P)
+// has it: above the top of the saturation routines vapour; near the critical
+// point and above the critical pressure by the vapour pressure of T (which is
+// the auxiliary curve there); elsewhere `domeSide`, the side of the dome the
+// caller found the state on.
+int FluidPhaseCode(double T, double p, int domeSide) {
+  if (!(T < hgk::kTSatMax)) return 100;
+  if (T > 646.3 || p > kSteamPcrit / 1000.0) return p > hgk::AuxSatPressure(T) ? -100 : 100;
+  return domeSide;
+}
+
+// The single-phase fluid state of temperature T and volume v (m^3/kg),
+// straight from the formulation, which takes T and density as its
+// variables. False (nothing written) where v is out of the formulation's
+// reach, the pressure there is not positive or the fluid is not
+// mechanically stable; the caller then searches as for other pairs.
+bool FluidStateAtTv(Work& w, double T, double v, int domeSide) {
+  const double rho = 0.001 / v;
+  if (!(rho > 0 && rho <= 1.9) || !(T >= 273.15)) return false;
+  double P, dPd;
+  hgk::PressureAt(T, rho, P, dPd);
+  if (!(P > 0) || !(dPd > 0) || !std::isfinite(P)) return false;
+  SinglePhaseState st;
+  w.P = hgk::SteamStateTRho(T, rho, st);
+  st.code = FluidPhaseCode(T, P, domeSide);
+  TakeSinglePhase(w, st, 6);
+  return true;
+}
+
 // Safeguarded secant iteration shared by all root finders. F(X) may move X
 // (the saturated-vapour retry of (s, v)). Each step halves back toward the
 // previous point while |F| grows, with at most maxEvals evaluations per step.
@@ -146,6 +175,7 @@ void SolveT(Work& w, double T, int code, double y) {
   w.At(code) = y;
   double P0;
   if (T > kSteamTcrit) {
+    if (code == 6 && FluidStateAtTv(w, T, y, 100)) return;
     P0 = 500;
   } else {
     const SatState ss = hgk::SatStateAtT(T);
@@ -156,6 +186,7 @@ void SolveT(Work& w, double T, int code, double y) {
       FillByQuality(w, ss, (y - yf) / (yg - yf), code);
       return;
     }
+    if (code == 6 && FluidStateAtTv(w, T, y, y < yf ? -100 : 100)) return;
     // Below the saturated-liquid value the state is a compressed liquid. For
     // h this happens only where h falls with pressure along the isotherm
     // (from about 500 K up to the critical point); where it rises, no
@@ -213,6 +244,25 @@ void SolveP(Work& w, double P, int code, double y) {
       return;
     }
     T0 = y > yg ? 1.1 * Tsat : 0.95 * Tsat;
+  }
+  if (code == 6 && y > 0) {
+    // A fluid state of this volume: the temperature at which its density has
+    // the pressure P, on the formulation at that density (ice is left to the
+    // search below, which knows it).
+    const int side = sub && y < ss.vf ? -100 : 100;
+    const double p = P / 1000.0, rho = 0.001 / y;
+    double T, Pr = 0, dPd = 0;
+    const bool found =
+        rho <= 1.9 && hgk::TemperatureAtDensity(p, rho, sub ? Tsat : hgk::kTSatMax, T);
+    if (found) hgk::PressureAt(T, rho, Pr, dPd);
+    if (found && dPd > 0 && !(T < 273.15 && side < 0 && p <= hgk::IceIhMeltingPressure(T))) {
+      w.T = T;
+      SinglePhaseState st;
+      hgk::SteamStateTRho(T, rho, st);
+      st.code = FluidPhaseCode(T, p, side);
+      TakeSinglePhase(w, st, 6);
+      return;
+    }
   }
   auto F = [&](double& T) {
     SinglePhaseState st;
