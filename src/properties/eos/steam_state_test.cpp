@@ -277,12 +277,9 @@ TEST_F(SteamStateTest, AllPairsRoundTrip) {
         ASSERT_EQ(err, 0) << what;
         const SteamStateRec& got = LastSteamState;
         EXPECT_NEAR(got.T, ref.T, 1e-4 * ref.T) << what;
-        // A liquid volume within the solvers' 1E-7 m^3/kg fixes the
-        // pressure only to some ten kPa and the temperature to 0.01 K.
-        const bool stiff = ref.x < 0 && b == 6;
-        EXPECT_NEAR(got.P, ref.P, (stiff ? 1e-2 : 1e-4) * ref.P) << what;
-        EXPECT_NEAR(got.h, ref.h, 1e-4 * std::fabs(ref.h) + (stiff ? 0.1 : 1e-3)) << what;
-        EXPECT_NEAR(got.s, ref.s, 1e-4 * std::fabs(ref.s) + (stiff ? 3e-4 : 1e-5)) << what;
+        EXPECT_NEAR(got.P, ref.P, 1e-4 * ref.P) << what;
+        EXPECT_NEAR(got.h, ref.h, 1e-4 * std::fabs(ref.h) + 1e-3) << what;
+        EXPECT_NEAR(got.s, ref.s, 1e-4 * std::fabs(ref.s) + 1e-5) << what;
         EXPECT_NEAR(got.v, ref.v, 1e-4 * ref.v) << what;
         if (twoPhase) {
           EXPECT_NEAR(got.x, ref.x, 1e-4) << what;
