@@ -93,6 +93,18 @@ int FluidPhaseCode(double T, double p, int domeSide) {
   return domeSide;
 }
 
+// Whether a fluid of density rho (g/cm^3) at T (K) and p (MPa) is the phase
+// the state at (T, P) has. Below 273.15 K that state is ice between the
+// sublimation and the melting pressure, liquid above the melting pressure and
+// vapour below the sublimation pressure; a density of the other fluid phase
+// there (a liquid of the extrapolated formulation far below its melting
+// point, say) is no state of the fluid.
+bool PhaseOfTP(double T, double p, double rho) {
+  if (!(T < 273.15)) return true;
+  if (p > hgk::IceIhMeltingPressure(T)) return rho > 0.3;
+  return p <= hgk::AuxSatPressure(T) && rho < 0.3;
+}
+
 // The single-phase fluid state of temperature T and volume v (m^3/kg),
 // straight from the formulation, which takes T and density as its
 // variables. False (nothing written) where v is out of the formulation's
@@ -247,15 +259,16 @@ void SolveP(Work& w, double P, int code, double y) {
   }
   if (code == 6 && y > 0) {
     // A fluid state of this volume: the temperature at which its density has
-    // the pressure P, on the formulation at that density (ice is left to the
-    // search below, which knows it).
+    // the pressure P, on the formulation at that density (where (T, P) is
+    // ice, or the other fluid phase, it is left to the search below, which
+    // knows ice).
     const int side = sub && y < ss.vf ? -100 : 100;
     const double p = P / 1000.0, rho = 0.001 / y;
     double T, Pr = 0, dPd = 0;
     const bool found =
         rho <= 1.9 && hgk::TemperatureAtDensity(p, rho, sub ? Tsat : hgk::kTSatMax, T);
     if (found) hgk::PressureAt(T, rho, Pr, dPd);
-    if (found && dPd > 0 && !(T < 273.15 && side < 0 && p <= hgk::IceIhMeltingPressure(T))) {
+    if (found && dPd > 0 && PhaseOfTP(T, p, rho)) {
       w.T = T;
       SinglePhaseState st;
       hgk::SteamStateTRho(T, rho, st);

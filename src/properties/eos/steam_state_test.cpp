@@ -131,6 +131,26 @@ TEST_F(SteamStateTest, IceSideAndMeltingPoint) {
   EXPECT_NEAR(LastSteamState.h, 0.1, 0.1);
 }
 
+// A state found from (P, v) below 273.15 K is the state of (T, P): the
+// volume of cold liquid compressed beyond the melting pressure of ice gives
+// its temperature back, and at pressures where that temperature is ice (above
+// the critical pressure as below it) the extrapolated liquid is no answer.
+TEST_F(SteamStateTest, ColdLiquidVolumeAtAPressureOfIce) {
+  ASSERT_EQ(Solve(1, 255, 2, 250000), 0);
+  ASSERT_EQ(LastSteamState.x, -100);
+  const double v = LastSteamState.v;
+  ASSERT_EQ(Solve(2, 250000, 6, v), 0);
+  EXPECT_NEAR(LastSteamState.T, 255, 1e-6);
+  for (double P : {100000.0, 25000.0, 20000.0}) {
+    InvalidateLastSteamState();
+    if (Solve(2, P, 6, v) != 0) continue;
+    const double T = LastSteamState.T;
+    InvalidateLastSteamState();  // the state itself, not the record just made
+    ASSERT_EQ(Solve(1, T, 2, P), 0) << P;
+    EXPECT_NEAR(LastSteamState.v, v, 1e-6 * v) << P << " kPa gave " << T << " K";
+  }
+}
+
 TEST_F(SteamStateTest, MolarBasis) {
   ASSERT_EQ(Solve(1, 500, 2, 1000), 0);
   const double hMass = LastSteamState.h, sMass = LastSteamState.s;
