@@ -105,6 +105,15 @@ bool PhaseOfTP(double T, double p, double rho) {
   return p <= hgk::AuxSatPressure(T) && rho < 0.3;
 }
 
+// Between 646.3 K and the top of the dome the saturation line is the
+// auxiliary vapour-pressure curve, not the formulation's own: below the
+// critical pressure a density there may lie in the formulation's loop on the
+// far side of that line, and the state at (T, P) is then another density. Such
+// states are left to the searches over (T, P) states.
+bool NearCriticalDome(double T, double p) {
+  return T > 646.3 && T <= kSteamTcrit && p <= kSteamPcrit / 1000.0;
+}
+
 // The single-phase fluid state of temperature T and volume v (m^3/kg),
 // straight from the formulation, which takes T and density as its
 // variables. False (nothing written) where v is out of the formulation's
@@ -115,7 +124,7 @@ bool FluidStateAtTv(Work& w, double T, double v, int domeSide) {
   if (!(rho > 0 && rho <= 1.9) || !(T >= 273.15)) return false;
   double P, dPd;
   hgk::PressureAt(T, rho, P, dPd);
-  if (!(P > 0) || !(dPd > 0) || !std::isfinite(P)) return false;
+  if (!(P > 0) || !(dPd > 0) || !std::isfinite(P) || NearCriticalDome(T, P)) return false;
   SinglePhaseState st;
   w.P = hgk::SteamStateTRho(T, rho, st);
   st.code = FluidPhaseCode(T, P, domeSide);
@@ -268,7 +277,7 @@ void SolveP(Work& w, double P, int code, double y) {
     const bool found =
         rho <= 1.9 && hgk::TemperatureAtDensity(p, rho, sub ? Tsat : hgk::kTSatMax, T);
     if (found) hgk::PressureAt(T, rho, Pr, dPd);
-    if (found && dPd > 0 && PhaseOfTP(T, p, rho)) {
+    if (found && dPd > 0 && PhaseOfTP(T, p, rho) && !NearCriticalDome(T, p)) {
       w.T = T;
       SinglePhaseState st;
       hgk::SteamStateTRho(T, rho, st);

@@ -151,6 +151,28 @@ TEST_F(SteamStateTest, ColdLiquidVolumeAtAPressureOfIce) {
   }
 }
 
+// Near the critical point the dome is the auxiliary vapour-pressure curve: a
+// volume just outside it gives a pressure whose state at (T, P) has that
+// volume again, or no state at all, never the state of another density.
+TEST_F(SteamStateTest, VolumesJustOutsideTheDomeNearTheCriticalPoint) {
+  for (double T : {646.5, 647.0, 647.1}) {
+    ASSERT_EQ(Solve(1, T, 7, 0), 0);
+    const double vf = LastSteamState.v;
+    ASSERT_EQ(Solve(1, T, 7, 1), 0);
+    const double vg = LastSteamState.v;
+    for (double e : {1e-6, 1e-4, 1e-3}) {
+      for (double v : {vf * (1 - e), vg * (1 + e)}) {
+        InvalidateLastSteamState();
+        if (Solve(1, T, 6, v) != 0) continue;
+        const double P = LastSteamState.P;
+        InvalidateLastSteamState();
+        if (Solve(1, T, 2, P) != 0) continue;  // within 1e-6 of the vapour pressure
+        EXPECT_NEAR(LastSteamState.v, v, 1e-4 * v) << T << " K " << v << " m3/kg " << P << " kPa";
+      }
+    }
+  }
+}
+
 TEST_F(SteamStateTest, MolarBasis) {
   ASSERT_EQ(Solve(1, 500, 2, 1000), 0);
   const double hMass = LastSteamState.h, sMass = LastSteamState.s;
