@@ -622,9 +622,13 @@ void SteamNBSState(bool checking, bool isIce, int nIndVar, int wanted, int ind1,
     return;
   }
 
+  // The last state is taken again for the same inputs, to the rounding of a
+  // value carried through the user's units: a liquid volume of 1e-3 m^3/kg
+  // that differs in its seventh digit is another state, some 2 kPa away.
   SteamStateRec& rec = LastSteamState;
-  if (rec.Valid < 0 && std::lround(rec.IceFlag) == (isIce ? 1 : 0) &&
-      std::fabs(a - rec.ByCode(A)) < 1e-9 && std::fabs(b - rec.ByCode(B)) < 1e-9 &&
+  auto same = [](double x, double r) { return std::fabs(x - r) <= 1e-12 * std::fabs(r); };
+  if (rec.Valid < 0 && std::lround(rec.IceFlag) == (isIce ? 1 : 0) && same(a, rec.ByCode(A)) &&
+      same(b, rec.ByCode(B)) &&
       !(A == 1 && B == 2 && std::fabs(rec.x) <= 1)) {
     ErrorState = prior.id();
     return;

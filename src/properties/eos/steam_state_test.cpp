@@ -191,6 +191,15 @@ TEST_F(SteamStateTest, ReuseOfTheLastState) {
   EXPECT_EQ(LastSteamState.h, 12345);
   ASSERT_EQ(Solve(1, 500, 2, 1000, true, 3), 0);  // another ice flag: computed
   EXPECT_NE(LastSteamState.h, 12345);
+  // A volume a part in a million away is another state, not the last one.
+  ASSERT_EQ(Solve(1, 300, 2, 11032), 0);
+  const double v = LastSteamState.v;
+  ASSERT_EQ(Solve(1, 300, 6, v * (1 + 1e-6)), 0);
+  const double P = LastSteamState.P;
+  InvalidateLastSteamState();
+  ASSERT_EQ(Solve(1, 300, 6, v * (1 + 1e-6)), 0);
+  EXPECT_EQ(P, LastSteamState.P);
+  EXPECT_LT(P, 11032 - 1);  // some 2 kPa below
   // A two-phase state is never reused for (T, P).
   ASSERT_EQ(Solve(1, 450, 7, 0.5), 0);
   EXPECT_EQ(Solve(1, 450, 2, LastSteamState.P), 204);
