@@ -277,6 +277,55 @@ double DensityAtTP(double T, double P, double rho0) {
   }
 }
 
+double PolishDensity(double T, double P, double rho) {
+  for (int n = 0; n < 6; ++n) {
+    double Pr, dPd;
+    PressureAt(T, rho, Pr, dPd);
+    if (!(dPd > 0)) break;
+    const double d = (P - Pr) / dPd;
+    if (!(std::fabs(d) < 0.01 * rho)) break;
+    rho += d;
+    // The error left after a step is of the order of the step squared.
+    if (std::fabs(d) <= 1e-9 * rho) break;
+  }
+  return rho;
+}
+
+bool TemperatureAtDensity(double P, double rho, double T0, double& T) {
+  // Newton steps on the pressure of the isochore, from a start on the stable
+  // side of the dome (the saturation temperature of P, or the top of the
+  // dome above the critical pressure). Along a liquid isochore the pressure
+  // is convex in T and the start lies above the root, along a vapour
+  // isochore it is concave and the start lies below: either way the steps
+  // close in from one side and never cross into the dome, where the
+  // formulation's loop has other roots.
+  constexpr double kLo = 200.0, kHi = 5000.0;
+  auto F = [&](double t) {
+    double p, dPd;
+    PressureAt(t, rho, p, dPd);
+    return p - P;
+  };
+  T = T0;
+  double Fv = F(T);
+  for (int n = 0; n < 40; ++n) {
+    if (!std::isfinite(Fv)) return false;
+    if (Fv == 0) return true;
+    const double h = 1e-7 * T;
+    const double slope = (F(T + h) - Fv) / h;
+    if (!(slope > 0)) return false;
+    double step = -Fv / slope;
+    const double cap = 0.3 * T;
+    if (std::fabs(step) > cap) step = step > 0 ? cap : -cap;
+    const double Tn = std::min(kHi, std::max(kLo, T + step));
+    if (Tn == T) return std::fabs(Fv) <= 1e-10 * P;
+    T = Tn;
+    Fv = F(T);
+    // Newton's error after a step is of the order of the step squared.
+    if (std::fabs(step) <= 1e-9 * T) return std::isfinite(Fv);
+  }
+  return false;
+}
+
 double AuxSatPressure(double T) {
   if (T < 273.15) {
     const double lnP = -5674.5359 / T - 0.51523057 - 0.009677843 * T + 6.2215701e-7 * T * T +
@@ -504,6 +553,19 @@ SatState SatStateAtT(double T) {
   return s;
 }
 
+double SteamStateTRho(double T, double rho, SinglePhaseState& st) {
+  double P, dPd;
+  PressureAt(T, rho, P, dPd);
+  double uRT, hRT, sR;
+  ReducedProperties(T, rho, uRT, hRT, sR);
+  const double RT = kR * T;
+  st.v = 0.001 / rho;
+  st.u = RT * uRT;
+  st.h = RT * hRT;
+  st.s = kR * sR;
+  return 1000.0 * P;
+}
+
 void SteamStateTP(double T, double PkPa, SinglePhaseState& st) {
   InvalidateMemos();
   const double p = PkPa / 1000.0;
@@ -540,6 +602,9 @@ void SteamStateTP(double T, double PkPa, SinglePhaseState& st) {
   }
   double rho = DensityAtTP(T, p, rhoS);
   rho = DensityAtTP(T, p, rho);
+  // The damped iteration stops within 1e-6 of P in the liquid; the state is
+  // taken at the density of P itself, so that (T, v) gives P back.
+  rho = PolishDensity(T, p, rho);
   st.v = 0.001 / rho;
   double uRT, hRT, sR;
   ReducedProperties(T, rho, uRT, hRT, sR);

@@ -40,6 +40,15 @@ double SatTemperature(double PkPa);
 void PressureAt(double T, double rho, double& P, double& dPdrho);
 // Density (g/cm^3) at (T, P in MPa) from the start value rho0.
 double DensityAtTP(double T, double P, double rho0);
+// Newton steps on the pressure at T from a density near the root (within a
+// per cent): the density whose pressure is P to the last digits.
+double PolishDensity(double T, double P, double rho);
+// The temperature at which the fluid of density rho (g/cm^3) has the
+// pressure P (MPa), on the formulation at that density, by Newton steps from
+// T0, which must lie on the stable side of the dome for rho (the saturation
+// temperature of P, or the top of the dome above the critical pressure).
+// False when the steps find no such temperature between 200 K and 5000 K.
+bool TemperatureAtDensity(double P, double rho, double T0, double& T);
 // u/RT, h/RT and s/R at (T, rho).
 void ReducedProperties(double T, double rho, double& uRT, double& hRT, double& sR);
 // The specific heat at constant volume (kJ/(kg K)) and the speed of sound
@@ -80,6 +89,10 @@ struct SinglePhaseState {
   double u = 0, h = 0, s = 0, v = 0;
   int code = 0;  // -100 condensed (liquid or ice), +100 vapour / above 647.1421 K
 };
+// The single-phase state at T (K) and density rho (g/cm^3), straight from
+// the formulation: the pressure in kPa is returned, st.code is left as is.
+double SteamStateTRho(double T, double rho, SinglePhaseState& st);
+
 // The single-phase state at T (K) and P (kPa). `v` keeps `vIn` when an error
 // is set by the saturation routines.
 void SteamStateTP(double T, double PkPa, SinglePhaseState& st);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/handles.h"
@@ -350,6 +351,78 @@ TEST_F(SteamNbsTest, CvAndSoundSpeedOfDenseStatesFollowTheFormulation) {
   o.Volume(In(1, 550, 2, 11032));
   hgk::PressureAt(550, 1.0 / (1000 * LastSteamState.v), Pback, slope);
   EXPECT_NEAR(Pback * 1000, 11032, 1e-4 * 11032);
+}
+
+// The formulation's variables are temperature and density: a state given by
+// T and v is the formulation at that density, and the other pairs with v find
+// the state whose density it is. Over compressed liquid and dense fluid the
+// volume of (T, P) gives P back, the energies of (T, v) are those of (T, P),
+// and (P, v), (h, v), (u, v), (s, v) find the same temperature and pressure.
+// (The volume search had stopped within 1E-7 m^3/kg: up to 2 % in P.)
+TEST_F(SteamNbsTest, StatesWithAVolumeAreTheFormulationAtThatDensity) {
+  UnitInfo().TUnits = TUnitType::KR;
+  auto near = [](double got, double want, double rel, double abs) {
+    return std::fabs(got - want) <= rel * std::fabs(want) + abs;
+  };
+  int checked = 0;
+  for (double T : {300.0, 400.0, 500.0, 550.0, 600.0, 640.0, 700.0}) {
+    for (double P : {1000.0, 11032.0, 30000.0, 60000.0, 100000.0}) {
+      const std::string at = std::to_string(T) + " K " + std::to_string(P) + " kPa";
+      InvalidateLastSteamState();
+      const double v = o.Volume(In(1, T, 2, P));
+      const SteamStateRec ref = LastSteamState;
+      ASSERT_EQ(ErrorState, 0) << at;
+      if (ref.x > 0 && T < kSteamTcrit) continue;  // vapour
+      ++checked;
+      InvalidateLastSteamState();
+      EXPECT_PRED4(near, o.Pressure(In(1, T, 6, v)), P, 1e-9, 0) << at;
+      const SteamStateRec tv = LastSteamState;
+      EXPECT_PRED4(near, tv.u, ref.u, 1e-10, 1e-9) << at;
+      EXPECT_PRED4(near, tv.h, ref.h, 1e-10, 1e-9) << at;
+      EXPECT_PRED4(near, tv.s, ref.s, 1e-10, 1e-12) << at;
+      EXPECT_EQ(tv.x, ref.x) << at;
+      InvalidateLastSteamState();
+      EXPECT_PRED4(near, o.Temperature(In(2, P, 6, v)), T, 1e-11, 0) << at;
+      EXPECT_EQ(LastSteamState.x, ref.x) << at;
+      if (T < 400) continue;  // (h, v) of cold compressed liquid is not found from 100 kPa
+      for (int c : {3, 4, 5}) {
+        InvalidateLastSteamState();
+        o.Pressure(In(c, ref.ByCode(c), 6, v));
+        ASSERT_EQ(ErrorState, 0) << at << " code " << c;
+        EXPECT_PRED4(near, LastSteamState.T, T, 1e-9, 0) << at << " code " << c;
+        EXPECT_PRED4(near, LastSteamState.P, P, 1e-8, 0) << at << " code " << c;
+      }
+    }
+  }
+  EXPECT_GE(checked, 24);
+}
+
+// cv and the speed of sound of liquid states are the formulation's own
+// derivatives: cv is du/dT at constant v, and w^2 = v^2 (T (dP/dT)_v^2 / cv -
+// (dP/dv)_T), each from central differences of states given by T and v. They
+// differ from IAPWS-95 (the program's Steam_IAPWS) by no more than the two
+// formulations do over compressed liquid: 0.5 % in cv and 0.25 % in w.
+TEST_F(SteamNbsTest, CvAndSoundSpeedOfLiquidAreTheDerivativesOfTheFormulation) {
+  UnitInfo().TUnits = TUnitType::KR;
+  stm_IAPWS w95;
+  for (auto [T, P] : {std::pair{300.0, 11032.0}, {500.0, 30000.0}, {550.0, 11032.0}}) {
+    const std::string at = std::to_string(T) + " K " + std::to_string(P) + " kPa";
+    const double cv = o.CVF(In(1, T, 2, P)), w = o.SoundSpeed(In(1, T, 2, P));
+    const double v = o.Volume(In(1, T, 2, P));
+    ASSERT_EQ(ErrorState, 0) << at;
+    const double dT = 0.01, dv = 1e-6 * v;
+    const double cvq = (o.IntEnergy(In(1, T + dT, 6, v)) - o.IntEnergy(In(1, T - dT, 6, v))) / (2 * dT);
+    const double dPdT = (o.Pressure(In(1, T + dT, 6, v)) - o.Pressure(In(1, T - dT, 6, v))) / (2 * dT);
+    const double dPdv = (o.Pressure(In(1, T, 6, v + dv)) - o.Pressure(In(1, T, 6, v - dv))) / (2 * dv);
+    ASSERT_EQ(ErrorState, 0) << at;
+    EXPECT_NEAR(cv, cvq, 1e-6 * cv) << at;
+    // kPa m^3/kg is 1000 m^2/s^2.
+    EXPECT_NEAR(w, std::sqrt(1000 * v * v * (T * dPdT * dPdT / cv - dPdv)), 1e-5 * w) << at;
+    w95.NIndVar = 2;
+    w95.VarType = {1, 2, 0};
+    EXPECT_NEAR(cv, w95.CVF({T, P, 0}), 5e-3 * cv) << at;
+    EXPECT_NEAR(w, w95.SoundSpeed({T, P, 0}), 2.5e-3 * w) << at;
+  }
 }
 
 TEST_F(SteamNbsTest, Failures) {

@@ -82,6 +82,56 @@ void TakeSinglePhase(Work& w, const SinglePhaseState& st, int given) {
   w.x = st.code;
 }
 
+// The phase code of a fluid state at (T, p in MPa) as the state at (T, P)
+// has it: above the top of the saturation routines vapour; near the critical
+// point and above the critical pressure by the vapour pressure of T (which is
+// the auxiliary curve there); elsewhere `domeSide`, the side of the dome the
+// caller found the state on.
+int FluidPhaseCode(double T, double p, int domeSide) {
+  if (!(T < hgk::kTSatMax)) return 100;
+  if (T > 646.3 || p > kSteamPcrit / 1000.0) return p > hgk::AuxSatPressure(T) ? -100 : 100;
+  return domeSide;
+}
+
+// Whether a fluid of density rho (g/cm^3) at T (K) and p (MPa) is the phase
+// the state at (T, P) has. Below 273.15 K that state is ice between the
+// sublimation and the melting pressure, liquid above the melting pressure and
+// vapour below the sublimation pressure; a density of the other fluid phase
+// there (a liquid of the extrapolated formulation far below its melting
+// point, say) is no state of the fluid.
+bool PhaseOfTP(double T, double p, double rho) {
+  if (!(T < 273.15)) return true;
+  if (p > hgk::IceIhMeltingPressure(T)) return rho > 0.3;
+  return p <= hgk::AuxSatPressure(T) && rho < 0.3;
+}
+
+// Between 646.3 K and the top of the dome the saturation line is the
+// auxiliary vapour-pressure curve, not the formulation's own: below the
+// critical pressure a density there may lie in the formulation's loop on the
+// far side of that line, and the state at (T, P) is then another density. Such
+// states are left to the searches over (T, P) states.
+bool NearCriticalDome(double T, double p) {
+  return T > 646.3 && T <= kSteamTcrit && p <= kSteamPcrit / 1000.0;
+}
+
+// The single-phase fluid state of temperature T and volume v (m^3/kg),
+// straight from the formulation, which takes T and density as its
+// variables. False (nothing written) where v is out of the formulation's
+// reach, the pressure there is not positive or the fluid is not
+// mechanically stable; the caller then searches as for other pairs.
+bool FluidStateAtTv(Work& w, double T, double v, int domeSide) {
+  const double rho = 0.001 / v;
+  if (!(rho > 0 && rho <= 1.9) || !(T >= 273.15)) return false;
+  double P, dPd;
+  hgk::PressureAt(T, rho, P, dPd);
+  if (!(P > 0) || !(dPd > 0) || !std::isfinite(P) || NearCriticalDome(T, P)) return false;
+  SinglePhaseState st;
+  w.P = hgk::SteamStateTRho(T, rho, st);
+  st.code = FluidPhaseCode(T, P, domeSide);
+  TakeSinglePhase(w, st, 6);
+  return true;
+}
+
 // Safeguarded secant iteration shared by all root finders. F(X) may move X
 // (the saturated-vapour retry of (s, v)). Each step halves back toward the
 // previous point while |F| grows, with at most maxEvals evaluations per step.
@@ -146,6 +196,7 @@ void SolveT(Work& w, double T, int code, double y) {
   w.At(code) = y;
   double P0;
   if (T > kSteamTcrit) {
+    if (code == 6 && FluidStateAtTv(w, T, y, 100)) return;
     P0 = 500;
   } else {
     const SatState ss = hgk::SatStateAtT(T);
@@ -156,6 +207,7 @@ void SolveT(Work& w, double T, int code, double y) {
       FillByQuality(w, ss, (y - yf) / (yg - yf), code);
       return;
     }
+    if (code == 6 && FluidStateAtTv(w, T, y, y < yf ? -100 : 100)) return;
     // Below the saturated-liquid value the state is a compressed liquid. For
     // h this happens only where h falls with pressure along the isotherm
     // (from about 500 K up to the critical point); where it rises, no
@@ -213,6 +265,26 @@ void SolveP(Work& w, double P, int code, double y) {
       return;
     }
     T0 = y > yg ? 1.1 * Tsat : 0.95 * Tsat;
+  }
+  if (code == 6 && y > 0) {
+    // A fluid state of this volume: the temperature at which its density has
+    // the pressure P, on the formulation at that density (where (T, P) is
+    // ice, or the other fluid phase, it is left to the search below, which
+    // knows ice).
+    const int side = sub && y < ss.vf ? -100 : 100;
+    const double p = P / 1000.0, rho = 0.001 / y;
+    double T, Pr = 0, dPd = 0;
+    const bool found =
+        rho <= 1.9 && hgk::TemperatureAtDensity(p, rho, sub ? Tsat : hgk::kTSatMax, T);
+    if (found) hgk::PressureAt(T, rho, Pr, dPd);
+    if (found && dPd > 0 && PhaseOfTP(T, p, rho) && !NearCriticalDome(T, p)) {
+      w.T = T;
+      SinglePhaseState st;
+      hgk::SteamStateTRho(T, rho, st);
+      st.code = FluidPhaseCode(T, p, side);
+      TakeSinglePhase(w, st, 6);
+      return;
+    }
   }
   auto F = [&](double& T) {
     SinglePhaseState st;
@@ -550,9 +622,13 @@ void SteamNBSState(bool checking, bool isIce, int nIndVar, int wanted, int ind1,
     return;
   }
 
+  // The last state is taken again for the same inputs, to the rounding of a
+  // value carried through the user's units: a liquid volume of 1e-3 m^3/kg
+  // that differs in its seventh digit is another state, some 2 kPa away.
   SteamStateRec& rec = LastSteamState;
-  if (rec.Valid < 0 && std::lround(rec.IceFlag) == (isIce ? 1 : 0) &&
-      std::fabs(a - rec.ByCode(A)) < 1e-9 && std::fabs(b - rec.ByCode(B)) < 1e-9 &&
+  auto same = [](double x, double r) { return std::fabs(x - r) <= 1e-12 * std::fabs(r); };
+  if (rec.Valid < 0 && std::lround(rec.IceFlag) == (isIce ? 1 : 0) && same(a, rec.ByCode(A)) &&
+      same(b, rec.ByCode(B)) &&
       !(A == 1 && B == 2 && std::fabs(rec.x) <= 1)) {
     ErrorState = prior.id();
     return;

@@ -131,6 +131,48 @@ TEST_F(SteamStateTest, IceSideAndMeltingPoint) {
   EXPECT_NEAR(LastSteamState.h, 0.1, 0.1);
 }
 
+// A state found from (P, v) below 273.15 K is the state of (T, P): the
+// volume of cold liquid compressed beyond the melting pressure of ice gives
+// its temperature back, and at pressures where that temperature is ice (above
+// the critical pressure as below it) the extrapolated liquid is no answer.
+TEST_F(SteamStateTest, ColdLiquidVolumeAtAPressureOfIce) {
+  ASSERT_EQ(Solve(1, 255, 2, 250000), 0);
+  ASSERT_EQ(LastSteamState.x, -100);
+  const double v = LastSteamState.v;
+  ASSERT_EQ(Solve(2, 250000, 6, v), 0);
+  EXPECT_NEAR(LastSteamState.T, 255, 1e-6);
+  for (double P : {100000.0, 25000.0, 20000.0}) {
+    InvalidateLastSteamState();
+    if (Solve(2, P, 6, v) != 0) continue;
+    const double T = LastSteamState.T;
+    InvalidateLastSteamState();  // the state itself, not the record just made
+    ASSERT_EQ(Solve(1, T, 2, P), 0) << P;
+    EXPECT_NEAR(LastSteamState.v, v, 1e-6 * v) << P << " kPa gave " << T << " K";
+  }
+}
+
+// Near the critical point the dome is the auxiliary vapour-pressure curve: a
+// volume just outside it gives a pressure whose state at (T, P) has that
+// volume again, or no state at all, never the state of another density.
+TEST_F(SteamStateTest, VolumesJustOutsideTheDomeNearTheCriticalPoint) {
+  for (double T : {646.5, 647.0, 647.1}) {
+    ASSERT_EQ(Solve(1, T, 7, 0), 0);
+    const double vf = LastSteamState.v;
+    ASSERT_EQ(Solve(1, T, 7, 1), 0);
+    const double vg = LastSteamState.v;
+    for (double e : {1e-6, 1e-4, 1e-3}) {
+      for (double v : {vf * (1 - e), vg * (1 + e)}) {
+        InvalidateLastSteamState();
+        if (Solve(1, T, 6, v) != 0) continue;
+        const double P = LastSteamState.P;
+        InvalidateLastSteamState();
+        if (Solve(1, T, 2, P) != 0) continue;  // within 1e-6 of the vapour pressure
+        EXPECT_NEAR(LastSteamState.v, v, 1e-4 * v) << T << " K " << v << " m3/kg " << P << " kPa";
+      }
+    }
+  }
+}
+
 TEST_F(SteamStateTest, MolarBasis) {
   ASSERT_EQ(Solve(1, 500, 2, 1000), 0);
   const double hMass = LastSteamState.h, sMass = LastSteamState.s;
@@ -149,6 +191,15 @@ TEST_F(SteamStateTest, ReuseOfTheLastState) {
   EXPECT_EQ(LastSteamState.h, 12345);
   ASSERT_EQ(Solve(1, 500, 2, 1000, true, 3), 0);  // another ice flag: computed
   EXPECT_NE(LastSteamState.h, 12345);
+  // A volume a part in a million away is another state, not the last one.
+  ASSERT_EQ(Solve(1, 300, 2, 11032), 0);
+  const double v = LastSteamState.v;
+  ASSERT_EQ(Solve(1, 300, 6, v * (1 + 1e-6)), 0);
+  const double P = LastSteamState.P;
+  InvalidateLastSteamState();
+  ASSERT_EQ(Solve(1, 300, 6, v * (1 + 1e-6)), 0);
+  EXPECT_EQ(P, LastSteamState.P);
+  EXPECT_LT(P, 11032 - 1);  // some 2 kPa below
   // A two-phase state is never reused for (T, P).
   ASSERT_EQ(Solve(1, 450, 7, 0.5), 0);
   EXPECT_EQ(Solve(1, 450, 2, LastSteamState.P), 204);
@@ -277,12 +328,9 @@ TEST_F(SteamStateTest, AllPairsRoundTrip) {
         ASSERT_EQ(err, 0) << what;
         const SteamStateRec& got = LastSteamState;
         EXPECT_NEAR(got.T, ref.T, 1e-4 * ref.T) << what;
-        // A liquid volume within the solvers' 1E-7 m^3/kg fixes the
-        // pressure only to some ten kPa and the temperature to 0.01 K.
-        const bool stiff = ref.x < 0 && b == 6;
-        EXPECT_NEAR(got.P, ref.P, (stiff ? 1e-2 : 1e-4) * ref.P) << what;
-        EXPECT_NEAR(got.h, ref.h, 1e-4 * std::fabs(ref.h) + (stiff ? 0.1 : 1e-3)) << what;
-        EXPECT_NEAR(got.s, ref.s, 1e-4 * std::fabs(ref.s) + (stiff ? 3e-4 : 1e-5)) << what;
+        EXPECT_NEAR(got.P, ref.P, 1e-4 * ref.P) << what;
+        EXPECT_NEAR(got.h, ref.h, 1e-4 * std::fabs(ref.h) + 1e-3) << what;
+        EXPECT_NEAR(got.s, ref.s, 1e-4 * std::fabs(ref.s) + 1e-5) << what;
         EXPECT_NEAR(got.v, ref.v, 1e-4 * ref.v) << what;
         if (twoPhase) {
           EXPECT_NEAR(got.x, ref.x, 1e-4) << what;
