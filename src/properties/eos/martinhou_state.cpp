@@ -18,6 +18,7 @@
 #include "core/values.h"
 #include "equations/compile_state.h"
 #include "properties/eos/martinhou.h"
+#include "properties/eos/safe_quotient.h"
 #include "properties/framework/propwarn.h"
 
 namespace zor {
@@ -333,7 +334,7 @@ void StateTV() {
     return;
   }
   const double vfl = vf(T);
-  double x = (v - vfl) / (vg - vfl);
+  double x = QuotientOr(v - vfl, vg - vfl, 0.0);  // 0 where the ends meet at Tc
   bool below = false;
   if (x < 0) {
     x = 0;
@@ -470,7 +471,7 @@ void StateTU() {
   }
   const double vfl = vf(T);
   const double H = FreonHfg(T, vg, vfl, Pv);
-  TwoPhaseAtT(T, 1 - (ug - u) / (H - Ju * Pv * (vg - vfl)), P1, Pv, vg, vfl, H);
+  TwoPhaseAtT(T, 1 - QuotientOr(ug - u, H - Ju * Pv * (vg - vfl), 1.0), P1, Pv, vg, vfl, H);
   Wk.h = u + Ju * Wk.P * Wk.v;
 }
 
@@ -495,7 +496,7 @@ void StateTS() {
   const double vfl = vf(T);
   Wk.P = Pv;
   const double H = FreonHfg(T, vg, vfl, Pv);
-  double x = 1 - (sg - s) / (H / T);
+  double x = 1 - QuotientOr(sg - s, H / T, 1.0);
   vg = GlideVapour(T, x, P1, Pv, vg);
   const double hg = FreonEnthalpy(Wk.P, vg, T);
   Wk.v = vg - (1 - x) * (vg - vfl);
@@ -560,7 +561,7 @@ void StatePV() {
     return;
   }
   const double vfl = vf(Tb);
-  const double x = (v - vfl) / (vg - vfl);
+  const double x = QuotientOr(v - vfl, vg - vfl, 0.0);
   const double T = Tb + x * (Td - Tb);
   const double H = FreonHfg(T, vg, vfl, P);
   Wk.T = T;
@@ -618,7 +619,7 @@ void StatePS() {
   const double vfl = vf(Tb);
   double T = Tb;
   const double H = FreonHfg(T, vg, vfl, P);
-  const double x = 1 - (sg - s) / (H / T);
+  const double x = 1 - QuotientOr(sg - s, H / T, 1.0);
   Wk.x = x;
   Wk.v = vfl + (vg - vfl) * x;
   T = Tb + x * (Td - Tb);
@@ -865,8 +866,8 @@ void StateSV() {
     e.vf = vf(T);
     e.sg = FreonEntropy(T, e.vg);
     e.H = FreonHfg(T, e.vg, e.vf, e.P);
-    const double xs = (s - (e.sg - e.H / T)) / (e.H / T);
-    const double xv = (v - e.vf) / (e.vg - e.vf);
+    const double xs = QuotientOr(s - (e.sg - e.H / T), e.H / T, 0.0);
+    const double xv = QuotientOr(v - e.vf, e.vg - e.vf, 0.0);
     e.x = (xs + xv) / 2;
     return xs - xv;
   };
@@ -924,7 +925,7 @@ void StateHS() {
     ev.sg = FreonEntropy(T, ev.vg);
     ev.H = FreonHfg(T, ev.vg, ev.vf, ev.P);
     ev.hg = FreonEnthalpy(ev.P, ev.vg, T);
-    const double xs = (s - (ev.sg - ev.H / T)) / (ev.H / T);
+    const double xs = QuotientOr(s - (ev.sg - ev.H / T), ev.H / T, 0.0);
     double h = e;
     if (isU) {
       const double v = xs > 1 ? ev.vg : ev.vf * (1 - xs) + xs * ev.vg;
@@ -997,8 +998,8 @@ void StateHV() {
     ev.H = FreonHfg(T, ev.vg, ev.vf, ev.P);
     ev.hg = FreonEnthalpy(ev.P, ev.vg, T);
     const double h = isU ? e + Ju * ev.P * v : e;
-    const double xv = (v - ev.vf) / (ev.vg - ev.vf);
-    const double xh = (h - (ev.hg - ev.H)) / ev.H;
+    const double xv = QuotientOr(v - ev.vf, ev.vg - ev.vf, 0.0);
+    const double xh = QuotientOr(h - (ev.hg - ev.H), ev.H, 0.0);
     ev.x = (xv + xh) / 2;
     const double r = xh - xv;
     return std::isfinite(r) ? r : -999;
