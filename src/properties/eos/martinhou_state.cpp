@@ -443,7 +443,7 @@ void StateTH() {
   Wk.T = T;
   Wk.h = h;
   const double H = FreonHfg(T, vg, vfl, Pv);
-  TwoPhaseAtT(T, 1 - (hg - h) / H, P1, Pv, vg, vfl, H);
+  TwoPhaseAtT(T, 1 - QuotientOr(hg - h, H, 1.0), P1, Pv, vg, vfl, H);
   Wk.u = h - Ju * Wk.P * Wk.v;
 }
 
@@ -673,7 +673,7 @@ void StatePH() {
   if (ErrorState > 0) return;
   const double vfl = vf(T);
   const double H = FreonHfg(T, vg, vfl, Ps);
-  const double x = 1 - (hg - h) / H;
+  const double x = 1 - QuotientOr(hg - h, H, 1.0);  // 0 where the ends meet
   Wk.T = T;
   Wk.x = x;
   Wk.v = vfl + (vg - vfl) * x;
@@ -702,7 +702,7 @@ void StatePHBlend() {
     vg = vvap(Td, P);
     if (ErrorState > 0) return;
     const double H = FreonHfg(T, vg, vfl, P);
-    xRaw = 1 - (hg - h) / H;
+    xRaw = 1 - QuotientOr(hg - h, H, 1.0);
     x = MinReal(MaxReal(xRaw, 0.0), 1.0);
     Wk.T = T;
     Wk.x = x;
@@ -904,7 +904,7 @@ void StateHS() {
   // Compressed liquid (h only): the saturated liquid of that entropy at a
   // higher pressure.
   if (SaturatedLiquid(StateSX, s) && !isU) {
-    const double Pliq = (e - Wk.u) / (Ju * Wk.v);
+    const double Pliq = QuotientOr(e - Wk.u, Ju * Wk.v, 0.0);
     if (Pliq > Wk.P) {
       Wk.P = Pliq;
       Wk.x = -100;
@@ -931,7 +931,7 @@ void StateHS() {
       const double v = xs > 1 ? ev.vg : ev.vf * (1 - xs) + xs * ev.vg;
       h = e + Ju * ev.P * v;
     }
-    const double xh = (h - (ev.hg - ev.H)) / ev.H;
+    const double xh = QuotientOr(h - (ev.hg - ev.H), ev.H, 0.0);
     ev.x = (xs + xh) / 2;
     lastV = ev.vf * (1 - ev.x) + ev.x * ev.vg;
     return xh - xs;
