@@ -1623,7 +1623,7 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
     // At the critical point the pressure is flat in density (B = 0) and
     // the heat capacity unbounded: the step is then a bisection.
     double Tn = 0.5 * (lo + hi);
-    if (B != 0 && std::isfinite(B)) {
+    if (B != 0 && !std::isnan(B)) {
       const double cp = cv + Rs * A * A / B;
       double df = cp;
       if (code == 5) df = cp / T;
@@ -2143,7 +2143,8 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
       if (!chord) return T;
       GenEOSState vap;
       ends(T, liq, &vap);
-      return QuotientOr(energy(vap) - energy(liq), vap.s - liq.s, T);
+      const double c = QuotientOr(energy(vap) - energy(liq), vap.s - liq.s, T);
+      return std::isfinite(c) ? c : T;
     };
     auto phi = [&](double T) {
       GenEOSState st;

@@ -8,7 +8,6 @@
 #include "core/arith.h"
 #include "core/errors.h"
 #include "properties/eos/martinhou.h"
-#include "properties/eos/safe_quotient.h"
 
 namespace zor {
 
@@ -252,12 +251,6 @@ int VapourIteration(double T, double P, double f, double& v) {
     const double r = FreonPressure(T, vw) - P;
     ++n;
     const double d = FreonPressureDv(T, vw);
-    // At the critical point the isotherm is flat (d = 0): no Newton step
-    // exists there, and the iteration ends with the volume it has.
-    if (!std::isfinite(QuotientOr(r, d, std::numeric_limits<double>::quiet_NaN()))) {
-      v = vw;
-      break;
-    }
     double step = r / d;
     double vn = vw - step;
     while (vn < 1e-6 && vw > 0 && step > 1e-10) {

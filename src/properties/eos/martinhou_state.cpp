@@ -856,6 +856,16 @@ struct TwoPhaseEval {
   double P = 0, vg = 0, vf = 0, sg = 0, H = 0, hg = 0, x = 0;
 };
 
+// Where the saturated ends meet (h_fg or v_g - v_f zero, at the critical
+// point) a two-phase trial has no quality: the temperature counts as one
+// without a two-phase state (an error the searches skip), not as a division
+// by zero.
+bool EndsMeet(double H, double vg, double vf) {
+  if (H != 0 && vg != vf) return false;
+  SetError(kMsgNoConvergence);
+  return true;
+}
+
 void StateSV() {
   const double s = In.a, v = In.b;
   TwoPhaseEval e;
@@ -866,8 +876,9 @@ void StateSV() {
     e.vf = vf(T);
     e.sg = FreonEntropy(T, e.vg);
     e.H = FreonHfg(T, e.vg, e.vf, e.P);
-    const double xs = QuotientOr(s - (e.sg - e.H / T), e.H / T, 0.0);
-    const double xv = QuotientOr(v - e.vf, e.vg - e.vf, 0.0);
+    if (EndsMeet(e.H, e.vg, e.vf)) return 1;
+    const double xs = (s - (e.sg - e.H / T)) / (e.H / T);
+    const double xv = (v - e.vf) / (e.vg - e.vf);
     e.x = (xs + xv) / 2;
     return xs - xv;
   };
@@ -925,13 +936,14 @@ void StateHS() {
     ev.sg = FreonEntropy(T, ev.vg);
     ev.H = FreonHfg(T, ev.vg, ev.vf, ev.P);
     ev.hg = FreonEnthalpy(ev.P, ev.vg, T);
-    const double xs = QuotientOr(s - (ev.sg - ev.H / T), ev.H / T, 0.0);
+    if (EndsMeet(ev.H, ev.vg, ev.vf)) return 1;
+    const double xs = (s - (ev.sg - ev.H / T)) / (ev.H / T);
     double h = e;
     if (isU) {
       const double v = xs > 1 ? ev.vg : ev.vf * (1 - xs) + xs * ev.vg;
       h = e + Ju * ev.P * v;
     }
-    const double xh = QuotientOr(h - (ev.hg - ev.H), ev.H, 0.0);
+    const double xh = (h - (ev.hg - ev.H)) / ev.H;
     ev.x = (xs + xh) / 2;
     lastV = ev.vf * (1 - ev.x) + ev.x * ev.vg;
     return xh - xs;
@@ -998,8 +1010,9 @@ void StateHV() {
     ev.H = FreonHfg(T, ev.vg, ev.vf, ev.P);
     ev.hg = FreonEnthalpy(ev.P, ev.vg, T);
     const double h = isU ? e + Ju * ev.P * v : e;
-    const double xv = QuotientOr(v - ev.vf, ev.vg - ev.vf, 0.0);
-    const double xh = QuotientOr(h - (ev.hg - ev.H), ev.H, 0.0);
+    if (EndsMeet(ev.H, ev.vg, ev.vf)) return -999;
+    const double xv = (v - ev.vf) / (ev.vg - ev.vf);
+    const double xh = (h - (ev.hg - ev.H)) / ev.H;
     ev.x = (xv + xh) / 2;
     const double r = xh - xv;
     return std::isfinite(r) ? r : -999;

@@ -11,10 +11,16 @@
 
 namespace zor {
 
-// num / den when that is a finite number, else fallback (den zero, either
-// operand not finite, or a quotient beyond the range of a double).
+// num / den, except where that division would raise a flag (a zero
+// denominator, infinity over infinity, a quotient beyond the range of a
+// double): there the fallback. A NaN operand passes through as NaN and an
+// infinite one gives what the division gives, as neither raises a flag, so
+// every value the plain division gave without a flag is kept.
 inline double QuotientOr(double num, double den, double fallback) {
-  if (!std::isfinite(num) || !std::isfinite(den) || den == 0) return fallback;
+  if (std::isnan(num) || std::isnan(den)) return num + den;
+  const bool infNum = std::isinf(num), infDen = std::isinf(den);
+  if (den == 0 || (infNum && infDen)) return fallback;
+  if (infNum || infDen) return num / den;
   const double an = std::fabs(num), ad = std::fabs(den);
   if (ad < 1 && an >= ad * std::numeric_limits<double>::max()) return fallback;
   return num / den;
