@@ -24,6 +24,7 @@
 #include "core/substances.h"
 #include "core/unitconv.h"
 #include "properties/eos/geneos_internal.h"
+#include "properties/eos/safe_quotient.h"
 
 namespace zor {
 
@@ -97,7 +98,7 @@ bool BracketAndSolve(Fn&& f, double a, double b, int n, double xtol, double ftol
 template <class Fn>
 bool BracketedNewton(Fn&& fn, double a, double b, double fa, double fb, double xtol,
                      int maxPass, double& root) {
-  double x = fb != fa ? a - fa * (b - a) / (fb - fa) : 0.5 * (a + b);
+  double x = a - QuotientOr(fa * (b - a), fb - fa, a - 0.5 * (a + b));
   if (!(x > a && x < b)) x = 0.5 * (a + b);
   for (int it = 0; it < maxPass; ++it) {
     double slope = kNaN;
@@ -105,7 +106,7 @@ bool BracketedNewton(Fn&& fn, double a, double b, double fa, double fb, double x
     if (std::isnan(fx)) return false;
     if (fx == 0) { root = x; return true; }
     if ((fx < 0) == (fa < 0)) { a = x; fa = fx; } else { b = x; }
-    double xn = x - fx / slope;
+    double xn = x - QuotientOr(fx, slope, x - 0.5 * (a + b));
     if (!(xn > a && xn < b)) xn = 0.5 * (a + b);
     if (std::fabs(xn - x) <= xtol || b - a <= xtol) { root = xn; return true; }
     x = xn;
@@ -1875,13 +1876,18 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
     const double cv = -Rs * tau * tau * (d.a0_tt + d.ar_tt);
     const double A = 1.0 + delta * d.ar_d - delta * tau * d.ar_dt;
     const double B = 1.0 + 2.0 * delta * d.ar_d + delta * delta * d.ar_dd;
-    const double cp = cv + Rs * A * A / B;
-    double df = cp;
-    if (code == 5) df = cp / T;
-    if (code == 4) df = cp - P * S.v * A / (T * B);
     if (f < 0) lo = T; else hi = T;
-    double Tn = T - f / df;
-    if (!(df > 0) || !(Tn > lo && Tn < hi)) Tn = 0.5 * (lo + hi);
+    // At the critical point the pressure is flat in density (B = 0) and
+    // the heat capacity unbounded: the step is then a bisection.
+    double Tn = 0.5 * (lo + hi);
+    if (B != 0 && !std::isnan(B)) {
+      const double cp = cv + Rs * A * A / B;
+      double df = cp;
+      if (code == 5) df = cp / T;
+      if (code == 4) df = cp - P * S.v * A / (T * B);
+      const double step = std::isfinite(df) && df > 0 ? QuotientOr(f, df, kNaN) : kNaN;
+      if (std::isfinite(step) && T - step > lo && T - step < hi) Tn = T - step;
+    }
     // A Newton step lost in a huge heat capacity (dP/drho near zero) while
     // the bracket is still open: bisect instead.
     if (std::fabs(Tn - T) <= 1e-13 * T && hi - lo > 1e-12 * T) Tn = 0.5 * (lo + hi);
@@ -2571,7 +2577,7 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
       if (!chord) return T;
       GenEOSState vap;
       ends(T, liq, &vap);
-      const double c = (energy(vap) - energy(liq)) / (vap.s - liq.s);
+      const double c = QuotientOr(energy(vap) - energy(liq), vap.s - liq.s, T);
       return std::isfinite(c) ? c : T;
     };
     auto phi = [&](double T) {
@@ -2592,7 +2598,7 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
     auto pressureAt = [&](double Tr) {
       GenEOSState liq, vap;
       ends(Tr, liq, &vap);
-      const double x = (target - energy(liq)) / (energy(vap) - energy(liq));
+      const double x = QuotientOr(target - energy(liq), energy(vap) - energy(liq), kNaN);
       return std::isfinite(x) && x > -0.02 && x < 1.02 ? F.VapourPressure(Tr, std::clamp(x, 0.0, 1.0)) : 0.0;
     };
     const double upper = Ts > 0 ? Ts : Thi;

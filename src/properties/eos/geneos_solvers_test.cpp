@@ -319,5 +319,62 @@ TEST_F(GenEOSSolverTest, FarOutsideTheRangeRaisesNoFloatingPointFlag) {
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 
+// Within a tenth of a kelvin of the critical point the saturated ends nearly
+// meet, and the differences the (h, s) and (u, s) searches divide by (h_g -
+// h_f, s_g - s_f, the slope of the pressure in density) vanish. A liquid just
+// above the bubble pressure, a vapour just below the dew pressure and a
+// mid-dome mixture must come back from Quality, Temperature and Pressure
+// without a raised floating-point flag (the equation solver turns one into
+// an error of the user's equation): as the state itself, as another state
+// that carries both given values, or as a clean refusal.
+TEST_F(GenEOSSolverTest, NearCriticalEnergyEntropyPairsRaiseNoFloatingPointFlag) {
+  using testing_support::CallPair;
+  using testing_support::StateValue;
+  constexpr int kFlags = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
+  for (const char* name : {"R717", "R134a", "CarbonDioxide", "Steam_IAPWS", "Propane", "R410A"}) {
+    auto f = Make(FindSubstance(name));
+    ASSERT_TRUE(f) << name;
+    for (double dT : {0.1, 1e-4 * f->TCC, 0.01}) {
+      const double T = f->TCC - dT;
+      // 0 liquid at 1.001 P_bubble, 1 vapour at 0.999 P_dew, 2 x = 0.5.
+      for (int side = 0; side < 3; ++side) {
+        SCOPED_TRACE(std::string(name) + " Tc - " + std::to_string(dT) + " side " +
+                     std::to_string(side));
+        GenEOSState st;
+        ASSERT_TRUE(testing_support::SolvePair(*f, 1, T, 7, side == 2 ? 0.5 : side, st, true));
+        if (side < 2) {
+          const double P = st.P * (side == 0 ? 1.001 : 0.999);
+          ASSERT_TRUE(testing_support::SolvePair(*f, 1, T, 2, P, st, true));
+        }
+        for (int energy : {3, 4}) {
+          for (auto op : {&GenEOS::Quality, &GenEOS::Temperature, &GenEOS::Pressure}) {
+            InvalidateGenEOSCache();
+            ClearError();
+            std::feclearexcept(FE_ALL_EXCEPT);
+            const double got = CallPair(*f, op, energy, StateValue(st, energy), 5, st.s);
+            const int raised = std::fetestexcept(kFlags);
+            EXPECT_EQ(raised, 0) << "energy code " << energy;
+            if (ErrorState > 0) {
+              EXPECT_EQ(ErrorState, kMsgNoConvergenceWithInputs);
+              continue;
+            }
+            const GenEOSState r = testing_support::ResultState();
+            EXPECT_TRUE(std::isfinite(got));
+            auto near = [](double p, double q, double tol) {
+              return std::fabs(p - q) <= tol * (1 + std::fabs(q));
+            };
+            const bool same = std::fabs(r.T - st.T) <= 1e-6 && near(r.P, st.P, 1e-6);
+            const bool other = near(StateValue(r, energy), StateValue(st, energy), 1e-9) &&
+                               near(r.s, st.s, 1e-9);
+            EXPECT_TRUE(same || other) << "energy code " << energy << ": T " << r.T << " for "
+                                       << st.T << ", x " << r.x << " for " << st.x;
+          }
+        }
+      }
+    }
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
 }  // namespace
 }  // namespace zor

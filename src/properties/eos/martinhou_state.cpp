@@ -18,6 +18,7 @@
 #include "core/values.h"
 #include "equations/compile_state.h"
 #include "properties/eos/martinhou.h"
+#include "properties/eos/safe_quotient.h"
 #include "properties/framework/propwarn.h"
 
 namespace zor {
@@ -333,7 +334,7 @@ void StateTV() {
     return;
   }
   const double vfl = vf(T);
-  double x = (v - vfl) / (vg - vfl);
+  double x = QuotientOr(v - vfl, vg - vfl, 0.0);  // 0 where the ends meet at Tc
   bool below = false;
   if (x < 0) {
     x = 0;
@@ -442,7 +443,7 @@ void StateTH() {
   Wk.T = T;
   Wk.h = h;
   const double H = FreonHfg(T, vg, vfl, Pv);
-  TwoPhaseAtT(T, 1 - (hg - h) / H, P1, Pv, vg, vfl, H);
+  TwoPhaseAtT(T, 1 - QuotientOr(hg - h, H, 1.0), P1, Pv, vg, vfl, H);
   Wk.u = h - Ju * Wk.P * Wk.v;
 }
 
@@ -470,7 +471,7 @@ void StateTU() {
   }
   const double vfl = vf(T);
   const double H = FreonHfg(T, vg, vfl, Pv);
-  TwoPhaseAtT(T, 1 - (ug - u) / (H - Ju * Pv * (vg - vfl)), P1, Pv, vg, vfl, H);
+  TwoPhaseAtT(T, 1 - QuotientOr(ug - u, H - Ju * Pv * (vg - vfl), 1.0), P1, Pv, vg, vfl, H);
   Wk.h = u + Ju * Wk.P * Wk.v;
 }
 
@@ -495,7 +496,7 @@ void StateTS() {
   const double vfl = vf(T);
   Wk.P = Pv;
   const double H = FreonHfg(T, vg, vfl, Pv);
-  double x = 1 - (sg - s) / (H / T);
+  double x = 1 - QuotientOr(sg - s, H / T, 1.0);
   vg = GlideVapour(T, x, P1, Pv, vg);
   const double hg = FreonEnthalpy(Wk.P, vg, T);
   Wk.v = vg - (1 - x) * (vg - vfl);
@@ -560,7 +561,7 @@ void StatePV() {
     return;
   }
   const double vfl = vf(Tb);
-  const double x = (v - vfl) / (vg - vfl);
+  const double x = QuotientOr(v - vfl, vg - vfl, 0.0);
   const double T = Tb + x * (Td - Tb);
   const double H = FreonHfg(T, vg, vfl, P);
   Wk.T = T;
@@ -618,7 +619,7 @@ void StatePS() {
   const double vfl = vf(Tb);
   double T = Tb;
   const double H = FreonHfg(T, vg, vfl, P);
-  const double x = 1 - (sg - s) / (H / T);
+  const double x = 1 - QuotientOr(sg - s, H / T, 1.0);
   Wk.x = x;
   Wk.v = vfl + (vg - vfl) * x;
   T = Tb + x * (Td - Tb);
@@ -672,7 +673,7 @@ void StatePH() {
   if (ErrorState > 0) return;
   const double vfl = vf(T);
   const double H = FreonHfg(T, vg, vfl, Ps);
-  const double x = 1 - (hg - h) / H;
+  const double x = 1 - QuotientOr(hg - h, H, 1.0);  // 0 where the ends meet
   Wk.T = T;
   Wk.x = x;
   Wk.v = vfl + (vg - vfl) * x;
@@ -701,7 +702,7 @@ void StatePHBlend() {
     vg = vvap(Td, P);
     if (ErrorState > 0) return;
     const double H = FreonHfg(T, vg, vfl, P);
-    xRaw = 1 - (hg - h) / H;
+    xRaw = 1 - QuotientOr(hg - h, H, 1.0);
     x = MinReal(MaxReal(xRaw, 0.0), 1.0);
     Wk.T = T;
     Wk.x = x;
@@ -855,6 +856,16 @@ struct TwoPhaseEval {
   double P = 0, vg = 0, vf = 0, sg = 0, H = 0, hg = 0, x = 0;
 };
 
+// Where the saturated ends meet (h_fg or v_g - v_f zero, at the critical
+// point) a two-phase trial has no quality: the temperature counts as one
+// without a two-phase state (an error the searches skip), not as a division
+// by zero.
+bool EndsMeet(double H, double vg, double vf) {
+  if (H != 0 && vg != vf) return false;
+  SetError(kMsgNoConvergence);
+  return true;
+}
+
 void StateSV() {
   const double s = In.a, v = In.b;
   TwoPhaseEval e;
@@ -865,6 +876,7 @@ void StateSV() {
     e.vf = vf(T);
     e.sg = FreonEntropy(T, e.vg);
     e.H = FreonHfg(T, e.vg, e.vf, e.P);
+    if (EndsMeet(e.H, e.vg, e.vf)) return 1;
     const double xs = (s - (e.sg - e.H / T)) / (e.H / T);
     const double xv = (v - e.vf) / (e.vg - e.vf);
     e.x = (xs + xv) / 2;
@@ -903,7 +915,7 @@ void StateHS() {
   // Compressed liquid (h only): the saturated liquid of that entropy at a
   // higher pressure.
   if (SaturatedLiquid(StateSX, s) && !isU) {
-    const double Pliq = (e - Wk.u) / (Ju * Wk.v);
+    const double Pliq = QuotientOr(e - Wk.u, Ju * Wk.v, 0.0);
     if (Pliq > Wk.P) {
       Wk.P = Pliq;
       Wk.x = -100;
@@ -924,6 +936,7 @@ void StateHS() {
     ev.sg = FreonEntropy(T, ev.vg);
     ev.H = FreonHfg(T, ev.vg, ev.vf, ev.P);
     ev.hg = FreonEnthalpy(ev.P, ev.vg, T);
+    if (EndsMeet(ev.H, ev.vg, ev.vf)) return 1;
     const double xs = (s - (ev.sg - ev.H / T)) / (ev.H / T);
     double h = e;
     if (isU) {
@@ -997,6 +1010,7 @@ void StateHV() {
     ev.H = FreonHfg(T, ev.vg, ev.vf, ev.P);
     ev.hg = FreonEnthalpy(ev.P, ev.vg, T);
     const double h = isU ? e + Ju * ev.P * v : e;
+    if (EndsMeet(ev.H, ev.vg, ev.vf)) return -999;
     const double xv = (v - ev.vf) / (ev.vg - ev.vf);
     const double xh = (h - (ev.hg - ev.H)) / ev.H;
     ev.x = (xv + xh) / 2;

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -740,6 +742,42 @@ TEST_F(MartinHouEquations, UserFileFluidSolvesFromText) {
 TEST_F(MartinHouEquations, UnavailableFluidIsAClearCompileError) {
   Compile("h=Enthalpy(R502,T=500,x=1)");
   EXPECT_NE(alerts.last_text.find("R502"), std::string::npos) << alerts.last_text;
+}
+
+}  // namespace
+}  // namespace zor
+
+namespace zor {
+namespace {
+
+// A compressed liquid a tenth of a kelvin below the critical temperature of
+// a blend: the two-phase trials of the (h, s), (u, s) and volume pairs meet
+// saturated ends that nearly coincide, and must not divide by their vanishing
+// difference (the equation solver turns the raised flag into an error).
+TEST_F(MartinHouTest, NearCriticalLiquidPairsRaiseNoFloatingPointFlag) {
+  constexpr int kFlags = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
+  std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance("R407C_MH")));
+  auto* o = dynamic_cast<R11*>(obj.get());
+  ASSERT_NE(o, nullptr);
+  const double Tc = o->Tcrit(In1(*o, 1, 0));
+  for (double dT : {0.18, 0.072}) {  // R: 0.1 K and 0.04 K
+    const double T = Tc - dT;
+    ClearError();
+    const double P = 1.001 * o->Pressure(In(*o, 1, T, 7, 0));
+    ASSERT_EQ(ErrorState, 0);
+    const std::array<double, 8> s = MartinHouTestAccess::StateOf(*o, 1, T, 2, P);
+    ASSERT_EQ(ErrorState, 0);
+    for (auto [a, b] : {std::pair{3, 5}, {4, 5}, {3, 6}, {4, 6}, {5, 6}}) {
+      SCOPED_TRACE("T " + std::to_string(T) + " pair " + std::to_string(a) + std::to_string(b));
+      InvalidateFreonResult();
+      ClearError();
+      std::feclearexcept(FE_ALL_EXCEPT);
+      const double got = o->Temperature(In(*o, a, s[a], b, s[b]));
+      EXPECT_EQ(std::fetestexcept(kFlags), 0);
+      if (ErrorState == 0) EXPECT_TRUE(std::isfinite(got));
+    }
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/numformat.h"
 #include "core/options.h"
 #include "core/unitconv.h"
+#include "properties/eos/safe_quotient.h"
 #include "properties/eos/steam_hgk.h"
 
 namespace zor {
@@ -204,7 +205,8 @@ void SolveT(Work& w, double T, int code, double y) {
     if (code == 6 && ErrorState > 0) return;
     const double yf = SatValue(ss, code, false), yg = SatValue(ss, code, true);
     if (yf <= y && y <= yg) {
-      FillByQuality(w, ss, (y - yf) / (yg - yf), code);
+      // At the critical temperature the two ends meet: quality 0.
+      FillByQuality(w, ss, QuotientOr(y - yf, yg - yf, 0.0), code);
       return;
     }
     if (code == 6 && FluidStateAtTv(w, T, y, y < yf ? -100 : 100)) return;
@@ -260,7 +262,7 @@ void SolveP(Work& w, double P, int code, double y) {
     const double hi = code == 6 ? yg : yg + 1e-8 * std::fabs(yg);
     if (lo <= y && y <= hi) {
       w.T = Tsat;
-      const double x = (y - yf) / (yg - yf);
+      const double x = QuotientOr(y - yf, yg - yf, 0.0);
       FillByQuality(w, ss, std::min(1.0, code == 3 ? x : std::max(0.0, x)), code);
       return;
     }
