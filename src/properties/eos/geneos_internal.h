@@ -72,6 +72,8 @@ class GenEOSSolver {
   void SolveTV(double T, double v);
   void SolveTX(double T, double x);
   void SolvePProp(double P, double target, int code);  // 3 h, 4 u, 5 s
+  bool BlendMixAtP(double P, double target, int code, const SatEnds& eb, const SatEnds& ed,
+                   double x0);
   // Newton on (T, rho) together for (P, h|u|s), kept inside [Tlo, Thi] and
   // on the branch mode (-1 liquid, +1 vapour, 0 any); false when it does not
   // converge (the caller falls back on the nested iteration).

@@ -352,6 +352,11 @@ void GenEOS::StateTV(double T, double v, GenEOSState& st) {
         st.u = (1 - x) * a.u + x * b.u;
         st.s = (1 - x) * a.s + x * b.s;
         st.h = st.P * v + st.u;
+        // A blend's ends stand at different pressures (bubble and dew):
+        // its enthalpy mixes theirs, as that of the state of the same T and
+        // quality does.
+        if (isBlend)
+          st.h = (1 - x) * (a.u + SatPressure(T, 0) * vf) + x * (b.u + SatPressure(T, 1) * vg);
         return;
       }
     } else {
@@ -1745,6 +1750,48 @@ bool GenEOSSolver::NewtonPT(double P, double target, int code, double T, double 
   return false;
 }
 
+// A blend's two-phase state at pressure P whose h, u or s (code) is the
+// target, between the bubble end eb and the dew end ed of P. As for a state
+// given by T and x, its two ends lie at one temperature, on the bubble and
+// the dew line there, and its pressure is theirs interpolated in the
+// quality: the temperature between the bubble and dew temperatures of P is
+// sought where the quality that gives P also gives the target. x0 is the
+// quality the target has between eb and ed, for where both ends coincide.
+bool GenEOSSolver::BlendMixAtP(double P, double target, int code, const SatEnds& eb,
+                               const SatEnds& ed, double x0) {
+  const double Tb = eb.T, Td = ed.T;
+  SatEnds e;
+  auto quality = [&](const SatEnds& s) {
+    return s.Pg != s.Pf ? std::clamp((P - s.Pf) / (s.Pg - s.Pf), 0.0, 1.0) : x0;
+  };
+  auto f = [&](double T) {
+    if (!Saturation(T, e)) return kNaN;
+    const double x = quality(e);
+    return SatProp(e, code, false) + x * (SatProp(e, code, true) - SatProp(e, code, false)) - target;
+  };
+  double T = Tb;
+  if (Td > Tb) {
+    const int keep = ErrorState;
+    const double fa = f(Tb), fb = f(Td);
+    if (std::isnan(fa) || std::isnan(fb)) { ErrorState = keep; return false; }
+    if (fa >= 0) T = Tb;
+    else if (fb <= 0) T = Td;
+    else {
+      int n = 0;
+      if (!BrentSolve(f, Tb, Td, fa, fb, 1e-13 * Td, Tol(code, target), 200, T, n)) {
+        ErrorState = keep;
+        return false;
+      }
+      passes += n;
+    }
+  }
+  if (!Saturation(T, e)) return false;
+  Mix(e, Td > Tb ? quality(e) : x0);
+  S.T = T;
+  S.P = P;
+  return true;
+}
+
 void GenEOSSolver::SolvePProp(double P, double target, int code) {
   if (P <= 0) { SetError(kMsgNegativePressure); return; }
   double lo = TSearchMin(), hi = TSearchMax();
@@ -1798,6 +1845,7 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
                                  EndsWindow(F, Tb, pg - pf)});
     if (pf - eps <= target && target <= pg + eps) {
       const double x = pg != pf ? std::clamp((target - pf) / (pg - pf), 0.0, 1.0) : 0.0;
+      if (F.isBlend && BlendMixAtP(P, target, code, eb, ed, x)) return;
       SatEnds m = eb;
       m.vg = ed.vg; m.ug = ed.ug; m.hg = ed.hg; m.sg = ed.sg;
       Mix(m, x);
@@ -1906,6 +1954,7 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
     const double raw = pg != pf ? (target - pf) / (pg - pf) : 0.0;
     const double x = std::clamp(raw, 0.0, 1.0);
     if (std::fabs(raw - (mode < 0 ? 0.0 : 1.0)) < 1e-3) {
+      if (F.isBlend && BlendMixAtP(P, target, code, eb, ed, x)) return;
       SatEnds m = eb;
       m.vg = ed.vg; m.ug = ed.ug; m.hg = ed.hg; m.sg = ed.sg;
       Mix(m, x);

@@ -306,6 +306,40 @@ TEST_F(Group1Fluids, RoundTripThroughEveryPair) {
   }
 }
 
+// A blend's two-phase state given by any pair is the state that T and x
+// give: solved from (T, x) at cold, mild, warm and near-critical
+// temperatures, each pair's answer taken back through its own T and x
+// carries both given values.
+TEST_F(Group1Fluids, BlendTwoPhaseStatesAgreeWithTheirTemperatureAndQuality) {
+  const int pairs[][2] = {{2, 3}, {2, 4}, {2, 5}, {2, 6}, {3, 5}, {4, 5}, {3, 6}, {4, 6},
+                          {5, 6}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {2, 7}, {3, 7}, {4, 7},
+                          {5, 7}, {6, 7}};
+  for (int id : {142, 143, 144, 145}) {
+    auto f = Make(id);
+    ASSERT_TRUE(f) << id;
+    for (double T : {243.15, 273.15, 303.15, f->TCC - 1}) {
+      for (double x : {0.1, 0.5, 0.9}) {
+        GenEOSState s;
+        ASSERT_TRUE(SolvePair(*f, 1, T, 7, x, s)) << id << " " << T << " " << x;
+        for (const auto& p : pairs) {
+          GenEOSState r, back;
+          const double a = testing_support::StateValue(s, p[0]);
+          const double b = testing_support::StateValue(s, p[1]);
+          ASSERT_TRUE(SolvePair(*f, p[0], a, p[1], b, r, true))
+              << id << " pair " << p[0] << "," << p[1] << " at " << T << " K, x " << x;
+          ASSERT_TRUE(SolvePair(*f, 1, r.T, 7, r.x, back, true));
+          for (int k = 0; k < 2; ++k) {
+            const double want = testing_support::StateValue(s, p[k]);
+            EXPECT_NEAR(testing_support::StateValue(back, p[k]) / want, 1.0, 1e-6)
+                << id << " pair " << p[0] << "," << p[1] << " at " << T << " K, x " << x
+                << ": value " << p[k] << " comes back from T " << r.T << ", x " << r.x;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(Group1Fluids, SupercriticalStatesOfTheReferenceImplementations) {
   // (T, P) -> molar density at about 1.1 Tc as the reference implementations
   // of the published equations give it; a wrong coefficient of any term
