@@ -164,6 +164,7 @@ TEST_F(PropCalls, TrialValuesOutsideAFluidsRangeShortenTheStep) {
     double guess;
     double T;          // the root, K (0: no root from this guess)
     const char* says;  // where there is no root
+    const char* orSays = nullptr;  // the other refusal the path may end in
   } const cases[] = {
       // IAPWS-95: Psat(638.9 K) = 20 MPa. From 600 K the first steps go
       // above the critical temperature, where water has no saturation
@@ -184,9 +185,12 @@ TEST_F(PropCalls, TrialValuesOutsideAFluidsRangeShortenTheStep) {
       // and the iteration ends in subcooled liquid below 273 K, where the
       // updates go to negative temperatures and the halving meets points
       // at which the volume does not converge: the steps held back to the
-      // last are the cause.
+      // last are the cause. Where the path ends in that liquid depends on
+      // the last digits of its densities; it is refused either way, and
+      // never as the property's own error.
       {"Volume(Steam_IAPWS,T=T,P=P)=0.01 [m^3/kg]\nP=20000 [kPa]+0.001*T", "T", 700, 0,
-       "kept leaving the range in which the equations can be evaluated (T="},
+       "kept leaving the range in which the equations can be evaluated (T=",
+       "equations are constrained and could not be solved"},
       // Guesses above the critical point, where the first evaluation fails:
       // R134a (374.21 K), water (647.096 K, 22064 kPa); alone and in a block.
       {"P_sat(R134a,T=T)=4000 [kPa]", "T", 380, 0, "guess values from which the solution starts (T=380)"},
@@ -216,6 +220,8 @@ TEST_F(PropCalls, TrialValuesOutsideAFluidsRangeShortenTheStep) {
       EXPECT_NEAR(Value("T"), c.T, 0.01);
     } else {
       EXPECT_NE(err, 0);
+      const bool other = c.orSays != nullptr && alerts.last_text.find(c.orSays) != std::string::npos;
+      if (other) continue;
       EXPECT_NE(alerts.last_text.find(c.says), std::string::npos) << alerts.last_text;
       if (c.says[0] == '(') {
         // The unknown is left where the failure left it, at its guess.
