@@ -123,17 +123,11 @@ double MemoCall(PropertyObject& obj, PropertyOp op, const PropInfoItems& inputs)
   return v;
 }
 
-// The error the last failing property call left (0: none since the
-// evaluation began).
-int g_propertyCallError = 0;
-
 bool EvaluateToken(EquationRec& eqn, int32_t t, double* st, int& sp);
 
 }  // namespace
 
 bool ErrorFromPropertyCall() { return ErrorState > 0 && ErrorState == g_propertyCallError; }
-
-void ForgetPropertyCallError() { g_propertyCallError = 0; }
 
 bool EvaluatePropertyToken(EquationRec& eqn, int32_t t, double* st, int& sp) {
   const bool before = ErrorState > 0;

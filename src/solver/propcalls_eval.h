@@ -24,7 +24,10 @@ void StartPropertyCalls(EquationRec& eqn);
 // in hand stopped it with (a state outside its substance's range, a state
 // its equations could not find). Each evaluation of an equation forgets
 // what the one before it noted (ForgetPropertyCallError).
+// The error the last failing property call left (0: none since the
+// evaluation began); inline, as every evaluation of an equation forgets it.
+inline int g_propertyCallError = 0;
 bool ErrorFromPropertyCall();
-void ForgetPropertyCallError();
+inline void ForgetPropertyCallError() { g_propertyCallError = 0; }
 
 }  // namespace zor
