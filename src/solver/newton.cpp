@@ -2717,16 +2717,12 @@ int ReportConstrainedVariables(bool quiet, std::string* textOut) {
   // iteration left are put back when all is met.
   std::vector<char> judged(list.blocks.size(), 0);
   std::vector<std::pair<VariableRec*, double>> leftByIteration;
-  struct ResidualsLeft {
-    EquationRec* e;
-    double res, rel, lhs, left, right;
-  };
-  std::vector<ResidualsLeft> residualsLeft;
+  std::vector<EquationRecordKept> residualsLeft;
   for (auto& bp : list.blocks) {
     if (!bp || !judgedSubprogram(*bp)) continue;
     for (VariableRec& v : bp->Variable) leftByIteration.emplace_back(&v, v.Value);
     for (auto& e : bp->Equations)
-      if (e) residualsLeft.push_back({e.get(), e->Res, e->RelRes, e->LHS, e->LeftSide, e->RightSide});
+      if (e) residualsLeft.emplace_back(*e);
   }
   constexpr int kNestedCalls = 8;
   std::function<void(BlockRec&, bool, int)> judgeBlock = [&](BlockRec& b, bool isMain, int depth) {
@@ -2761,13 +2757,7 @@ int ReportConstrainedVariables(bool quiet, std::string* textOut) {
   }
   if (!found) {
     for (auto& [v, value] : leftByIteration) v->Value = value;
-    for (const ResidualsLeft& r : residualsLeft) {
-      r.e->Res = r.res;
-      r.e->RelRes = r.rel;
-      r.e->LHS = r.lhs;
-      r.e->LeftSide = r.left;
-      r.e->RightSide = r.right;
-    }
+    for (const EquationRecordKept& r : residualsLeft) r.PutBack();
   }
   int id = 0;
   if (found) {

@@ -275,14 +275,10 @@ void ReportFailureAtGuesses(const std::vector<int>& unknowns, const std::functio
   // The records of the equations as the failure left them: a point that
   // evaluates past the equation that failed writes the records of the
   // equations after it, which the start never reached.
-  struct Record {
-    EquationRec* eqn;
-    double res, lhs, rel, left, right;
-  };
-  std::vector<Record> records;
+  std::vector<EquationRecordKept> records;
   records.reserve(set.Equations.size());
   for (const auto& e : set.Equations)
-    if (e) records.push_back({e.get(), e->Res, e->LHS, e->RelRes, e->LeftSide, e->RightSide});
+    if (e) records.emplace_back(*e);
   bool elsewhere = false;
   {
     // What the other points warn of is no part of this solve.
@@ -312,13 +308,7 @@ void ReportFailureAtGuesses(const std::vector<int>& unknowns, const std::functio
       evaluate();
     }
   }
-  for (const Record& r : records) {
-    r.eqn->Res = r.res;
-    r.eqn->LHS = r.lhs;
-    r.eqn->RelRes = r.rel;
-    r.eqn->LeftSide = r.left;
-    r.eqn->RightSide = r.right;
-  }
+  for (const EquationRecordKept& r : records) r.PutBack();
   failure.Restore();
   set.LastEqnHndl = const_cast<EquationRec*>(failed);
   if (!elsewhere || AbortFlag) return;

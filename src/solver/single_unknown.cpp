@@ -74,16 +74,12 @@ double Residual(EquationRec& e, VariableRec& v, double x) {
 // were. False where the equation cannot be evaluated at x.
 bool ResidualBeside(EquationRec& e, VariableRec& var, double x, double back, double& r) {
   const SavedErrorState saved;
-  const double res = e.Res, rel = e.RelRes, lhs = e.LHS, left = e.LeftSide, right = e.RightSide;
+  const EquationRecordKept record(e);
   r = Residual(e, var, x);
   const bool evaluated = ErrorState <= 0;
   saved.Restore();
   var.Value = back;
-  e.Res = res;
-  e.RelRes = rel;
-  e.LHS = lhs;
-  e.LeftSide = left;
-  e.RightSide = right;
+  record.PutBack();
   return evaluated;
 }
 

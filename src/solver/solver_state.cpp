@@ -11,6 +11,7 @@
 
 #include "core/errors.h"
 #include "core/abort.h"
+#include "core/model.h"
 #include "core/work_clock.h"
 #include "core/model.h"
 #include "core/options.h"
@@ -204,6 +205,17 @@ bool RunContextOperand(int32_t token, double& value) {
     case tok::PixelsPerInch: value = 96.0; return true;
     default: return false;
   }
+}
+
+EquationRecordKept::EquationRecordKept(EquationRec& e)
+    : eqn(&e), res(e.Res), rel(e.RelRes), lhs(e.LHS), left(e.LeftSide), right(e.RightSide) {}
+
+void EquationRecordKept::PutBack() const {
+  eqn->Res = res;
+  eqn->RelRes = rel;
+  eqn->LHS = lhs;
+  eqn->LeftSide = left;
+  eqn->RightSide = right;
 }
 
 }  // namespace zor

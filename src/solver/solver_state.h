@@ -96,4 +96,14 @@ void ClearTraceback();
 // The variable's name as messages show it (module locals "@n\name").
 std::string VariableDisplayName(const VariableRec& v);
 
+// What an evaluation writes in an equation's record (its residual, relative
+// residual, scale and the two sides), kept to be put back after looks at
+// points other than the one the record belongs to.
+struct EquationRecordKept {
+  EquationRec* eqn;
+  double res, rel, lhs, left, right;
+  explicit EquationRecordKept(EquationRec& e);
+  void PutBack() const;
+};
+
 }  // namespace zor
