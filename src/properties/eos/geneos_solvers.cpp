@@ -1064,7 +1064,19 @@ bool GenEOS::EquationVapourPressure(double z, double& P) {
 
 
 double GenEOS::PressureJoin(double* width) {
+  // The join depends on the fluid's class, equation, ancillaries and
+  // critical constants alone: every object of the same fluid shares the one
+  // measured first, as the critical curve is shared.
+  using Key = std::tuple<std::type_index, int, const void*, const void*, double, double, double>;
+  static std::map<Key, PressureJoinMemo> kept;
+  const Key key{std::type_index(typeid(*this)), ID, Equation, Ancillaries, TCC, VCC, PCC};
   if (!(pressureJoin_.set && pressureJoin_.identity == Identity() && pressureJoin_.pc == PCC)) {
+    if (const auto it = kept.find(key); it != kept.end()) {
+      pressureJoin_ = it->second;
+      pressureJoin_.identity = Identity();
+      if (width) *width = pressureJoin_.width;
+      return pressureJoin_.z;
+    }
     pressureJoin_ = {true, 0.0, 0.0, PCC, Identity()};
     const CriticalCurve* c = isBlend || !(TCC > 0) || !(PCC > 0) ? nullptr : &OwnCurve();
     if (c && c->ok) {
@@ -1132,6 +1144,7 @@ double GenEOS::PressureJoin(double* width) {
       pressureJoin_.z = join;
       pressureJoin_.width = join > 0 ? std::min(w, kPressureZone - join) : 0.0;
     }
+    kept.emplace(key, pressureJoin_);
   }
   if (width) *width = pressureJoin_.width;
   return pressureJoin_.z;
