@@ -87,11 +87,19 @@ class GenEOSSolver {
     int side = 0;
   };
   bool SaturatedPV(double P, double v, DomeEdge& edge);
-  // A single-phase state of the equation with pressure P on the isochore v,
-  // sought from T0 (aboveTc: only a supercritical one): true with the state
-  // in S where (T, v) there is single-phase, else false with S and the
-  // error state as they were.
-  bool SinglePhasePV(double P, double v, double T0, bool aboveTc);
+  // The temperature where the equation's pressure on the isochore v is P,
+  // sought out from T0 (aboveTc: only a supercritical one); n receives the
+  // passes. False where there is none in the range.
+  bool IsochoreAtP(double P, double v, double T0, bool aboveTc, double& T, int& n);
+  // The guard of every pair with the pressure, where the fluid's dome (or a
+  // failed search beside it) would answer a mixture or nothing: a
+  // single-phase state of the equation with pressure P whose h, u, s or v
+  // (code 3 to 6) is the target, sought from T0 and the density rho0 (for
+  // v, on its isochore; else along the isobar), and kept only where it is
+  // stable, outside the equation's own equilibrium ends at its temperature
+  // (aboveTc: only a supercritical one). True with the state in S, else
+  // false with S and the error state as they were.
+  bool SinglePhaseAtP(double P, int code, double target, double T0, double rho0, bool aboveTc);
   void SolvePX(double P, double x);
   void SolveEV(double target, double v, int code);     // (h or u, v)
   void SolveES(double target, double s, int code);     // (h or u, s)

@@ -1859,6 +1859,19 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
     if (pf - eps <= target && target <= pg + eps) {
       const double x = pg != pf ? std::clamp((target - pf) / (pg - pf), 0.0, 1.0) : 0.0;
       if (F.isBlend && BlendMixAtP(P, target, code, eb, ed, x)) return;
+      // Clear of both ends, the mixture stands only where no stable
+      // single-phase state of the equation has this P and target, as for
+      // (P, v): the ends need not carry the equation's own equilibrium at P,
+      // so a compressed liquid or a vapour beside an end may fall inside
+      // them. Such a state lies within what the saturation temperature of P
+      // may be off by, which widens towards Tc: looked for only that close
+      // to an end (everywhere within a few per cent of Tc, the middle of
+      // the dome only above Tc).
+      const double w = std::min(eps / (pg - pf), 0.25), z = 1 - Tb / F.TCC;
+      const double reach = std::min(0.5, 2e-3 / std::max(z, 1e-12)), near = std::min(x, 1 - x);
+      if (!F.isBlend && pg > pf && x > w && x < 1 - w && near < reach &&
+          SinglePhaseAtP(P, code, target, Tb, x < 0.5 ? 1 / eb.vf : 1 / ed.vg, x > 0.25 && x < 0.75))
+        return;
       SatEnds m = eb;
       m.vg = ed.vg; m.ug = ed.ug; m.hg = ed.hg; m.sg = ed.sg;
       Mix(m, x);
@@ -1959,6 +1972,17 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
       break;
     }
     T = Tn;
+  }
+  // No state found on the branch: where the fluid's end is off the
+  // equation's own equilibrium at P, the state may lie on the other side of
+  // the end's temperature (a vapour just below the dew temperature of P);
+  // above the stated critical pressure, the equation's own critical
+  // pressure may be higher still (a liquid just below Tc). Sought along the
+  // isobar from the end, or from the critical density.
+  if (!ok && !F.isBlend && (dome || mode == 0)) {
+    const double Ts = dome ? (mode < 0 ? eb.T : ed.T) : std::clamp(F.TCC, TSearchMin(), TSearchMax());
+    const double rs = dome ? 1 / (mode < 0 ? eb.vf : ed.vg) : 1 / F.VCC;
+    if (SinglePhaseAtP(P, code, target, Ts, rs, false)) return;
   }
   if (!ok && dome) {
     // The branch ends at the saturation temperature: the state lies on the
@@ -2062,36 +2086,28 @@ bool GenEOSSolver::SaturatedPV(double P, double v, DomeEdge& edge) {
   // back as a mixture).
   const double w = std::min(eps, 0.25 * (e.vg - e.vf));
   const double x = (v - e.vf) / (e.vg - e.vf);
-  if (v > e.vf + w && v < e.vg - w && SinglePhasePV(P, v, Tb, x > 0.25 && x < 0.75)) return true;
+  if (v > e.vf + w && v < e.vg - w && SinglePhaseAtP(P, 6, v, Tb, 1 / v, x > 0.25 && x < 0.75)) return true;
   Mix(e, std::clamp((v - e.vf) / (e.vg - e.vf), 0.0, 1.0));
   S.P = P;
   return true;
 }
 
-bool GenEOSSolver::SinglePhasePV(double P, double v, double T0, bool aboveTc) {
-  const SavedErrorState saved;
-  const GenEOSState kept = S;
-  ErrorState = 0;
+bool GenEOSSolver::IsochoreAtP(double P, double v, double T0, bool aboveTc, double& T, int& n) {
   // The equation's own pressure along the isochore rises with T, inside the
   // dome as well: its root is the only single-phase candidate.
   const double delta = F.VCC / v, Rs = F.Rs();
   HelmholtzDerivs d;
-  auto g = [&](double T) {
-    F.HelmholtzResidual(F.TCC / T, delta, d);
-    const double p = (1.0 + delta * d.ar_d) * Rs * T / v;
+  auto g = [&](double t) {
+    F.HelmholtzResidual(F.TCC / t, delta, d);
+    const double p = (1.0 + delta * d.ar_d) * Rs * t / v;
     return std::isfinite(p) ? p - P : kNaN;
   };
   const double a = TSearchMin(), b = TSearchMax();
-  auto fail = [&] {
-    S = kept;
-    saved.Restore();
-    return false;
-  };
   // Only a supercritical root: none where the isochore is above P at Tc.
   if (aboveTc) T0 = std::max(T0, F.TCC);
-  if (!(T0 >= a && T0 <= b)) return fail();
+  if (!(T0 >= a && T0 <= b)) return false;
   double lo = T0, flo = g(lo);
-  if (std::isnan(flo) || (aboveTc && flo > 0)) return fail();
+  if (std::isnan(flo) || (aboveTc && flo > 0)) return false;
   double hi = lo, fhi = flo;
   // Out from T0 in widening steps until the sign changes.
   const int dir = flo < 0 ? 1 : -1;
@@ -2100,18 +2116,74 @@ bool GenEOSSolver::SinglePhasePV(double P, double v, double T0, bool aboveTc) {
     lo = hi;
     flo = fhi;
     hi = std::clamp(lo + dir * step, a, b);
-    if (hi == lo) return fail();
+    if (hi == lo) return false;
     fhi = g(hi);
-    if (std::isnan(fhi)) return fail();
+    if (std::isnan(fhi)) return false;
     step *= 2;
   }
-  if ((flo < 0) == (fhi < 0) && fhi != 0) return fail();
-  double root;
+  if ((flo < 0) == (fhi < 0) && fhi != 0) return false;
+  return BrentSolve(g, lo, hi, flo, fhi, 1e-12 * F.TCC, 1e-10 * P, 200, T, n) &&
+         !(aboveTc && !(T >= F.TCC));
+}
+
+bool GenEOSSolver::SinglePhaseAtP(double P, int code, double target, double T0, double rho0,
+                                  bool aboveTc) {
+  const SavedErrorState saved;
+  const GenEOSState kept = S;
+  ErrorState = 0;
+  auto fail = [&] {
+    S = kept;
+    saved.Restore();
+    return false;
+  };
+  double T = 0, v = target;
   int n = 0;
-  if (!BrentSolve(g, lo, hi, flo, fhi, 1e-12 * F.TCC, 1e-10 * P, 200, root, n)) return fail();
-  if (aboveTc && !(root >= F.TCC)) return fail();
+  if (code == 6) {
+    if (!IsochoreAtP(P, v, T0, aboveTc, T, n)) return fail();
+  } else {
+    // Along the isobar, parameterized by the density: each density has one
+    // temperature of pressure P (the isochore's root), and h, u and s fall
+    // as the density rises wherever the isobar is stable. Out from rho0 in
+    // widening steps of ln rho until the sign changes, then Brent.
+    GenEOSState st;
+    double Tlast = T0;
+    auto f = [&](double lr) {
+      double t = 0;
+      int k = 0;
+      if (!IsochoreAtP(P, std::exp(-lr), Tlast, false, t, k)) return kNaN;
+      n += k;
+      Tlast = t;
+      F.StateAt(t, std::exp(lr), st);
+      const double y = Prop(st, code);
+      return ErrorState == 0 && std::isfinite(y) ? y - target : kNaN;
+    };
+    const double top = std::log(kMaxDelta / F.VCC);
+    double lo = std::log(rho0), flo = f(lo);
+    if (std::isnan(flo)) return fail();
+    double hi = lo, fhi = flo;
+    const int dir = flo > 0 ? 1 : -1;
+    double step = 1e-5;
+    for (int k = 0; k < 40 && (flo < 0) == (fhi < 0) && fhi != 0; ++k) {
+      lo = hi;
+      flo = fhi;
+      hi = std::min(lo + dir * step, top);
+      if (hi == lo) return fail();
+      fhi = f(hi);
+      if (std::isnan(fhi)) return fail();
+      step *= 2;
+    }
+    if ((flo < 0) == (fhi < 0) && fhi != 0) return fail();
+    double root = 0;
+    int m = 0;
+    if (!BrentSolve(f, lo, hi, flo, fhi, 1e-15, Tol(code, target), 200, root, m)) return fail();
+    const double r = f(root);
+    if (!(std::fabs(r) <= 1e-8 * (1 + std::fabs(target)))) return fail();
+    T = Tlast;
+    v = std::exp(-root);
+  }
+  if (aboveTc && !(T >= F.TCC)) return fail();
   GenEOSState st;
-  F.StateTV(root, v, st);
+  F.StateTV(T, v, st);
   if (ErrorState > 0 || !(st.x < 0 || st.x > 1) || !(std::fabs(st.P - P) <= 1e-8 * P)) return fail();
   // Below the equation's own critical temperature, a state between its own
   // equilibrium ends there is not stable: the mixture stands. (The fluid's
@@ -2121,7 +2193,7 @@ bool GenEOSSolver::SinglePhasePV(double P, double v, double T0, bool aboveTc) {
   if (!F.isBlend) {
     const GenEOS::CriticalCurve& own = F.OwnCurve();
     double rl = 0, rv = 0;
-    if (own.ok && root < own.Tc && F.OwnEquilibrium(1 - root / own.Tc, rl, rv) && 1 / v > rv &&
+    if (own.ok && T < own.Tc && F.OwnEquilibrium(1 - T / own.Tc, rl, rv) && 1 / v > rv &&
         1 / v < rl)
       return fail();
   }
@@ -2181,7 +2253,7 @@ void GenEOSSolver::SolvePV(double P, double v) {
   if (ErrorState > 0) return;
   const double w = std::min(1e-12 + EndsWindow(F, root, 1.0), 0.25);
   const bool mixture = S.x >= 0 && S.x <= 1, atEnd = mixture && (S.x <= w || S.x >= 1 - w);
-  if (jump || (mixture && !atEnd)) SinglePhasePV(P, v, root, mixture && S.x > 0.25 && S.x < 0.75);
+  if (jump || (mixture && !atEnd)) SinglePhaseAtP(P, 6, v, root, 1 / v, mixture && S.x > 0.25 && S.x < 0.75);
 }
 
 void GenEOSSolver::SolveEV(double target, double v, int code) {
