@@ -96,10 +96,10 @@ class GenEOSSolver {
   // single-phase state of the equation with pressure P whose h, u, s or v
   // (code 3 to 6) is the target, sought from T0 and the density rho0 (for
   // v, on its isochore; else along the isobar), and kept only where it is
-  // stable, outside the equation's own equilibrium ends at its temperature
-  // (aboveTc: only a supercritical one). True with the state in S, else
-  // false with S and the error state as they were.
-  bool SinglePhaseAtP(double P, int code, double target, double T0, double rho0, bool aboveTc);
+  // stable, outside the equation's own equilibrium ends at its temperature.
+  // x is the quality of the mixture it would replace (-1 for none). True
+  // with the state in S, else false with S and the error state as they were.
+  bool SinglePhaseAtP(double P, int code, double target, double T0, double rho0, double x);
   void SolvePX(double P, double x);
   void SolveEV(double target, double v, int code);     // (h or u, v)
   void SolveES(double target, double s, int code);     // (h or u, s)

@@ -1865,12 +1865,12 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
       // so a compressed liquid or a vapour beside an end may fall inside
       // them. Such a state lies within what the saturation temperature of P
       // may be off by, which widens towards Tc: looked for only that close
-      // to an end (everywhere within a few per cent of Tc, the middle of
-      // the dome only above Tc).
+      // to an end (across the whole dome within a few tenths of a per cent
+      // of Tc).
       const double w = std::min(eps / (pg - pf), 0.25), z = 1 - Tb / F.TCC;
       const double reach = std::min(0.5, 2e-3 / std::max(z, 1e-12)), near = std::min(x, 1 - x);
       if (!F.isBlend && pg > pf && x > w && x < 1 - w && near < reach &&
-          SinglePhaseAtP(P, code, target, Tb, x < 0.5 ? 1 / eb.vf : 1 / ed.vg, x > 0.25 && x < 0.75))
+          SinglePhaseAtP(P, code, target, Tb, x < 0.5 ? 1 / eb.vf : 1 / ed.vg, x))
         return;
       SatEnds m = eb;
       m.vg = ed.vg; m.ug = ed.ug; m.hg = ed.hg; m.sg = ed.sg;
@@ -1982,7 +1982,7 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
   if (!ok && !F.isBlend && (dome || mode == 0)) {
     const double Ts = dome ? (mode < 0 ? eb.T : ed.T) : std::clamp(F.TCC, TSearchMin(), TSearchMax());
     const double rs = dome ? 1 / (mode < 0 ? eb.vf : ed.vg) : 1 / F.VCC;
-    if (SinglePhaseAtP(P, code, target, Ts, rs, false)) return;
+    if (SinglePhaseAtP(P, code, target, Ts, rs, -1)) return;
   }
   if (!ok && dome) {
     // The branch ends at the saturation temperature: the state lies on the
@@ -2079,14 +2079,13 @@ bool GenEOSSolver::SaturatedPV(double P, double v, DomeEdge& edge) {
   // between the ends at the saturation temperature of its pressure.
   // (Within nanokelvins of Tc the window spans the dome: it then keeps only
   // the outer quarters to the ends.) Near Tc the equation's pressure
-  // between the ends lies close to the vapour pressure, and a mixture in
-  // the middle half of the dome may also have a single-phase state of the
-  // same P and v hundredths of a kelvin away: there the mixture stands
-  // unless that state is supercritical (a supercritical state never comes
-  // back as a mixture).
+  // between the ends lies close to the vapour pressure, and a mixture may
+  // also have a single-phase state of the same P and v hundredths of a
+  // kelvin away: it wins only where it lies outside the equation's own
+  // equilibrium ends (see SinglePhaseAtP).
   const double w = std::min(eps, 0.25 * (e.vg - e.vf));
   const double x = (v - e.vf) / (e.vg - e.vf);
-  if (v > e.vf + w && v < e.vg - w && SinglePhaseAtP(P, 6, v, Tb, 1 / v, x > 0.25 && x < 0.75)) return true;
+  if (v > e.vf + w && v < e.vg - w && SinglePhaseAtP(P, 6, v, Tb, 1 / v, x)) return true;
   Mix(e, std::clamp((v - e.vf) / (e.vg - e.vf), 0.0, 1.0));
   S.P = P;
   return true;
@@ -2127,7 +2126,13 @@ bool GenEOSSolver::IsochoreAtP(double P, double v, double T0, bool aboveTc, doub
 }
 
 bool GenEOSSolver::SinglePhaseAtP(double P, int code, double target, double T0, double rho0,
-                                  bool aboveTc) {
+                                  double x) {
+  // In the middle half of the dome well below Tc, where the fluid's ends
+  // and the equation's own agree closely, no stable single-phase state can
+  // have the mixture's P and target: only a supercritical one is looked for
+  // there (none so far below Tc, found at once). Near Tc the ends may stand
+  // off the equation's own equilibrium across the whole dome.
+  const bool aboveTc = x > 0.25 && x < 0.75 && !(1 - T0 / F.TCC < 2 * kWidestBand);
   const SavedErrorState saved;
   const GenEOSState kept = S;
   ErrorState = 0;
@@ -2253,7 +2258,7 @@ void GenEOSSolver::SolvePV(double P, double v) {
   if (ErrorState > 0) return;
   const double w = std::min(1e-12 + EndsWindow(F, root, 1.0), 0.25);
   const bool mixture = S.x >= 0 && S.x <= 1, atEnd = mixture && (S.x <= w || S.x >= 1 - w);
-  if (jump || (mixture && !atEnd)) SinglePhaseAtP(P, 6, v, root, 1 / v, mixture && S.x > 0.25 && S.x < 0.75);
+  if (jump || (mixture && !atEnd)) SinglePhaseAtP(P, 6, v, root, 1 / v, mixture ? S.x : -1);
 }
 
 void GenEOSSolver::SolveEV(double target, double v, int code) {
