@@ -376,5 +376,70 @@ TEST_F(GenEOSSolverTest, NearCriticalEnergyEntropyPairsRaiseNoFloatingPointFlag)
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 
+// A compressed liquid or a vapour a relative 1e-3 in density beside the
+// saturated ends, 0.999 and 0.9999 Tc (beside the equation's own equilibrium
+// ends where they lie further out: between them a state is not stable):
+// the fluid's ends near Tc need not carry the equation's own equilibrium at
+// the pressure, so such a state may fall between the ends at the saturation
+// temperature of its pressure, or beyond the end's temperature on the wrong
+// side. (P, h), (P, u), (P, s) and (P, v) must all give the state back, not
+// the mixture and not a refusal.
+TEST_F(GenEOSSolverTest, PressurePairsBesideTheEndsNearTcGiveTheState) {
+  int states = 0;
+  for (const char* name : {"R134a", "CarbonDioxide", "n-Butane", "Steam_IAPWS"}) {
+    auto f = Make(FindSubstance(name));
+    ASSERT_TRUE(f) << name;
+    for (double z : {1e-3, 1e-4}) {
+      const double T = f->TCC * (1 - z);
+      GenEOSState liq, vap;
+      ASSERT_TRUE(testing_support::SolvePair(*f, 1, T, 7, 0, liq, true)) << name;
+      ASSERT_TRUE(testing_support::SolvePair(*f, 1, T, 7, 1, vap, true)) << name;
+      double rl = 1 / liq.v, rv = 1 / vap.v, Tce = 0, rce = 0;
+      // The equation's own ends, from the fluid's or, closer to its own
+      // critical point, from the classical law around its critical density.
+      double l = rl, g = rv;
+      auto own = [&] {
+        if (f->SaturationEquilibrium(T, l, g)) return true;
+        for (double k : {1.0, 2.0, 3.0, 0.5}) {
+          const double half = k * std::sqrt(1 - T / Tce);
+          l = rce * (1 + half);
+          g = rce * (1 - half);
+          if (f->SaturationEquilibrium(T, l, g)) return true;
+        }
+        return false;
+      };
+      // (Where Newton settles on no pair, the state beside the fluid's end
+      // may lie inside the equation's dome: not a state to ask back.)
+      if (f->EquationCriticalPoint(Tce, rce) && T < Tce) {
+        if (!own()) {
+          ClearError();
+          continue;
+        }
+        rl = std::max(rl, l);
+        rv = std::min(rv, g);
+      }
+      ClearError();
+      for (int side = 0; side < 2; ++side) {
+        GenEOSState st;
+        const double v = side == 0 ? 1 / (rl * (1 + 1e-3)) : 1 / (rv * (1 - 1e-3));
+        ASSERT_TRUE(testing_support::SolvePair(*f, 1, T, 6, v, st, true)) << name;
+        ASSERT_EQ(st.x, side == 0 ? -100 : 100) << name;
+        ++states;
+        for (int code : {3, 4, 5, 6}) {
+          SCOPED_TRACE(std::string(name) + " T/Tc " + std::to_string(1 - z) +
+                       (side ? " vapour" : " liquid") + " code " + std::to_string(code));
+          GenEOSState r;
+          ASSERT_TRUE(testing_support::SolvePair(*f, 2, st.P, code, testing_support::StateValue(st, code),
+                                                 r, true));
+          EXPECT_NEAR(r.T, T, 1e-6);
+          EXPECT_NEAR(r.v, v, 1e-6 * v);
+          EXPECT_EQ(r.x, st.x);
+        }
+      }
+    }
+  }
+  EXPECT_GE(states, 14);
+}
+
 }  // namespace
 }  // namespace zor
