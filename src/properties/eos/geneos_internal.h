@@ -49,6 +49,10 @@ class GenEOSSolver {
   int code1 = 0, code2 = 0;
   double user1 = 0, user2 = 0;
   int passes = 0;  // iterations of the last solve (tests, diagnostics)
+  // Whether (P, h|u|s) looks for a stable single-phase state of the
+  // equation where the fluid's dome or a failed search would answer (off
+  // while the (h|u, s) search visits its pressures).
+  bool besideEnds = true;
 
   // Runs the solver of the ordered pair (in1 < in2) on SI values a, b.
   void Solve(int in1, int in2, double a, double b);

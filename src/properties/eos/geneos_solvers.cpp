@@ -1869,7 +1869,7 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
       // of Tc).
       const double w = std::min(eps / (pg - pf), 0.25), z = 1 - Tb / F.TCC;
       const double reach = std::min(0.5, 2e-3 / std::max(z, 1e-12)), near = std::min(x, 1 - x);
-      if (!F.isBlend && pg > pf && x > w && x < 1 - w && near < reach &&
+      if (besideEnds && !F.isBlend && pg > pf && x > w && x < 1 - w && near < reach &&
           SinglePhaseAtP(P, code, target, Tb, x < 0.5 ? 1 / eb.vf : 1 / ed.vg, x))
         return;
       SatEnds m = eb;
@@ -1979,7 +1979,7 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
   // above the stated critical pressure, the equation's own critical
   // pressure may be higher still (a liquid just below Tc). Sought along the
   // isobar from the end, or from the critical density.
-  if (!ok && !F.isBlend && (dome || mode == 0)) {
+  if (!ok && besideEnds && !F.isBlend && (dome || mode == 0)) {
     const double Ts = dome ? (mode < 0 ? eb.T : ed.T) : std::clamp(F.TCC, TSearchMin(), TSearchMax());
     const double rs = dome ? 1 / (mode < 0 ? eb.vf : ed.vg) : 1 / F.VCC;
     if (SinglePhaseAtP(P, code, target, Ts, rs, -1)) return;
@@ -2468,6 +2468,15 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
     explicit CoarseTSat(int& d) : depth(d) { ++depth; }
     ~CoarseTSat() { --depth; }
   } coarse(F.coarseTSat_);
+  // The (P, h) states visited keep the fluid's dome as it stands: the search
+  // takes the saturated state where the equation also has a single-phase one
+  // of nearly the same h and s.
+  struct KeepDome {
+    bool& on;
+    const bool was;
+    explicit KeepDome(bool& b) : on(b), was(b) { on = false; }
+    ~KeepDome() { on = was; }
+  } keepDome(besideEnds);
   const int c1 = code1, c2 = code2;
   const double tMin = TSearchMin(), tMax = TSearchMax();
   const double Tlo = std::max(tMin, LowestTemperature(F)), Thi = (1 - 1e-6) * F.TCC;

@@ -511,15 +511,18 @@ TEST_F(LibrarySweep, SaturatedStatesRoundTripThroughPressureAndQualityPairs) {
         for (int c : {3, 4, 5, 6}) {
           const double y = c == 3 ? a.h : c == 4 ? a.u : c == 5 ? a.s : a.v;
           EXPECT_TRUE(SolveState(*f, 2, a.P, c, y, b)) << dT << " " << x << " code " << c;
-          if (c == 6 && b.T > Tc) {
-            // Within hundredths of a kelvin of Tc the same P and v may also
-            // be a supercritical state of the equation, which that is; but
-            // not one below the equation's own critical temperature, where
-            // it lies inside the equation's own dome (R134a's mixture 10 mK
-            // below Tc came back 19 mK above it, still below the equation's).
+          if (b.T > Tc) {
+            // Within hundredths of a kelvin of Tc the same P and v (or h, u,
+            // s) may also be a supercritical state of the equation, which
+            // that is; but not one below the equation's own critical
+            // temperature, where it lies inside the equation's own dome
+            // (R134a's mixture 10 mK below Tc came back 19 mK above it, still
+            // below the equation's).
             GenEOSState q;
-            f->StateAt(b.T, 1 / a.v, q);
-            EXPECT_NEAR(q.P, a.P, 1e-8 * a.P) << dT << " " << x;
+            f->StateAt(b.T, 1 / b.v, q);
+            EXPECT_NEAR(q.P, a.P, 1e-8 * a.P) << dT << " " << x << " code " << c;
+            const double got = c == 3 ? b.h : c == 4 ? b.u : c == 5 ? b.s : b.v;
+            EXPECT_NEAR(got, y, 1e-8 * (1 + std::fabs(y))) << dT << " " << x << " code " << c;
             EXPECT_LT(b.T - Tc, 0.1) << dT << " " << x;
             double Tce = 0, rce = 0;
             if (f->EquationCriticalPoint(Tce, rce)) {
