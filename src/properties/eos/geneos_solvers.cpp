@@ -2609,6 +2609,36 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
     return false;
   };
   if (dome && Ts > 0 && savedEnd(Ts, 0)) return;
+  // Above Thi, within a millionth of Tc, the ends close onto the critical
+  // point and no search below reaches them: an end whose entropy is s lies
+  // there when s falls between that end's entropy at Thi and the critical
+  // one. It is bracketed on (Thi, Tc) and taken as above.
+  auto endAboveThi = [&](int side) {
+    if (!dome) return false;
+    const int before = ErrorState;
+    GenEOSState e[2];
+    ends(Thi, e[0], &e[1]);
+    const bool failed = ErrorState != before;
+    ErrorState = before;
+    const double sc = CriticalEntropy();
+    if (failed || !finite(e[side].s, sc) ||
+        !(side == 0 ? s > e[0].s && s < sc : s < e[1].s && s > sc))
+      return false;
+    auto sAt = [&](double T) {
+      ErrorState = 0;
+      SolveTX(T, side);
+      return ErrorState > 0 ? kNaN : S.s - s;
+    };
+    const double Ttop = F.TCC * (1 - 1e-13);
+    const double fa = sAt(Thi), fb = sAt(Ttop);
+    double Te = 0;
+    int k = 0;
+    const bool found = finite(fa, fb) && (fa < 0) != (fb < 0) &&
+                       BrentSolve(sAt, Thi, Ttop, fa, fb, 1e-15 * F.TCC, 0.0, 100, Te, k);
+    ErrorState = before;
+    return found && savedEnd(Te, side);
+  };
+  if (endAboveThi(0) || endAboveThi(1)) return;
   // Whether the pair can lie near the ends of the near-critical band at
   // all: within the span of the ends at twice the widest band below Tc,
   // widened by a margin and, where the vapour's entropy or energy still

@@ -113,6 +113,28 @@ TEST_F(GenEOSSolverTest, StatesOnTheEdgesOfTheDomeAreFound) {
   EXPECT_NEAR(GenEOSResult[2], 22064, 1e-4);
 }
 
+// Saturated ends a tenth of a millikelvin below the critical temperature,
+// closer to it than the searches of (h, s) and (u, s) along the dome reach:
+// each comes back as itself from both pairs.
+TEST_F(GenEOSSolverTest, EnergyAndEntropyFindEndsClosestToTheCriticalPoint) {
+  for (const char* name : {"R22", "Oxygen", "Methane", "Krypton", "Toluene"}) {
+    auto f = Make(FindSubstance(name));
+    ASSERT_TRUE(f) << name;
+    const double T = f->TCC - 1e-4;
+    for (int side : {0, 1}) {
+      ASSERT_TRUE(Solve(*f, 1, T, 7, side)) << name;
+      const Snap end = Take();
+      for (int a : {3, 4}) {
+        SCOPED_TRACE(std::string(name) + (side ? " vapour" : " liquid") +
+                     (a == 3 ? " (h, s)" : " (u, s)"));
+        ASSERT_TRUE(Solve(*f, a, end.v[a], 5, end.v[5])) << "error " << ErrorState;
+        EXPECT_NEAR(GenEOSResult[1], T, 1e-6 * T);
+        EXPECT_NEAR(GenEOSResult[6], end.v[6], 1e-3 * end.v[6]);
+      }
+    }
+  }
+}
+
 // The temperature solvers at a given pressure above the critical pressure
 // find a liquid colder than the critical temperature (carbon monoxide: the
 // first density solve at Tc used to fail and fix the bracket above Tc).

@@ -253,6 +253,7 @@ int VapourIteration(double T, double P, double f, double& v) {
     const double d = FreonPressureDv(T, vw);
     double step = r / d;
     double vn = vw - step;
+    if (!std::isfinite(vn)) return 51;  // a flat or overflowing isotherm: no step
     while (vn < 1e-6 && vw > 0 && step > 1e-10) {
       step /= 2;
       vn = vw - step;
@@ -283,6 +284,13 @@ void FreonVolume(double T, double P, double& v) {
   // by another pressure.
   if (!(P > 0)) {
     SetError(kMsgPressureNotPositive);
+    v = vl;
+    return;
+  }
+  // A pressure so low that the ideal-gas volume overflows (a trial
+  // temperature far below the fluid's range) has no volume to iterate on.
+  if (!(P >= 1e-200 * Q(MHQ::R) * T)) {
+    SetError(kMsgNoConvergence);
     v = vl;
     return;
   }
@@ -433,7 +441,9 @@ void ResEntropyTP(double& Res, double Given, double Target, double X) {
     Res = -999;
     return;
   }
-  if (Given <= Ps || Given > Pc()) {
+  // Gas at or below the vapour pressure, and at any pressure above Tc, as
+  // the (T, P) pair forms the state.
+  if (Given <= Ps || Given > Pc() || X > Tc()) {
     Res = FreonEntropy(X, FreonVolumeOf(X, Given)) - Target;
   } else {
     SatAt s;
@@ -451,7 +461,7 @@ void ResEnthalpyTP(double& Res, double Given, double Target, double X) {
     Res = -999;
     return;
   }
-  if (Given <= Ps) {
+  if (Given <= Ps || X > Tc()) {
     Res = FreonEnthalpy(Given, FreonVolumeOf(X, Given), X) - Target;
   } else {
     SatAt s;

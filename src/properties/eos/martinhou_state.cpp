@@ -257,6 +257,111 @@ bool SaturatedLiquid(void (*state)(), double given) {
   return ErrorState <= 0;
 }
 
+// The liquid at T and P as the (T, P) pair forms it: the saturated (bubble)
+// liquid at T, its energy carried to P at the saturated volume; P <= 0 keeps
+// the saturation pressure. The solver's inputs and state are left as they
+// were; false when the saturated liquid fails.
+bool LiquidAt(double T, double P, FreonWorkRec& st) {
+  const Inputs in = In;
+  const FreonWorkRec wk = Wk;
+  const bool ok = SaturatedLiquid(StateTX, T);
+  st = Wk;
+  In = in;
+  Wk = wk;
+  if (!ok) return false;
+  if (P > 0) {
+    st.P = P;
+    st.h = st.u + Ju * P * st.v;
+  }
+  return true;
+}
+
+// Temperature of the liquid at P (P <= 0: saturated) whose property `code`
+// (3 h, 5 s, 6 v) is `target`, at or below Tmax. The liquid's h, s and v rise
+// with T, steeply near the critical point, where the fitted saturated
+// enthalpy may even turn down over the last millikelvins: the highest root
+// is bracketed by nodes that step down from Tmax, close to it first, and is
+// closed by regula falsi (Illinois) to the precision of the temperature,
+// never leaving its bracket. False, with the error state untouched, when no
+// liquid below Tmax carries the target.
+bool LiquidTemperature(int code, double target, double P, double Tmax, double& T) {
+  const int before = ErrorState;
+  auto f = [&](double t) {
+    FreonWorkRec st;
+    ErrorState = 0;
+    const bool ok = LiquidAt(t, P, st);
+    const double r = st.At(code) - target;
+    ErrorState = 0;
+    return ok && std::isfinite(r) ? r : std::nan("");
+  };
+  static constexpr double kDrop[] = {1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 0.01, 0.03,
+                                     0.06, 0.1,  0.15, 0.2,  0.3,  0.4,  0.5,  0.6};
+  double hi = Tmax, fhi = f(hi), lo = hi, flo = fhi;
+  bool found = fhi == 0;
+  if (found) T = hi;
+  for (double drop : kDrop) {
+    if (found) break;
+    lo = Tmax * (1 - drop);
+    flo = f(lo);
+    if (!std::isfinite(flo)) {
+      // A node without a liquid (the very top, at Tc): the next one starts.
+      if (std::isfinite(fhi)) break;
+      hi = lo;
+      fhi = flo;
+      continue;
+    }
+    if (std::isfinite(fhi) && (flo < 0) != (fhi < 0)) {
+      found = true;
+      // Illinois on [lo, hi], whatever the slope's sign.
+      int side = 0;
+      for (int it = 0; it < 200; ++it) {
+        T = hi - fhi * (hi - lo) / (fhi - flo);
+        if (!(T > lo && T < hi)) T = 0.5 * (lo + hi);
+        const double r = f(T);
+        if (!std::isfinite(r)) {
+          found = false;
+          break;
+        }
+        if (r == 0 || hi - lo <= 1e-12 * hi) break;
+        if ((r < 0) == (fhi < 0)) {
+          hi = T;
+          fhi = r;
+          if (side == 1) flo /= 2;
+          side = 1;
+        } else {
+          lo = T;
+          flo = r;
+          if (side == -1) fhi /= 2;
+          side = -1;
+        }
+      }
+      break;
+    }
+    hi = lo;
+    fhi = flo;
+  }
+  ErrorState = before;
+  return found;
+}
+
+// Publishes the liquid at T and P (P above the bubble pressure: compressed,
+// flagged -100), with the given property `code` kept at `value`.
+void PublishLiquid(double T, double P, int code, double value) {
+  FreonWorkRec st;
+  if (!LiquidAt(T, 0, st)) {
+    SetError(kMsgNoConvergence);
+    return;
+  }
+  const bool compressed = P > st.P;
+  Wk = st;
+  if (compressed) {
+    Wk.P = P;
+    Wk.h = Wk.u + Ju * P * Wk.v;
+    Wk.x = -100;
+  }
+  Wk.At(code) = value;
+}
+
 // ---------------------------------------------------------------------------
 // Temperature pairs.
 
@@ -555,6 +660,16 @@ void StatePV() {
   double Tb = 0, Td = 0;
   SatTemps(P, Tb, Td);
   if (ErrorState > 0) return;
+  if (Tb >= Tc()) {
+    // No dome at this pressure: the liquid below Tc, or the gas above.
+    double T = 0;
+    if (LiquidTemperature(6, v, P, Tc(), T)) {
+      PublishLiquid(T, P, 6, v);
+      return;
+    }
+    StatePVSupercritical(P, v);
+    return;
+  }
   const double vg = vvap(Td, P);
   if (v > vg) {
     StatePVSupercritical(P, v);
@@ -570,6 +685,11 @@ void StatePV() {
   Wk.s = FreonEntropy(T, vg) - (1 - x) * H / T;
   if (x >= 0 && vg >= vfl) {
     Wk.u = Wk.h - Ju * P * v;
+    return;
+  }
+  double TL = 0;
+  if (LiquidTemperature(6, v, P, MinReal(Tb, Tc()), TL)) {
+    PublishLiquid(TL, P, 6, v);
     return;
   }
   if (!SaturatedLiquid(StateVX, v)) return;
@@ -606,6 +726,14 @@ void StatePS() {
   Wk.s = s;
   double Tb = 0, Td = 0;
   SatTemps(P, Tb, Td);
+  if (ErrorState <= 0 && Tb >= Tc()) {
+    // No dome at this pressure: the liquid below Tc, or the gas above.
+    double T = 0;
+    if (LiquidTemperature(5, s, P, Tc(), T)) {
+      PublishLiquid(T, P, 5, s);
+      return;
+    }
+  }
   const double vg = vvap(Td, P);
   const double sg = FreonEntropy(Td, vg);
   if (s > sg || P > Pc()) {
@@ -627,6 +755,10 @@ void StatePS() {
   Wk.h = FreonEnthalpy(P, vg, T) - (1 - x) * H;
   if (x >= 0 && vfl <= vg) {
     Wk.u = Wk.h - Ju * P * Wk.v;
+    return;
+  }
+  if (LiquidTemperature(5, s, P, Tb, T)) {
+    PublishLiquid(T, P, 5, s);
     return;
   }
   if (!SaturatedLiquid(StateSX, s)) return;
@@ -668,7 +800,15 @@ void StatePH() {
   double Tb = 0, Td = 0, vg = 0, hg = 0;
   if (!OpenPH(false, Tb, Td, vg, hg)) return;
   double T = Tb;
-  if (T > Tc()) T = 0.99 * Tc();
+  if (T >= Tc()) {
+    // No dome at this pressure: the liquid below Tc, or the gas above.
+    if (LiquidTemperature(3, h, P, Tc(), T)) {
+      PublishLiquid(T, P, 3, h);
+      return;
+    }
+    SuperheatedPH(P, h, Tc() + 1);
+    return;
+  }
   const double Ps = Psat(T);
   if (ErrorState > 0) return;
   const double vfl = vf(T);
@@ -682,6 +822,10 @@ void StatePH() {
     Wk.u = h - Ju * P * Wk.v;
     return;
   }
+  if (LiquidTemperature(3, h, P, Tb, T)) {
+    PublishLiquid(T, P, 3, h);
+    return;
+  }
   if (!SaturatedLiquid(StateHX, h)) return;
   Wk.v = vf(Wk.T);
   Wk.x = -100;
@@ -693,6 +837,15 @@ void StatePHBlend() {
   const double P = In.a, h = In.b;
   double Tb = 0, Td = 0, vg = 0, hg = 0;
   if (!OpenPH(true, Tb, Td, vg, hg)) return;
+  if (Tb >= Tc()) {
+    double T = 0;
+    if (LiquidTemperature(3, h, P, Tc(), T)) {
+      PublishLiquid(T, P, 3, h);
+      return;
+    }
+    SuperheatedPH(P, h, Tc() + 1);
+    return;
+  }
   const double vfl = vf(Tb);
   double x = 1, xRaw = 1;
   for (int pass = 0; pass < 4; ++pass) {
@@ -710,6 +863,11 @@ void StatePHBlend() {
     Wk.s = FreonEntropy(T, vg) - (1 - x) * H / T;
   }
   if (xRaw < 0) {
+    double T = 0;
+    if (LiquidTemperature(3, h, P, Tb, T)) {
+      PublishLiquid(T, P, 3, h);
+      return;
+    }
     if (!SaturatedLiquid(StateHX, h)) return;
     const double T1 = Wk.T;
     const double P1 = Psat(T1);
@@ -914,7 +1072,26 @@ void StateHS() {
   const double e = In.a, s = In.b;
   // Compressed liquid (h only): the saturated liquid of that entropy at a
   // higher pressure.
-  if (SaturatedLiquid(StateSX, s) && !isU) {
+  // (u alone does not fix the pressure of a compressed liquid, whose u is
+  // that of the saturated liquid: only the saturated liquid itself answers.)
+  double TL = 0;
+  if (LiquidTemperature(5, s, 0, Tc(), TL)) {
+    PublishLiquid(TL, 0, 5, s);
+    if (ErrorState <= 0) {
+      const double Pliq = QuotientOr(e - Wk.u, Ju * Wk.v, 0.0);
+      const double scale = std::fabs(e) + std::fabs(Wk.h - Wk.u) + 1;
+      if (!isU && Pliq > Wk.P) {
+        Wk.P = Pliq;
+        Wk.x = -100;
+        Wk.h = e;
+        return;
+      }
+      if (std::fabs((isU ? Wk.u : Wk.h) - e) <= 1e-9 * scale) {
+        SetEnergy(isU, e);
+        return;
+      }
+    }
+  } else if (SaturatedLiquid(StateSX, s) && !isU) {
     const double Pliq = QuotientOr(e - Wk.u, Ju * Wk.v, 0.0);
     if (Pliq > Wk.P) {
       Wk.P = Pliq;

@@ -782,3 +782,72 @@ TEST_F(MartinHouTest, NearCriticalLiquidPairsRaiseNoFloatingPointFlag) {
 
 }  // namespace
 }  // namespace zor
+
+namespace zor {
+namespace {
+
+// Liquids within a kelvin of the critical point, saturated and compressed
+// (the latter above the critical pressure once the bubble pressure passes
+// it): the pressure pairs give back the liquid the (T, x) and (T, P) pairs
+// formed, without a floating-point flag. Near Tc the fitted saturated
+// liquid's enthalpy and entropy need not rise with T, and the same two
+// inputs can also belong to a saturated mixture or another liquid; such an
+// answer counts when the state it names, formed again from (T, x) or (T, P),
+// carries both inputs.
+TEST_F(MartinHouTest, NearCriticalLiquidsComeBackFromThePressurePairs) {
+  constexpr int kFlags = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
+  UnitInfo() = UnitInfoRec{};
+  UnitInfo().TUnits = TUnitType::KR;
+  for (const char* name : {"Ammonia_mh", "R134a_mh", "R22_mh", "R1234yf_mh", "R507A_MH"}) {
+    std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance(name)));
+    auto* o = dynamic_cast<R11*>(obj.get());
+    ASSERT_NE(o, nullptr) << name;
+    const double Tc = o->Tcrit(In1(*o, 1, 0));
+    for (double below : {1.0, 0.1, 0.01, 0.001}) {
+      const double T = Tc - below;
+      for (double lift : {0.0, 1e-5, 1e-3}) {
+        ClearError();
+        InvalidateFreonResult();
+        const double P = (1 + lift) * o->Pressure(In(*o, 1, T, 7, 0));
+        const auto ref = lift == 0 ? MartinHouTestAccess::StateOf(*o, 1, T, 7, 0)
+                                   : MartinHouTestAccess::StateOf(*o, 1, T, 2, P);
+        ASSERT_EQ(ErrorState, 0) << name;
+        for (auto [a, b] : {std::pair{2, 3}, {2, 5}, {2, 6}}) {
+          SCOPED_TRACE(std::string(name) + " " + std::to_string(below) + " K below Tc, P x " +
+                       std::to_string(1 + lift) + ", pair " + std::to_string(a) +
+                       std::to_string(b));
+          InvalidateFreonResult();
+          ClearError();
+          std::feclearexcept(FE_ALL_EXCEPT);
+          const auto got = MartinHouTestAccess::StateOf(*o, a, ref[a], b, ref[b]);
+          EXPECT_EQ(std::fetestexcept(kFlags), 0);
+          ASSERT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+          if (std::fabs(got[1] - T) <= 1e-6 * T) continue;
+          const bool mixture = got[7] >= 0 && got[7] <= 1;
+          const auto again = MartinHouTestAccess::StateOf(*o, 1, got[1], mixture ? 7 : 2,
+                                                          mixture ? got[7] : got[2]);
+          EXPECT_NEAR(again[a], ref[a], 1e-6 * std::fabs(ref[a]));
+          EXPECT_NEAR(again[b], ref[b], 1e-6 * (std::fabs(ref[b]) + 1));
+        }
+      }
+    }
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+// A trial temperature far below the range has a vapour pressure so small
+// that the ideal-gas volume overflows: the volume is refused, with no flag.
+TEST_F(MartinHouTest, VolumeAtAVanishingPressureIsRefusedWithoutAFlag) {
+  R11 o;
+  SelectFreonFluid(1, o.PropDataPtr);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  double v = 0;
+  FreonVolume(14, 1e-310, v);
+  EXPECT_EQ(ErrorState, kMsgNoConvergence);
+  EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID), 0);
+  EXPECT_TRUE(std::isfinite(v));
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+}  // namespace
+}  // namespace zor
