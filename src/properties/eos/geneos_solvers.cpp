@@ -1865,10 +1865,13 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
       // so a compressed liquid or a vapour beside an end may fall inside
       // them. Such a state lies within what the saturation temperature of P
       // may be off by, which widens towards Tc: looked for only that close
-      // to an end (across the whole dome within a few tenths of a per cent
-      // of Tc).
+      // to an end, and only within the band below Tc where the ends are
+      // carried onto the stated critical point (further from Tc a mixture
+      // stands as its (T, x) gave it). In the middle half of the dome only a
+      // supercritical state is taken (see SinglePhaseAtP).
       const double w = std::min(eps / (pg - pf), 0.25), z = 1 - Tb / F.TCC;
-      const double reach = std::min(0.5, 2e-3 / std::max(z, 1e-12)), near = std::min(x, 1 - x);
+      const double reach = z < 2 * kWidestBand ? std::min(0.5, 2e-3 / std::max(z, 1e-12)) : 0.0;
+      const double near = std::min(x, 1 - x);
       if (besideEnds && !F.isBlend && pg > pf && x > w && x < 1 - w && near < reach &&
           SinglePhaseAtP(P, code, target, Tb, x < 0.5 ? 1 / eb.vf : 1 / ed.vg, x))
         return;
@@ -2082,7 +2085,8 @@ bool GenEOSSolver::SaturatedPV(double P, double v, DomeEdge& edge) {
   // between the ends lies close to the vapour pressure, and a mixture may
   // also have a single-phase state of the same P and v hundredths of a
   // kelvin away: it wins only where it lies outside the equation's own
-  // equilibrium ends (see SinglePhaseAtP).
+  // equilibrium ends, and in the middle half of the dome only where it is
+  // supercritical (see SinglePhaseAtP).
   const double w = std::min(eps, 0.25 * (e.vg - e.vf));
   const double x = (v - e.vf) / (e.vg - e.vf);
   if (v > e.vf + w && v < e.vg - w && SinglePhaseAtP(P, 6, v, Tb, 1 / v, x)) return true;
@@ -2127,12 +2131,11 @@ bool GenEOSSolver::IsochoreAtP(double P, double v, double T0, bool aboveTc, doub
 
 bool GenEOSSolver::SinglePhaseAtP(double P, int code, double target, double T0, double rho0,
                                   double x) {
-  // In the middle half of the dome well below Tc, where the fluid's ends
-  // and the equation's own agree closely, no stable single-phase state can
-  // have the mixture's P and target: only a supercritical one is looked for
-  // there (none so far below Tc, found at once). Near Tc the ends may stand
-  // off the equation's own equilibrium across the whole dome.
-  const bool aboveTc = x > 0.25 && x < 0.75 && !(1 - T0 / F.TCC < 2 * kWidestBand);
+  // In the middle half of the dome only a supercritical state beats the
+  // mixture: there the mixture is what its (T, x) gave, even near Tc where
+  // the fluid's ends may stand off the equation's own equilibrium (a
+  // supercritical state never comes back as a mixture).
+  const bool aboveTc = x > 0.25 && x < 0.75;
   const SavedErrorState saved;
   const GenEOSState kept = S;
   ErrorState = 0;

@@ -463,5 +463,38 @@ TEST_F(GenEOSSolverTest, PressurePairsBesideTheEndsNearTcGiveTheState) {
   EXPECT_GE(states, 14);
 }
 
+// A mixture away from Tc, or in the middle half of the dome below Tc,
+// comes back through its pressure pairs as that mixture, though a stable
+// single-phase state of the equation has the same P and h (u, s or v) where
+// the fluid's vapour pressure runs off the equation's own: these came back
+// tenths of a kelvin away as a superheated vapour. Codes 3 to 6: h, u, s, v.
+TEST_F(GenEOSSolverTest, MixturesFarFromTcOrMidDomeKeepTheDome) {
+  struct Case {
+    const char* name;
+    double z, x;
+    std::vector<int> codes;
+  };
+  const Case cases[] = {
+      {"Neon", 0.05, 0.999, {3, 4, 5}},          {"Fluorine", 0.05, 0.999, {3, 4, 5}},
+      {"R116", 0.05, 0.999, {3, 5}},             {"n-Octane", 0.5, 0.999, {4}},
+      {"n-Hexane", 3e-3, 0.7, {6}},              {"Dimethylether", 1e-3, 0.7, {6}},
+      {"CarbonylSulfide", 3e-5, 0.3, {6}},
+  };
+  for (const Case& c : cases) {
+    auto f = Make(FindSubstance(c.name));
+    ASSERT_TRUE(f) << c.name;
+    const double T = f->TCC * (1 - c.z);
+    GenEOSState a;
+    ASSERT_TRUE(testing_support::SolvePair(*f, 1, T, 7, c.x, a, true)) << c.name;
+    for (int code : c.codes) {
+      SCOPED_TRACE(std::string(c.name) + " code " + std::to_string(code));
+      GenEOSState r;
+      ASSERT_TRUE(testing_support::SolvePair(*f, 2, a.P, code, testing_support::StateValue(a, code), r, true));
+      EXPECT_NEAR(r.x, c.x, 1e-6);
+      EXPECT_NEAR(r.T, T, 1e-6 * T);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zor
