@@ -3,6 +3,7 @@
 // which checks, caches, converts, dispatches and publishes.
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "core/abort.h"
@@ -282,9 +283,14 @@ bool LiquidAt(double T, double P, FreonWorkRec& st) {
 // enthalpy may even turn down over the last millikelvins: the highest root
 // is bracketed by nodes that step down from Tmax, close to it first, and is
 // closed by regula falsi (Illinois) to the precision of the temperature,
-// never leaving its bracket. False, with the error state untouched, when no
-// liquid below Tmax carries the target.
-bool LiquidTemperature(int code, double target, double P, double Tmax, double& T) {
+// never leaving its bracket. Just below Tc the fitted liquid of a blend may
+// run to a pole or jump, changing sign across it: a bracket whose residual,
+// closed to the precision of T, is still not small beside the residuals at
+// its ends held a pole or a step, not a root, and the search goes on below
+// it, as it does past a root that `accept` (when given) turns down. False, with the error state untouched, when no liquid below Tmax
+// carries the target.
+bool LiquidTemperature(int code, double target, double P, double Tmax, double& T,
+                       const std::function<bool(double)>& accept = {}) {
   const int before = ErrorState;
   auto f = [&](double t) {
     FreonWorkRec st;
@@ -311,18 +317,16 @@ bool LiquidTemperature(int code, double target, double P, double Tmax, double& T
       continue;
     }
     if (std::isfinite(fhi) && (flo < 0) != (fhi < 0)) {
-      found = true;
+      const double lo0 = lo, flo0 = flo;
+      const double ends = std::max(std::fabs(flo), std::fabs(fhi));
       // Illinois on [lo, hi], whatever the slope's sign.
       int side = 0;
+      double r = 0;
       for (int it = 0; it < 200; ++it) {
         T = hi - fhi * (hi - lo) / (fhi - flo);
         if (!(T > lo && T < hi)) T = 0.5 * (lo + hi);
-        const double r = f(T);
-        if (!std::isfinite(r)) {
-          found = false;
-          break;
-        }
-        if (r == 0 || hi - lo <= 1e-12 * hi) break;
+        r = f(T);
+        if (!std::isfinite(r) || r == 0 || hi - lo <= 1e-12 * hi) break;
         if ((r < 0) == (fhi < 0)) {
           hi = T;
           fhi = r;
@@ -335,7 +339,10 @@ bool LiquidTemperature(int code, double target, double P, double Tmax, double& T
           side = -1;
         }
       }
-      break;
+      found = std::fabs(r) <= 1e-3 * ends && (!accept || accept(T));
+      if (found) break;
+      lo = lo0;
+      flo = flo0;
     }
     hi = lo;
     fhi = flo;
@@ -1074,8 +1081,18 @@ void StateHS() {
   // higher pressure.
   // (u alone does not fix the pressure of a compressed liquid, whose u is
   // that of the saturated liquid: only the saturated liquid itself answers.)
+  // Where the fitted liquid entropy turns down near Tc, a higher liquid of
+  // entropy s may carry another energy: only a liquid that also carries the
+  // energy (at or above its saturation pressure) is taken.
+  auto carriesEnergy = [&](double t) {
+    FreonWorkRec st;
+    if (!LiquidAt(t, 0, st)) return false;
+    const double Pliq = QuotientOr(e - st.u, Ju * st.v, 0.0);
+    const double scale = std::fabs(e) + std::fabs(st.h - st.u) + 1;
+    return (!isU && Pliq > st.P) || std::fabs((isU ? st.u : st.h) - e) <= 1e-9 * scale;
+  };
   double TL = 0;
-  if (LiquidTemperature(5, s, 0, Tc(), TL)) {
+  if (LiquidTemperature(5, s, 0, Tc(), TL, carriesEnergy)) {
     PublishLiquid(TL, 0, 5, s);
     if (ErrorState <= 0) {
       const double Pliq = QuotientOr(e - Wk.u, Ju * Wk.v, 0.0);
@@ -1337,7 +1354,8 @@ void FreonState(int SubstanceNo, bool Checking, bool isBlend, double MW, double 
   }
   if (report217 && ErrorState == kMsgNoConvergence) {
     ErrorState = 0;
-    double va = Wk.At(A), vb = Wk.At(B);
+    // The given inputs: a failed solve leaves its last trial in Wk.
+    double va = a, vb = b;
     if (A != 7) ConvertFromEnglish(A, va, MW);
     if (B != 7) ConvertFromEnglish(B, vb, MW);
     const DecForm f{DecStyle::Auto, 4};
