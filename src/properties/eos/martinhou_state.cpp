@@ -277,36 +277,66 @@ bool LiquidAt(double T, double P, FreonWorkRec& st) {
   return true;
 }
 
-// Temperature of the liquid at P (P <= 0: saturated) whose property `code`
-// (3 h, 5 s, 6 v) is `target`, at or below Tmax. The liquid's h, s and v rise
-// with T, steeply near the critical point, where the fitted saturated
-// enthalpy may even turn down over the last millikelvins: the highest root
-// is bracketed by nodes that step down from Tmax, close to it first, and is
-// closed by regula falsi (Illinois) to the precision of the temperature,
-// never leaving its bracket. Just below Tc the fitted liquid of a blend may
-// run to a pole or jump, changing sign across it: a bracket whose residual,
-// closed to the precision of T, is still not small beside the residuals at
-// its ends held a pole or a step, not a root, and the search goes on below
-// it, as it does past a root that `accept` (when given) turns down. False, with the error state untouched, when no liquid below Tmax
-// carries the target.
-bool LiquidTemperature(int code, double target, double P, double Tmax, double& T,
-                       const std::function<bool(double)>& accept = {}) {
+// Drops below Tmax, relative, of the nodes that bracket a liquid's root.
+constexpr double kLiquidDrop[] = {1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 0.01, 0.03,
+                                  0.06, 0.1,  0.15, 0.2,  0.3,  0.4,  0.5,  0.6};
+
+// Below this fraction of Tc the fitted liquid of every fluid in the table
+// rises with T in u, s and v (the steepest exception, a blend's energy, turns
+// near 0.976 Tc), and its saturated liquid is found down to 0.3 Tc: a liquid
+// property there has a single root in T.
+constexpr double kLiquidRisesBelow = 0.95;
+constexpr double kLiquidFoundAbove = 0.3;
+
+// Residual of the liquid at t and P (P <= 0: saturated) in property `code`
+// (3 h, 5 s, 6 v); NaN where there is no liquid. Leaves ErrorState at 0.
+double LiquidResidual(int code, double target, double P, double t) {
+  FreonWorkRec st;
+  ErrorState = 0;
+  const bool ok = LiquidAt(t, P, st);
+  const double r = st.At(code) - target;
+  ErrorState = 0;
+  return ok && std::isfinite(r) ? r : std::nan("");
+}
+
+enum class NodeScan { kFound, kNone, kReached };
+
+// The node search for the liquid whose property `code` is `target`, at or
+// below Tmax. The liquid's h, s and v rise with T, steeply near the critical
+// point, where the fitted saturated enthalpy may even turn down over the last
+// millikelvins: the highest root is bracketed by nodes that step down from
+// Tmax, close to it first, and is closed by regula falsi (Illinois) to the
+// precision of the temperature, never leaving its bracket. Just below Tc the
+// fitted liquid of a blend may run to a pole or jump, changing sign across
+// it: a bracket whose residual, closed to the precision of T, is still not
+// small beside the residuals at its ends held a pole or a step, not a root,
+// and the search goes on below it, as it does past a root that `accept`
+// (when given) turns down. The search stops at the first node at or below
+// `stop` once the bracket above it is settled (kReached: that node in
+// `node`, its residual in `fNode`). The error state is left untouched.
+NodeScan ScanLiquidNodes(int code, double target, double P, double Tmax, double stop,
+                         const std::function<bool(double)>& accept, double& T, double& node,
+                         double& fNode) {
   const int before = ErrorState;
-  auto f = [&](double t) {
-    FreonWorkRec st;
-    ErrorState = 0;
-    const bool ok = LiquidAt(t, P, st);
-    const double r = st.At(code) - target;
-    ErrorState = 0;
-    return ok && std::isfinite(r) ? r : std::nan("");
-  };
-  static constexpr double kDrop[] = {1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 0.01, 0.03,
-                                     0.06, 0.1,  0.15, 0.2,  0.3,  0.4,  0.5,  0.6};
+  auto f = [&](double t) { return LiquidResidual(code, target, P, t); };
   double hi = Tmax, fhi = f(hi), lo = hi, flo = fhi;
-  bool found = fhi == 0;
-  if (found) T = hi;
-  for (double drop : kDrop) {
-    if (found) break;
+  NodeScan out = NodeScan::kNone;
+  auto reached = [&] {
+    if (lo > stop) return false;
+    node = lo;
+    fNode = flo;
+    out = NodeScan::kReached;
+    return true;
+  };
+  if (fhi == 0) {
+    T = hi;
+    out = NodeScan::kFound;
+  } else if (reached()) {
+    ErrorState = before;
+    return out;
+  }
+  for (double drop : kLiquidDrop) {
+    if (out == NodeScan::kFound) break;
     lo = Tmax * (1 - drop);
     flo = f(lo);
     if (!std::isfinite(flo)) {
@@ -314,6 +344,7 @@ bool LiquidTemperature(int code, double target, double P, double Tmax, double& T
       if (std::isfinite(fhi)) break;
       hi = lo;
       fhi = flo;
+      if (reached()) break;
       continue;
     }
     if (std::isfinite(fhi) && (flo < 0) != (fhi < 0)) {
@@ -339,16 +370,89 @@ bool LiquidTemperature(int code, double target, double P, double Tmax, double& T
           side = -1;
         }
       }
-      found = std::fabs(r) <= 1e-3 * ends && (!accept || accept(T));
-      if (found) break;
+      if (std::fabs(r) <= 1e-3 * ends && (!accept || accept(T))) {
+        out = NodeScan::kFound;
+        break;
+      }
       lo = lo0;
       flo = flo0;
     }
     hi = lo;
     fhi = flo;
+    if (reached()) break;
   }
   ErrorState = before;
-  return found;
+  return out;
+}
+
+// The root below `ceiling`, a node in the rising range whose liquid lies above
+// the target, where it is the only one: the saturated liquid of the target
+// (the quality solver) gives a start, and a secant on the liquid at P closes
+// it to the precision of T. 1 with the root in T, 0 when no root lies above
+// the lowest node, -1 when neither could be settled.
+int RisingLiquidRoot(int code, double target, double P, double ceiling, double lowest,
+                     const std::function<bool(double)>& accept, double& T) {
+  const int before = ErrorState;
+  auto f = [&](double t) { return LiquidResidual(code, target, P, t); };
+  const double floor = std::max(lowest, kLiquidFoundAbove * Tc());
+  void (*quality)() = code == 3 ? StateHX : code == 5 ? StateSX : StateVX;
+  const Inputs in = In;
+  const FreonWorkRec wk = Wk;
+  const bool ok = SaturatedLiquid(quality, target);
+  double t1 = Wk.T;
+  In = in;
+  Wk = wk;
+  ErrorState = before;
+  if (!ok || !(t1 > floor && t1 < ceiling)) {
+    // No start in range: none when even the lowest node lies above the target.
+    const double fl = lowest >= floor ? f(lowest) : std::nan("");
+    ErrorState = before;
+    return std::isfinite(fl) && fl > 0 ? 0 : -1;
+  }
+  double f1 = f(t1), t0 = t1 * (1 - 1e-6), f0 = f(t0);
+  bool closed = f1 == 0;
+  for (int it = 0; it < 30 && !closed; ++it) {
+    if (!std::isfinite(f0) || !std::isfinite(f1) || f1 == f0) break;
+    const double t2 = t1 - f1 * (t1 - t0) / (f1 - f0);
+    if (!(t2 > floor && t2 < ceiling)) break;
+    t0 = t1;
+    f0 = f1;
+    t1 = t2;
+    f1 = f(t1);
+    closed = f1 == 0 || std::fabs(t1 - t0) <= 1e-12 * t1;
+  }
+  bool found = closed && std::isfinite(f1) && t1 > floor && t1 < ceiling;
+  ErrorState = before;
+  if (found && accept) {
+    found = accept(t1);
+    ErrorState = before;
+  }
+  if (!found) return -1;
+  T = t1;
+  return 1;
+}
+
+// Temperature of the liquid at P (P <= 0: saturated) whose property `code`
+// (3 h, 5 s, 6 v) is `target`, at or below Tmax, as the node search finds it.
+// Its nodes are walked only down into the rising range; below, the single
+// root is found from the quality solver's start, and the whole node search
+// runs only when that start fails. False, with the error state untouched,
+// when no liquid below Tmax carries the target.
+bool LiquidTemperature(int code, double target, double P, double Tmax, double& T,
+                       const std::function<bool(double)>& accept = {}) {
+  double node = 0, fNode = 0;
+  switch (ScanLiquidNodes(code, target, P, Tmax, kLiquidRisesBelow * Tc(), accept, T, node,
+                          fNode)) {
+    case NodeScan::kFound: return true;
+    case NodeScan::kNone: return false;
+    case NodeScan::kReached: break;
+  }
+  const double lowest = Tmax * (1 - kLiquidDrop[std::size(kLiquidDrop) - 1]);
+  if (std::isfinite(fNode) && fNode > 0) {
+    const int quick = RisingLiquidRoot(code, target, P, node, lowest, accept, T);
+    if (quick >= 0) return quick == 1;
+  }
+  return ScanLiquidNodes(code, target, P, Tmax, 0, accept, T, node, fNode) == NodeScan::kFound;
 }
 
 // Publishes the liquid at T and P (P above the bubble pressure: compressed,
