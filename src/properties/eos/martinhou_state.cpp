@@ -1,6 +1,7 @@
 // The Martin-Hou state from two independent properties: one solver per pair
 // of indicator codes, working in English units on FreonWork, and FreonState,
 // which checks, caches, converts, dispatches and publishes.
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -290,10 +291,41 @@ constexpr double kLiquidFoundAbove = 0.3;
 
 // Residual of the liquid at t and P (P <= 0: saturated) in property `code`
 // (3 h, 5 s, 6 v); NaN where there is no liquid. Leaves ErrorState at 0.
+// The saturated liquid at T as LiquidAt forms it, kept for the last few
+// temperatures met: the nodes below Tc are the same for every search of a
+// fluid that starts there, whatever the target or the pressure. Only liquids
+// that were found are kept.
+bool KeptLiquidAt(double T, double P, FreonWorkRec& st) {
+  struct Kept {
+    double T = 0;
+    int fluid = 0;
+    bool blend = false;
+    QQArray qq{};
+    FreonWorkRec st;
+  };
+  static std::array<Kept, 32> kept;
+  static size_t next = 0;
+  const Kept* hit = nullptr;
+  for (const Kept& k : kept)
+    if (k.T == T && k.fluid == FreonFluidIndex && k.blend == In.blend && k.qq == FreonQQ) hit = &k;
+  if (hit) {
+    st = hit->st;
+  } else {
+    if (!LiquidAt(T, 0, st)) return false;
+    Kept& k = kept[next++ % kept.size()];
+    k = {T, FreonFluidIndex, In.blend, FreonQQ, st};
+  }
+  if (P > 0) {
+    st.P = P;
+    st.h = st.u + Ju * P * st.v;
+  }
+  return true;
+}
+
 double LiquidResidual(int code, double target, double P, double t) {
   FreonWorkRec st;
   ErrorState = 0;
-  const bool ok = LiquidAt(t, P, st);
+  const bool ok = KeptLiquidAt(t, P, st);
   const double r = st.At(code) - target;
   ErrorState = 0;
   return ok && std::isfinite(r) ? r : std::nan("");
@@ -301,29 +333,60 @@ double LiquidResidual(int code, double target, double P, double t) {
 
 enum class NodeScan { kFound, kNone, kReached };
 
+// Node k of the search below Tmax (k < 0: Tmax itself).
+double LiquidNode(double Tmax, int k) { return k < 0 ? Tmax : Tmax * (1 - kLiquidDrop[k]); }
+
+// Closes the sign change of `f` on [lo, hi] by regula falsi (Illinois),
+// whatever the slope's sign, to the precision of T, never leaving the
+// bracket: the last trial in T, its residual returned.
+template <class Residual>
+double CloseLiquidBracket(Residual& f, double lo, double hi, double flo, double fhi, double& T) {
+  int side = 0;
+  double r = 0;
+  for (int it = 0; it < 200; ++it) {
+    T = hi - fhi * (hi - lo) / (fhi - flo);
+    if (!(T > lo && T < hi)) T = 0.5 * (lo + hi);
+    r = f(T);
+    if (!std::isfinite(r) || r == 0 || hi - lo <= 1e-12 * hi) break;
+    if ((r < 0) == (fhi < 0)) {
+      hi = T;
+      fhi = r;
+      if (side == 1) flo /= 2;
+      side = 1;
+    } else {
+      lo = T;
+      flo = r;
+      if (side == -1) fhi /= 2;
+      side = -1;
+    }
+  }
+  return r;
+}
+
 // The node search for the liquid whose property `code` is `target`, at or
 // below Tmax. The liquid's h, s and v rise with T, steeply near the critical
 // point, where the fitted saturated enthalpy may even turn down over the last
 // millikelvins: the highest root is bracketed by nodes that step down from
-// Tmax, close to it first, and is closed by regula falsi (Illinois) to the
-// precision of the temperature, never leaving its bracket. Just below Tc the
-// fitted liquid of a blend may run to a pole or jump, changing sign across
-// it: a bracket whose residual, closed to the precision of T, is still not
-// small beside the residuals at its ends held a pole or a step, not a root,
-// and the search goes on below it, as it does past a root that `accept`
-// (when given) turns down. The search stops at the first node at or below
-// `stop` once the bracket above it is settled (kReached: that node in
-// `node`, its residual in `fNode`). The error state is left untouched.
+// Tmax, close to it first, and is closed by regula falsi to the precision of
+// the temperature. Just below Tc the fitted liquid of a blend may run to a
+// pole or jump, changing sign across it: a bracket whose residual, closed to
+// the precision of T, is still not small beside the residuals at its ends
+// held a pole or a step, not a root, and the search goes on below it, as it
+// does past a root that `accept` (when given) turns down. The search stops at
+// the first node at or below `stop` once the bracket above it is settled
+// (kReached: that node's index in `node`, its residual in `fNode`). The
+// error state is left untouched.
 NodeScan ScanLiquidNodes(int code, double target, double P, double Tmax, double stop,
-                         const std::function<bool(double)>& accept, double& T, double& node,
+                         const std::function<bool(double)>& accept, double& T, int& node,
                          double& fNode) {
   const int before = ErrorState;
   auto f = [&](double t) { return LiquidResidual(code, target, P, t); };
   double hi = Tmax, fhi = f(hi), lo = hi, flo = fhi;
+  int k = -1;
   NodeScan out = NodeScan::kNone;
   auto reached = [&] {
     if (lo > stop) return false;
-    node = lo;
+    node = k;
     fNode = flo;
     out = NodeScan::kReached;
     return true;
@@ -335,9 +398,9 @@ NodeScan ScanLiquidNodes(int code, double target, double P, double Tmax, double 
     ErrorState = before;
     return out;
   }
-  for (double drop : kLiquidDrop) {
+  for (k = 0; k < (int)std::size(kLiquidDrop); ++k) {
     if (out == NodeScan::kFound) break;
-    lo = Tmax * (1 - drop);
+    lo = LiquidNode(Tmax, k);
     flo = f(lo);
     if (!std::isfinite(flo)) {
       // A node without a liquid (the very top, at Tc): the next one starts.
@@ -348,34 +411,12 @@ NodeScan ScanLiquidNodes(int code, double target, double P, double Tmax, double 
       continue;
     }
     if (std::isfinite(fhi) && (flo < 0) != (fhi < 0)) {
-      const double lo0 = lo, flo0 = flo;
       const double ends = std::max(std::fabs(flo), std::fabs(fhi));
-      // Illinois on [lo, hi], whatever the slope's sign.
-      int side = 0;
-      double r = 0;
-      for (int it = 0; it < 200; ++it) {
-        T = hi - fhi * (hi - lo) / (fhi - flo);
-        if (!(T > lo && T < hi)) T = 0.5 * (lo + hi);
-        r = f(T);
-        if (!std::isfinite(r) || r == 0 || hi - lo <= 1e-12 * hi) break;
-        if ((r < 0) == (fhi < 0)) {
-          hi = T;
-          fhi = r;
-          if (side == 1) flo /= 2;
-          side = 1;
-        } else {
-          lo = T;
-          flo = r;
-          if (side == -1) fhi /= 2;
-          side = -1;
-        }
-      }
+      const double r = CloseLiquidBracket(f, lo, hi, flo, fhi, T);
       if (std::fabs(r) <= 1e-3 * ends && (!accept || accept(T))) {
         out = NodeScan::kFound;
         break;
       }
-      lo = lo0;
-      flo = flo0;
     }
     hi = lo;
     fhi = flo;
@@ -385,71 +426,69 @@ NodeScan ScanLiquidNodes(int code, double target, double P, double Tmax, double 
   return out;
 }
 
-// The root below `ceiling`, a node in the rising range whose liquid lies above
-// the target, where it is the only one: the saturated liquid of the target
-// (the quality solver) gives a start, and a secant on the liquid at P closes
-// it to the precision of T. 1 with the root in T, 0 when no root lies above
-// the lowest node, -1 when neither could be settled.
-int RisingLiquidRoot(int code, double target, double P, double ceiling, double lowest,
+// The node search below node `top`, a node in the rising range whose liquid
+// lies above the target: there the root is the only one, and the nodes that
+// bracket it are found by halving the run of nodes down to 0.3 Tc (where the
+// liquid is still found), then closed as the node search closes them.
+// 1 with the root in T, 0 when no root lies above the lowest node, -1 when
+// neither could be settled.
+int RisingLiquidRoot(int code, double target, double P, double Tmax, int top, double fTop,
                      const std::function<bool(double)>& accept, double& T) {
   const int before = ErrorState;
   auto f = [&](double t) { return LiquidResidual(code, target, P, t); };
-  const double floor = std::max(lowest, kLiquidFoundAbove * Tc());
-  void (*quality)() = code == 3 ? StateHX : code == 5 ? StateSX : StateVX;
-  const Inputs in = In;
-  const FreonWorkRec wk = Wk;
-  const bool ok = SaturatedLiquid(quality, target);
-  double t1 = Wk.T;
-  In = in;
-  Wk = wk;
+  const int last = (int)std::size(kLiquidDrop) - 1;
+  int bottom = last;
+  while (bottom > top && LiquidNode(Tmax, bottom) < kLiquidFoundAbove * Tc()) --bottom;
+  int result = -1;
+  if (bottom > top) {
+    int a = top, b = bottom;
+    double fa = fTop, fb = f(LiquidNode(Tmax, b));
+    if (std::isfinite(fb) && fb > 0) {
+      result = b == last ? 0 : -1;
+    } else if (std::isfinite(fb) && fb < 0) {
+      bool sound = true;
+      while (sound && b - a > 1) {
+        const int m = (a + b) / 2;
+        const double fm = f(LiquidNode(Tmax, m));
+        sound = std::isfinite(fm) && fm != 0;
+        if (fm > 0) {
+          a = m;
+          fa = fm;
+        } else {
+          b = m;
+          fb = fm;
+        }
+      }
+      if (sound) {
+        const double ends = std::max(std::fabs(fa), std::fabs(fb));
+        const double r =
+            CloseLiquidBracket(f, LiquidNode(Tmax, b), LiquidNode(Tmax, a), fb, fa, T);
+        if (std::fabs(r) <= 1e-3 * ends && (!accept || accept(T))) result = 1;
+      }
+    }
+  }
   ErrorState = before;
-  if (!ok || !(t1 > floor && t1 < ceiling)) {
-    // No start in range: none when even the lowest node lies above the target.
-    const double fl = lowest >= floor ? f(lowest) : std::nan("");
-    ErrorState = before;
-    return std::isfinite(fl) && fl > 0 ? 0 : -1;
-  }
-  double f1 = f(t1), t0 = t1 * (1 - 1e-6), f0 = f(t0);
-  bool closed = f1 == 0;
-  for (int it = 0; it < 30 && !closed; ++it) {
-    if (!std::isfinite(f0) || !std::isfinite(f1) || f1 == f0) break;
-    const double t2 = t1 - f1 * (t1 - t0) / (f1 - f0);
-    if (!(t2 > floor && t2 < ceiling)) break;
-    t0 = t1;
-    f0 = f1;
-    t1 = t2;
-    f1 = f(t1);
-    closed = f1 == 0 || std::fabs(t1 - t0) <= 1e-12 * t1;
-  }
-  bool found = closed && std::isfinite(f1) && t1 > floor && t1 < ceiling;
-  ErrorState = before;
-  if (found && accept) {
-    found = accept(t1);
-    ErrorState = before;
-  }
-  if (!found) return -1;
-  T = t1;
-  return 1;
+  return result;
 }
 
 // Temperature of the liquid at P (P <= 0: saturated) whose property `code`
 // (3 h, 5 s, 6 v) is `target`, at or below Tmax, as the node search finds it.
 // Its nodes are walked only down into the rising range; below, the single
-// root is found from the quality solver's start, and the whole node search
-// runs only when that start fails. False, with the error state untouched,
-// when no liquid below Tmax carries the target.
+// root's bracket is found by halving, and the whole node search runs only
+// when that cannot be settled. False, with the error state untouched, when
+// no liquid below Tmax carries the target.
 bool LiquidTemperature(int code, double target, double P, double Tmax, double& T,
                        const std::function<bool(double)>& accept = {}) {
-  double node = 0, fNode = 0;
+  int node = 0;
+  double fNode = 0;
   switch (ScanLiquidNodes(code, target, P, Tmax, kLiquidRisesBelow * Tc(), accept, T, node,
                           fNode)) {
     case NodeScan::kFound: return true;
     case NodeScan::kNone: return false;
     case NodeScan::kReached: break;
   }
-  const double lowest = Tmax * (1 - kLiquidDrop[std::size(kLiquidDrop) - 1]);
   if (std::isfinite(fNode) && fNode > 0) {
-    const int quick = RisingLiquidRoot(code, target, P, node, lowest, accept, T);
+    const int quick = RisingLiquidRoot(code, target, P, Tmax, node, fNode, accept, T);
     if (quick >= 0) return quick == 1;
   }
   return ScanLiquidNodes(code, target, P, Tmax, 0, accept, T, node, fNode) == NodeScan::kFound;
