@@ -363,6 +363,34 @@ double CloseLiquidBracket(Residual& f, double lo, double hi, double flo, double 
   return r;
 }
 
+// CloseLiquidBracket on the liquid's residual, its closures kept for the
+// last few brackets: a solve evaluates the same property call again and
+// again, and a bracket that holds a pole costs many trials to close.
+double CloseLiquid(int code, double target, double P, double lo, double hi, double flo,
+                   double fhi, double& T) {
+  struct Kept {
+    std::array<double, 6> key{};
+    int code = 0, fluid = 0;
+    bool blend = false;
+    QQArray qq{};
+    double T = 0, r = 0;
+  };
+  static std::array<Kept, 8> kept;
+  static size_t next = 0;
+  const std::array<double, 6> key{target, P, lo, hi, flo, fhi};
+  for (const Kept& k : kept) {
+    if (k.key == key && k.code == code && k.fluid == FreonFluidIndex && k.blend == In.blend &&
+        k.qq == FreonQQ) {
+      T = k.T;
+      return k.r;
+    }
+  }
+  auto f = [&](double t) { return LiquidResidual(code, target, P, t); };
+  const double r = CloseLiquidBracket(f, lo, hi, flo, fhi, T);
+  kept[next++ % kept.size()] = {key, code, FreonFluidIndex, In.blend, FreonQQ, T, r};
+  return r;
+}
+
 // The node search for the liquid whose property `code` is `target`, at or
 // below Tmax. The liquid's h, s and v rise with T, steeply near the critical
 // point, where the fitted saturated enthalpy may even turn down over the last
@@ -412,7 +440,7 @@ NodeScan ScanLiquidNodes(int code, double target, double P, double Tmax, double 
     }
     if (std::isfinite(fhi) && (flo < 0) != (fhi < 0)) {
       const double ends = std::max(std::fabs(flo), std::fabs(fhi));
-      const double r = CloseLiquidBracket(f, lo, hi, flo, fhi, T);
+      const double r = CloseLiquid(code, target, P, lo, hi, flo, fhi, T);
       if (std::fabs(r) <= 1e-3 * ends && (!accept || accept(T))) {
         out = NodeScan::kFound;
         break;
@@ -462,7 +490,7 @@ int RisingLiquidRoot(int code, double target, double P, double Tmax, int top, do
       if (sound) {
         const double ends = std::max(std::fabs(fa), std::fabs(fb));
         const double r =
-            CloseLiquidBracket(f, LiquidNode(Tmax, b), LiquidNode(Tmax, a), fb, fa, T);
+            CloseLiquid(code, target, P, LiquidNode(Tmax, b), LiquidNode(Tmax, a), fb, fa, T);
         if (std::fabs(r) <= 1e-3 * ends && (!accept || accept(T))) result = 1;
       }
     }
