@@ -774,7 +774,9 @@ TEST_F(MartinHouTest, NearCriticalLiquidPairsRaiseNoFloatingPointFlag) {
       std::feclearexcept(FE_ALL_EXCEPT);
       const double got = o->Temperature(In(*o, a, s[a], b, s[b]));
       EXPECT_EQ(std::fetestexcept(kFlags), 0);
-      if (ErrorState == 0) EXPECT_TRUE(std::isfinite(got));
+      if (ErrorState == 0) {
+        EXPECT_TRUE(std::isfinite(got));
+      }
     }
   }
   std::feclearexcept(FE_ALL_EXCEPT);
