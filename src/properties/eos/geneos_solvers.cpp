@@ -2641,7 +2641,6 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
     ErrorState = before;
     return found && savedEnd(Te, side);
   };
-  if (endAboveThi(0) || endAboveThi(1)) return;
   // Whether the pair can lie near the ends of the near-critical band at
   // all: within the span of the ends at twice the widest band below Tc,
   // widened by a margin and, where the vapour's entropy or energy still
@@ -2665,7 +2664,11 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
     return s > liq.s - ds && s < vap.s + ds + sUp && target > energy(liq) - dE &&
            target < energy(vap) + dE + eUp;
   };
-  if (dome && nearTheBand()) {
+  // The ends above Thi lie within that span too: they are sought only for a
+  // pair inside it.
+  const bool band = dome && nearTheBand();
+  if (band && (endAboveThi(0) || endAboveThi(1))) return;
+  if (band) {
     // Within the near-critical band the entropy of an end need not be
     // monotonic in T (the ends there are carried onto the stated critical
     // point, and for some fluids s_g has its maximum inside the band): the

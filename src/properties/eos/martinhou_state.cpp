@@ -1,8 +1,10 @@
 // The Martin-Hou state from two independent properties: one solver per pair
 // of indicator codes, working in English units on FreonWork, and FreonState,
 // which checks, caches, converts, dispatches and publishes.
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "core/abort.h"
@@ -276,72 +278,248 @@ bool LiquidAt(double T, double P, FreonWorkRec& st) {
   return true;
 }
 
-// Temperature of the liquid at P (P <= 0: saturated) whose property `code`
-// (3 h, 5 s, 6 v) is `target`, at or below Tmax. The liquid's h, s and v rise
-// with T, steeply near the critical point, where the fitted saturated
-// enthalpy may even turn down over the last millikelvins: the highest root
-// is bracketed by nodes that step down from Tmax, close to it first, and is
-// closed by regula falsi (Illinois) to the precision of the temperature,
-// never leaving its bracket. False, with the error state untouched, when no
-// liquid below Tmax carries the target.
-bool LiquidTemperature(int code, double target, double P, double Tmax, double& T) {
-  const int before = ErrorState;
-  auto f = [&](double t) {
+// Drops below Tmax, relative, of the nodes that bracket a liquid's root.
+constexpr double kLiquidDrop[] = {1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 0.01, 0.03,
+                                  0.06, 0.1,  0.15, 0.2,  0.3,  0.4,  0.5,  0.6};
+
+// Below this fraction of Tc the fitted liquid of every fluid in the table
+// rises with T in u, s and v (the steepest exception, a blend's energy, turns
+// near 0.976 Tc), and its saturated liquid is found down to 0.3 Tc: a liquid
+// property there has a single root in T.
+constexpr double kLiquidRisesBelow = 0.95;
+constexpr double kLiquidFoundAbove = 0.3;
+
+// Residual of the liquid at t and P (P <= 0: saturated) in property `code`
+// (3 h, 5 s, 6 v); NaN where there is no liquid. Leaves ErrorState at 0.
+// The saturated liquid at T as LiquidAt forms it, kept for the last few
+// temperatures met: the nodes below Tc are the same for every search of a
+// fluid that starts there, whatever the target or the pressure. Only liquids
+// that were found are kept.
+bool KeptLiquidAt(double T, double P, FreonWorkRec& st) {
+  struct Kept {
+    double T = 0;
+    int fluid = 0;
+    bool blend = false;
+    QQArray qq{};
     FreonWorkRec st;
-    ErrorState = 0;
-    const bool ok = LiquidAt(t, P, st);
-    const double r = st.At(code) - target;
-    ErrorState = 0;
-    return ok && std::isfinite(r) ? r : std::nan("");
   };
-  static constexpr double kDrop[] = {1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 0.01, 0.03,
-                                     0.06, 0.1,  0.15, 0.2,  0.3,  0.4,  0.5,  0.6};
+  static std::array<Kept, 32> kept;
+  static size_t next = 0;
+  const Kept* hit = nullptr;
+  for (const Kept& k : kept)
+    if (k.T == T && k.fluid == FreonFluidIndex && k.blend == In.blend && k.qq == FreonQQ) hit = &k;
+  if (hit) {
+    st = hit->st;
+  } else {
+    if (!LiquidAt(T, 0, st)) return false;
+    Kept& k = kept[next++ % kept.size()];
+    k = {T, FreonFluidIndex, In.blend, FreonQQ, st};
+  }
+  if (P > 0) {
+    st.P = P;
+    st.h = st.u + Ju * P * st.v;
+  }
+  return true;
+}
+
+double LiquidResidual(int code, double target, double P, double t) {
+  FreonWorkRec st;
+  ErrorState = 0;
+  const bool ok = KeptLiquidAt(t, P, st);
+  const double r = st.At(code) - target;
+  ErrorState = 0;
+  return ok && std::isfinite(r) ? r : std::nan("");
+}
+
+enum class NodeScan { kFound, kNone, kReached };
+
+// Node k of the search below Tmax (k < 0: Tmax itself).
+double LiquidNode(double Tmax, int k) { return k < 0 ? Tmax : Tmax * (1 - kLiquidDrop[k]); }
+
+// Closes the sign change of `f` on [lo, hi] by regula falsi (Illinois),
+// whatever the slope's sign, to the precision of T, never leaving the
+// bracket: the last trial in T, its residual returned.
+template <class Residual>
+double CloseLiquidBracket(Residual& f, double lo, double hi, double flo, double fhi, double& T) {
+  int side = 0;
+  double r = 0;
+  for (int it = 0; it < 200; ++it) {
+    T = hi - fhi * (hi - lo) / (fhi - flo);
+    if (!(T > lo && T < hi)) T = 0.5 * (lo + hi);
+    r = f(T);
+    if (!std::isfinite(r) || r == 0 || hi - lo <= 1e-12 * hi) break;
+    if ((r < 0) == (fhi < 0)) {
+      hi = T;
+      fhi = r;
+      if (side == 1) flo /= 2;
+      side = 1;
+    } else {
+      lo = T;
+      flo = r;
+      if (side == -1) fhi /= 2;
+      side = -1;
+    }
+  }
+  return r;
+}
+
+// CloseLiquidBracket on the liquid's residual, its closures kept for the
+// last few brackets: a solve evaluates the same property call again and
+// again, and a bracket that holds a pole costs many trials to close.
+double CloseLiquid(int code, double target, double P, double lo, double hi, double flo,
+                   double fhi, double& T) {
+  struct Kept {
+    std::array<double, 6> key{};
+    int code = 0, fluid = 0;
+    bool blend = false;
+    QQArray qq{};
+    double T = 0, r = 0;
+  };
+  static std::array<Kept, 8> kept;
+  static size_t next = 0;
+  const std::array<double, 6> key{target, P, lo, hi, flo, fhi};
+  for (const Kept& k : kept) {
+    if (k.key == key && k.code == code && k.fluid == FreonFluidIndex && k.blend == In.blend &&
+        k.qq == FreonQQ) {
+      T = k.T;
+      return k.r;
+    }
+  }
+  auto f = [&](double t) { return LiquidResidual(code, target, P, t); };
+  const double r = CloseLiquidBracket(f, lo, hi, flo, fhi, T);
+  kept[next++ % kept.size()] = {key, code, FreonFluidIndex, In.blend, FreonQQ, T, r};
+  return r;
+}
+
+// The node search for the liquid whose property `code` is `target`, at or
+// below Tmax. The liquid's h, s and v rise with T, steeply near the critical
+// point, where the fitted saturated enthalpy may even turn down over the last
+// millikelvins: the highest root is bracketed by nodes that step down from
+// Tmax, close to it first, and is closed by regula falsi to the precision of
+// the temperature. Just below Tc the fitted liquid of a blend may run to a
+// pole or jump, changing sign across it: a bracket whose residual, closed to
+// the precision of T, is still not small beside the residuals at its ends
+// held a pole or a step, not a root, and the search goes on below it, as it
+// does past a root that `accept` (when given) turns down. The search stops at
+// the first node at or below `stop` once the bracket above it is settled
+// (kReached: that node's index in `node`, its residual in `fNode`). The
+// error state is left untouched.
+NodeScan ScanLiquidNodes(int code, double target, double P, double Tmax, double stop,
+                         const std::function<bool(double)>& accept, double& T, int& node,
+                         double& fNode) {
+  const int before = ErrorState;
+  auto f = [&](double t) { return LiquidResidual(code, target, P, t); };
   double hi = Tmax, fhi = f(hi), lo = hi, flo = fhi;
-  bool found = fhi == 0;
-  if (found) T = hi;
-  for (double drop : kDrop) {
-    if (found) break;
-    lo = Tmax * (1 - drop);
+  int k = -1;
+  NodeScan out = NodeScan::kNone;
+  auto reached = [&] {
+    if (lo > stop) return false;
+    node = k;
+    fNode = flo;
+    out = NodeScan::kReached;
+    return true;
+  };
+  if (fhi == 0) {
+    T = hi;
+    out = NodeScan::kFound;
+  } else if (reached()) {
+    ErrorState = before;
+    return out;
+  }
+  for (k = 0; k < (int)std::size(kLiquidDrop); ++k) {
+    if (out == NodeScan::kFound) break;
+    lo = LiquidNode(Tmax, k);
     flo = f(lo);
     if (!std::isfinite(flo)) {
       // A node without a liquid (the very top, at Tc): the next one starts.
       if (std::isfinite(fhi)) break;
       hi = lo;
       fhi = flo;
+      if (reached()) break;
       continue;
     }
     if (std::isfinite(fhi) && (flo < 0) != (fhi < 0)) {
-      found = true;
-      // Illinois on [lo, hi], whatever the slope's sign.
-      int side = 0;
-      for (int it = 0; it < 200; ++it) {
-        T = hi - fhi * (hi - lo) / (fhi - flo);
-        if (!(T > lo && T < hi)) T = 0.5 * (lo + hi);
-        const double r = f(T);
-        if (!std::isfinite(r)) {
-          found = false;
-          break;
-        }
-        if (r == 0 || hi - lo <= 1e-12 * hi) break;
-        if ((r < 0) == (fhi < 0)) {
-          hi = T;
-          fhi = r;
-          if (side == 1) flo /= 2;
-          side = 1;
-        } else {
-          lo = T;
-          flo = r;
-          if (side == -1) fhi /= 2;
-          side = -1;
-        }
+      const double ends = std::max(std::fabs(flo), std::fabs(fhi));
+      const double r = CloseLiquid(code, target, P, lo, hi, flo, fhi, T);
+      if (std::fabs(r) <= 1e-3 * ends && (!accept || accept(T))) {
+        out = NodeScan::kFound;
+        break;
       }
-      break;
     }
     hi = lo;
     fhi = flo;
+    if (reached()) break;
   }
   ErrorState = before;
-  return found;
+  return out;
+}
+
+// The node search below node `top`, a node in the rising range whose liquid
+// lies above the target: there the root is the only one, and the nodes that
+// bracket it are found by halving the run of nodes down to 0.3 Tc (where the
+// liquid is still found), then closed as the node search closes them.
+// 1 with the root in T, 0 when no root lies above the lowest node, -1 when
+// neither could be settled.
+int RisingLiquidRoot(int code, double target, double P, double Tmax, int top, double fTop,
+                     const std::function<bool(double)>& accept, double& T) {
+  const int before = ErrorState;
+  auto f = [&](double t) { return LiquidResidual(code, target, P, t); };
+  const int last = (int)std::size(kLiquidDrop) - 1;
+  int bottom = last;
+  while (bottom > top && LiquidNode(Tmax, bottom) < kLiquidFoundAbove * Tc()) --bottom;
+  int result = -1;
+  if (bottom > top) {
+    int a = top, b = bottom;
+    double fa = fTop, fb = f(LiquidNode(Tmax, b));
+    if (std::isfinite(fb) && fb > 0) {
+      result = b == last ? 0 : -1;
+    } else if (std::isfinite(fb) && fb < 0) {
+      bool sound = true;
+      while (sound && b - a > 1) {
+        const int m = (a + b) / 2;
+        const double fm = f(LiquidNode(Tmax, m));
+        sound = std::isfinite(fm) && fm != 0;
+        if (fm > 0) {
+          a = m;
+          fa = fm;
+        } else {
+          b = m;
+          fb = fm;
+        }
+      }
+      if (sound) {
+        const double ends = std::max(std::fabs(fa), std::fabs(fb));
+        const double r =
+            CloseLiquid(code, target, P, LiquidNode(Tmax, b), LiquidNode(Tmax, a), fb, fa, T);
+        if (std::fabs(r) <= 1e-3 * ends && (!accept || accept(T))) result = 1;
+      }
+    }
+  }
+  ErrorState = before;
+  return result;
+}
+
+// Temperature of the liquid at P (P <= 0: saturated) whose property `code`
+// (3 h, 5 s, 6 v) is `target`, at or below Tmax, as the node search finds it.
+// Its nodes are walked only down into the rising range; below, the single
+// root's bracket is found by halving, and the whole node search runs only
+// when that cannot be settled. False, with the error state untouched, when
+// no liquid below Tmax carries the target.
+bool LiquidTemperature(int code, double target, double P, double Tmax, double& T,
+                       const std::function<bool(double)>& accept = {}) {
+  int node = 0;
+  double fNode = 0;
+  switch (ScanLiquidNodes(code, target, P, Tmax, kLiquidRisesBelow * Tc(), accept, T, node,
+                          fNode)) {
+    case NodeScan::kFound: return true;
+    case NodeScan::kNone: return false;
+    case NodeScan::kReached: break;
+  }
+  if (std::isfinite(fNode) && fNode > 0) {
+    const int quick = RisingLiquidRoot(code, target, P, Tmax, node, fNode, accept, T);
+    if (quick >= 0) return quick == 1;
+  }
+  return ScanLiquidNodes(code, target, P, Tmax, 0, accept, T, node, fNode) == NodeScan::kFound;
 }
 
 // Publishes the liquid at T and P (P above the bubble pressure: compressed,
@@ -1074,8 +1252,18 @@ void StateHS() {
   // higher pressure.
   // (u alone does not fix the pressure of a compressed liquid, whose u is
   // that of the saturated liquid: only the saturated liquid itself answers.)
+  // Where the fitted liquid entropy turns down near Tc, a higher liquid of
+  // entropy s may carry another energy: only a liquid that also carries the
+  // energy (at or above its saturation pressure) is taken.
+  auto carriesEnergy = [&](double t) {
+    FreonWorkRec st;
+    if (!LiquidAt(t, 0, st)) return false;
+    const double Pliq = QuotientOr(e - st.u, Ju * st.v, 0.0);
+    const double scale = std::fabs(e) + std::fabs(st.h - st.u) + 1;
+    return (!isU && Pliq > st.P) || std::fabs((isU ? st.u : st.h) - e) <= 1e-9 * scale;
+  };
   double TL = 0;
-  if (LiquidTemperature(5, s, 0, Tc(), TL)) {
+  if (LiquidTemperature(5, s, 0, Tc(), TL, carriesEnergy)) {
     PublishLiquid(TL, 0, 5, s);
     if (ErrorState <= 0) {
       const double Pliq = QuotientOr(e - Wk.u, Ju * Wk.v, 0.0);
@@ -1337,7 +1525,8 @@ void FreonState(int SubstanceNo, bool Checking, bool isBlend, double MW, double 
   }
   if (report217 && ErrorState == kMsgNoConvergence) {
     ErrorState = 0;
-    double va = Wk.At(A), vb = Wk.At(B);
+    // The given inputs: a failed solve leaves its last trial in Wk.
+    double va = a, vb = b;
     if (A != 7) ConvertFromEnglish(A, va, MW);
     if (B != 7) ConvertFromEnglish(B, vb, MW);
     const DecForm f{DecStyle::Auto, 4};

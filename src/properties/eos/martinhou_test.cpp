@@ -774,7 +774,9 @@ TEST_F(MartinHouTest, NearCriticalLiquidPairsRaiseNoFloatingPointFlag) {
       std::feclearexcept(FE_ALL_EXCEPT);
       const double got = o->Temperature(In(*o, a, s[a], b, s[b]));
       EXPECT_EQ(std::fetestexcept(kFlags), 0);
-      if (ErrorState == 0) EXPECT_TRUE(std::isfinite(got));
+      if (ErrorState == 0) {
+        EXPECT_TRUE(std::isfinite(got));
+      }
     }
   }
   std::feclearexcept(FE_ALL_EXCEPT);
@@ -833,6 +835,51 @@ TEST_F(MartinHouTest, NearCriticalLiquidsComeBackFromThePressurePairs) {
     }
   }
   std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+// Close below Tc the fitted saturated liquid of a blend runs to a pole and
+// steps (R410A) or turns down (R404A), so the liquid's entropy changes sign
+// about the target at temperatures that carry no state of the inputs. The
+// compressed liquid a few kelvins lower still comes back from (h, s), (P, s)
+// and (P, h), and a gas above Tc at a supercritical pressure stays the gas.
+TEST_F(MartinHouTest, BlendLiquidsComeBackPastTheFittedLiquidsFaults) {
+  UnitInfo() = UnitInfoRec{};
+  UnitInfo().TUnits = TUnitType::KR;
+  struct Case { const char* name; double T, lift; };  // lift < 0: Tc + 1 K at 1.2 Pc
+  for (const Case& c : {Case{"R410A_MH", 310.0446, 1e-3}, Case{"R410A_MH", 343.46, 1e-5},
+                        Case{"R404A_MH", 341.8173, 1e-5}, Case{"R404A_MH", 344.2342, 1e-3},
+                        Case{"R410A_MH", 0, -1}}) {
+    std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance(c.name)));
+    auto* o = dynamic_cast<R11*>(obj.get());
+    ASSERT_NE(o, nullptr) << c.name;
+    ClearError();
+    InvalidateFreonResult();
+    const double T = c.lift < 0 ? o->Tcrit(In1(*o, 1, 0)) + 1 : c.T;
+    const double P = c.lift < 0 ? 1.2 * o->Pcrit(In1(*o, 1, 0))
+                                : (1 + c.lift) * o->Pressure(In(*o, 1, T, 7, 0));
+    const auto ref = MartinHouTestAccess::StateOf(*o, 1, T, 2, P);
+    ASSERT_EQ(ErrorState, 0) << c.name;
+    for (auto [a, b] : {std::pair{3, 5}, {2, 5}, {2, 3}}) {
+      if (c.lift < 0 && a == 3) continue;  // the gas's (h, s) is another matter
+      SCOPED_TRACE(std::string(c.name) + " T " + std::to_string(T) + " pair " +
+                   std::to_string(a) + std::to_string(b));
+      InvalidateFreonResult();
+      ClearError();
+      EXPECT_NEAR(o->Temperature(In(*o, a, ref[a], b, ref[b])), T, 1e-6 * T)
+          << LoadMessage(ErrorState);
+    }
+  }
+  // An energy no state of that liquid entropy carries is refused, and the
+  // message names the inputs as given, not the solver's last trial.
+  std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance("R410A_MH")));
+  auto* o = dynamic_cast<R11*>(obj.get());
+  ASSERT_NE(o, nullptr);
+  InvalidateFreonResult();
+  ClearError();
+  o->Temperature(In(*o, 4, 300, 5, 0.4237));
+  EXPECT_EQ(ErrorState, kMsgNoConvergenceWithInputs);
+  EXPECT_EQ(Placeholder[2], "300 kJ/kg");
+  EXPECT_EQ(Placeholder[4], "0.4237 kJ/kg-K");
 }
 
 // A trial temperature far below the range has a vapour pressure so small
