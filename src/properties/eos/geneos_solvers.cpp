@@ -3022,6 +3022,9 @@ bool GenEOSSolver::RefuseBelowRange(int in1, int in2, double a, double b) {
   }
   GenEOSState at;
   GenEOSSolver probe(F, at);
+  // A failing probe words its message as the call's (which then stands).
+  probe.code1 = code1, probe.code2 = code2, probe.user1 = user1, probe.user2 = user2;
+  probe.hoff = hoff, probe.soff = soff;
   const int saved = ErrorState;
   ErrorState = 0;
   if (held == 2) probe.SolveTP(Tmin, heldV);
