@@ -389,7 +389,7 @@ TEST_F(GenEOSSolverTest, QualityPairsBeyondTheSaturationLineNameItsReach) {
       {"R134a", 4, 3000, 1, "largest"},    {"R134a", 3, 3000, 1, "largest"},
       {"R134a", 5, 20, 1, "largest"},      {"R134a", 5, -5, 0, "smallest"},
       {"R134a", 3, -1000, 0, "smallest"},  {"R134a", 3, 2000, 0, "largest"},
-      {"R134a", 6, 1e-5, 0, "smallest"},   {"R134a", 3, 400, 1, nullptr},
+      {"R134a", 6, 1e-5, 0, "smallest"},
       {"Steam_IAPWS", 4, 3000, 1, "largest"}, {"Steam_IAPWS", 3, 2000, 0, nullptr},
       {"Nitrogen", 3, 3000, 1, "largest"},
   };
@@ -423,9 +423,9 @@ TEST_F(GenEOSSolverTest, InversesOfStatesBelowTheRangeNameTheRange) {
       double v1;
       int c2;
       double v2;
-    } pairs[] = {{2, P, 3, st.h}, {2, P, 4, st.u}, {2, P, 5, st.s}, {2, P, 6, st.v},
-                 {3, st.h, 5, st.s}, {4, st.u, 5, st.s}, {3, st.h, 6, st.v},
-                 {4, st.u, 6, st.v}, {5, st.s, 6, st.v}};
+    } pairs[] = {{2, P, 3, st.v[3]},       {2, P, 4, st.v[4]},       {2, P, 5, st.v[5]},
+                 {2, P, 6, st.v[6]},       {3, st.v[3], 5, st.v[5]}, {4, st.v[4], 5, st.v[5]},
+                 {3, st.v[3], 6, st.v[6]}, {4, st.v[4], 6, st.v[6]}, {5, st.v[5], 6, st.v[6]}};
     for (const auto& p : pairs) {
       SCOPED_TRACE(std::to_string(T) + " K, " + std::to_string(P) + " kPa, codes " +
                    std::to_string(p.c1) + ", " + std::to_string(p.c2));

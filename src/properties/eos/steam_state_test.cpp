@@ -390,7 +390,7 @@ TEST_F(SteamStateTest, QualityPairsBeyondTheSaturationLineNameItsReach) {
   // The reach is told in the user's units and basis.
   UnitInfo().Specific = SpecificType::Molar;
   ASSERT_EQ(Solve(4, 3000 * kSteamMolarMass, 7, 1), kMsgNoSaturatedState);
-  EXPECT_NE(Placeholder[4].find("4.69"), std::string::npos) << Placeholder[4];  // 2604 * 18.015
+  EXPECT_NE(Placeholder[4].find("<= 46899, the largest"), std::string::npos) << Placeholder[4];
 }
 
 }  // namespace
