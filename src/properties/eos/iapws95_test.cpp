@@ -351,8 +351,9 @@ TEST_F(WaterTest, SolverErrors) {
       {2, 30000, 7, 0.5, 209},  {1, 0, 7, 0.5, 4},      {3, 100, 6, -1, 115},
       {1, 373.1243, 2, 0, 144},
       // No state has these values: the solvers say so (217), never success.
-      {1, 500, 3, 1e5, 217},    {3, 1e5, 5, 1.0, 217},   {2, 100, 3, -1e4, 217},
-      {2, 100, 5, 100, 217},
+      {1, 500, 3, 1e5, 217},    {3, 1e5, 5, 1.0, 217},   {2, 100, 5, 100, 217},
+      // Colder than the range at that pressure: the range is named.
+      {2, 100, 3, -1e4, 137},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(Solve(c.c1, c.v1, c.c2, c.v2));

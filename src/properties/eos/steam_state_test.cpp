@@ -245,10 +245,11 @@ TEST_F(SteamStateTest, SolverEdges) {
     EXPECT_EQ(Solve(c, c == 1 ? 400 : c == 3 ? 2700 : c == 5 ? 7 : 0.5, 2, 0), kMsgPressureRange) << c;
     EXPECT_EQ(Placeholder[1], "P > 0 kPa");
   }
-  // A pair with x that fails names its inputs too, the quality without unit.
-  EXPECT_EQ(Solve(3, 5000, 7, 0.5), 217);
-  EXPECT_EQ(Placeholder[3], "x");
-  EXPECT_EQ(Placeholder[4], "0.5");
+  // A pair with x beyond the saturation line names its inputs too, the
+  // quality without unit.
+  EXPECT_EQ(Solve(3, 5000, 7, 0.5), kMsgNoSaturatedState);
+  EXPECT_EQ(Placeholder[1], "0.5");
+  EXPECT_EQ(Placeholder[2], "h=5000 kJ/kg");
 }
 
 // States on the edges of the liquid region and of the saturation line, given
