@@ -3020,21 +3020,30 @@ bool GenEOSSolver::RefuseBelowRange(int in1, int in2, double a, double b) {
   } else {
     return false;
   }
-  GenEOSState at;
-  GenEOSSolver probe(F, at);
-  // A failing probe words its message as the call's (which then stands).
-  probe.code1 = code1, probe.code2 = code2, probe.user1 = user1, probe.user2 = user2;
-  probe.hoff = hoff, probe.soff = soff;
-  const int saved = ErrorState;
-  ErrorState = 0;
-  if (held == 2) probe.SolveTP(Tmin, heldV);
-  else if (held == 5) probe.SolveTProp(Tmin, heldV, 5);
-  else probe.SolveTV(Tmin, heldV);
-  const bool probed = ErrorState <= 0;
-  ErrorState = saved;
-  if (!probed) return false;
-  const double ref = mono == 3 ? at.h : mono == 4 ? at.u : mono == 5 ? at.s : at.v;
+  // The value of the rising property at temperature T on the held line;
+  // NaN when that state cannot be computed.
+  auto valueAt = [&](double T) {
+    GenEOSState at;
+    GenEOSSolver probe(F, at);
+    // A failing probe words its message as the call's (which then stands).
+    probe.code1 = code1, probe.code2 = code2, probe.user1 = user1, probe.user2 = user2;
+    probe.hoff = hoff, probe.soff = soff;
+    const int saved = ErrorState;
+    ErrorState = 0;
+    if (held == 2) probe.SolveTP(T, heldV);
+    else if (held == 5) probe.SolveTProp(T, heldV, 5);
+    else probe.SolveTV(T, heldV);
+    const bool probed = ErrorState <= 0;
+    ErrorState = saved;
+    if (!probed) return kNaN;
+    return mono == 3 ? at.h : mono == 4 ? at.u : mono == 5 ? at.s : at.v;
+  };
+  const double ref = valueAt(Tmin);
   if (!(monoV < ref)) return false;
+  // Where the property falls as T rises from Tmin (water's volume below its
+  // density maximum, and what follows from it along an isentrope), a value
+  // below the one at Tmin may belong to a warmer state: no verdict then.
+  if (!(valueAt(Tmin * (1 + 1e-3)) > ref)) return false;
   auto fmt = [](double x) { return FormatNumber(x, DecForm{DecStyle::Auto, 4}); };
   ErrorState = 0;
   SetPlaceholder(1, fmt(F.TCorrMin) + " < T [K] < " + fmt(F.TCorrMax));

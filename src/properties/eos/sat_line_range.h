@@ -77,8 +77,20 @@ void RefuseBeyondSatLine(int code, double given, double x, const SatLineRange& r
   const DecForm form{DecStyle::Auto, 4};
   const std::string letter = letters[code];
   const std::string units = PropertyUnitsText(code);
-  auto num = [&](double si) { return FormatNumber(toUser(code, si), form); };
   const bool above = given > range.hi;
+  // A value just beyond the reach is shown with the digits that tell it
+  // from the bound it passes (2803.4 against a largest 2803.3).
+  const double bound = above ? range.hi : range.lo;
+  int digits = 0;  // 0: the digits messages show
+  for (int d = AutoSignificantDigits + 1;
+       d <= 12 && FormatSignificant(toUser(code, given), d - 1) ==
+                      FormatSignificant(toUser(code, bound), d - 1);
+       ++d)
+    digits = d;
+  auto num = [&](double si) {
+    const double u = toUser(code, si);
+    return digits ? FormatSignificant(u, digits) : FormatNumber(u, form);
+  };
   double T = above ? range.Thi : range.Tlo;
   ConvertFromSI(1, T);
   SetPlaceholder(1, FormatNumber(x, form));
