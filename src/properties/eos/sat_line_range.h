@@ -22,8 +22,9 @@ struct SatLineRange {
 };
 
 // y(T) along [a, b]: a scan of n steps, then each interior extreme refined by
-// golden sections over the two steps around it. Points where y is not a
-// number are left out.
+// golden sections over the two steps around it, to 1e-7 of T (at an
+// extreme the value then errs by the square of that, far inside the margin
+// callers allow). Points where y is not a number are left out.
 template <class Fn>
 SatLineRange RangeAlongSatLine(Fn&& y, double a, double b, int n = 48) {
   SatLineRange r;
@@ -49,7 +50,7 @@ SatLineRange RangeAlongSatLine(Fn&& y, double a, double b, int n = 48) {
     double l = at(i - 1), h = at(i + 1);
     double c = h - g * (h - l), d = l + g * (h - l);
     double gc = G(c), gd = G(d);
-    for (int k = 0; k < 60 && h - l > 1e-10 * h; ++k) {
+    for (int k = 0; k < 60 && h - l > 1e-7 * h; ++k) {
       if (gc > gd) {
         h = d, d = c, gd = gc, c = h - g * (h - l), gc = G(c);
       } else {
