@@ -253,7 +253,9 @@ int VapourIteration(double T, double P, double f, double& v) {
     const double d = FreonPressureDv(T, vw);
     double step = r / d;
     double vn = vw - step;
-    while (vn < 1e-6 && vw > 0 && step > 1e-10) {
+    // An infinite step (the slope vanished) is never halved into range: the
+    // clamp below takes the volume instead.
+    while (vn < 1e-6 && vw > 0 && step > 1e-10 && std::isfinite(step)) {
       step /= 2;
       vn = vw - step;
     }

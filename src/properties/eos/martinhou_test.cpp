@@ -484,6 +484,13 @@ TEST_F(MartinHouTest, QualityPairsBeyondTheSaturationLineNameItsReach) {
   EXPECT_EQ(ErrorState, 0);
   EXPECT_LT(T, Tc);
   EXPECT_NEAR(o.Enthalpy(In(o, 1, T, 7, 1)), hg, 1e-3);
+  // Propane's search for this entropy meets a vapour volume whose pressure
+  // slope vanishes: the infinite step there must end, not be halved forever.
+  auto propane = MakeMartinHouObject(32);
+  ASSERT_NE(propane, nullptr);
+  ClearError();
+  propane->Temperature(In(*propane, 5, 50, 7, 1));
+  EXPECT_EQ(ErrorState, kMsgNoSaturatedState);
 }
 
 TEST_F(MartinHouTest, TriplePointWithoutDataIsReported) {
