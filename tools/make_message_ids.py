@@ -672,6 +672,7 @@ NAMES = {
     1734: 'kMsgRoutineLabelsExhausted',
     1710: 'kMsgPastedLinksDropped',
     1711: 'kMsgClipboardItemsUnreadable',
+    1838: 'kMsgNoSaturatedState',
 }
 
 STOP = set('''

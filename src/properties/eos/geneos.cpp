@@ -291,6 +291,7 @@ void GenEOS::doCalc(int NIndVars, int DepVar, int In1, int In2, double Value1, d
   GenEOSSolver solver(*this, st);
   solver.code1 = In1; solver.code2 = In2;
   solver.user1 = Value1; solver.user2 = Value2;
+  solver.hoff = hoff; solver.soff = soff;
   solver.Solve(In1, In2, toSI(In1, Value1), toSI(In2, Value2));
 
   if (ErrorState > 0) {

@@ -48,6 +48,8 @@ class GenEOSSolver {
   // Codes and values of the call in the user's units (for messages).
   int code1 = 0, code2 = 0;
   double user1 = 0, user2 = 0;
+  // The reference offsets of h (and u) and s, to show SI values as the user's.
+  double hoff = 0, soff = 0;
   int passes = 0;  // iterations of the last solve (tests, diagnostics)
   // Whether (P, h|u|s) looks for a stable single-phase state of the
   // equation where the fluid's dome or a failed search would answer (off
@@ -59,6 +61,10 @@ class GenEOSSolver {
 
   // ---- building blocks ----
   void Fail217();
+  // An SI value of the property of a code in the user's units and basis.
+  double UserValue(int code, double si) const;
+  // " for <fluid>" for the range messages.
+  std::string ForName() const;
   // Single-phase state at T, rho from one Helmholtz evaluation; d receives
   // the derivatives.
   void Single(double T, double rho, HelmholtzDerivs& d);
@@ -136,6 +142,10 @@ class GenEOSSolver {
   // False with error 137 (the range message) for a temperature so far below
   // the fluid's range that its functions cannot be evaluated there.
   bool TemperatureInReach(double T);
+  // After the pair's search failed: error 137 when the state given lies
+  // colder than the lowest temperature of the fluid's range (the search does
+  // not go there; the state at (T, P) there is computed with a warning).
+  bool RefuseBelowRange(int in1, int in2, double a, double b);
 
   double TSearchMin() const;
   double TSearchMax() const;

@@ -25,6 +25,7 @@
 #include "core/unitconv.h"
 #include "properties/eos/geneos_internal.h"
 #include "properties/eos/safe_quotient.h"
+#include "properties/eos/sat_line_range.h"
 
 namespace zor {
 
@@ -3078,9 +3079,102 @@ void GenEOSSolver::SolveXProp(double target, double x, int code) {
       aa = b; faa = fb;
     }
   }
-  if (!found) { ErrorState = 0; Fail217(); return; }
+  if (!found) {
+    // No sign change seen: either no saturated state of this quality has
+    // the value (it lies beyond the line's reach, which for h and u of the
+    // vapour is a maximum inside the range), or the line reaches it only
+    // around an extreme between two points of the scan.
+    ErrorState = 0;
+    const SatLineRange range = RangeAlongSatLine(
+        [&](double T) {
+          const double v = f(T);
+          ErrorState = 0;
+          return std::isnan(v) ? v : v + target;
+        },
+        Tlo, Thi);
+    const double margin = 1e-9 * (1.0 + std::fabs(target));
+    if (range.ok && (target > range.hi + margin || target < range.lo - margin)) {
+      RefuseBeyondSatLine(code, target, x, range,
+                          [&](int c, double si) { return UserValue(c, si); }, ForName());
+      return;
+    }
+    if (range.ok) {
+      const double ta = std::min(range.Tlo, range.Thi), tb = std::max(range.Tlo, range.Thi);
+      const double fa = f(ta), fb = f(tb);
+      if (!std::isnan(fa) && !std::isnan(fb) && fa * fb <= 0)
+        found = BrentSolve(f, ta, tb, fa, fb, 1e-12 * F.TCC, Tol(code, target), 200, root, passes);
+    }
+    if (!found) { ErrorState = 0; Fail217(); return; }
+  }
   if (!Saturation(root, e)) return;
   Mix(e, x);
+}
+
+double GenEOSSolver::UserValue(int code, double si) const {
+  if (code == 3 || code == 4) si -= hoff;
+  if (code == 5) si -= soff;
+  if (UnitInfo().Specific == SpecificType::Molar && code >= 3 && code <= 6) si *= F.MW;
+  ConvertFromSI(code, si);
+  return si;
+}
+
+std::string GenEOSSolver::ForName() const {
+  const auto& table = SubstanceTable();
+  const std::string name =
+      F.ID >= 0 && F.ID < static_cast<int>(table.size()) ? table[static_cast<size_t>(F.ID)].Name : "";
+  return name.empty() ? std::string() : (" for " + name).substr(0, 35);
+}
+
+bool GenEOSSolver::RefuseBelowRange(int in1, int in2, double a, double b) {
+  const double Tmin = F.TCorrMin;
+  if (!(Tmin > 0)) return false;
+  // The property held and the one that rises with T along it: h, u, s and v
+  // at constant P; h and u at constant s; h, u and s at constant v. A value
+  // below the one of the state at Tmin on the same P, s or v is colder.
+  int held = 0, mono = 0;
+  double heldV = 0, monoV = 0;
+  if (in1 == 2 && in2 >= 3 && in2 <= 6) {
+    held = 2, heldV = a, mono = in2, monoV = b;
+  } else if ((in1 == 3 || in1 == 4) && in2 == 5) {
+    held = 5, heldV = b, mono = in1, monoV = a;
+  } else if (in1 >= 3 && in1 <= 5 && in2 == 6) {
+    held = 6, heldV = b, mono = in1, monoV = a;
+  } else {
+    return false;
+  }
+  // The value of the rising property at temperature T on the held line;
+  // NaN when that state cannot be computed.
+  auto valueAt = [&](double T) {
+    GenEOSState at;
+    GenEOSSolver probe(F, at);
+    // A failing probe words its message as the call's (which then stands).
+    probe.code1 = code1, probe.code2 = code2, probe.user1 = user1, probe.user2 = user2;
+    probe.hoff = hoff, probe.soff = soff;
+    const int saved = ErrorState;
+    ErrorState = 0;
+    if (held == 2) probe.SolveTP(T, heldV);
+    else if (held == 5) probe.SolveTProp(T, heldV, 5);
+    else probe.SolveTV(T, heldV);
+    const bool probed = ErrorState <= 0;
+    ErrorState = saved;
+    if (!probed) return kNaN;
+    return mono == 3 ? at.h : mono == 4 ? at.u : mono == 5 ? at.s : at.v;
+  };
+  const double ref = valueAt(Tmin);
+  if (!(monoV < ref)) return false;
+  // Where the property falls as T rises from Tmin (water's volume below its
+  // density maximum, and what follows from it along an isentrope), a value
+  // below the one at Tmin may belong to a warmer state: no verdict then.
+  if (!(valueAt(Tmin * (1 + 1e-3)) > ref)) return false;
+  auto fmt = [](double x) { return FormatNumber(x, DecForm{DecStyle::Auto, 4}); };
+  ErrorState = 0;
+  SetPlaceholder(1, fmt(F.TCorrMin) + " < T [K] < " + fmt(F.TCorrMax));
+  SetPlaceholder(2, "below " + fmt(Tmin) + " K (" + PropLetter(code1) + "=" + MsgQuantity(user1, code1) +
+                        ", " + PropLetter(code2) + "=" + MsgQuantity(user2, code2) + ")");
+  SetPlaceholder(3, ForName());
+  if (F.HelpContext > 0) MessageHelpContext = F.HelpContext;
+  SetError(kMsgTemperatureRange);
+  return true;
 }
 
 bool GenEOSSolver::TemperatureInReach(double T) {
@@ -3091,10 +3185,7 @@ bool GenEOSSolver::TemperatureInReach(double T) {
   auto fmt = [](double x) { return FormatNumber(x, DecForm{DecStyle::Auto, 4}); };
   SetPlaceholder(1, fmt(F.TCorrMin) + " < T [K] < " + fmt(F.TCorrMax));
   SetPlaceholder(2, fmt(T) + " K");
-  const auto& table = SubstanceTable();
-  const std::string name =
-      F.ID >= 0 && F.ID < static_cast<int>(table.size()) ? table[static_cast<size_t>(F.ID)].Name : "";
-  SetPlaceholder(3, name.empty() ? std::string() : (" for " + name).substr(0, 35));
+  SetPlaceholder(3, ForName());
   if (F.HelpContext > 0) MessageHelpContext = F.HelpContext;
   SetError(kMsgTemperatureRange);
   return false;
@@ -3126,6 +3217,7 @@ void GenEOSSolver::Solve(int in1, int in2, double a, double b) {
     case 67: SolveXProp(a, b, 6); break;
     default: SetError(kMsgPropIndicator); break;
   }
+  if (ErrorState == kMsgNoConvergenceWithInputs) RefuseBelowRange(in1, in2, a, b);
 }
 
 }  // namespace zor

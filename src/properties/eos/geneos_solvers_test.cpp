@@ -496,5 +496,70 @@ TEST_F(GenEOSSolverTest, MixturesFarFromTcOrMidDomeKeepTheDome) {
   }
 }
 
+// A value that no saturated state of the quality has is refused naming the
+// reach of the line (h_g and u_g have a maximum inside the range), not as a
+// search that did not converge; a value inside the reach is solved.
+TEST_F(GenEOSSolverTest, QualityPairsBeyondTheSaturationLineNameItsReach) {
+  struct Row {
+    const char* fluid;
+    int code;
+    double y, x;
+    const char* side;  // "largest", "smallest", or nullptr: solved
+  } rows[] = {
+      {"R134a", 4, 3000, 1, "largest"},    {"R134a", 3, 3000, 1, "largest"},
+      {"R134a", 5, 20, 1, "largest"},      {"R134a", 5, -5, 0, "smallest"},
+      {"R134a", 3, -1000, 0, "smallest"},  {"R134a", 3, 2000, 0, "largest"},
+      {"R134a", 6, 1e-5, 0, "smallest"},
+      {"Steam_IAPWS", 4, 3000, 1, "largest"}, {"Steam_IAPWS", 3, 2000, 0, nullptr},
+      {"Nitrogen", 3, 3000, 1, "largest"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.fluid) + " code " + std::to_string(r.code) + " " + std::to_string(r.y));
+    auto f = Make(FindSubstance(r.fluid));
+    ASSERT_TRUE(f);
+    const bool ok = Solve(*f, r.code, r.y, 7, r.x);
+    if (!r.side) {
+      EXPECT_TRUE(ok) << ErrorState;
+      EXPECT_NEAR(GenEOSResult[r.code], r.y, 1e-7 * std::fabs(r.y));
+      continue;
+    }
+    EXPECT_EQ(ErrorState, kMsgNoSaturatedState);
+    EXPECT_NE(Placeholder[4].find(r.side), std::string::npos) << Placeholder[4];
+    EXPECT_NE(Placeholder[3].find(r.fluid), std::string::npos) << Placeholder[3];
+  }
+}
+
+// Below the lowest temperature of its range a fluid's (T, P) state is given
+// with a warning; the inverses of such a state say the same range instead
+// of a search that did not converge.
+TEST_F(GenEOSSolverTest, InversesOfStatesBelowTheRangeNameTheRange) {
+  auto co2 = Make(FindSubstance("CarbonDioxide"));
+  ASSERT_TRUE(co2);
+  for (const auto& [T, P] : {std::pair{200.0, 1000.0}, {190.0, 100.0}, {180.0, 10000.0}}) {
+    ASSERT_TRUE(Solve(*co2, 1, T, 2, P));
+    const Snap st = Take();
+    const struct {
+      int c1;
+      double v1;
+      int c2;
+      double v2;
+    } pairs[] = {{2, P, 3, st.v[3]},       {2, P, 4, st.v[4]},       {2, P, 5, st.v[5]},
+                 {2, P, 6, st.v[6]},       {3, st.v[3], 5, st.v[5]}, {4, st.v[4], 5, st.v[5]},
+                 {3, st.v[3], 6, st.v[6]}, {4, st.v[4], 6, st.v[6]}, {5, st.v[5], 6, st.v[6]}};
+    for (const auto& p : pairs) {
+      SCOPED_TRACE(std::to_string(T) + " K, " + std::to_string(P) + " kPa, codes " +
+                   std::to_string(p.c1) + ", " + std::to_string(p.c2));
+      EXPECT_FALSE(Solve(*co2, p.c1, p.v1, p.c2, p.v2));
+      EXPECT_EQ(ErrorState, kMsgTemperatureRange);
+      EXPECT_NE(Placeholder[1].find("216.6"), std::string::npos) << Placeholder[1];
+    }
+  }
+  // Just inside the range the inverse still gives the state.
+  ASSERT_TRUE(Solve(*co2, 1, 220, 2, 1000));
+  const double h = GenEOSResult[3];
+  ASSERT_TRUE(Solve(*co2, 2, 1000, 3, h));
+  EXPECT_NEAR(GenEOSResult[1], 220, 1e-6);
+}
+
 }  // namespace
 }  // namespace zor

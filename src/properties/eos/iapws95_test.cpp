@@ -351,8 +351,9 @@ TEST_F(WaterTest, SolverErrors) {
       {2, 30000, 7, 0.5, 209},  {1, 0, 7, 0.5, 4},      {3, 100, 6, -1, 115},
       {1, 373.1243, 2, 0, 144},
       // No state has these values: the solvers say so (217), never success.
-      {1, 500, 3, 1e5, 217},    {3, 1e5, 5, 1.0, 217},   {2, 100, 3, -1e4, 217},
-      {2, 100, 5, 100, 217},
+      {1, 500, 3, 1e5, 217},    {3, 1e5, 5, 1.0, 217},   {2, 100, 5, 100, 217},
+      // Colder than the range at that pressure: the range is named.
+      {2, 100, 3, -1e4, 137},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(Solve(c.c1, c.v1, c.c2, c.v2));
@@ -366,6 +367,37 @@ TEST_F(WaterTest, SolverErrors) {
   Call(&stm_IAPWS::Temperature, 2, -5, 3, 100);
   EXPECT_EQ(ErrorState, kMsgPressureMustBePositive);
   ClearError();
+}
+
+// Liquid water is densest near 277 K, so at 100 kPa a volume a little
+// below the one at the triple point belongs to warmer states: it is never
+// called colder than the range.
+TEST_F(WaterTest, VolumeBelowTheOneAtTheTriplePointIsNotCalledColder) {
+  ASSERT_TRUE(Solve(1, 273.16, 2, 100));
+  const double vTriple = GenEOSResult[6];
+  ASSERT_TRUE(Solve(1, 277.13, 2, 100));
+  const double vDensest = GenEOSResult[6];
+  for (const double w : {0.1, 0.5, 0.9}) {
+    const double v = vDensest + w * (vTriple - vDensest);
+    const bool ok = Solve(2, 100, 6, v);
+    EXPECT_NE(ErrorState, kMsgTemperatureRange) << v;
+    if (ok) EXPECT_GT(GenEOSResult[1], 273.16) << v;
+  }
+}
+
+// A value just past the reach of the saturation line is shown with the
+// digits that tell it from the bound (h_g peaks at 2803.19 kJ/kg); one just
+// inside is solved.
+TEST_F(WaterTest, ValuesAtTheReachOfTheSaturationLine) {
+  EXPECT_FALSE(Solve(3, 2803.4, 7, 1));
+  EXPECT_EQ(ErrorState, kMsgNoSaturatedState);
+  EXPECT_EQ(Placeholder[2], "h=2803.4 kJ/kg");
+  EXPECT_NE(Placeholder[4].find("<= 2803.2, the largest"), std::string::npos) << Placeholder[4];
+  ClearError();
+  ASSERT_TRUE(Solve(3, 2803.18, 7, 1));
+  EXPECT_NEAR(GenEOSResult[3], 2803.18, 1e-6);
+  ASSERT_TRUE(Solve(4, 2603.21, 7, 1));
+  EXPECT_NEAR(GenEOSResult[4], 2603.21, 1e-6);
 }
 
 TEST_F(WaterTest, RangeWarnings) {

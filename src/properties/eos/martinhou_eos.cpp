@@ -253,7 +253,9 @@ int VapourIteration(double T, double P, double f, double& v) {
     const double d = FreonPressureDv(T, vw);
     double step = r / d;
     double vn = vw - step;
-    if (!std::isfinite(vn)) return 51;  // a flat or overflowing isotherm: no step
+    // A flat or overflowing isotherm gives no step: the search ends there
+    // (an infinite step is never halved into range).
+    if (!std::isfinite(vn)) return 51;
     while (vn < 1e-6 && vw > 0 && step > 1e-10) {
       step /= 2;
       vn = vw - step;

@@ -21,6 +21,7 @@
 #include "equations/compile_state.h"
 #include "properties/eos/martinhou.h"
 #include "properties/eos/safe_quotient.h"
+#include "properties/eos/sat_line_range.h"
 #include "properties/framework/propwarn.h"
 
 namespace zor {
@@ -221,6 +222,46 @@ void StatePX() {
   Close(vg, vfl, 0);
 }
 
+// Error kMsgNoSaturatedState when no saturated state of quality x between
+// the lowest temperature of the fluid's data and the critical point has the
+// value `target` of property `given` (English units); false, with the error
+// as it was, otherwise.
+bool RefuseBeyondLine(int given, FreonResidual res, double x, double target) {
+  const int failed = ErrorState;
+  const double Tt = FreonQQ[MHQ::Tt];
+  const double Tlow = Tt > 0 && Tt < Tc() ? Tt : 0.5 * Tc();
+  ErrorState = 0;
+  SatLineRange range = RangeAlongSatLine(
+      [&](double T) {
+        double R = 0;
+        res(R, x, target, T);
+        // The residuals are value - target, -999 where the saturated
+        // state at T cannot be had.
+        const bool bad = ErrorState > 0 || R == -999;
+        ErrorState = 0;
+        return bad ? std::nan("") : target + R;
+      },
+      Tlow, Tc());
+  const double margin = 1e-9 * (1.0 + std::fabs(target));
+  if (!range.ok || (target <= range.hi + margin && target >= range.lo - margin)) {
+    ErrorState = failed;
+    return false;
+  }
+  // The message tells temperatures from kelvin.
+  range.Tlo /= 1.8;
+  range.Thi /= 1.8;
+  const std::string forName = In.substanceNo > 0 && In.substanceNo <= SubstanceCount()
+                                  ? " for " + SubstanceTable()[In.substanceNo].Name
+                                  : std::string();
+  RefuseBeyondSatLine(given, target, x, range,
+                      [&](int c, double e) {
+                        ConvertFromEnglish(c, e, In.MW);
+                        return e;
+                      },
+                      forName);
+  return true;
+}
+
 // Saturated state of quality In.b whose property `given` (3..6) is In.a: T by
 // Newton on `res`, started by a scan of `scanSteps` steps of `scanStep` * Tc
 // down from 0.95 Tc, or at 0.8 Tc when scanSteps is 0. `refuseAboveTc` turns a
@@ -234,6 +275,9 @@ void StateQuality(int given, FreonResidual res, double scanStep, int scanSteps,
                            : 0.8 * Tc();
   FreonNewton(T, res, x, target, kTol);
   Wk.T = T;
+  // A search that failed, or ended above the critical point where no
+  // saturated state is, may have chased a value the line never reaches.
+  if ((ErrorState > 0 || T > Tc()) && RefuseBeyondLine(given, res, x, target)) return;
   if (ErrorState > 0) return;
   if (refuseAboveTc && T > Tc()) {
     AboveCritical();

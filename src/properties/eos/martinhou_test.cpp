@@ -454,6 +454,45 @@ TEST_F(MartinHouTest, NonConvergenceIsReported) {
   EXPECT_EQ(Placeholder[3], "s");
 }
 
+// A value no saturated state of its quality has is refused naming the reach
+// of the line, never answered with a temperature above the critical one
+// (R134a's h_g peaks near 280.8 kJ/kg); a value inside the reach is solved.
+TEST_F(MartinHouTest, QualityPairsBeyondTheSaturationLineNameItsReach) {
+  UnitInfo() = UnitInfoRec{};
+  UnitInfo().TUnits = TUnitType::KR;
+  auto obj = MakeMartinHouObject(19);
+  ASSERT_NE(obj, nullptr);
+  auto& o = static_cast<R11&>(*obj);
+  const double Tc = o.Tcrit(In1(o, 1, 0));
+  const struct {
+    int code;
+    double y, x;
+    const char* side;
+  } rows[] = {{3, 500, 1, "largest"},  {3, 5000, 1, "largest"}, {4, 5000, 1, "largest"},
+              {5, 50, 1, "largest"},   {6, 1e-5, 0, "smallest"}, {3, -500, 0, "smallest"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.code) + " " + std::to_string(r.y));
+    ClearError();
+    const double T = o.Temperature(In(o, r.code, r.y, 7, r.x));
+    EXPECT_EQ(ErrorState, kMsgNoSaturatedState) << T;
+    EXPECT_NE(Placeholder[4].find(r.side), std::string::npos) << Placeholder[4];
+    EXPECT_NE(Placeholder[3].find("R134a"), std::string::npos) << Placeholder[3];
+  }
+  ClearError();
+  const double hg = o.Enthalpy(In(o, 1, 340, 7, 1));
+  const double T = o.Temperature(In(o, 3, hg, 7, 1));
+  EXPECT_EQ(ErrorState, 0);
+  EXPECT_LT(T, Tc);
+  EXPECT_NEAR(o.Enthalpy(In(o, 1, T, 7, 1)), hg, 1e-3);
+  // Propane's search for this entropy meets a vapour volume whose pressure
+  // slope vanishes: the infinite step there must end, not be halved forever.
+  auto propane = MakeMartinHouObject(32);
+  ASSERT_NE(propane, nullptr);
+  ClearError();
+  propane->Temperature(In(*propane, 5, 50, 7, 1));
+  EXPECT_EQ(ErrorState, kMsgNoSaturatedState);
+}
+
 TEST_F(MartinHouTest, TriplePointWithoutDataIsReported) {
   R11 o;
   FreonPropDataRec rec = *o.PropDataPtr;

@@ -145,7 +145,8 @@ void InstallWaterClasses() {
 
 void SteamNBS::State(int wanted, const PropInfoItems& p) {
   SteamNBSState(Checking, isIce, NIndVar, wanted, VarType[0], VarType[1], p[0], p[1]);
-  if (ErrorState == kMsgPressureRange && Placeholder[3].empty() && SubstanceNo > 0 &&
+  if ((ErrorState == kMsgPressureRange || ErrorState == kMsgNoSaturatedState) &&
+      Placeholder[3].empty() && SubstanceNo > 0 &&
       SubstanceNo < static_cast<int>(SubstanceTable().size()))
     SetPlaceholder(3, " for " + SubstanceTable()[static_cast<size_t>(SubstanceNo)].Name);
   if (!Checking && ErrorState <= 0) WarnOutsideFormulation();

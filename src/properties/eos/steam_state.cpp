@@ -12,6 +12,7 @@
 #include "core/options.h"
 #include "core/unitconv.h"
 #include "properties/eos/safe_quotient.h"
+#include "properties/eos/sat_line_range.h"
 #include "properties/eos/steam_hgk.h"
 
 namespace zor {
@@ -517,6 +518,36 @@ void SolveX(Work& w, int code, double y, double x) {
   FillByQuality(w, last, x, code);
 }
 
+// After (y, x) failed: error kMsgNoSaturatedState when no saturated state of
+// quality x between the triple and the critical point has the value y (SI,
+// mass basis); false, with the error as it was, when one has.
+bool RefuseBeyondSatLine(int code, double y, double x, bool molar) {
+  const int failed = ErrorState;
+  ErrorState = 0;
+  const SatLineRange range = RangeAlongSatLine(
+      [&](double T) {
+        const SatState ss = hgk::SatStateAtT(T);
+        const bool bad = ErrorState > 0;
+        ErrorState = 0;
+        const double yf = SatValue(ss, code, false), yg = SatValue(ss, code, true);
+        return bad ? std::nan("") : yf + x * (yg - yf);
+      },
+      kTriple, kTcTop);
+  const double margin = 1e-9 * (1.0 + std::fabs(y));
+  if (!range.ok || (y <= range.hi + margin && y >= range.lo - margin)) {
+    ErrorState = failed;
+    return false;
+  }
+  RefuseBeyondSatLine(code, y, x, range,
+                      [&](int c, double si) {
+                        if (molar && c >= 3 && c <= 6) si *= kSteamMolarMass;
+                        ConvertFromSI(c, si);
+                        return si;
+                      },
+                      "");
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // Pairs without T or P: a secant on P over a P-family solve.
 void SolveNested(Work& w, int codeA, double ya, int codeB, double yb) {
@@ -738,6 +769,8 @@ void SteamNBSState(bool checking, bool isIce, int nIndVar, int wanted, int ind1,
       break;
     case 37: case 47: case 57: case 67:
       SolveX(w, A, mass(A, a), b);
+      if (ErrorState > 0 && ErrorState != kMsgQualityRange && !isIce)
+        RefuseBeyondSatLine(A, mass(A, a), b, molar);
       break;
     default:
       break;

@@ -245,10 +245,11 @@ TEST_F(SteamStateTest, SolverEdges) {
     EXPECT_EQ(Solve(c, c == 1 ? 400 : c == 3 ? 2700 : c == 5 ? 7 : 0.5, 2, 0), kMsgPressureRange) << c;
     EXPECT_EQ(Placeholder[1], "P > 0 kPa");
   }
-  // A pair with x that fails names its inputs too, the quality without unit.
-  EXPECT_EQ(Solve(3, 5000, 7, 0.5), 217);
-  EXPECT_EQ(Placeholder[3], "x");
-  EXPECT_EQ(Placeholder[4], "0.5");
+  // A pair with x beyond the saturation line names its inputs too, the
+  // quality without unit.
+  EXPECT_EQ(Solve(3, 5000, 7, 0.5), kMsgNoSaturatedState);
+  EXPECT_EQ(Placeholder[1], "0.5");
+  EXPECT_EQ(Placeholder[2], "h=5000 kJ/kg");
 }
 
 // States on the edges of the liquid region and of the saturation line, given
@@ -361,6 +362,36 @@ TEST_F(SteamStateTest, SaturatedStatesNearTheCriticalPointRoundTrip) {
       }
     }
   }
+}
+
+// (y, x) with a value no saturated state of that quality has (u_g peaks near
+// 2604 kJ/kg, h_g near 2804, s_g is largest at the triple point) is refused
+// naming the reach of the line; a value inside it is solved.
+TEST_F(SteamStateTest, QualityPairsBeyondTheSaturationLineNameItsReach) {
+  const struct {
+    int code;
+    double y, x;
+    const char* side;
+  } rows[] = {{4, 3000, 1, "largest"}, {3, 3000, 1, "largest"}, {3, 5000, 1, "largest"},
+              {5, 20, 1, "largest"},   {5, 6, 0, "largest"},    {5, -5, 0, "smallest"},
+              {3, -1000, 0, "smallest"}, {4, -1000, 0, "smallest"}, {6, 1e-5, 0, "smallest"},
+              {6, 1e7, 1, "largest"},  {4, 2600, 1, nullptr},   {3, 2000, 0, nullptr}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.code) + " " + std::to_string(r.y));
+    const int err = Solve(r.code, r.y, 7, r.x);
+    if (!r.side) {
+      EXPECT_EQ(err, 0);
+      EXPECT_NEAR(LastSteamState.ByCode(r.code), r.y, 1e-6 * std::fabs(r.y));
+      continue;
+    }
+    EXPECT_EQ(err, kMsgNoSaturatedState);
+    EXPECT_NE(Placeholder[4].find(r.side), std::string::npos) << Placeholder[4];
+    EXPECT_EQ(LastSteamState.Valid, 999);
+  }
+  // The reach is told in the user's units and basis.
+  UnitInfo().Specific = SpecificType::Molar;
+  ASSERT_EQ(Solve(4, 3000 * kSteamMolarMass, 7, 1), kMsgNoSaturatedState);
+  EXPECT_NE(Placeholder[4].find("<= 46899, the largest"), std::string::npos) << Placeholder[4];
 }
 
 }  // namespace
