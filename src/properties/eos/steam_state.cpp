@@ -1,7 +1,9 @@
 #include "properties/eos/steam_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/arith.h"
 #include "core/errors.h"
@@ -518,6 +520,115 @@ void SolveX(Work& w, int code, double y, double x) {
 }
 
 // ---------------------------------------------------------------------------
+// Two-phase states of given h (or u) and s, searched along the liquid-vapour
+// line in T. Between 646.3 K and the top of the dome the ends come from the
+// auxiliary vapour-pressure curve and fits, not from the formulation's phase
+// equilibrium, so h_g - h_f is not exactly T (s_g - s_f) there and the
+// two-phase lines of neighbouring temperatures cross: a pair of values may lie
+// on two lines a few millikelvins apart, and the search on P, which meets the
+// lines by their pressure, may miss both. Here the line is scanned in T with
+// the quality eliminated,
+//   R(T) = (s - s_f)(y_g - y_f) - (y - y_f)(s_g - s_f),
+// (y_g > y_f below the top, so R has the sign of the entropy residual at the
+// quality that y gives), and, for a value carried from an end, s - s_f and
+// s - s_g, whose roots give the temperature of that end directly.
+struct DomeRoot {
+  double T = 0, x = 0;
+  bool atEnd = false;
+  double endMiss = 0;  // |y - y_end| relative to |y| for an end root
+};
+
+std::vector<DomeRoot> DomeStatesOfEnergyEntropy(int code, double y, double s) {
+  std::vector<DomeRoot> roots;
+  // Coarse below the fitted band, where the ends are in equilibrium and the
+  // lines do not cross; fine within it, where roots lie millikelvins apart.
+  constexpr double kBand = 646.3, kCoarse = 2.0, kFine = 0.002;
+  std::vector<double> grid;
+  const int nCoarse = static_cast<int>(std::ceil((kBand - kTriple) / kCoarse));
+  for (int i = 0; i < nCoarse; ++i) grid.push_back(kTriple + (kBand - kTriple) * i / nCoarse);
+  const int nFine = static_cast<int>(std::ceil((kTcTop - kBand) / kFine));
+  for (int i = 0; i <= nFine; ++i) grid.push_back(kBand + (kTcTop - kBand) * i / nFine);
+
+  // The ends' u as a state at quality 0 or 1 has it, h - P v: within the
+  // band the fitted densities and the auxiliary pressure make the
+  // formulation's own u differ from it.
+  auto EndValue = [code](const SatState& ss, bool vapour) {
+    if (code == 4) return vapour ? ss.hg - ss.P * ss.vg : ss.hf - ss.P * ss.vf;
+    return vapour ? ss.hg : ss.hf;
+  };
+  struct Vals {
+    bool ok = false;
+    double r[3] = {0, 0, 0};
+  };
+  auto eval = [&](double T, SatState& ss) {
+    Vals v;
+    ss = hgk::SatStateAtT(T);
+    if (ErrorState > 0) {
+      ClearError();
+      return v;
+    }
+    const double yf = EndValue(ss, false), yg = EndValue(ss, true);
+    v.r[0] = (s - ss.sf) * (yg - yf) - (y - yf) * (ss.sg - ss.sf);
+    v.r[1] = s - ss.sf;
+    v.r[2] = s - ss.sg;
+    v.ok = true;
+    return v;
+  };
+  std::vector<Vals> at(grid.size());
+  SatState ss;
+  for (size_t i = 0; i < grid.size(); ++i) at[i] = eval(grid[i], ss);
+
+  for (int k = 0; k < 3; ++k) {
+    for (size_t i = 0; i + 1 < grid.size(); ++i) {
+      if (!at[i].ok || !at[i + 1].ok) continue;
+      double a = grid[i], b = grid[i + 1], Fa = at[i].r[k], Fb = at[i + 1].r[k];
+      if (Fa == 0 && i > 0) continue;  // counted as the end of the previous interval
+      if ((Fa < 0) == (Fb < 0) && Fa != 0 && Fb != 0) continue;
+      // Regula falsi (Illinois) to the resolution of T.
+      double X = Fa == 0 ? a : b, Fx = Fa == 0 ? 0 : Fb;
+      int side = 0;
+      bool failed = false;
+      for (int n = 0; n < 200 && Fx != 0 && b - a > 4e-15 * b; ++n) {
+        X = (a * Fb - b * Fa) / (Fb - Fa);
+        if (!(X > a && X < b)) X = (a + b) / 2;
+        const Vals v = eval(X, ss);
+        if (!v.ok) {
+          failed = true;
+          break;
+        }
+        Fx = v.r[k];
+        if ((Fx < 0) == (Fb < 0)) {
+          b = X, Fb = Fx;
+          if (side == -1) Fa /= 2;
+          side = -1;
+        } else {
+          a = X, Fa = Fx;
+          if (side == 1) Fb /= 2;
+          side = 1;
+        }
+      }
+      if (failed || !eval(X, ss).ok) continue;
+      const double yf = EndValue(ss, false), yg = EndValue(ss, true);
+      DomeRoot d;
+      d.T = X;
+      if (k == 0) {
+        d.x = (y - yf) / (yg - yf);
+        if (!(d.x >= -1e-9 && d.x <= 1 + 1e-9)) continue;
+        d.x = std::clamp(d.x, 0.0, 1.0);
+      } else {
+        d.atEnd = true;
+        d.x = k == 1 ? 0.0 : 1.0;
+        d.endMiss = std::fabs(y - (k == 1 ? yf : yg)) / std::max(std::fabs(y), 1.0);
+        // An end fits when y agrees with it to a rounding of the value.
+        if (!(d.endMiss <= 1e-7)) continue;
+      }
+      roots.push_back(d);
+    }
+  }
+  return roots;
+}
+
+// ---------------------------------------------------------------------------
 // Pairs without T or P: a secant on P over a P-family solve.
 void SolveNested(Work& w, int codeA, double ya, int codeB, double yb) {
   // The sub-solve takes the volume when one is given, else the enthalpy or
@@ -553,6 +664,35 @@ void SolveNested(Work& w, int codeA, double ya, int codeB, double yb) {
   if (!ok && subCode == 6 && resCode != 5 && ErrorState <= 0 &&
       std::fabs(r.F) < 5e-5 * std::fabs(resY))
     ok = true;
+  // (h, s) and (u, s): where the search on P fails, or answers within the
+  // band where the dome's ends are fitted, the liquid-vapour line is scanned
+  // in T. A root at an end that the values match to a rounding (a saturated
+  // state carried from a call at T) is taken first; a failed search takes the
+  // lowest two-phase root; an answer of the search on P stands otherwise.
+  if (resCode == 5 && subCode != 6 && (!ok || (w.T > 646.3 && w.T <= hgk::kTSatMax))) {
+    const SavedErrorState before;
+    ClearError();
+    const std::vector<DomeRoot> roots = DomeStatesOfEnergyEntropy(subCode, subY, resY);
+    const DomeRoot* pick = nullptr;
+    for (const DomeRoot& d : roots)
+      if (d.atEnd && (!pick || d.endMiss < pick->endMiss)) pick = &d;
+    if (!pick && !ok)
+      for (const DomeRoot& d : roots)
+        if (!pick || d.T < pick->T) pick = &d;
+    if (pick) {
+      const SatState ss = hgk::SatStateAtT(pick->T);
+      if (ErrorState <= 0) {
+        w.T = pick->T;
+        w.P = ss.P;
+        w.At(subCode) = subY;
+        FillByQuality(w, ss, pick->x, subCode);
+        w.s = resY;
+        ok = true;
+      }
+    }
+    if (!ok || !pick) before.Restore();
+    if (ok && pick) ClearError();
+  }
   if (!ok) {
     SetError(kMsgNoConvergence);
     w.At(codeA) = ya;
