@@ -538,14 +538,18 @@ struct DomeRoot {
   double endMiss = 0;  // |y - y_end| relative to |y| for an end root
 };
 
-std::vector<DomeRoot> DomeStatesOfEnergyEntropy(int code, double y, double s) {
+// The scan starts at Tlo (not below the triple point); with endsOnly only
+// the ends are sought, whose entropies are monotonic in T, on a coarser grid.
+std::vector<DomeRoot> DomeStatesOfEnergyEntropy(int code, double y, double s, double Tlo, bool endsOnly) {
   std::vector<DomeRoot> roots;
   // Coarse below the fitted band, where the ends are in equilibrium and the
   // lines do not cross; fine within it, where roots lie millikelvins apart.
-  constexpr double kBand = 646.3, kCoarse = 2.0, kFine = 0.002;
+  constexpr double kBand = 646.3, kCoarse = 2.0;
+  const double kFine = endsOnly ? 0.05 : 0.002;
   std::vector<double> grid;
-  const int nCoarse = static_cast<int>(std::ceil((kBand - kTriple) / kCoarse));
-  for (int i = 0; i < nCoarse; ++i) grid.push_back(kTriple + (kBand - kTriple) * i / nCoarse);
+  Tlo = std::clamp(Tlo, kTriple, kBand);
+  const int nCoarse = static_cast<int>(std::ceil((kBand - Tlo) / kCoarse));
+  for (int i = 0; i < nCoarse; ++i) grid.push_back(Tlo + (kBand - Tlo) * i / nCoarse);
   const int nFine = static_cast<int>(std::ceil((kTcTop - kBand) / kFine));
   for (int i = 0; i <= nFine; ++i) grid.push_back(kBand + (kTcTop - kBand) * i / nFine);
 
@@ -578,7 +582,7 @@ std::vector<DomeRoot> DomeStatesOfEnergyEntropy(int code, double y, double s) {
   SatState ss;
   for (size_t i = 0; i < grid.size(); ++i) at[i] = eval(grid[i], ss);
 
-  for (int k = 0; k < 3; ++k) {
+  for (int k = endsOnly ? 1 : 0; k < 3; ++k) {
     for (size_t i = 0; i + 1 < grid.size(); ++i) {
       if (!at[i].ok || !at[i + 1].ok) continue;
       double a = grid[i], b = grid[i + 1], Fa = at[i].r[k], Fb = at[i + 1].r[k];
@@ -672,7 +676,8 @@ void SolveNested(Work& w, int codeA, double ya, int codeB, double yb) {
   if (resCode == 5 && subCode != 6 && (!ok || (w.T > 646.3 && w.T <= hgk::kTSatMax))) {
     const SavedErrorState before;
     ClearError();
-    const std::vector<DomeRoot> roots = DomeStatesOfEnergyEntropy(subCode, subY, resY);
+    // After an answer in the band only an end near it is sought.
+    const std::vector<DomeRoot> roots = DomeStatesOfEnergyEntropy(subCode, subY, resY, ok ? 644.0 : kTriple, ok);
     const DomeRoot* pick = nullptr;
     for (const DomeRoot& d : roots)
       if (d.atEnd && (!pick || d.endMiss < pick->endMiss)) pick = &d;
