@@ -540,7 +540,8 @@ struct DomeRoot {
 
 // The scan starts at Tlo (not below the triple point); with endsOnly only
 // the ends are sought, whose entropies are monotonic in T, on a coarser grid.
-std::vector<DomeRoot> DomeStatesOfEnergyEntropy(int code, double y, double s, double Tlo, bool endsOnly) {
+std::vector<DomeRoot> DomeStatesOfEnergyEntropy(int code, double y, double s, double Tlo,
+                                                bool endsOnly) {
   std::vector<DomeRoot> roots;
   // Coarse below the fitted band, where the ends are in equilibrium and the
   // lines do not cross; fine within it, where roots lie millikelvins apart.
@@ -677,13 +678,15 @@ void SolveNested(Work& w, int codeA, double ya, int codeB, double yb) {
     const SavedErrorState before;
     ClearError();
     // After an answer in the band only an end near it is sought.
-    const std::vector<DomeRoot> roots = DomeStatesOfEnergyEntropy(subCode, subY, resY, ok ? 644.0 : kTriple, ok);
+    const std::vector<DomeRoot> roots =
+        DomeStatesOfEnergyEntropy(subCode, subY, resY, ok ? 644.0 : kTriple, ok);
     const DomeRoot* pick = nullptr;
     for (const DomeRoot& d : roots)
       if (d.atEnd && (!pick || d.endMiss < pick->endMiss)) pick = &d;
     if (!pick && !ok)
       for (const DomeRoot& d : roots)
         if (!pick || d.T < pick->T) pick = &d;
+    bool taken = false;
     if (pick) {
       const SatState ss = hgk::SatStateAtT(pick->T);
       if (ErrorState <= 0) {
@@ -692,11 +695,14 @@ void SolveNested(Work& w, int codeA, double ya, int codeB, double yb) {
         w.At(subCode) = subY;
         FillByQuality(w, ss, pick->x, subCode);
         w.s = resY;
-        ok = true;
+        taken = ok = true;
       }
     }
-    if (!ok || !pick) before.Restore();
-    if (ok && pick) ClearError();
+    if (taken) {
+      ClearError();
+    } else {
+      before.Restore();
+    }
   }
   if (!ok) {
     SetError(kMsgNoConvergence);
