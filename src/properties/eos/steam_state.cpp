@@ -538,7 +538,7 @@ struct DomeRoot {
   double endMiss = 0;  // |y - y_end| relative to |y| for an end root
 };
 
-// The scan starts at Tlo (not below the triple point); with endsOnly only
+// The scan starts at Tlo (from 510 K up to the band); with endsOnly only
 // the ends are sought, whose entropies are monotonic in T, on a coarser grid.
 std::vector<DomeRoot> DomeStatesOfEnergyEntropy(int code, double y, double s, double Tlo,
                                                 bool endsOnly) {
@@ -548,7 +548,7 @@ std::vector<DomeRoot> DomeStatesOfEnergyEntropy(int code, double y, double s, do
   constexpr double kBand = 646.3, kCoarse = 2.0;
   const double kFine = endsOnly ? 0.05 : 0.002;
   std::vector<double> grid;
-  Tlo = std::clamp(Tlo, kTriple, kBand);
+  Tlo = std::clamp(Tlo, 510.0, kBand);
   const int nCoarse = static_cast<int>(std::ceil((kBand - Tlo) / kCoarse));
   for (int i = 0; i < nCoarse; ++i) grid.push_back(Tlo + (kBand - Tlo) * i / nCoarse);
   const int nFine = static_cast<int>(std::ceil((kTcTop - kBand) / kFine));
@@ -579,8 +579,17 @@ std::vector<DomeRoot> DomeStatesOfEnergyEntropy(int code, double y, double s, do
     v.ok = true;
     return v;
   };
-  std::vector<Vals> at(grid.size());
   SatState ss;
+  // Above about 510 K s_f, h_f and u_f rise with T up to the top of the dome
+  // and s_g, h_g and u_g fall, so a two-phase state at or above Tlo has s and
+  // y between the ends at Tlo: values outside them have no root to scan for.
+  if (const Vals v = eval(Tlo, ss); v.ok) {
+    const double ym = 1e-7 * (std::fabs(y) + 1), sm = 1e-7 * (std::fabs(s) + 1);
+    if (s < ss.sf - sm || s > ss.sg + sm || y < EndValue(ss, false) - ym ||
+        y > EndValue(ss, true) + ym)
+      return roots;
+  }
+  std::vector<Vals> at(grid.size());
   for (size_t i = 0; i < grid.size(); ++i) at[i] = eval(grid[i], ss);
 
   for (int k = endsOnly ? 1 : 0; k < 3; ++k) {
@@ -679,7 +688,7 @@ void SolveNested(Work& w, int codeA, double ya, int codeB, double yb) {
     ClearError();
     // After an answer in the band only an end near it is sought.
     const std::vector<DomeRoot> roots =
-        DomeStatesOfEnergyEntropy(subCode, subY, resY, ok ? 644.0 : kTriple, ok);
+        DomeStatesOfEnergyEntropy(subCode, subY, resY, ok ? 644.0 : 640.0, ok);
     const DomeRoot* pick = nullptr;
     for (const DomeRoot& d : roots)
       if (d.atEnd && (!pick || d.endMiss < pick->endMiss)) pick = &d;
