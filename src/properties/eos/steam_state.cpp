@@ -1,7 +1,9 @@
 #include "properties/eos/steam_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/arith.h"
 #include "core/errors.h"
@@ -549,6 +551,129 @@ bool RefuseBeyondSatLine(int code, double y, double x, bool molar) {
 }
 
 // ---------------------------------------------------------------------------
+// Two-phase states of given h (or u) and s, searched along the liquid-vapour
+// line in T. Between 646.3 K and the top of the dome the ends come from the
+// auxiliary vapour-pressure curve and fits, not from the formulation's phase
+// equilibrium, so h_g - h_f is not exactly T (s_g - s_f) there and the
+// two-phase lines of neighbouring temperatures cross: a pair of values may lie
+// on two lines a few millikelvins apart, and the search on P, which meets the
+// lines by their pressure, may miss both. Here the line is scanned in T with
+// the quality eliminated,
+//   R(T) = (s - s_f)(y_g - y_f) - (y - y_f)(s_g - s_f),
+// (y_g > y_f below the top, so R has the sign of the entropy residual at the
+// quality that y gives), and, for a value carried from an end, s - s_f and
+// s - s_g, whose roots give the temperature of that end directly.
+struct DomeRoot {
+  double T = 0, x = 0;
+  bool atEnd = false;
+  double endMiss = 0;  // |y - y_end| relative to |y| for an end root
+};
+
+// The scan starts at Tlo (from 510 K up to the band); with endsOnly only
+// the ends are sought, whose entropies are monotonic in T, on a coarser grid.
+std::vector<DomeRoot> DomeStatesOfEnergyEntropy(int code, double y, double s, double Tlo,
+                                                bool endsOnly) {
+  std::vector<DomeRoot> roots;
+  // Coarse below the fitted band, where the ends are in equilibrium and the
+  // lines do not cross; fine within it, where roots lie millikelvins apart.
+  constexpr double kBand = 646.3, kCoarse = 2.0;
+  const double kFine = endsOnly ? 0.05 : 0.002;
+  std::vector<double> grid;
+  Tlo = std::clamp(Tlo, 510.0, kBand);
+  const int nCoarse = static_cast<int>(std::ceil((kBand - Tlo) / kCoarse));
+  for (int i = 0; i < nCoarse; ++i) grid.push_back(Tlo + (kBand - Tlo) * i / nCoarse);
+  const int nFine = static_cast<int>(std::ceil((kTcTop - kBand) / kFine));
+  for (int i = 0; i <= nFine; ++i) grid.push_back(kBand + (kTcTop - kBand) * i / nFine);
+
+  // The ends' u as a state at quality 0 or 1 has it, h - P v: within the
+  // band the fitted densities and the auxiliary pressure make the
+  // formulation's own u differ from it.
+  auto EndValue = [code](const SatState& ss, bool vapour) {
+    if (code == 4) return vapour ? ss.hg - ss.P * ss.vg : ss.hf - ss.P * ss.vf;
+    return vapour ? ss.hg : ss.hf;
+  };
+  struct Vals {
+    bool ok = false;
+    double r[3] = {0, 0, 0};
+  };
+  auto eval = [&](double T, SatState& ss) {
+    Vals v;
+    ss = hgk::SatStateAtT(T);
+    if (ErrorState > 0) {
+      ClearError();
+      return v;
+    }
+    const double yf = EndValue(ss, false), yg = EndValue(ss, true);
+    v.r[0] = (s - ss.sf) * (yg - yf) - (y - yf) * (ss.sg - ss.sf);
+    v.r[1] = s - ss.sf;
+    v.r[2] = s - ss.sg;
+    v.ok = true;
+    return v;
+  };
+  SatState ss;
+  // Above about 510 K s_f, h_f and u_f rise with T up to the top of the dome
+  // and s_g, h_g and u_g fall, so a two-phase state at or above Tlo has s and
+  // y between the ends at Tlo: values outside them have no root to scan for.
+  if (const Vals v = eval(Tlo, ss); v.ok) {
+    const double ym = 1e-7 * (std::fabs(y) + 1), sm = 1e-7 * (std::fabs(s) + 1);
+    if (s < ss.sf - sm || s > ss.sg + sm || y < EndValue(ss, false) - ym ||
+        y > EndValue(ss, true) + ym)
+      return roots;
+  }
+  std::vector<Vals> at(grid.size());
+  for (size_t i = 0; i < grid.size(); ++i) at[i] = eval(grid[i], ss);
+
+  for (int k = endsOnly ? 1 : 0; k < 3; ++k) {
+    for (size_t i = 0; i + 1 < grid.size(); ++i) {
+      if (!at[i].ok || !at[i + 1].ok) continue;
+      double a = grid[i], b = grid[i + 1], Fa = at[i].r[k], Fb = at[i + 1].r[k];
+      if (Fa == 0 && i > 0) continue;  // counted as the end of the previous interval
+      if ((Fa < 0) == (Fb < 0) && Fa != 0 && Fb != 0) continue;
+      // Regula falsi (Illinois) to the resolution of T.
+      double X = Fa == 0 ? a : b, Fx = Fa == 0 ? 0 : Fb;
+      int side = 0;
+      bool failed = false;
+      for (int n = 0; n < 200 && Fx != 0 && b - a > 4e-15 * b; ++n) {
+        X = (a * Fb - b * Fa) / (Fb - Fa);
+        if (!(X > a && X < b)) X = (a + b) / 2;
+        const Vals v = eval(X, ss);
+        if (!v.ok) {
+          failed = true;
+          break;
+        }
+        Fx = v.r[k];
+        if ((Fx < 0) == (Fb < 0)) {
+          b = X, Fb = Fx;
+          if (side == -1) Fa /= 2;
+          side = -1;
+        } else {
+          a = X, Fa = Fx;
+          if (side == 1) Fb /= 2;
+          side = 1;
+        }
+      }
+      if (failed || !eval(X, ss).ok) continue;
+      const double yf = EndValue(ss, false), yg = EndValue(ss, true);
+      DomeRoot d;
+      d.T = X;
+      if (k == 0) {
+        d.x = (y - yf) / (yg - yf);
+        if (!(d.x >= -1e-9 && d.x <= 1 + 1e-9)) continue;
+        d.x = std::clamp(d.x, 0.0, 1.0);
+      } else {
+        d.atEnd = true;
+        d.x = k == 1 ? 0.0 : 1.0;
+        d.endMiss = std::fabs(y - (k == 1 ? yf : yg)) / std::max(std::fabs(y), 1.0);
+        // An end fits when y agrees with it to a rounding of the value.
+        if (!(d.endMiss <= 1e-7)) continue;
+      }
+      roots.push_back(d);
+    }
+  }
+  return roots;
+}
+
+// ---------------------------------------------------------------------------
 // Pairs without T or P: a secant on P over a P-family solve.
 void SolveNested(Work& w, int codeA, double ya, int codeB, double yb) {
   // The sub-solve takes the volume when one is given, else the enthalpy or
@@ -584,6 +709,41 @@ void SolveNested(Work& w, int codeA, double ya, int codeB, double yb) {
   if (!ok && subCode == 6 && resCode != 5 && ErrorState <= 0 &&
       std::fabs(r.F) < 5e-5 * std::fabs(resY))
     ok = true;
+  // (h, s) and (u, s): where the search on P fails, or answers within the
+  // band where the dome's ends are fitted, the liquid-vapour line is scanned
+  // in T. A root at an end that the values match to a rounding (a saturated
+  // state carried from a call at T) is taken first; a failed search takes the
+  // lowest two-phase root; an answer of the search on P stands otherwise.
+  if (resCode == 5 && subCode != 6 && (!ok || (w.T > 646.3 && w.T <= hgk::kTSatMax))) {
+    const SavedErrorState before;
+    ClearError();
+    // After an answer in the band only an end near it is sought.
+    const std::vector<DomeRoot> roots =
+        DomeStatesOfEnergyEntropy(subCode, subY, resY, ok ? 644.0 : 640.0, ok);
+    const DomeRoot* pick = nullptr;
+    for (const DomeRoot& d : roots)
+      if (d.atEnd && (!pick || d.endMiss < pick->endMiss)) pick = &d;
+    if (!pick && !ok)
+      for (const DomeRoot& d : roots)
+        if (!pick || d.T < pick->T) pick = &d;
+    bool taken = false;
+    if (pick) {
+      const SatState ss = hgk::SatStateAtT(pick->T);
+      if (ErrorState <= 0) {
+        w.T = pick->T;
+        w.P = ss.P;
+        w.At(subCode) = subY;
+        FillByQuality(w, ss, pick->x, subCode);
+        w.s = resY;
+        taken = ok = true;
+      }
+    }
+    if (taken) {
+      ClearError();
+    } else {
+      before.Restore();
+    }
+  }
   if (!ok) {
     SetError(kMsgNoConvergence);
     w.At(codeA) = ya;

@@ -394,5 +394,34 @@ TEST_F(SteamStateTest, QualityPairsBeyondTheSaturationLineNameItsReach) {
   EXPECT_NE(Placeholder[4].find("<= 46899, the largest"), std::string::npos) << Placeholder[4];
 }
 
+// Within a kelvin of the critical point the dome's ends are fitted, and the
+// two-phase lines of neighbouring temperatures cross: (h, s) and (u, s) of a
+// saturated state give back its own temperature and end, and a wet state one
+// of the program's states with those values.
+TEST_F(SteamStateTest, EnergyEntropyOfSaturatedStatesNearTheCriticalPoint) {
+  for (double T : {646.25, 646.31, 646.56, 646.76, 647.0, 647.034, 647.13}) {
+    for (double x : {0.0, 1.0, 0.5}) {
+      InvalidateLastSteamState();
+      ASSERT_EQ(Solve(1, T, 7, x), 0);
+      const SteamStateRec ref = LastSteamState;
+      for (int c : {3, 4}) {
+        const std::string what = std::to_string(T) + " x " + std::to_string(x) + " code " + std::to_string(c);
+        InvalidateLastSteamState();
+        ASSERT_EQ(Solve(c, ref.ByCode(c), 5, ref.s), 0) << what;
+        const SteamStateRec got = LastSteamState;
+        if (x != 0.5) {
+          EXPECT_NEAR(got.T, T, 1e-6) << what;
+          EXPECT_NEAR(got.x, x, 1e-6) << what;
+          continue;
+        }
+        ASSERT_TRUE(got.x >= 0 && got.x <= 1) << what;
+        ASSERT_EQ(Solve(1, got.T, 7, got.x), 0);
+        EXPECT_NEAR(LastSteamState.ByCode(c), ref.ByCode(c), 1e-6) << what;
+        EXPECT_NEAR(LastSteamState.s, ref.s, 1e-9) << what;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zor
