@@ -3160,12 +3160,15 @@ bool GenEOSSolver::RefuseBelowRange(int in1, int in2, double a, double b) {
     if (!probed) return kNaN;
     return mono == 3 ? at.h : mono == 4 ? at.u : mono == 5 ? at.s : at.v;
   };
+  // (NaN is tested first: an ordered comparison with it raises the invalid
+  // flag.)
   const double ref = valueAt(Tmin);
-  if (!(monoV < ref)) return false;
+  if (std::isnan(ref) || !(monoV < ref)) return false;
   // Where the property falls as T rises from Tmin (water's volume below its
   // density maximum, and what follows from it along an isentrope), a value
   // below the one at Tmin may belong to a warmer state: no verdict then.
-  if (!(valueAt(Tmin * (1 + 1e-3)) > ref)) return false;
+  const double warmer = valueAt(Tmin * (1 + 1e-3));
+  if (std::isnan(warmer) || !(warmer > ref)) return false;
   auto fmt = [](double x) { return FormatNumber(x, DecForm{DecStyle::Auto, 4}); };
   ErrorState = 0;
   SetPlaceholder(1, fmt(F.TCorrMin) + " < T [K] < " + fmt(F.TCorrMax));
