@@ -20,6 +20,7 @@
 #include "core/values.h"
 #include "equations/compile_state.h"
 #include "properties/eos/martinhou.h"
+#include "properties/eos/regula_falsi.h"
 #include "properties/eos/safe_quotient.h"
 #include "properties/eos/sat_line_range.h"
 #include "properties/framework/propwarn.h"
@@ -392,17 +393,7 @@ double CloseLiquidBracket(Residual& f, double lo, double hi, double flo, double 
     if (!(T > lo && T < hi)) T = 0.5 * (lo + hi);
     r = f(T);
     if (!std::isfinite(r) || r == 0 || hi - lo <= 1e-12 * hi) break;
-    if ((r < 0) == (fhi < 0)) {
-      hi = T;
-      fhi = r;
-      if (side == 1) flo /= 2;
-      side = 1;
-    } else {
-      lo = T;
-      flo = r;
-      if (side == -1) fhi /= 2;
-      side = -1;
-    }
+    IllinoisStep(T, r, lo, flo, hi, fhi, side);
   }
   return r;
 }

@@ -13,6 +13,7 @@
 #include "core/numformat.h"
 #include "core/options.h"
 #include "core/unitconv.h"
+#include "properties/eos/regula_falsi.h"
 #include "properties/eos/safe_quotient.h"
 #include "properties/eos/sat_line_range.h"
 #include "properties/eos/steam_hgk.h"
@@ -387,15 +388,7 @@ bool BracketedSatRoot(Fn&& F, SecantResult& r) {
     Fv = F(X);
     if (ErrorState > 0) return false;
     r.n = n;
-    if ((Fv < 0) == (Fb < 0)) {
-      b = X, Fb = Fv;
-      if (side == -1) Fa /= 2;
-      side = -1;
-    } else {
-      a = X, Fa = Fv;
-      if (side == 1) Fb /= 2;
-      side = 1;
-    }
+    IllinoisStep(X, Fv, a, Fa, b, Fb, side);
   }
   // The last evaluation was at X: it is the state the caller fills in.
   r.X = X;
@@ -642,15 +635,7 @@ std::vector<DomeRoot> DomeStatesOfEnergyEntropy(int code, double y, double s, do
           break;
         }
         Fx = v.r[k];
-        if ((Fx < 0) == (Fb < 0)) {
-          b = X, Fb = Fx;
-          if (side == -1) Fa /= 2;
-          side = -1;
-        } else {
-          a = X, Fa = Fx;
-          if (side == 1) Fb /= 2;
-          side = 1;
-        }
+        IllinoisStep(X, Fx, a, Fa, b, Fb, side);
       }
       if (failed || !eval(X, ss).ok) continue;
       const double yf = EndValue(ss, false), yg = EndValue(ss, true);
