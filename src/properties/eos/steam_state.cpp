@@ -208,9 +208,15 @@ void SolveT(Work& w, double T, int code, double y) {
     w.P = ss.P;
     if (code == 6 && ErrorState > 0) return;
     const double yf = SatValue(ss, code, false), yg = SatValue(ss, code, true);
-    if (yf <= y && y <= yg) {
+    // An h, u or s carried from an end at full precision is taken as that
+    // end: it may differ from it by a rounding (u_g as a state at quality 1
+    // has it, h_g - P v_g), and the single-phase search beyond it cannot
+    // close on a root at the dome itself.
+    const double mf = code == 6 ? 0 : 1e-8 * std::fabs(yf), mg = code == 6 ? 0 : 1e-8 * std::fabs(yg);
+    if (yf - mf <= y && y <= yg + mg) {
       // At the critical temperature the two ends meet: quality 0.
-      FillByQuality(w, ss, QuotientOr(y - yf, yg - yf, 0.0), code);
+      const double x = QuotientOr(y - yf, yg - yf, 0.0);
+      FillByQuality(w, ss, std::clamp(x, 0.0, 1.0), code);
       return;
     }
     if (code == 6 && FluidStateAtTv(w, T, y, y < yf ? -100 : 100)) return;
@@ -262,8 +268,13 @@ void SolveP(Work& w, double P, int code, double y) {
     // cannot close on a root at the saturation temperature itself. The same
     // holds for u_f and s_f on the bubble line (within 0.05 K of Tc an s_f
     // so carried otherwise came back as a liquid 2 to 13 mK away).
-    const double lo = code == 3 ? 0.99999 * yf : code == 6 ? yf : yf - 1e-8 * std::fabs(yf);
-    const double hi = code == 6 ? yg : yg + 1e-8 * std::fabs(yg);
+    // Within 0.8 K of Tc the ends' volumes are fits that change fast with T,
+    // and a volume carried from an end misses this one by the tolerance of
+    // the saturation temperature; the formulation's own fluid of that volume
+    // lies millikelvins away.
+    const double mv = Tsat > 646.3 ? 1e-8 : 0;
+    const double lo = code == 3 ? 0.99999 * yf : code == 6 ? yf * (1 - mv) : yf - 1e-8 * std::fabs(yf);
+    const double hi = code == 6 ? yg * (1 + mv) : yg + 1e-8 * std::fabs(yg);
     if (lo <= y && y <= hi) {
       w.T = Tsat;
       const double x = QuotientOr(y - yf, yg - yf, 0.0);
@@ -366,8 +377,31 @@ bool BracketedSatRoot(Fn&& F, SecantResult& r) {
   }
   double b = a, Fb = Fa;
   bool found = false;
+  // At 646.3 K the ends switch from the formulation's equilibrium to the
+  // fits and the line steps (h_g by some 4 kJ/kg): the last interval is
+  // split there, and a value met at that point (carried from the end just
+  // below the step) is its root, which a bracket across the step would
+  // close on only from the far side.
+  constexpr double kStep = 646.3;
   for (int i = 1; i <= kSteps && !found; ++i) {
-    b = i == kSteps ? kTcTop : kLo + (kTcTop - kLo) * i / kSteps;
+    const bool last = i == kSteps;
+    b = last ? kTcTop : kLo + (kTcTop - kLo) * i / kSteps;
+    if (last && a < kStep) {
+      Fb = F(b = kStep);
+      if (ErrorState > 0) {
+        ClearError();
+        return false;
+      }
+      if (std::fabs(Fb) < kTol) {
+        r.X = kStep, r.F = Fb, r.converged = true;
+        return true;
+      }
+      if ((Fa < 0) != (Fb < 0)) {
+        found = true;
+        break;
+      }
+      a = b, Fa = Fb, b = kTcTop;
+    }
     Fb = F(b);
     if (ErrorState > 0) {
       ClearError();
@@ -583,13 +617,6 @@ std::vector<DomeRoot> DomeStatesOfPair(int codeY, double y, int codeZ, double z,
   const int nFine = static_cast<int>(std::ceil((kTcTop - kBand) / kFine));
   for (int i = 0; i <= nFine; ++i) grid.push_back(kBand + (kTcTop - kBand) * i / nFine);
 
-  // The ends' u as a state at quality 0 or 1 has it, h - P v: within the
-  // band the fitted densities and the auxiliary pressure make the
-  // formulation's own u differ from it.
-  auto EndValue = [](const SatState& ss, int code, bool vapour) {
-    if (code == 4) return vapour ? ss.hg - ss.P * ss.vg : ss.hf - ss.P * ss.vf;
-    return SatValue(ss, code, vapour);
-  };
   struct Vals {
     bool ok = false;
     double r[3] = {0, 0, 0};
@@ -601,8 +628,8 @@ std::vector<DomeRoot> DomeStatesOfPair(int codeY, double y, int codeZ, double z,
       ClearError();
       return v;
     }
-    const double yf = EndValue(ss, codeY, false), yg = EndValue(ss, codeY, true);
-    const double zf = EndValue(ss, codeZ, false), zg = EndValue(ss, codeZ, true);
+    const double yf = SatValue(ss, codeY, false), yg = SatValue(ss, codeY, true);
+    const double zf = SatValue(ss, codeZ, false), zg = SatValue(ss, codeZ, true);
     v.r[0] = (z - zf) * (yg - yf) - (y - yf) * (zg - zf);
     v.r[1] = z - zf;
     v.r[2] = z - zg;
@@ -616,8 +643,8 @@ std::vector<DomeRoot> DomeStatesOfPair(int codeY, double y, int codeZ, double z,
   // root to scan for.
   if (const Vals v = eval(Tlo, ss); v.ok) {
     const double ym = 1e-7 * (std::fabs(y) + 1), zm = 1e-7 * (std::fabs(z) + 1);
-    if (z < EndValue(ss, codeZ, false) - zm || z > EndValue(ss, codeZ, true) + zm ||
-        y < EndValue(ss, codeY, false) - ym || y > EndValue(ss, codeY, true) + ym)
+    if (z < SatValue(ss, codeZ, false) - zm || z > SatValue(ss, codeZ, true) + zm ||
+        y < SatValue(ss, codeY, false) - ym || y > SatValue(ss, codeY, true) + ym)
       return roots;
   }
   std::vector<Vals> at(grid.size());
@@ -645,7 +672,7 @@ std::vector<DomeRoot> DomeStatesOfPair(int codeY, double y, int codeZ, double z,
         IllinoisStep(X, Fx, a, Fa, b, Fb, side);
       }
       if (failed || !eval(X, ss).ok) continue;
-      const double yf = EndValue(ss, codeY, false), yg = EndValue(ss, codeY, true);
+      const double yf = SatValue(ss, codeY, false), yg = SatValue(ss, codeY, true);
       DomeRoot d;
       d.T = X;
       if (k == 0) {
