@@ -423,9 +423,12 @@ TEST_F(SteamStateTest, SaturatedStatesNearTheCriticalPointFromPairsOfProperties)
         }
         ASSERT_TRUE(got.x >= 0 && got.x <= 1) << what;
         ASSERT_EQ(Solve(1, got.T, 7, got.x), 0);
-        for (int c : {a, b})
-          EXPECT_NEAR(LastSteamState.ByCode(c), ref.ByCode(c), 1e-7 * std::fabs(ref.ByCode(c)) + 1e-9)
-              << what << " code " << c;
+        // (y, s) closes on s to the last digits; (y, v) accepts a residual
+        // of some 1e-8 of y.
+        for (int c : {a, b}) {
+          const double tol = b == 5 ? (c == 5 ? 1e-9 : 1e-6) : 1e-7 * std::fabs(ref.ByCode(c)) + 1e-9;
+          EXPECT_NEAR(LastSteamState.ByCode(c), ref.ByCode(c), tol) << what << " code " << c;
+        }
       }
     }
   }
