@@ -542,6 +542,13 @@ SatState SatStateAtT(double T) {
   s.hg = RT * hRT;
   s.sg = kR * sR;
   s.P = 1000.0 * P;
+  // A state on the line is reported with u = h - P v, and so are the ends,
+  // so that u and a quality, a pressure or a temperature find that state.
+  // Above 646.3 K the pressure is the auxiliary curve's and the densities
+  // are fits, and the formulation's u at those densities is not h - P v;
+  // below, the two differ by the tolerance of the phase equilibrium.
+  s.uf = s.hf - s.P * s.vf;
+  s.ug = s.hg - s.P * s.vg;
   const double all[9] = {s.P, s.vf, s.vg, s.uf, s.ug, s.hf, s.hg, s.sf, s.sg};
   for (double x : all) {
     if (!std::isfinite(x)) {

@@ -208,9 +208,15 @@ void SolveT(Work& w, double T, int code, double y) {
     w.P = ss.P;
     if (code == 6 && ErrorState > 0) return;
     const double yf = SatValue(ss, code, false), yg = SatValue(ss, code, true);
-    if (yf <= y && y <= yg) {
+    // An h, u or s carried from an end at full precision is taken as that
+    // end: it may differ from it by a rounding (u_g as a state at quality 1
+    // has it, h_g - P v_g), and the single-phase search beyond it cannot
+    // close on a root at the dome itself.
+    const double mf = code == 6 ? 0 : 1e-8 * std::fabs(yf), mg = code == 6 ? 0 : 1e-8 * std::fabs(yg);
+    if (yf - mf <= y && y <= yg + mg) {
       // At the critical temperature the two ends meet: quality 0.
-      FillByQuality(w, ss, QuotientOr(y - yf, yg - yf, 0.0), code);
+      const double x = QuotientOr(y - yf, yg - yf, 0.0);
+      FillByQuality(w, ss, std::clamp(x, 0.0, 1.0), code);
       return;
     }
     if (code == 6 && FluidStateAtTv(w, T, y, y < yf ? -100 : 100)) return;
@@ -262,8 +268,13 @@ void SolveP(Work& w, double P, int code, double y) {
     // cannot close on a root at the saturation temperature itself. The same
     // holds for u_f and s_f on the bubble line (within 0.05 K of Tc an s_f
     // so carried otherwise came back as a liquid 2 to 13 mK away).
-    const double lo = code == 3 ? 0.99999 * yf : code == 6 ? yf : yf - 1e-8 * std::fabs(yf);
-    const double hi = code == 6 ? yg : yg + 1e-8 * std::fabs(yg);
+    // Within 0.8 K of Tc the ends' volumes are fits that change fast with T,
+    // and a volume carried from an end misses this one by the tolerance of
+    // the saturation temperature; the formulation's own fluid of that volume
+    // lies millikelvins away.
+    const double mv = Tsat > 646.3 ? 1e-8 : 0;
+    const double lo = code == 3 ? 0.99999 * yf : code == 6 ? yf * (1 - mv) : yf - 1e-8 * std::fabs(yf);
+    const double hi = code == 6 ? yg * (1 + mv) : yg + 1e-8 * std::fabs(yg);
     if (lo <= y && y <= hi) {
       w.T = Tsat;
       const double x = QuotientOr(y - yf, yg - yf, 0.0);
@@ -366,8 +377,31 @@ bool BracketedSatRoot(Fn&& F, SecantResult& r) {
   }
   double b = a, Fb = Fa;
   bool found = false;
+  // At 646.3 K the ends switch from the formulation's equilibrium to the
+  // fits and the line steps (h_g by some 4 kJ/kg): the last interval is
+  // split there, and a value met at that point (carried from the end just
+  // below the step) is its root, which a bracket across the step would
+  // close on only from the far side.
+  constexpr double kStep = 646.3;
   for (int i = 1; i <= kSteps && !found; ++i) {
-    b = i == kSteps ? kTcTop : kLo + (kTcTop - kLo) * i / kSteps;
+    const bool last = i == kSteps;
+    b = last ? kTcTop : kLo + (kTcTop - kLo) * i / kSteps;
+    if (last && a < kStep) {
+      Fb = F(b = kStep);
+      if (ErrorState > 0) {
+        ClearError();
+        return false;
+      }
+      if (std::fabs(Fb) < kTol) {
+        r.X = kStep, r.F = Fb, r.converged = true;
+        return true;
+      }
+      if ((Fa < 0) != (Fb < 0)) {
+        found = true;
+        break;
+      }
+      a = b, Fa = Fb, b = kTcTop;
+    }
     Fb = F(b);
     if (ErrorState > 0) {
       ClearError();
@@ -544,28 +578,33 @@ bool RefuseBeyondSatLine(int code, double y, double x, bool molar) {
 }
 
 // ---------------------------------------------------------------------------
-// Two-phase states of given h (or u) and s, searched along the liquid-vapour
-// line in T. Between 646.3 K and the top of the dome the ends come from the
-// auxiliary vapour-pressure curve and fits, not from the formulation's phase
-// equilibrium, so h_g - h_f is not exactly T (s_g - s_f) there and the
-// two-phase lines of neighbouring temperatures cross: a pair of values may lie
-// on two lines a few millikelvins apart, and the search on P, which meets the
-// lines by their pressure, may miss both. Here the line is scanned in T with
-// the quality eliminated,
-//   R(T) = (s - s_f)(y_g - y_f) - (y - y_f)(s_g - s_f),
-// (y_g > y_f below the top, so R has the sign of the entropy residual at the
-// quality that y gives), and, for a value carried from an end, s - s_f and
-// s - s_g, whose roots give the temperature of that end directly.
+// Two-phase states of a given pair of h, u, s and v, searched along the
+// liquid-vapour line in T. Between 646.3 K and the top of the dome the ends
+// come from the auxiliary vapour-pressure curve and fits, not from the
+// formulation's phase equilibrium: h_g - h_f is not exactly T (s_g - s_f)
+// there, the fitted volumes are not those of the formulation at the
+// auxiliary pressure, and the two-phase lines of neighbouring temperatures
+// cross. A pair of values may lie on two lines a few millikelvins apart,
+// and the search on P, which meets the lines by their pressure (and meets a
+// single-phase state of the formulation just beyond an end), may miss both.
+// Here the line is scanned in T with the quality eliminated,
+//   R(T) = (z - z_f)(y_g - y_f) - (y - y_f)(z_g - z_f),
+// with z the entropy or the volume (z_g > z_f and y_g > y_f below the top, so
+// R has the sign of the residual in z at the quality that y gives), and, for
+// a value carried from an end, z - z_f and z - z_g, whose roots give the
+// temperature of that end directly (s_f and v_f rise with T up to the top,
+// s_g and v_g fall).
 struct DomeRoot {
   double T = 0, x = 0;
   bool atEnd = false;
   double endMiss = 0;  // |y - y_end| relative to |y| for an end root
 };
 
-// The scan starts at Tlo (from 510 K up to the band); with endsOnly only
-// the ends are sought, whose entropies are monotonic in T, on a coarser grid.
-std::vector<DomeRoot> DomeStatesOfEnergyEntropy(int code, double y, double s, double Tlo,
-                                                bool endsOnly) {
+// y of code codeY (h, u or s) and z of code codeZ (s or v, after codeY). The
+// scan starts at Tlo (from 510 K up to the band); with endsOnly only the ends
+// are sought, whose z are monotonic in T, on a coarser grid.
+std::vector<DomeRoot> DomeStatesOfPair(int codeY, double y, int codeZ, double z, double Tlo,
+                                       bool endsOnly) {
   std::vector<DomeRoot> roots;
   // Coarse below the fitted band, where the ends are in equilibrium and the
   // lines do not cross; fine within it, where roots lie millikelvins apart.
@@ -578,13 +617,6 @@ std::vector<DomeRoot> DomeStatesOfEnergyEntropy(int code, double y, double s, do
   const int nFine = static_cast<int>(std::ceil((kTcTop - kBand) / kFine));
   for (int i = 0; i <= nFine; ++i) grid.push_back(kBand + (kTcTop - kBand) * i / nFine);
 
-  // The ends' u as a state at quality 0 or 1 has it, h - P v: within the
-  // band the fitted densities and the auxiliary pressure make the
-  // formulation's own u differ from it.
-  auto EndValue = [code](const SatState& ss, bool vapour) {
-    if (code == 4) return vapour ? ss.hg - ss.P * ss.vg : ss.hf - ss.P * ss.vf;
-    return vapour ? ss.hg : ss.hf;
-  };
   struct Vals {
     bool ok = false;
     double r[3] = {0, 0, 0};
@@ -596,21 +628,23 @@ std::vector<DomeRoot> DomeStatesOfEnergyEntropy(int code, double y, double s, do
       ClearError();
       return v;
     }
-    const double yf = EndValue(ss, false), yg = EndValue(ss, true);
-    v.r[0] = (s - ss.sf) * (yg - yf) - (y - yf) * (ss.sg - ss.sf);
-    v.r[1] = s - ss.sf;
-    v.r[2] = s - ss.sg;
+    const double yf = SatValue(ss, codeY, false), yg = SatValue(ss, codeY, true);
+    const double zf = SatValue(ss, codeZ, false), zg = SatValue(ss, codeZ, true);
+    v.r[0] = (z - zf) * (yg - yf) - (y - yf) * (zg - zf);
+    v.r[1] = z - zf;
+    v.r[2] = z - zg;
     v.ok = true;
     return v;
   };
   SatState ss;
-  // Above about 510 K s_f, h_f and u_f rise with T up to the top of the dome
-  // and s_g, h_g and u_g fall, so a two-phase state at or above Tlo has s and
-  // y between the ends at Tlo: values outside them have no root to scan for.
+  // Above about 510 K s_f, h_f, u_f and v_f rise with T up to the top of the
+  // dome and s_g, h_g, u_g and v_g fall, so a two-phase state at or above Tlo
+  // has both values between the ends at Tlo: values outside them have no
+  // root to scan for.
   if (const Vals v = eval(Tlo, ss); v.ok) {
-    const double ym = 1e-7 * (std::fabs(y) + 1), sm = 1e-7 * (std::fabs(s) + 1);
-    if (s < ss.sf - sm || s > ss.sg + sm || y < EndValue(ss, false) - ym ||
-        y > EndValue(ss, true) + ym)
+    const double ym = 1e-7 * (std::fabs(y) + 1), zm = 1e-7 * (std::fabs(z) + 1);
+    if (z < SatValue(ss, codeZ, false) - zm || z > SatValue(ss, codeZ, true) + zm ||
+        y < SatValue(ss, codeY, false) - ym || y > SatValue(ss, codeY, true) + ym)
       return roots;
   }
   std::vector<Vals> at(grid.size());
@@ -638,7 +672,7 @@ std::vector<DomeRoot> DomeStatesOfEnergyEntropy(int code, double y, double s, do
         IllinoisStep(X, Fx, a, Fa, b, Fb, side);
       }
       if (failed || !eval(X, ss).ok) continue;
-      const double yf = EndValue(ss, false), yg = EndValue(ss, true);
+      const double yf = SatValue(ss, codeY, false), yg = SatValue(ss, codeY, true);
       DomeRoot d;
       d.T = X;
       if (k == 0) {
@@ -694,17 +728,20 @@ void SolveNested(Work& w, int codeA, double ya, int codeB, double yb) {
   if (!ok && subCode == 6 && resCode != 5 && ErrorState <= 0 &&
       std::fabs(r.F) < 5e-5 * std::fabs(resY))
     ok = true;
-  // (h, s) and (u, s): where the search on P fails, or answers within the
-  // band where the dome's ends are fitted, the liquid-vapour line is scanned
-  // in T. A root at an end that the values match to a rounding (a saturated
-  // state carried from a call at T) is taken first; a failed search takes the
-  // lowest two-phase root; an answer of the search on P stands otherwise.
-  if (resCode == 5 && subCode != 6 && (!ok || (w.T > 646.3 && w.T <= hgk::kTSatMax))) {
+  // Where the search on P fails, or answers within the band where the
+  // dome's ends are fitted, the liquid-vapour line is scanned in T. A root at
+  // an end that the values match to a rounding (a saturated state carried
+  // from a call at T) is taken first; a failed search takes the lowest
+  // two-phase root; an answer of the search on P stands otherwise.
+  if (!ok || (w.T > 646.3 && w.T <= hgk::kTSatMax)) {
     const SavedErrorState before;
     ClearError();
+    // y is h, u or s; z, the other, is s or v.
+    const bool zGiven = subCode == 6;
+    const int codeY = zGiven ? resCode : subCode, codeZ = zGiven ? 6 : resCode;
+    const double y = zGiven ? resY : subY, z = zGiven ? subY : resY;
     // After an answer in the band only an end near it is sought.
-    const std::vector<DomeRoot> roots =
-        DomeStatesOfEnergyEntropy(subCode, subY, resY, ok ? 644.0 : 640.0, ok);
+    const std::vector<DomeRoot> roots = DomeStatesOfPair(codeY, y, codeZ, z, ok ? 644.0 : 640.0, ok);
     const DomeRoot* pick = nullptr;
     for (const DomeRoot& d : roots)
       if (d.atEnd && (!pick || d.endMiss < pick->endMiss)) pick = &d;
@@ -717,9 +754,12 @@ void SolveNested(Work& w, int codeA, double ya, int codeB, double yb) {
       if (ErrorState <= 0) {
         w.T = pick->T;
         w.P = ss.P;
-        w.At(subCode) = subY;
-        FillByQuality(w, ss, pick->x, subCode);
-        w.s = resY;
+        w.At(codeY) = y;
+        FillByQuality(w, ss, pick->x, codeY);
+        w.At(codeZ) = z;
+        // u = h - P v holds with the given volume.
+        if (codeZ == 6 && codeY == 4) w.h = w.u + w.P * w.v;
+        if (codeZ == 6 && codeY != 4) w.u = w.h - w.P * w.v;
         taken = ok = true;
       }
     }

@@ -395,19 +395,26 @@ TEST_F(SteamStateTest, QualityPairsBeyondTheSaturationLineNameItsReach) {
 }
 
 // Within a kelvin of the critical point the dome's ends are fitted, and the
-// two-phase lines of neighbouring temperatures cross: (h, s) and (u, s) of a
-// saturated state give back its own temperature and end, and a wet state one
-// of the program's states with those values.
-TEST_F(SteamStateTest, EnergyEntropyOfSaturatedStatesNearTheCriticalPoint) {
-  for (double T : {646.25, 646.31, 646.56, 646.76, 647.0, 647.034, 647.13}) {
+// two-phase lines of neighbouring temperatures cross; at 646.3 K, where the
+// fits take over, the line steps. A saturated state gives back its own
+// temperature and end from every pair of h, u, s and v and from u with T, P
+// or x; a wet state gives one of the program's states with those values.
+TEST_F(SteamStateTest, SaturatedStatesNearTheCriticalPointFromPairsOfProperties) {
+  const int pairs[][2] = {{3, 5}, {4, 5}, {3, 6}, {4, 6}, {5, 6}, {2, 4}, {2, 6}, {1, 4}, {4, 7}};
+  for (double T : {646.25, 646.3, 646.31, 646.56, 646.76, 647.0, 647.034, 647.1, 647.13}) {
     for (double x : {0.0, 1.0, 0.5}) {
       InvalidateLastSteamState();
       ASSERT_EQ(Solve(1, T, 7, x), 0);
       const SteamStateRec ref = LastSteamState;
-      for (int c : {3, 4}) {
-        const std::string what = std::to_string(T) + " x " + std::to_string(x) + " code " + std::to_string(c);
+      for (const auto& pr : pairs) {
+        const int a = pr[0], b = pr[1];
+        // Below the fits a state at an end from P or v comes back at its
+        // temperature but may be named the single phase beside it.
+        if (T < 646.3 && (a == 2 || b == 6)) continue;
+        const std::string what = std::to_string(T) + " x " + std::to_string(x) + " pair " +
+                                 std::to_string(a) + std::to_string(b);
         InvalidateLastSteamState();
-        ASSERT_EQ(Solve(c, ref.ByCode(c), 5, ref.s), 0) << what;
+        ASSERT_EQ(Solve(a, ref.ByCode(a), b, ref.ByCode(b)), 0) << what;
         const SteamStateRec got = LastSteamState;
         if (x != 0.5) {
           EXPECT_NEAR(got.T, T, 1e-6) << what;
@@ -416,8 +423,12 @@ TEST_F(SteamStateTest, EnergyEntropyOfSaturatedStatesNearTheCriticalPoint) {
         }
         ASSERT_TRUE(got.x >= 0 && got.x <= 1) << what;
         ASSERT_EQ(Solve(1, got.T, 7, got.x), 0);
-        EXPECT_NEAR(LastSteamState.ByCode(c), ref.ByCode(c), 1e-6) << what;
-        EXPECT_NEAR(LastSteamState.s, ref.s, 1e-9) << what;
+        // (y, s) closes on s to the last digits; (y, v) accepts a residual
+        // of some 1e-8 of y.
+        for (int c : {a, b}) {
+          const double tol = b == 5 ? (c == 5 ? 1e-9 : 1e-6) : 1e-7 * std::fabs(ref.ByCode(c)) + 1e-9;
+          EXPECT_NEAR(LastSteamState.ByCode(c), ref.ByCode(c), tol) << what << " code " << c;
+        }
       }
     }
   }
