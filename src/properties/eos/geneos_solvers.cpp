@@ -1994,7 +1994,31 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
     const double pf = SatProp(eb, code, false), pg = SatProp(ed, code, true);
     const double raw = pg != pf ? (target - pf) / (pg - pf) : 0.0;
     const double x = std::clamp(raw, 0.0, 1.0);
-    if (std::fabs(raw - (mode < 0 ? 0.0 : 1.0)) < 1e-3) {
+    // Near Tc the ends carry the vapour pressure while the equation's own
+    // pressure at their densities is a little off it, so the branch's state
+    // at P stands apart from the end: at the end's temperature, or where the
+    // branch has no state of P there, at the nearest temperature on the
+    // branch's side of it that has one. A value in the gap between the two
+    // has no state on the branch and is that end.
+    bool inGap = false;
+    const double Tend = mode < 0 ? eb.T : ed.T;
+    if (!F.isBlend && mode != 0 && 1 - Tend / F.TCC < 2 * kWidestBand) {
+      const double end = mode < 0 ? pf : pg;
+      HelmholtzDerivs dg;
+      const GenEOSState kept = S;
+      double step = 1e-6 * Tend;
+      for (double t = Tend; t >= TSearchMin() && t <= TSearchMax(); t = Tend + mode * step, step *= 2) {
+        if (!StateTP(t, P, 0, dg, mode)) {
+          if (step > 0.05 * Tend) break;
+          continue;
+        }
+        const double g = Prop(S, code);
+        inGap = mode < 0 ? (target >= g && target <= end) : (target <= g && target >= end);
+        break;
+      }
+      S = kept;
+    }
+    if (inGap || std::fabs(raw - (mode < 0 ? 0.0 : 1.0)) < 1e-3) {
       if (F.isBlend && BlendMixAtP(P, target, code, eb, ed, x)) return;
       SatEnds m = eb;
       m.vg = ed.vg; m.ug = ed.ug; m.hg = ed.hg; m.sg = ed.sg;
