@@ -2000,12 +2000,13 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
     // branch has no state of P there, at the nearest temperature on the
     // branch's side of it that has one. A value in the gap between the two
     // has no state on the branch and is that end.
-    bool inGap = false;
-    const double Tend = mode < 0 ? eb.T : ed.T;
-    if (!F.isBlend && mode != 0 && 1 - Tend / F.TCC < 2 * kWidestBand) {
+    auto inGap = [&] {
+      const double Tend = mode < 0 ? eb.T : ed.T;
+      if (F.isBlend || mode == 0 || !(1 - Tend / F.TCC < 2 * kWidestBand)) return false;
       const double end = mode < 0 ? pf : pg;
       HelmholtzDerivs dg;
       const GenEOSState kept = S;
+      bool gap = false;
       double step = 1e-6 * Tend;
       for (double t = Tend; t >= TSearchMin() && t <= TSearchMax(); t = Tend + mode * step, step *= 2) {
         if (!StateTP(t, P, 0, dg, mode)) {
@@ -2013,12 +2014,13 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
           continue;
         }
         const double g = Prop(S, code);
-        inGap = mode < 0 ? (target >= g && target <= end) : (target <= g && target >= end);
+        gap = mode < 0 ? (target >= g && target <= end) : (target <= g && target >= end);
         break;
       }
       S = kept;
-    }
-    if (inGap || std::fabs(raw - (mode < 0 ? 0.0 : 1.0)) < 1e-3) {
+      return gap;
+    };
+    if (std::fabs(raw - (mode < 0 ? 0.0 : 1.0)) < 1e-3 || inGap()) {
       if (F.isBlend && BlendMixAtP(P, target, code, eb, ed, x)) return;
       SatEnds m = eb;
       m.vg = ed.vg; m.ug = ed.ug; m.hg = ed.hg; m.sg = ed.sg;
