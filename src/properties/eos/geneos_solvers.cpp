@@ -128,14 +128,17 @@ double LowestTemperature(const GenEOS& F) {
 bool NearCriticalT(GenEOS& F, double T);
 
 // How far the saturated ends at T, spread apart by `spread` in a property,
-// may stand from those of a call at a temperature a relative 1e-9 away: the
+// may stand from those of a call at a temperature a relative 1e-10 away: the
 // saturation temperature of a pressure is the ancillary's inverse to
 // rounding, and near Tc the ends from the equation's equilibrium carry
 // rounding of their own, both amplified there, where the ends move as a
 // power of Tc - T (that of the spread below 1). A saturated value carried
-// from a call at T that far outside the ends is that end.
+// from a call at T that far outside the ends is that end. (No wider: near Tc
+// the isotherms are so flat that a single-phase state 1e-4 beside an end in
+// density has nearly the P and h of the end a fraction of a millikelvin
+// away, and a window ten times this one takes it for the end.)
 double EndsWindow(const GenEOS& F, double T, double spread) {
-  const double dT = 1e-9 * T;
+  const double dT = 1e-10 * T;
   return std::fabs(spread) * dT / std::max(F.TCC - T, dT);
 }
 
@@ -2009,7 +2012,8 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
       bool gap = false;
       double step = 1e-6 * Tend;
       for (double t = Tend; t >= TSearchMin() && t <= TSearchMax(); t = Tend + mode * step, step *= 2) {
-        if (!StateTP(t, P, 0, dg, mode)) {
+        // (Above Tc the density found need not be on the branch's side.)
+        if (!StateTP(t, P, 0, dg, mode) || (mode < 0 ? S.v > F.VCC : S.v < F.VCC)) {
           if (step > 0.05 * Tend) break;
           continue;
         }
@@ -2041,7 +2045,7 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
 // the dome's edge where the ends near Tc (the equation's own equilibrium)
 // carry a pressure a little off the vapour pressure: a saturated v then
 // finds a superheated or compressed state of the same P and v hundredths
-// of a kelvin away. A v within what the ends move over a relative 1e-9 in
+// of a kelvin away. A v within what the ends move over a relative 1e-10 in
 // T (the saturation temperature of P is the ancillary's inverse to
 // rounding) is that end. False where the state is not saturated, the
 // error state as it was.
@@ -2283,7 +2287,7 @@ void GenEOSSolver::SolvePV(double P, double v) {
   S.P = P;
   // A mixture found by the search, or a jump, stands only where no
   // single-phase state of the equation has this P and v (see SaturatedPV);
-  // a mixture within what the ends move over a relative 1e-9 in T of one of
+  // a mixture within what the ends move over a relative 1e-10 in T of one of
   // them is that end.
   if (ErrorState > 0) return;
   const double w = std::min(1e-12 + EndsWindow(F, root, 1.0), 0.25);
