@@ -2002,10 +2002,11 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
     // at P stands apart from the end: at the end's temperature, or where the
     // branch has no state of P there, at the nearest temperature on the
     // branch's side of it that has one. A value in the gap between the two
-    // has no state on the branch and is that end.
+    // has no state on the branch and is that end. (Not while the (h|u, s)
+    // search visits its pressures: a refusal there tells it to move on.)
     auto inGap = [&] {
       const double Tend = mode < 0 ? eb.T : ed.T;
-      if (F.isBlend || mode == 0 || !(1 - Tend / F.TCC < 2 * kWidestBand)) return false;
+      if (!besideEnds || F.isBlend || mode == 0 || !(1 - Tend / F.TCC < 2 * kWidestBand)) return false;
       const double end = mode < 0 ? pf : pg;
       HelmholtzDerivs dg;
       const GenEOSState kept = S;
