@@ -128,14 +128,17 @@ double LowestTemperature(const GenEOS& F) {
 bool NearCriticalT(GenEOS& F, double T);
 
 // How far the saturated ends at T, spread apart by `spread` in a property,
-// may stand from those of a call at a temperature a relative 1e-9 away: the
+// may stand from those of a call at a temperature a relative 1e-10 away: the
 // saturation temperature of a pressure is the ancillary's inverse to
 // rounding, and near Tc the ends from the equation's equilibrium carry
 // rounding of their own, both amplified there, where the ends move as a
 // power of Tc - T (that of the spread below 1). A saturated value carried
-// from a call at T that far outside the ends is that end.
+// from a call at T that far outside the ends is that end. (No wider: near Tc
+// the isotherms are so flat that a single-phase state 1e-4 beside an end in
+// density has nearly the P and h of the end a fraction of a millikelvin
+// away, and a window ten times this one takes it for the end.)
 double EndsWindow(const GenEOS& F, double T, double spread) {
-  const double dT = 1e-9 * T;
+  const double dT = 1e-10 * T;
   return std::fabs(spread) * dT / std::max(F.TCC - T, dT);
 }
 
@@ -1994,7 +1997,35 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
     const double pf = SatProp(eb, code, false), pg = SatProp(ed, code, true);
     const double raw = pg != pf ? (target - pf) / (pg - pf) : 0.0;
     const double x = std::clamp(raw, 0.0, 1.0);
-    if (std::fabs(raw - (mode < 0 ? 0.0 : 1.0)) < 1e-3) {
+    // Near Tc the ends carry the vapour pressure while the equation's own
+    // pressure at their densities is a little off it, so the branch's state
+    // at P stands apart from the end: at the end's temperature, or where the
+    // branch has no state of P there, at the nearest temperature on the
+    // branch's side of it that has one. A value in the gap between the two
+    // has no state on the branch and is that end. (Not while the (h|u, s)
+    // search visits its pressures: a refusal there tells it to move on.)
+    auto inGap = [&] {
+      const double Tend = mode < 0 ? eb.T : ed.T;
+      if (!besideEnds || F.isBlend || mode == 0 || !(1 - Tend / F.TCC < 2 * kWidestBand)) return false;
+      const double end = mode < 0 ? pf : pg;
+      HelmholtzDerivs dg;
+      const GenEOSState kept = S;
+      bool gap = false;
+      double step = 1e-6 * Tend;
+      for (double t = Tend; t >= TSearchMin() && t <= TSearchMax(); t = Tend + mode * step, step *= 2) {
+        // (Above Tc the density found need not be on the branch's side.)
+        if (!StateTP(t, P, 0, dg, mode) || (mode < 0 ? S.v > F.VCC : S.v < F.VCC)) {
+          if (step > 0.05 * Tend) break;
+          continue;
+        }
+        const double g = Prop(S, code);
+        gap = mode < 0 ? (target >= g && target <= end) : (target <= g && target >= end);
+        break;
+      }
+      S = kept;
+      return gap;
+    };
+    if (std::fabs(raw - (mode < 0 ? 0.0 : 1.0)) < 1e-3 || inGap()) {
       if (F.isBlend && BlendMixAtP(P, target, code, eb, ed, x)) return;
       SatEnds m = eb;
       m.vg = ed.vg; m.ug = ed.ug; m.hg = ed.hg; m.sg = ed.sg;
@@ -2015,7 +2046,7 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
 // the dome's edge where the ends near Tc (the equation's own equilibrium)
 // carry a pressure a little off the vapour pressure: a saturated v then
 // finds a superheated or compressed state of the same P and v hundredths
-// of a kelvin away. A v within what the ends move over a relative 1e-9 in
+// of a kelvin away. A v within what the ends move over a relative 1e-10 in
 // T (the saturation temperature of P is the ancillary's inverse to
 // rounding) is that end. False where the state is not saturated, the
 // error state as it was.
@@ -2257,7 +2288,7 @@ void GenEOSSolver::SolvePV(double P, double v) {
   S.P = P;
   // A mixture found by the search, or a jump, stands only where no
   // single-phase state of the equation has this P and v (see SaturatedPV);
-  // a mixture within what the ends move over a relative 1e-9 in T of one of
+  // a mixture within what the ends move over a relative 1e-10 in T of one of
   // them is that end.
   if (ErrorState > 0) return;
   const double w = std::min(1e-12 + EndsWindow(F, root, 1.0), 0.25);

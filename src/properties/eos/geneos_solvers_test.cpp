@@ -441,15 +441,18 @@ TEST_F(GenEOSSolverTest, PressurePairsBesideTheEndsNearTcGiveTheState) {
         rv = std::min(rv, g);
       }
       ClearError();
-      for (int side = 0; side < 2; ++side) {
+      for (int k = 0; k < 4; ++k) {
+        const int side = k % 2;
+        const double e = k < 2 ? 1e-3 : 1e-4;
         GenEOSState st;
-        const double v = side == 0 ? 1 / (rl * (1 + 1e-3)) : 1 / (rv * (1 - 1e-3));
+        const double v = side == 0 ? 1 / (rl * (1 + e)) : 1 / (rv * (1 - e));
         ASSERT_TRUE(testing_support::SolvePair(*f, 1, T, 6, v, st, true)) << name;
         ASSERT_EQ(st.x, side == 0 ? -100 : 100) << name;
         ++states;
         for (int code : {3, 4, 5, 6}) {
           SCOPED_TRACE(std::string(name) + " T/Tc " + std::to_string(1 - z) +
-                       (side ? " vapour" : " liquid") + " code " + std::to_string(code));
+                       (side ? " vapour" : " liquid") + " beside by " + std::to_string(e) + " code " +
+                       std::to_string(code));
           GenEOSState r;
           ASSERT_TRUE(testing_support::SolvePair(*f, 2, st.P, code, testing_support::StateValue(st, code),
                                                  r, true));
@@ -460,7 +463,45 @@ TEST_F(GenEOSSolverTest, PressurePairsBesideTheEndsNearTcGiveTheState) {
       }
     }
   }
-  EXPECT_GE(states, 14);
+  EXPECT_GE(states, 28);
+}
+
+// At the saturation pressure of T within 0.04 K of Tc, a value a hair past
+// an end: the fluid's ends there carry the vapour pressure while the
+// equation's pressure at their densities is a little off it, so the branch
+// of that pressure may have no state of the value beside the end. The
+// answer is the equation's single-phase state of that P and value, or the
+// end; never a refusal.
+TEST_F(GenEOSSolverTest, PressurePairsAHairPastAnEndNearTcAreAnswered) {
+  for (const char* name : {"R134a", "Ammonia", "Propane", "R23"}) {
+    auto f = Make(FindSubstance(name));
+    ASSERT_TRUE(f) << name;
+    for (double dT : {0.01, 0.02, 0.04}) {
+      const double T = f->TCC - dT;
+      for (int side = 0; side < 2; ++side) {
+        GenEOSState e;
+        ASSERT_TRUE(testing_support::SolvePair(*f, 1, T, 7, side, e, true)) << name;
+        for (int code : {3, 4, 5}) {
+          SCOPED_TRACE(std::string(name) + " Tc - " + std::to_string(dT) + (side ? " vapour" : " liquid") +
+                       " code " + std::to_string(code));
+          const double d = code == 5 ? 0.05 / T : 0.05;
+          const double y = testing_support::StateValue(e, code) + (side ? d : -d);
+          GenEOSState r;
+          ASSERT_TRUE(testing_support::SolvePair(*f, 2, e.P, code, y, r, true));
+          if (r.x >= 0 && r.x <= 1) {
+            EXPECT_EQ(r.x, side);
+            EXPECT_NEAR(r.T, T, 1e-6);
+          } else {
+            EXPECT_EQ(r.x, side ? 100 : -100);
+            EXPECT_NEAR(testing_support::StateValue(r, code), y, 1e-8 * (1 + std::fabs(y)));
+            GenEOSState q;
+            f->StateAt(r.T, 1 / r.v, q);
+            EXPECT_NEAR(q.P, e.P, 1e-7 * e.P);
+          }
+        }
+      }
+    }
+  }
 }
 
 // A mixture away from Tc, or in the middle half of the dome below Tc,
