@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <typeindex>
 #include <typeinfo>
@@ -2559,6 +2560,8 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
   // (NaN is never compared: an ordered comparison with it raises the
   // invalid-operation flag.)
   auto finite = [](double a, double b) { return std::isfinite(a) && std::isfinite(b); };
+  // The energy of the pair: h, or u for (u, s).
+  auto energy = [code](const GenEOSState& st) { return code == 4 ? st.u : st.h; };
   const bool liquidSide = dome && s < CriticalEntropy();
   // Liquid side: the temperature Ts of the saturated liquid of entropy s.
   // Along the isentrope h rises with pressure: below hf(Ts) the state lies
@@ -2590,10 +2593,10 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
     if (finite(a, b) && a < 0 && b > 0 && liquidTs()) {
       GenEOSState liq;
       ends(Ts, liq, nullptr);
-      const double eps = 1e-3 * (std::fabs(liq.h) + F.Rs() * F.TCC);
-      if (std::isfinite(liq.h) && target < liq.h + eps) {
+      const double e = energy(liq), eps = 1e-3 * (std::fabs(e) + F.Rs() * F.TCC);
+      if (std::isfinite(e) && target < e + eps) {
         twoPhaseFirst = code == 3;
-        edge = target > liq.h - eps;
+        edge = target > e - eps;
       }
     } else {
       Ts = 0;
@@ -2605,17 +2608,20 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
     }
   }
   bool twoPhaseTried = false;
-  // The energy of the pair: h, or u for (u, s).
-  auto energy = [code](const GenEOSState& st) { return code == 4 ? st.u : st.h; };
   // Near Tc a saturated end carried at full precision has single-phase
   // neighbours of nearly the same h and s (the ends there come from the
   // equation's own equilibrium, not from the isotherm at T), and the
-  // searches below may settle on one of them. The end whose entropy is s is
-  // therefore tried first: found by a secant in T on the states (T, x) give,
-  // it is the answer when it carries the target as well, to well within the
-  // accuracy of the searches.
-  auto savedEnd = [&](double T0, double x) {
-    if (!(T0 > Tlo && T0 < F.TCC) || !NearCriticalT(F, T0)) return false;
+  // searches below may settle on one of them. The same holds further down
+  // for u: the saturated liquid's u is the equation's at its density, but
+  // the vapour pressure it is saturated at is not that density's pressure,
+  // so the (P, u) states on either side of the bubble line jump in entropy
+  // and the pressure searches miss the end. The end whose entropy is s is
+  // therefore tried first (near Tc always, elsewhere for a value on the
+  // edge of the liquid side): found by a secant in T on the states (T, x)
+  // give, it is the answer when it carries the target as well, to well
+  // within the accuracy of the searches.
+  auto savedEnd = [&](double T0, double x, bool anyT = false) {
+    if (!(T0 > Tlo && T0 < F.TCC) || !(anyT || NearCriticalT(F, T0))) return false;
     const int before = ErrorState;
     auto sAt = [&](double T) {
       ErrorState = 0;
@@ -2633,9 +2639,13 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
       T2 = T3;
       f2 = sAt(T2);
     }
+    // (Away from Tc, where the dome is steep for few fluids only, the end
+    // must carry the values to a rounding: a liquid a hundred-thousandth
+    // denser than the end is no saturated state.)
+    const double tol = NearCriticalT(F, T0) ? 1e-8 : 1e-11;
     if (finite(f1, f2) && ErrorState == 0 &&
-        std::fabs(energy(S) - target) <= 1e-8 * (std::fabs(target) + F.Rs() * F.TCC) &&
-        std::fabs(S.s - s) <= 1e-8 * (std::fabs(s) + F.Rs())) {
+        std::fabs(energy(S) - target) <= tol * (std::fabs(target) + F.Rs() * F.TCC) &&
+        std::fabs(S.s - s) <= tol * (std::fabs(s) + F.Rs())) {
       ErrorState = before;
       passes = 0;
       return true;
@@ -2643,7 +2653,7 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
     ErrorState = before;
     return false;
   };
-  if (dome && Ts > 0 && savedEnd(Ts, 0)) return;
+  if (dome && Ts > 0 && savedEnd(Ts, 0, edge)) return;
   // Above Thi, within a millionth of Tc, the ends close onto the critical
   // point and no search below reaches them: an end whose entropy is s lies
   // there when s falls between that end's entropy at Thi and the critical
@@ -3044,12 +3054,62 @@ void GenEOSSolver::ScanES(double target, double s, int code) {
   if (bracketed) {
     const bool ok = BrentSolve(f, ya, yb, fa, fb, 1e-13, 1e-13 * (1.0 + std::fabs(s)), 100, root,
                                brentPasses);
-    const double fr = f(root);
+    double fr = f(root);
+    // The bracket may close on a jump of s(P) instead of a root: where the
+    // ancillary dome and the equation disagree (near the lower limit, and
+    // beside the ends of the dome, where the saturated ends are not the
+    // states of their density at the vapour pressure) s(P) jumps at the
+    // saturation pressure. The bracket then holds a root on one side of
+    // the jump as well (it changed sign an odd number of times): either side
+    // with a sign change is closed in turn, from the lower pressure up, and
+    // a state that has the given entropy there is the answer.
+    const double exact = 1e-8 * (1.0 + std::fabs(s));
+    if (ok && !std::isnan(fr) && std::fabs(fr) > exact) {
+      // Beside the jump the (P, h) states are those of a direct call: the
+      // saturation temperature to full precision (the search's coarse one
+      // moves the dew and bubble lines by up to a millikelvin) and the
+      // single-phase state the equation has next to a saturated end, where
+      // the root the dome hid may lie.
+      struct Beside {
+        bool& on;
+        int& coarse;
+        const bool was;
+        const int depth;
+        Beside(bool& b, int& c) : on(b), coarse(c), was(b), depth(c) { on = true; coarse = 0; }
+        ~Beside() { on = was; coarse = depth; }
+      };
+      std::optional<Beside> beside(std::in_place, besideEnds, F.coarseTSat_);
+      // The jump may be a narrow spike (the saturated end at exactly the
+      // pressure whose dew or bubble state carries the value): each side is
+      // probed at widening distances for a residual of the other sign.
+      const double jump = root;
+      for (int dir = -1; dir <= 1; dir += 2) {
+        const double yOut = dir < 0 ? ya : yb, fOut = f(yOut);
+        if (!std::isfinite(fOut)) continue;
+        double yIn = jump, fIn = kNaN;
+        for (double d = 1e-9; d < 1e-4 && std::fabs(d) < std::fabs(yOut - jump); d *= 10) {
+          yIn = jump + dir * d;
+          fIn = f(yIn);
+          if (std::isfinite(fIn) && (fIn > 0) != (fOut > 0)) break;
+        }
+        int k = 0;
+        double r = 0;
+        if (!std::isfinite(fIn) || (fIn > 0) == (fOut > 0) ||
+            !BrentSolve(f, std::min(yIn, yOut), std::max(yIn, yOut), dir < 0 ? fOut : fIn,
+                        dir < 0 ? fIn : fOut, 1e-13, 1e-13 * (1.0 + std::fabs(s)), 100, r, k))
+          continue;
+        const double fs = f(r);
+        if (!std::isnan(fs) && std::fabs(fs) <= exact) {
+          passes = inner;
+          return;
+        }
+      }
+      beside.reset();
+      fr = f(root);
+    }
     passes = inner;
-    // The bracket may close on a jump of s(P) instead of a root (where the
-    // ancillary dome and the equation disagree near the lower limit): only
-    // a state that has the given entropy is an answer (to the accuracy of
-    // a state on the edge of the dome, which (P, h) takes as saturated).
+    // Failing that, the jump itself is taken when it is small: a state on
+    // the edge of the dome, which (P, h) takes as saturated.
     const double tol = (ok ? 1e-5 : 1e-7) * (1.0 + std::fabs(s));
     if (!std::isnan(fr) && std::fabs(fr) <= tol) return;
   }

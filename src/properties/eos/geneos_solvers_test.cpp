@@ -135,6 +135,44 @@ TEST_F(GenEOSSolverTest, EnergyAndEntropyFindEndsClosestToTheCriticalPoint) {
   }
 }
 
+// (u, s) of saturated liquids a few percent below Tc, where the liquid's u
+// is the equation's at its density but the vapour pressure it is saturated
+// at is not that density's pressure: these came back tens of millikelvins
+// away as a compressed liquid, or were refused. A vapour a ten-thousandth
+// lighter than the dew state (a stable state of the equation, outside the
+// dome) came back from a jump of the entropy at the dew pressure, its
+// entropy 1e-5 off.
+TEST_F(GenEOSSolverTest, EnergyAndEntropyOfSaturatedLiquidsBelowTheBand) {
+  const struct {
+    const char* name;
+    double T;
+  } ends[] = {{"Steam_IAPWS", 623},  {"Steam_IAPWS", 633},   {"Steam_IAPWS", 644.5},
+              {"Argon", 135.6183},   {"Neon", 40.041},       {"R161", 356.4875},
+              {"o-Xylene", 567.2331}, {"Methane", 181.0358}, {"isobutene", 376.281}};
+  for (const auto& e : ends) {
+    SCOPED_TRACE(std::string(e.name) + " T " + std::to_string(e.T));
+    auto f = Make(FindSubstance(e.name));
+    ASSERT_TRUE(f);
+    GenEOSState liq, st;
+    ASSERT_TRUE(testing_support::SolvePair(*f, 1, e.T, 7, 0, liq, true));
+    ASSERT_TRUE(testing_support::SolvePair(*f, 4, liq.u, 5, liq.s, st, true)) << "error " << ErrorState;
+    EXPECT_NEAR(st.T, e.T, 1e-6);
+    EXPECT_EQ(st.x, 0);
+  }
+  auto water = Make(FindSubstance("Steam_IAPWS"));
+  ASSERT_TRUE(water);
+  for (double T : {623.0, 626.0, 630.0}) {
+    SCOPED_TRACE("Steam_IAPWS vapour beside the end at " + std::to_string(T));
+    GenEOSState vap, st, r;
+    ASSERT_TRUE(testing_support::SolvePair(*water, 1, T, 7, 1, vap, true));
+    ASSERT_TRUE(testing_support::SolvePair(*water, 1, T, 6, vap.v * (1 + 1e-4), st, true));
+    ASSERT_EQ(st.x, 100);
+    ASSERT_TRUE(testing_support::SolvePair(*water, 4, st.u, 5, st.s, r, true)) << "error " << ErrorState;
+    EXPECT_NEAR(r.T, T, 1e-5);
+    EXPECT_NEAR(r.s, st.s, 1e-9);
+  }
+}
+
 // The temperature solvers at a given pressure above the critical pressure
 // find a liquid colder than the critical temperature (carbon monoxide: the
 // first density solve at Tc used to fail and fix the bracket above Tc).
