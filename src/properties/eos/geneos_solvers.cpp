@@ -2641,10 +2641,17 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
     }
     // (Away from Tc, where the dome is steep for few fluids only, the end
     // must carry the values to a rounding: a liquid a hundred-thousandth
-    // denser than the end is no saturated state.)
-    const double tol = NearCriticalT(F, T0) ? 1e-8 : 1e-11;
-    if (finite(f1, f2) && ErrorState == 0 &&
-        std::fabs(energy(S) - target) <= tol * (std::fabs(target) + F.Rs() * F.TCC) &&
+    // denser than the end is no saturated state. Along an isentrope u
+    // moves with the density by only P v per unit of dv/v (du = -P dv; h
+    // moves by v dP, far more), which for a liquid at a low vapour pressure
+    // is far below the rounding of u itself: the mismatch is also held to
+    // that scale (beside the rounding of T s that the search in T leaves),
+    // so that a compressed liquid well above the vapour pressure is not
+    // taken for the end it shares u and s with.)
+    const bool nearTc = NearCriticalT(F, T0);
+    const double tol = nearTc ? 1e-8 : 1e-11, de = std::fabs(energy(S) - target);
+    if (finite(f1, f2) && ErrorState == 0 && de <= tol * (std::fabs(target) + F.Rs() * F.TCC) &&
+        (nearTc || de <= 1e-10 * S.P * S.v + 1e-14 * S.T * (std::fabs(S.s) + F.Rs())) &&
         std::fabs(S.s - s) <= tol * (std::fabs(s) + F.Rs())) {
       ErrorState = before;
       passes = 0;

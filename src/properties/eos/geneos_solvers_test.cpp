@@ -173,6 +173,36 @@ TEST_F(GenEOSSolverTest, EnergyAndEntropyOfSaturatedLiquidsBelowTheBand) {
   }
 }
 
+// (u, s) of a liquid compressed a little above its vapour pressure, far
+// below Tc: along the isentrope u moves with the density by only P dv, so
+// such a liquid carries the u and s of a slightly colder saturated end to
+// within the rounding of u. It is the compressed liquid, at its own
+// temperature, that comes back, not that end (water at 30 C, 10 % above
+// its vapour pressure, came back saturated and 2e-4 K colder).
+TEST_F(GenEOSSolverTest, EnergyAndEntropyOfLiquidsJustAboveTheVapourPressure) {
+  const struct {
+    const char* name;
+    double T;
+  } cases[] = {{"Steam_IAPWS", 303.15}, {"R134a", 233.15}, {"n-Hexane", 273.15}, {"Nitrogen", 83.15}};
+  for (const auto& c : cases) {
+    auto f = Make(FindSubstance(c.name));
+    ASSERT_TRUE(f);
+    GenEOSState liq;
+    ASSERT_TRUE(testing_support::SolvePair(*f, 1, c.T, 7, 0, liq, true));
+    for (double above : {1e-5, 1e-4, 1e-2, 1e-1}) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(above) + " above");
+      GenEOSState st, r;
+      ASSERT_TRUE(testing_support::SolvePair(*f, 1, c.T, 2, liq.P * (1 + above), st, true));
+      ASSERT_TRUE(testing_support::SolvePair(*f, 4, st.u, 5, st.s, r, true)) << "error " << ErrorState;
+      // (A hundred-thousandth above, at a few kPa, is the end to a rounding.)
+      if (above >= 1e-2) {
+        EXPECT_NE(r.x, 0);
+      }
+      EXPECT_NEAR(r.T, c.T, 1e-5);
+    }
+  }
+}
+
 // The temperature solvers at a given pressure above the critical pressure
 // find a liquid colder than the critical temperature (carbon monoxide: the
 // first density solve at Tc used to fail and fix the bracket above Tc).
