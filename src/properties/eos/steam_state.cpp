@@ -209,10 +209,14 @@ void SolveT(Work& w, double T, int code, double y) {
     if (code == 6 && ErrorState > 0) return;
     const double yf = SatValue(ss, code, false), yg = SatValue(ss, code, true);
     // An h, u or s carried from an end at full precision is taken as that
-    // end: it may differ from it by a rounding (u_g as a state at quality 1
-    // has it, h_g - P v_g), and the single-phase search beyond it cannot
-    // close on a root at the dome itself.
-    const double mf = code == 6 ? 0 : 1e-8 * std::fabs(yf), mg = code == 6 ? 0 : 1e-8 * std::fabs(yg);
+    // end: it may differ from it by a rounding (a state at quality 1 has
+    // y_f + (y_g - y_f), and u from it h - P v), and the single-phase search
+    // beyond it cannot close on a root at the dome itself. The window is a
+    // rounding only: along an isotherm a liquid's s and u, and a
+    // low-pressure vapour's h and u, hardly move with P, and a margin of
+    // 1e-8 of y there takes a liquid 1 % above the saturation pressure, or a
+    // vapour 3e-5 below it, for the end.
+    const double mf = code == 6 ? 0 : 1e-12 * std::fabs(yf), mg = code == 6 ? 0 : 1e-12 * std::fabs(yg);
     if (yf - mf <= y && y <= yg + mg) {
       // At the critical temperature the two ends meet: quality 0.
       const double x = QuotientOr(y - yf, yg - yf, 0.0);

@@ -301,6 +301,27 @@ TEST_F(SteamStateTest, LiquidAndSaturationEdgesGiveTheStateBack) {
   }
 }
 
+// Along an isotherm a low-pressure vapour's h and u, and a liquid's u, hardly
+// move with P: states a few parts in 1e6 beside the dome keep their phase
+// and pressure from (T, h) and (T, u) and are not taken for the end.
+TEST_F(SteamStateTest, StatesJustBesideTheDomeFromTemperatureAndEnergy) {
+  struct Case {
+    double T, rel;  // P = Psat (1 + rel)
+  };
+  for (const Case c : {Case{273.2, -3e-5}, Case{300, -1e-5}, Case{350, -3e-6}, Case{500, 3e-6}}) {
+    ASSERT_EQ(Solve(1, c.T, 7, 0), 0);
+    const double P = LastSteamState.P * (1 + c.rel);
+    ASSERT_EQ(Solve(1, c.T, 2, P), 0);
+    const SteamStateRec ref = LastSteamState;
+    for (int code : c.rel < 0 ? std::initializer_list<int>{3, 4} : std::initializer_list<int>{4}) {
+      InvalidateLastSteamState();
+      ASSERT_EQ(Solve(1, c.T, code, ref.ByCode(code)), 0) << c.T << " code " << code;
+      EXPECT_NEAR(LastSteamState.P, P, 1e-8 * P) << c.T << " code " << code;
+      EXPECT_EQ(LastSteamState.x, ref.x) << c.T << " code " << code;
+    }
+  }
+}
+
 // Every pair of inputs gives back the state it was taken from.
 TEST_F(SteamStateTest, AllPairsRoundTrip) {
   struct Ref { const char* name; int c1; double v1; int c2; double v2; };
