@@ -2020,7 +2020,29 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
 // rounding) is that end. False where the state is not saturated, the
 // error state as it was.
 bool GenEOSSolver::SaturatedPV(double P, double v, DomeEdge& edge) {
-  if (F.isBlend) return false;
+  if (F.isBlend) {
+    // A blend's liquid end stands at the bubble pressure and its vapour end
+    // at the dew pressure, and the equation's own pressure at their densities
+    // is neither: the search on T meets a jump there, and a v carried from an
+    // end came back as a single-phase state tenths of a kelvin away. A v at
+    // the end of the temperature whose bubble (or dew) pressure is P is that
+    // end; anything else is left to the search.
+    const SavedErrorState saved;
+    for (int side = 0; side < 2; ++side) {
+      ErrorState = 0;
+      const double T = F.TSat(P, side);
+      SatEnds e;
+      if (ErrorState > 0 || !(T >= TSearchMin()) || !(T < F.TCC) || !Saturation(T, e)) continue;
+      const double end = side ? e.vg : e.vf;
+      if (std::fabs(v - end) <= 1e-9 * end) {
+        Mix(e, side);
+        S.P = P;
+        return true;
+      }
+    }
+    saved.Restore();
+    return false;
+  }
   const double Ptop = P < F.PCC ? F.PCC : std::max(F.PCC, F.SatPressure(F.TCC * (1 - 1e-12), 0));
   if (!(P < Ptop)) return false;
   const SavedErrorState saved;

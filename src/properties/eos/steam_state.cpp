@@ -36,6 +36,7 @@ using hgk::SinglePhaseState;
 constexpr double kTcTop = kSteamTcrit;  // upper end of the saturation-line solvers
 constexpr double kTol = 1e-7;
 constexpr double kTriple = 273.16;  // K, the lower end of the liquid-vapour line
+constexpr double kLowestSatT = 173.15;  // K, the lowest vapour over ice
 
 // Working state of one call: the state in SI on a mass basis.
 struct Work {
@@ -476,6 +477,10 @@ void SolveX(Work& w, int code, double y, double x) {
         ++n;
         NextSecantEstimate(n, X, Fv, Xprev, Fprev, Xpos, Fpos, Xneg, Fneg, flag);
         if (X > kTcTop) X = kTcTop;
+        // s_g is convex in T: from the start near 500 K a step for a vapour
+        // near the triple point overshoots far below the lowest saturation
+        // temperature (173 K); it goes half way there instead.
+        if (X < kLowestSatT) X = (Xprev + kLowestSatT) / 2;
         Fv = F(X);
         if (ErrorState > 0) return;
         int evals = 1;
@@ -685,10 +690,14 @@ void SolveNested(Work& w, int codeA, double ya, int codeB, double yb) {
     }
     return resY - w.At(resCode);
   };
+  // A vapour of a large volume (near the triple point) would be thousands of
+  // kelvins hot at 100 kPa, beyond the formulation: the search then starts
+  // at the pressure of that volume at about 600 K.
+  const double P0 = subCode == 6 && subY > 0 ? std::min(100.0, 4.615e-1 * 600 / subY) : 100.0;
   // Near the critical point the entropy at constant h hardly moves with P
   // (ds/dP = -v/T): a residual of 1e-7 there leaves P some ten pascals and
   // T tens of microkelvins off, so the root is polished a little further.
-  SecantResult r = Secant(F, 100, 105, maxEvals, kTol,
+  SecantResult r = Secant(F, P0, 1.05 * P0, maxEvals, kTol,
                           [](double P, double, int) { return P < 0.001 ? 0.001 : P; }, 1e-10);
   bool ok = r.converged && r.n <= 20;
   if (!ok && subCode == 6 && resCode != 5 && ErrorState <= 0 &&
