@@ -262,8 +262,12 @@ void SolveP(Work& w, double P, int code, double y) {
     // value may lie a part in 1e9 above this h_g, and the secant below
     // cannot close on a root at the saturation temperature itself. The same
     // holds for u_f and s_f on the bubble line (within 0.05 K of Tc an s_f
-    // so carried otherwise came back as a liquid 2 to 13 mK away).
-    const double lo = code == 3 ? 0.99999 * yf : code == 6 ? yf : yf - 1e-8 * std::fabs(yf);
+    // so carried otherwise came back as a liquid 2 to 13 mK away). A v_f so
+    // carried may lie a part in 1e13 below this one: below about 277 K the
+    // liquid expands as it cools, no liquid of P is denser than v_f, and the
+    // search for one failed; elsewhere a liquid within the margin lies
+    // microkelvins below the saturation temperature.
+    const double lo = code == 3 ? 0.99999 * yf : code == 6 ? yf * (1 - 1e-9) : yf - 1e-8 * std::fabs(yf);
     const double hi = code == 6 ? yg : yg + 1e-8 * std::fabs(yg);
     if (lo <= y && y <= hi) {
       w.T = Tsat;
