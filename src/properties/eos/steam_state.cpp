@@ -668,6 +668,38 @@ std::vector<DomeRoot> DomeStatesOfEnergyEntropy(int code, double y, double s, do
 }
 
 // ---------------------------------------------------------------------------
+// A pair carried from the saturated liquid: the temperature whose h_f (u_f or
+// s_f) is y, where z (s or v) is that end's to a rounding. h_f, u_f and s_f
+// rise along the whole line, so the temperature is a regula falsi away; v_f,
+// which has a minimum near 277 K, is only checked. Near the triple point the
+// search on P cannot close on such a pair: the entropy and the volume of a
+// liquid of given h hardly move with P, and below 277 K a liquid of given v
+// has two temperatures, the warmer one a vapour at the pressures there.
+bool SaturatedLiquidOfPair(int codeY, double y, int codeZ, double z, double& T, SatState& ss) {
+  auto F = [&](double t) {
+    ss = hgk::SatStateAtT(t);
+    return ErrorState > 0 ? std::nan("") : SatValue(ss, codeY, false) - y;
+  };
+  double a = kTriple, b = kTcTop - 1e-3;
+  double Fa = F(a), Fb = F(b);
+  if (!(Fa <= 0 && Fb >= 0)) return false;
+  int side = 0;
+  T = Fa == 0 ? a : b;
+  double Fv = Fa == 0 ? 0 : Fb;
+  for (int n = 0; n < 100 && Fv != 0 && b - a > 1e-13 * b; ++n) {
+    T = (a * Fb - b * Fa) / (Fb - Fa);
+    if (!(T > a && T < b)) T = (a + b) / 2;
+    Fv = F(T);
+    if (std::isnan(Fv)) return false;
+    IllinoisStep(T, Fv, a, Fa, b, Fb, side);
+  }
+  F(T);
+  if (ErrorState > 0 || !(std::fabs(Fv) <= 1e-9 * (std::fabs(y) + 1))) return false;
+  const double zf = SatValue(ss, codeZ, false);
+  return codeZ == 6 ? std::fabs(z - zf) <= 1e-9 * zf : std::fabs(z - zf) <= 1e-7 * std::max(std::fabs(z), 1.0);
+}
+
+// ---------------------------------------------------------------------------
 // Pairs without T or P: a secant on P over a P-family solve.
 void SolveNested(Work& w, int codeA, double ya, int codeB, double yb) {
   // The sub-solve takes the volume when one is given, else the enthalpy or
@@ -738,6 +770,24 @@ void SolveNested(Work& w, int codeA, double ya, int codeB, double yb) {
     }
     if (taken) {
       ClearError();
+    } else {
+      before.Restore();
+    }
+  }
+  if (!ok && codeA >= 3 && codeA <= 5 && codeB > codeA && codeB <= 6) {
+    const SavedErrorState before;
+    ClearError();
+    double T;
+    SatState ss;
+    if (SaturatedLiquidOfPair(codeA, ya, codeB, yb, T, ss)) {
+      w.T = T;
+      w.P = ss.P;
+      w.At(codeA) = ya;
+      FillByQuality(w, ss, 0, codeA);
+      w.At(codeB) = yb;
+      if (codeB == 6 && codeA == 4) w.h = w.u + w.P * w.v;
+      if (codeB == 6 && codeA != 4) w.u = w.h - w.P * w.v;
+      ok = true;
     } else {
       before.Restore();
     }
