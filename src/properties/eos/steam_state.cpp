@@ -694,7 +694,10 @@ bool SaturatedLiquidOfPair(int codeY, double y, int codeZ, double z, double& T, 
     IllinoisStep(T, Fv, a, Fa, b, Fb, side);
   }
   F(T);
-  if (ErrorState > 0 || !(std::fabs(Fv) <= 1e-9 * (std::fabs(y) + 1))) return false;
+  // (Within what a rounding of T moves y: h_f and u_f near the triple point
+  // are tens of J/kg.)
+  const double scale = codeY == 5 ? 1e3 : 1e6;
+  if (ErrorState > 0 || !(std::fabs(Fv) <= 1e-9 * (std::fabs(y) + scale))) return false;
   const double zf = SatValue(ss, codeZ, false);
   return codeZ == 6 ? std::fabs(z - zf) <= 1e-9 * zf : std::fabs(z - zf) <= 1e-7 * std::max(std::fabs(z), 1.0);
 }
