@@ -413,7 +413,11 @@ void SolveX(Work& w, int code, double y, double x) {
     if (code == 5 && ErrorState > 0) ClearError();
     last = hgk::SatStateAtT(T);
     const double yf = SatValue(last, code, false), yg = SatValue(last, code, true);
-    return y - (yf + x * (yg - yf));
+    // A volume's residual is relative (times 1e3, to the tolerance of the
+    // others): a liquid's v is a thousandth of a m^3/kg, and 1e-7 of it
+    // absolute left T tens of millikelvins off.
+    const double r = y - (yf + x * (yg - yf));
+    return code == 6 && y > 0 ? 1e3 * r / y : r;
   };
   auto openSecant = [&]() {
     return code == 3 ? Secant(F, 500, 505, 20, kTol,
