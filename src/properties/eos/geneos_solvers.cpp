@@ -2287,6 +2287,33 @@ void GenEOSSolver::SolvePV(double P, double v) {
   if (jump || (mixture && !atEnd)) SinglePhaseAtP(P, 6, v, root, 1 / v, mixture ? S.x : -1);
 }
 
+// A blend's liquid end stands at the bubble pressure, and the equation's own
+// pressure at a density beside it is not that pressure (near the bottom of
+// R410A's range it is below zero): the search on T for a pair carried from
+// the end met the liquid beside it, with a pressure out of range or a state
+// hundredths of a kelvin away. The end is the temperature whose bubble-line
+// h, u or s (each rising with T) is the target, where v is its volume.
+bool GenEOSSolver::BlendLiquidEndOfV(double target, double v, int code) {
+  if (!(v < F.VCC)) return false;
+  const SavedErrorState saved;
+  SatEnds e;
+  auto g = [&](double T) {
+    ErrorState = 0;
+    return Saturation(T, e) && ErrorState <= 0 ? SatProp(e, code, false) - target : kNaN;
+  };
+  const double a = LowestTemperature(F), b = (1 - 1e-6) * F.TCC;
+  const double fa = g(a), fb = g(b);
+  double T = 0;
+  int n = 0;
+  if (!(fa <= 0 && fb >= 0) || !BrentSolve(g, a, b, fa, fb, 1e-12 * F.TCC, Tol(code, target), 200, T, n) ||
+      std::isnan(g(T)) || !(std::fabs(v - e.vf) <= 1e-9 * e.vf)) {
+    saved.Restore();
+    return false;
+  }
+  Mix(e, 0);
+  return true;
+}
+
 void GenEOSSolver::SolveEV(double target, double v, int code) {
   if (v <= 0) {
     SetPlaceholder(1, "specific volume");
@@ -2294,6 +2321,7 @@ void GenEOSSolver::SolveEV(double target, double v, int code) {
     SetError(kMsgPropertyValueRange);
     return;
   }
+  if (F.isBlend && BlendLiquidEndOfV(target, v, code)) return;
   auto f = [&](double T) {
     F.StateTV(T, v, S);
     return ErrorState > 0 ? kNaN : Prop(S, code) - target;
