@@ -112,9 +112,10 @@ class GenEOSSolver {
   bool SinglePhaseAtP(double P, int code, double target, double T0, double rho0, double x);
   void SolvePX(double P, double x);
   void SolveEV(double target, double v, int code);     // (h or u, v)
-  // A blend's liquid end of the given h, u or s (code) and v: true with the
-  // end in S, else false with the error state as it was.
-  bool BlendLiquidEndOfV(double target, double v, int code);
+  // A blend's liquid end of the given h, u or s (codeY, value y) and s or v
+  // (codeZ, value z): true with the end in S, else false with the error state
+  // as it was.
+  bool BlendLiquidEnd(int codeY, double y, int codeZ, double z);
   void SolveES(double target, double s, int code);     // (h or u, s)
   // Newton on ln P for (h|u, s) from P: f(P) solves (P, h|u) into S and
   // gives its entropy less s (NaN when there is no state). True when it

@@ -2289,24 +2289,31 @@ void GenEOSSolver::SolvePV(double P, double v) {
 
 // A blend's liquid end stands at the bubble pressure, and the equation's own
 // pressure at a density beside it is not that pressure (near the bottom of
-// R410A's range it is below zero): the search on T for a pair carried from
-// the end met the liquid beside it, with a pressure out of range or a state
-// hundredths of a kelvin away. The end is the temperature whose bubble-line
-// h, u or s (each rising with T) is the target, where v is its volume.
-bool GenEOSSolver::BlendLiquidEndOfV(double target, double v, int code) {
-  if (!(v < F.VCC)) return false;
+// R410A's range it is below zero): the searches on T or P for a pair carried
+// from the end met the liquid beside it, with a pressure out of range or a
+// state hundredths of a kelvin away. The end is the temperature whose
+// bubble-line y (h, u or s, each rising with T) is the given one, where z is
+// that end's to a rounding.
+bool GenEOSSolver::BlendLiquidEnd(int codeY, double y, int codeZ, double z) {
+  if (codeZ == 6 && !(z < F.VCC)) return false;
   const SavedErrorState saved;
   SatEnds e;
   auto g = [&](double T) {
     ErrorState = 0;
-    return Saturation(T, e) && ErrorState <= 0 ? SatProp(e, code, false) - target : kNaN;
+    return Saturation(T, e) && ErrorState <= 0 ? SatProp(e, codeY, false) - y : kNaN;
   };
   const double a = LowestTemperature(F), b = (1 - 1e-6) * F.TCC;
   const double fa = g(a), fb = g(b);
   double T = 0;
   int n = 0;
-  if (!(fa <= 0 && fb >= 0) || !BrentSolve(g, a, b, fa, fb, 1e-12 * F.TCC, Tol(code, target), 200, T, n) ||
-      std::isnan(g(T)) || !(std::fabs(v - e.vf) <= 1e-9 * e.vf)) {
+  bool end = fa <= 0 && fb >= 0 && BrentSolve(g, a, b, fa, fb, 1e-12 * F.TCC, Tol(codeY, y), 200, T, n) &&
+             !std::isnan(g(T));
+  if (end) {
+    const double zf = SatProp(e, codeZ, false);
+    end = codeZ == 6 ? std::fabs(z - zf) <= 1e-9 * zf
+                     : std::fabs(z - zf) <= 1e-9 * (std::fabs(z) + (codeZ == 5 ? 1e3 : 1e5));
+  }
+  if (!end) {
     saved.Restore();
     return false;
   }
@@ -2321,7 +2328,7 @@ void GenEOSSolver::SolveEV(double target, double v, int code) {
     SetError(kMsgPropertyValueRange);
     return;
   }
-  if (F.isBlend && BlendLiquidEndOfV(target, v, code)) return;
+  if (F.isBlend && BlendLiquidEnd(code, target, 6, v)) return;
   auto f = [&](double T) {
     F.StateTV(T, v, S);
     return ErrorState > 0 ? kNaN : Prop(S, code) - target;
@@ -2507,6 +2514,7 @@ double GenEOSSolver::CriticalEntropy() {
 }
 
 void GenEOSSolver::SolveES(double target, double s, int code) {
+  if (F.isBlend && BlendLiquidEnd(5, s, code, target)) return;
   // At constant enthalpy (or internal energy) the entropy falls as the
   // pressure rises, so the answer is the state of (P, h) at the pressure
   // whose entropy is s. A single-phase answer comes from Newton on (T, rho)
