@@ -2592,6 +2592,10 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
   // inside the dome, above it in the liquid; near it on the edge.
   double Ts = 0;
   bool edge = false, twoPhaseFirst = !liquidSide && dome && code == 3;
+  // The estimated ends may put the saturated liquid of entropy s a little
+  // below the lowest temperature (they stray by a few hundredths of a kelvin
+  // at some triple points): the end is then sought from just above it.
+  bool belowLowest = false;
   if (liquidSide) {
     auto sl = [&](double T) {
       GenEOSState st;
@@ -2624,6 +2628,7 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
       }
     } else {
       Ts = 0;
+      belowLowest = finite(a, b) && !(a < 0) && b > 0;
       // Between the entropy of the saturated liquid just below Tc and that
       // of the critical point (the ends close onto it within the last
       // microkelvins): no saturated liquid of entropy s lies below Thi, and
@@ -2641,8 +2646,10 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
   // therefore tried first: found by a secant in T on the states (T, x) give,
   // it is the answer when it carries the target as well, to well within the
   // accuracy of the searches.
+  // (Far from Tc too on the liquid edge: near a triple point the isentropes
+  // of the liquid are so steep in h that the searches on P miss the end.)
   auto savedEnd = [&](double T0, double x) {
-    if (!(T0 > Tlo && T0 < F.TCC) || !NearCriticalT(F, T0)) return false;
+    if (!(T0 > Tlo && T0 < F.TCC) || !(NearCriticalT(F, T0) || (x == 0 && (edge || belowLowest)))) return false;
     const int before = ErrorState;
     auto sAt = [&](double T) {
       ErrorState = 0;
@@ -2671,6 +2678,7 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
     return false;
   };
   if (dome && Ts > 0 && savedEnd(Ts, 0)) return;
+  if (dome && belowLowest && savedEnd(Tlo * (1 + 1e-4), 0)) return;
   // Above Thi, within a millionth of Tc, the ends close onto the critical
   // point and no search below reaches them: an end whose entropy is s lies
   // there when s falls between that end's entropy at Thi and the critical
