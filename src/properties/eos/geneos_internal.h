@@ -116,6 +116,11 @@ class GenEOSSolver {
   // (codeZ, value z): true with the end in S, else false with the error state
   // as it was.
   bool BlendLiquidEnd(int codeY, double y, int codeZ, double z);
+  // The saturated end (side 0 liquid, 1 vapour) whose v is z, sought within
+  // a thousandth of T0, where the given h, u or s (codeY, value y) is that
+  // end's: true with the end in S, else false with S and the error state as
+  // they were.
+  bool EndOfVolumeNear(int side, double T0, int codeY, double y, double z);
   void SolveES(double target, double s, int code);     // (h or u, s)
   // Newton on ln P for (h|u, s) from P: f(P) solves (P, h|u) into S and
   // gives its entropy less s (NaN when there is no state). True when it

@@ -2321,6 +2321,34 @@ bool GenEOSSolver::BlendLiquidEnd(int codeY, double y, int codeZ, double z) {
   return true;
 }
 
+bool GenEOSSolver::EndOfVolumeNear(int side, double T0, int codeY, double y, double z) {
+  const SavedErrorState saved;
+  const GenEOSState kept = S;
+  SatEnds e;
+  auto g = [&](double T) {
+    ErrorState = 0;
+    return Saturation(T, e) && ErrorState <= 0 ? (side ? e.vg : e.vf) - z : kNaN;
+  };
+  const double a = T0 * (1 - 1e-3), b = std::min(T0 * (1 + 1e-3), (1 - 1e-6) * F.TCC);
+  const double fa = g(a), fb = g(b);
+  double T = 0;
+  int n = 0;
+  bool end = a < b && !std::isnan(fa) && !std::isnan(fb) && fa * fb <= 0 &&
+             BrentSolve(g, a, b, fa, fb, 1e-13 * F.TCC, 1e-13 * z, 200, T, n) && !std::isnan(g(T)) &&
+             std::fabs((side ? e.vg : e.vf) - z) <= 1e-9 * z;
+  if (end) {
+    const double yEnd = SatProp(e, codeY, side);
+    end = std::fabs(y - yEnd) <= 1e-9 * (std::fabs(y) + (codeY == 5 ? 1e3 : 1e5));
+  }
+  if (!end) {
+    S = kept;
+    saved.Restore();
+    return false;
+  }
+  Mix(e, side);
+  return true;
+}
+
 void GenEOSSolver::SolveEV(double target, double v, int code) {
   if (v <= 0) {
     SetPlaceholder(1, "specific volume");
@@ -2341,6 +2369,19 @@ void GenEOSSolver::SolveEV(double target, double v, int code) {
     return;
   }
   SolveTV(root, v);
+  // Where the ends' pressure is off the equation's own at their densities
+  // (Steam_IAPWS: the vapour end's by a part in 1e4), h = u + P v jumps at
+  // the edge of the dome, and a pair carried from an end came back as the
+  // single-phase state beside it, millikelvins away. A single-phase answer
+  // within a thousandth of an end's volume is checked against that end.
+  if (ErrorState <= 0 && (S.x < 0 || S.x > 1) && root < (1 - 1e-6) * F.TCC) {
+    const int side = S.x > 1 ? 1 : 0;
+    const SavedErrorState before;
+    const double vEnd = std::fabs(1.0 / F.SaturatedDensity(root, side));
+    const bool nearEnd = ErrorState <= 0 && std::fabs(v - vEnd) <= 1e-3 * v;
+    before.Restore();
+    if (nearEnd) EndOfVolumeNear(side, root, code, target, v);
+  }
 }
 
 void GenEOSSolver::SolveSV(double s, double v) { SolveEV(s, v, 5); }
