@@ -113,9 +113,10 @@ class GenEOSSolver {
   void SolvePX(double P, double x);
   void SolveEV(double target, double v, int code);     // (h or u, v)
   // A blend's liquid end of the given h, u or s (codeY, value y) and s or v
-  // (codeZ, value z): true with the end in S, else false with the error state
-  // as it was.
-  bool BlendLiquidEnd(int codeY, double y, int codeZ, double z);
+  // (codeZ, value z), at a temperature in [a, b] (the whole dome when a is
+  // 0): true with the end in S, else false with S and the error state as
+  // they were.
+  bool BlendLiquidEnd(int codeY, double y, int codeZ, double z, double a = 0, double b = 0);
   // The saturated end (side 0 liquid, 1 vapour) whose v is z, sought within
   // a thousandth of T0, where the given h, u or s (codeY, value y) is that
   // end's: true with the end in S, else false with S and the error state as

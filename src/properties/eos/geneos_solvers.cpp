@@ -2294,19 +2294,21 @@ void GenEOSSolver::SolvePV(double P, double v) {
 // state hundredths of a kelvin away. The end is the temperature whose
 // bubble-line y (h, u or s, each rising with T) is the given one, where z is
 // that end's to a rounding.
-bool GenEOSSolver::BlendLiquidEnd(int codeY, double y, int codeZ, double z) {
+bool GenEOSSolver::BlendLiquidEnd(int codeY, double y, int codeZ, double z, double a, double b) {
   if (codeZ == 6 && !(z < F.VCC)) return false;
   const SavedErrorState saved;
+  const GenEOSState kept = S;
   SatEnds e;
   auto g = [&](double T) {
     ErrorState = 0;
     return Saturation(T, e) && ErrorState <= 0 ? SatProp(e, codeY, false) - y : kNaN;
   };
-  const double a = LowestTemperature(F), b = (1 - 1e-6) * F.TCC;
+  if (!(a > 0)) a = LowestTemperature(F), b = (1 - 1e-6) * F.TCC;
+  b = std::min(b, (1 - 1e-6) * F.TCC);
   const double fa = g(a), fb = g(b);
   double T = 0;
   int n = 0;
-  bool end = fa <= 0 && fb >= 0 && BrentSolve(g, a, b, fa, fb, 1e-12 * F.TCC, Tol(codeY, y), 200, T, n) &&
+  bool end = a < b && fa <= 0 && fb >= 0 && BrentSolve(g, a, b, fa, fb, 1e-12 * F.TCC, Tol(codeY, y), 200, T, n) &&
              !std::isnan(g(T));
   if (end) {
     const double zf = SatProp(e, codeZ, false);
@@ -2314,6 +2316,7 @@ bool GenEOSSolver::BlendLiquidEnd(int codeY, double y, int codeZ, double z) {
                      : std::fabs(z - zf) <= 1e-9 * (std::fabs(z) + (codeZ == 5 ? 1e3 : 1e5));
   }
   if (!end) {
+    S = kept;
     saved.Restore();
     return false;
   }
@@ -2356,7 +2359,6 @@ void GenEOSSolver::SolveEV(double target, double v, int code) {
     SetError(kMsgPropertyValueRange);
     return;
   }
-  if (F.isBlend && BlendLiquidEnd(code, target, 6, v)) return;
   auto f = [&](double T) {
     F.StateTV(T, v, S);
     return ErrorState > 0 ? kNaN : Prop(S, code) - target;
@@ -2555,7 +2557,6 @@ double GenEOSSolver::CriticalEntropy() {
 }
 
 void GenEOSSolver::SolveES(double target, double s, int code) {
-  if (F.isBlend && BlendLiquidEnd(5, s, code, target)) return;
   // At constant enthalpy (or internal energy) the entropy falls as the
   // pressure rises, so the answer is the state of (P, h) at the pressure
   // whose entropy is s. A single-phase answer comes from Newton on (T, rho)
@@ -3326,6 +3327,16 @@ void GenEOSSolver::Solve(int in1, int in2, double a, double b) {
     case 57: SolveXProp(a, b, 5); break;
     case 67: SolveXProp(a, b, 6); break;
     default: SetError(kMsgPropIndicator); break;
+  }
+  // A blend's (h, s) or (u, s) carried from its liquid end: the searches
+  // meet the liquid beside the end (see BlendLiquidEnd), a few hundredths of
+  // a kelvin away, or fail; a liquid answer is checked against the end of
+  // its entropy nearby, a failure against the whole bubble line.
+  if (F.isBlend && (in2 == 5 && (in1 == 3 || in1 == 4))) {
+    if (ErrorState <= 0 && S.x < 0 && S.T < F.TCC)
+      BlendLiquidEnd(5, b, in1, a, S.T * (1 - 1e-3), S.T * (1 + 1e-3));
+    else if (ErrorState > 0)
+      BlendLiquidEnd(5, b, in1, a);
   }
   if (ErrorState == kMsgNoConvergenceWithInputs) RefuseBelowRange(in1, in2, a, b);
 }
