@@ -2688,10 +2688,10 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
   // therefore tried first: found by a secant in T on the states (T, x) give,
   // it is the answer when it carries the target as well, to well within the
   // accuracy of the searches.
-  // (Far from Tc too on the liquid edge: near a triple point the isentropes
-  // of the liquid are so steep in h that the searches on P miss the end.)
+  // (Far from Tc too where the estimated ends put the liquid end below the
+  // lowest temperature, and the searches, bounded by it, miss the end.)
   auto savedEnd = [&](double T0, double x) {
-    if (!(T0 > Tlo && T0 < F.TCC) || !(NearCriticalT(F, T0) || (x == 0 && (edge || belowLowest)))) return false;
+    if (!(T0 > Tlo && T0 < F.TCC) || !(NearCriticalT(F, T0) || (x == 0 && belowLowest))) return false;
     const int before = ErrorState;
     auto sAt = [&](double T) {
       ErrorState = 0;
