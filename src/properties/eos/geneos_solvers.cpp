@@ -142,6 +142,17 @@ double EndsWindow(const GenEOS& F, double T, double spread) {
 double Tol(int code, double target) {
   return code == 5 ? 1e-10 * (1.0 + std::fabs(target)) : 1e-10 * (1.0 + std::fabs(target));
 }
+
+// Whether a value y of h, u or s (code 3, 4, 5; kJ/kg and kJ/(kg K)) or v
+// (code 6) is the end's yEnd to a part in 1e9: of v itself, of h and u beside
+// R Tc, of s beside R, so that a reference state putting h or s near zero
+// does not widen the match. A genuine single-phase state beside an end
+// differs by far more: a vapour a part in 1e5 below the saturation pressure
+// by some 1e-6 of its h and s.
+bool MatchesEnd(const GenEOS& F, int code, double y, double yEnd) {
+  const double scale = code == 6 ? 0 : code == 5 ? F.Rs() : F.Rs() * F.TCC;
+  return std::fabs(y - yEnd) <= 1e-9 * (std::fabs(y) + scale);
+}
 }  // namespace
 
 std::string MsgNumber(double x) { return FormatNumber(x, DecForm{DecStyle::Auto, 4}); }
@@ -2312,8 +2323,7 @@ bool GenEOSSolver::BlendLiquidEnd(int codeY, double y, int codeZ, double z, doub
              !std::isnan(g(T));
   if (end) {
     const double zf = SatProp(e, codeZ, false);
-    end = codeZ == 6 ? std::fabs(z - zf) <= 1e-9 * zf
-                     : std::fabs(z - zf) <= 1e-9 * (std::fabs(z) + (codeZ == 5 ? 1e3 : 1e5));
+    end = MatchesEnd(F, codeZ, z, zf);
   }
   if (!end) {
     S = kept;
@@ -2341,7 +2351,7 @@ bool GenEOSSolver::EndOfVolumeNear(int side, double T0, int codeY, double y, dou
              std::fabs((side ? e.vg : e.vf) - z) <= 1e-9 * z;
   if (end) {
     const double yEnd = SatProp(e, codeY, side);
-    end = std::fabs(y - yEnd) <= 1e-9 * (std::fabs(y) + (codeY == 5 ? 1e3 : 1e5));
+    end = MatchesEnd(F, codeY, y, yEnd);
   }
   if (!end) {
     S = kept;

@@ -598,5 +598,33 @@ TEST_F(GenEOSSolverTest, SaturatedEndsFarFromTcRoundTrip) {
   }
 }
 
+// A genuine single-phase state beside a saturated end is not taken for the
+// end: a vapour a part in 1e5 below the saturation pressure and a liquid a
+// part in 1e3 above it have a volume within a thousandth of an end's, and
+// their h, u or s differ from that end's by parts in 1e6 or less; (y, v)
+// gives back the single-phase state at its own temperature.
+TEST_F(GenEOSSolverTest, StatesBesideAnEndAreNotTakenForIt) {
+  struct Row { const char* name; double T, pRatio; };
+  const std::vector<Row> rows = {
+      {"Nitrogen", 70.66752, 1 - 1e-5}, {"R134a", 261.92593, 1 - 1e-5}, {"CarbonDioxide", 217.09, 1 - 1e-5},
+      {"R32", 245.8785, 1 - 1e-5},      {"R32", 245.8785, 1 + 1e-3},    {"Propane", 300, 1 - 1e-5},
+  };
+  for (const Row& r : rows) {
+    auto f = Make(FindSubstance(r.name));
+    ASSERT_TRUE(f) << r.name;
+    GenEOSState sat, e;
+    ASSERT_TRUE(testing_support::SolvePair(*f, 1, r.T, 7, r.pRatio < 1 ? 1 : 0, sat, true)) << r.name;
+    ASSERT_TRUE(testing_support::SolvePair(*f, 1, r.T, 2, sat.P * r.pRatio, e, true)) << r.name;
+    for (int a : {3, 4, 5}) {
+      SCOPED_TRACE(std::string(r.name) + " " + std::to_string(r.T) + " P/Psat " + std::to_string(r.pRatio) +
+                   " code " + std::to_string(a));
+      GenEOSState got;
+      ASSERT_TRUE(testing_support::SolvePair(*f, a, testing_support::StateValue(e, a), 6, e.v, got, true));
+      EXPECT_NEAR(got.T, r.T, 1e-7);
+      EXPECT_EQ(got.x, e.x);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zor
