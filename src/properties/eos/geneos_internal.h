@@ -112,6 +112,16 @@ class GenEOSSolver {
   bool SinglePhaseAtP(double P, int code, double target, double T0, double rho0, double x);
   void SolvePX(double P, double x);
   void SolveEV(double target, double v, int code);     // (h or u, v)
+  // A blend's liquid end of the given h, u or s (codeY, value y) and s or v
+  // (codeZ, value z), at a temperature in [a, b] (the whole dome when a is
+  // 0): true with the end in S, else false with S and the error state as
+  // they were.
+  bool BlendLiquidEnd(int codeY, double y, int codeZ, double z, double a = 0, double b = 0);
+  // The saturated end (side 0 liquid, 1 vapour) whose v is z, sought within
+  // a thousandth of T0, where the given h, u or s (codeY, value y) is that
+  // end's: true with the end in S, else false with S and the error state as
+  // they were.
+  bool EndOfVolumeNear(int side, double T0, int codeY, double y, double z);
   void SolveES(double target, double s, int code);     // (h or u, s)
   // Newton on ln P for (h|u, s) from P: f(P) solves (P, h|u) into S and
   // gives its entropy less s (NaN when there is no state). True when it

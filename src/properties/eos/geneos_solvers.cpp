@@ -146,6 +146,17 @@ double EndsWindow(const GenEOS& F, double T, double spread) {
 double Tol(int code, double target) {
   return code == 5 ? 1e-10 * (1.0 + std::fabs(target)) : 1e-10 * (1.0 + std::fabs(target));
 }
+
+// Whether a value y of h, u or s (code 3, 4, 5; kJ/kg and kJ/(kg K)) or v
+// (code 6) is the end's yEnd to a part in 1e9: of v itself, of h and u beside
+// R Tc, of s beside R, so that a reference state putting h or s near zero
+// does not widen the match. A genuine single-phase state beside an end
+// differs by far more: a vapour a part in 1e5 below the saturation pressure
+// by some 1e-6 of its h and s.
+bool MatchesEnd(const GenEOS& F, int code, double y, double yEnd) {
+  const double scale = code == 6 ? 0 : code == 5 ? F.Rs() : F.Rs() * F.TCC;
+  return std::fabs(y - yEnd) <= 1e-9 * (std::fabs(y) + scale);
+}
 }  // namespace
 
 std::string MsgNumber(double x) { return FormatNumber(x, DecForm{DecStyle::Auto, 4}); }
@@ -2052,7 +2063,29 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
 // rounding) is that end. False where the state is not saturated, the
 // error state as it was.
 bool GenEOSSolver::SaturatedPV(double P, double v, DomeEdge& edge) {
-  if (F.isBlend) return false;
+  if (F.isBlend) {
+    // A blend's liquid end stands at the bubble pressure and its vapour end
+    // at the dew pressure, and the equation's own pressure at their densities
+    // is neither: the search on T meets a jump there, and a v carried from an
+    // end came back as a single-phase state tenths of a kelvin away. A v at
+    // the end of the temperature whose bubble (or dew) pressure is P is that
+    // end; anything else is left to the search.
+    const SavedErrorState saved;
+    for (int side = 0; side < 2; ++side) {
+      ErrorState = 0;
+      const double T = F.TSat(P, side);
+      SatEnds e;
+      if (ErrorState > 0 || !(T >= TSearchMin()) || !(T < F.TCC) || !Saturation(T, e)) continue;
+      const double end = side ? e.vg : e.vf;
+      if (std::fabs(v - end) <= 1e-9 * end) {
+        Mix(e, side);
+        S.P = P;
+        return true;
+      }
+    }
+    saved.Restore();
+    return false;
+  }
   const double Ptop = P < F.PCC ? F.PCC : std::max(F.PCC, F.SatPressure(F.TCC * (1 - 1e-12), 0));
   if (!(P < Ptop)) return false;
   const SavedErrorState saved;
@@ -2297,6 +2330,70 @@ void GenEOSSolver::SolvePV(double P, double v) {
   if (jump || (mixture && !atEnd)) SinglePhaseAtP(P, 6, v, root, 1 / v, mixture ? S.x : -1);
 }
 
+// A blend's liquid end stands at the bubble pressure, and the equation's own
+// pressure at a density beside it is not that pressure (near the bottom of
+// R410A's range it is below zero): the searches on T or P for a pair carried
+// from the end met the liquid beside it, with a pressure out of range or a
+// state hundredths of a kelvin away. The end is the temperature whose
+// bubble-line y (h, u or s, each rising with T) is the given one, where z is
+// that end's to a rounding.
+bool GenEOSSolver::BlendLiquidEnd(int codeY, double y, int codeZ, double z, double a, double b) {
+  if (codeZ == 6 && !(z < F.VCC)) return false;
+  const SavedErrorState saved;
+  const GenEOSState kept = S;
+  SatEnds e;
+  auto g = [&](double T) {
+    ErrorState = 0;
+    return Saturation(T, e) && ErrorState <= 0 ? SatProp(e, codeY, false) - y : kNaN;
+  };
+  if (!(a > 0)) a = LowestTemperature(F), b = (1 - 1e-6) * F.TCC;
+  b = std::min(b, (1 - 1e-6) * F.TCC);
+  const double fa = g(a), fb = g(b);
+  double T = 0;
+  int n = 0;
+  bool end = a < b && fa <= 0 && fb >= 0 && BrentSolve(g, a, b, fa, fb, 1e-12 * F.TCC, Tol(codeY, y), 200, T, n) &&
+             !std::isnan(g(T));
+  if (end) {
+    const double zf = SatProp(e, codeZ, false);
+    end = MatchesEnd(F, codeZ, z, zf);
+  }
+  if (!end) {
+    S = kept;
+    saved.Restore();
+    return false;
+  }
+  Mix(e, 0);
+  return true;
+}
+
+bool GenEOSSolver::EndOfVolumeNear(int side, double T0, int codeY, double y, double z) {
+  const SavedErrorState saved;
+  const GenEOSState kept = S;
+  SatEnds e;
+  auto g = [&](double T) {
+    ErrorState = 0;
+    return Saturation(T, e) && ErrorState <= 0 ? (side ? e.vg : e.vf) - z : kNaN;
+  };
+  const double a = T0 * (1 - 1e-3), b = std::min(T0 * (1 + 1e-3), (1 - 1e-6) * F.TCC);
+  const double fa = g(a), fb = g(b);
+  double T = 0;
+  int n = 0;
+  bool end = a < b && !std::isnan(fa) && !std::isnan(fb) && fa * fb <= 0 &&
+             BrentSolve(g, a, b, fa, fb, 1e-13 * F.TCC, 1e-13 * z, 200, T, n) && !std::isnan(g(T)) &&
+             std::fabs((side ? e.vg : e.vf) - z) <= 1e-9 * z;
+  if (end) {
+    const double yEnd = SatProp(e, codeY, side);
+    end = MatchesEnd(F, codeY, y, yEnd);
+  }
+  if (!end) {
+    S = kept;
+    saved.Restore();
+    return false;
+  }
+  Mix(e, side);
+  return true;
+}
+
 void GenEOSSolver::SolveEV(double target, double v, int code) {
   if (v <= 0) {
     SetPlaceholder(1, "specific volume");
@@ -2316,6 +2413,19 @@ void GenEOSSolver::SolveEV(double target, double v, int code) {
     return;
   }
   SolveTV(root, v);
+  // Where the ends' pressure is off the equation's own at their densities
+  // (Steam_IAPWS: the vapour end's by a part in 1e4), h = u + P v jumps at
+  // the edge of the dome, and a pair carried from an end came back as the
+  // single-phase state beside it, millikelvins away. A single-phase answer
+  // within a thousandth of an end's volume is checked against that end.
+  if (ErrorState <= 0 && (S.x < 0 || S.x > 1) && root < (1 - 1e-6) * F.TCC) {
+    const int side = S.x > 1 ? 1 : 0;
+    const SavedErrorState before;
+    const double vEnd = std::fabs(1.0 / F.SaturatedDensity(root, side));
+    const bool nearEnd = ErrorState <= 0 && std::fabs(v - vEnd) <= 1e-3 * v;
+    before.Restore();
+    if (nearEnd) EndOfVolumeNear(side, root, code, target, v);
+  }
 }
 
 void GenEOSSolver::SolveSV(double s, double v) { SolveEV(s, v, 5); }
@@ -2568,6 +2678,10 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
   // inside the dome, above it in the liquid; near it on the edge.
   double Ts = 0;
   bool edge = false, twoPhaseFirst = !liquidSide && dome && code == 3;
+  // The estimated ends may put the saturated liquid of entropy s a little
+  // below the lowest temperature (they stray by a few hundredths of a kelvin
+  // at some triple points): the end is then sought from just above it.
+  bool belowLowest = false;
   if (liquidSide) {
     auto sl = [&](double T) {
       GenEOSState st;
@@ -2600,6 +2714,7 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
       }
     } else {
       Ts = 0;
+      belowLowest = finite(a, b) && !(a < 0) && b > 0;
       // Between the entropy of the saturated liquid just below Tc and that
       // of the critical point (the ends close onto it within the last
       // microkelvins): no saturated liquid of entropy s lies below Thi, and
@@ -2620,8 +2735,12 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
   // edge of the liquid side): found by a secant in T on the states (T, x)
   // give, it is the answer when it carries the target as well, to well
   // within the accuracy of the searches.
+  // (Far from Tc too where the estimated ends put the liquid end below the
+  // lowest temperature, and the searches, bounded by it, miss the end.)
   auto savedEnd = [&](double T0, double x, bool anyT = false) {
-    if (!(T0 > Tlo && T0 < F.TCC) || !(anyT || NearCriticalT(F, T0))) return false;
+    if (!(T0 > Tlo && T0 < F.TCC) ||
+        !(anyT || NearCriticalT(F, T0) || (x == 0 && belowLowest)))
+      return false;
     const int before = ErrorState;
     auto sAt = [&](double T) {
       ErrorState = 0;
@@ -2661,6 +2780,7 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
     return false;
   };
   if (dome && Ts > 0 && savedEnd(Ts, 0, edge)) return;
+  if (dome && belowLowest && savedEnd(Tlo * (1 + 1e-4), 0)) return;
   // Above Thi, within a millionth of Tc, the ends close onto the critical
   // point and no search below reaches them: an end whose entropy is s lies
   // there when s falls between that end's entropy at Thi and the critical
@@ -3317,6 +3437,16 @@ void GenEOSSolver::Solve(int in1, int in2, double a, double b) {
     case 57: SolveXProp(a, b, 5); break;
     case 67: SolveXProp(a, b, 6); break;
     default: SetError(kMsgPropIndicator); break;
+  }
+  // A blend's (h, s) or (u, s) carried from its liquid end: the searches
+  // meet the liquid beside the end (see BlendLiquidEnd), a few hundredths of
+  // a kelvin away, or fail; a liquid answer is checked against the end of
+  // its entropy nearby, a failure against the whole bubble line.
+  if (F.isBlend && (in2 == 5 && (in1 == 3 || in1 == 4))) {
+    if (ErrorState <= 0 && S.x < 0 && S.T < F.TCC)
+      BlendLiquidEnd(5, b, in1, a, S.T * (1 - 1e-3), S.T * (1 + 1e-3));
+    else if (ErrorState > 0)
+      BlendLiquidEnd(5, b, in1, a);
   }
   if (ErrorState == kMsgNoConvergenceWithInputs) RefuseBelowRange(in1, in2, a, b);
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -668,6 +669,70 @@ TEST_F(GenEOSSolverTest, InversesOfStatesBelowTheRangeNameTheRange) {
   const double h = GenEOSResult[3];
   ASSERT_TRUE(Solve(*co2, 2, 1000, 3, h));
   EXPECT_NEAR(GenEOSResult[1], 220, 1e-6);
+}
+
+// Saturated ends far from Tc, given back through the pairs without T or P
+// (and a blend's (P, v)), come back at the temperature they were taken at:
+// a blend's liquid end, whose bubble pressure is not the equation's pressure
+// at its density (the search met the liquid beside it: a negative pressure,
+// or hundredths of a kelvin away); Steam_IAPWS's vapour end, whose pressure
+// is a part in 1e4 off the equation's (h jumps at the edge of the dome);
+// propane's liquid just above its triple point, where the estimated ends
+// put the end below the lowest temperature.
+TEST_F(GenEOSSolverTest, SaturatedEndsFarFromTcRoundTrip) {
+  struct Row { const char* name; double T; int side; std::vector<std::pair<int, int>> pairs; };
+  const std::vector<Row> rows = {
+      {"R410A", 200.01, 0, {{2, 6}, {3, 5}, {4, 5}, {3, 6}, {4, 6}, {5, 6}}},
+      {"R410A", 272.247, 0, {{2, 6}, {3, 5}, {4, 5}, {3, 6}}},
+      {"R410A", 339.494, 0, {{4, 5}, {3, 6}}},
+      {"R410A", 324.494, 1, {{2, 6}, {3, 6}}},
+      {"Steam_IAPWS", 274.16, 1, {{3, 6}, {4, 6}, {5, 6}}},
+      {"Steam_IAPWS", 400, 1, {{3, 6}}},
+      {"Steam_IAPWS", 620, 0, {{3, 6}}},
+      {"Propane", 85.535, 0, {{3, 5}, {4, 5}}},
+  };
+  for (const Row& r : rows) {
+    auto f = Make(FindSubstance(r.name));
+    ASSERT_TRUE(f) << r.name;
+    GenEOSState e;
+    ASSERT_TRUE(testing_support::SolvePair(*f, 1, r.T, 7, r.side, e, true)) << r.name;
+    for (auto [a, b] : r.pairs) {
+      SCOPED_TRACE(std::string(r.name) + " " + std::to_string(r.T) + (r.side ? " vapour" : " liquid") +
+                   " codes " + std::to_string(a) + "," + std::to_string(b));
+      GenEOSState got;
+      ASSERT_TRUE(testing_support::SolvePair(*f, a, testing_support::StateValue(e, a), b,
+                                             testing_support::StateValue(e, b), got, true));
+      EXPECT_NEAR(got.T, r.T, 1e-5);
+    }
+  }
+}
+
+// A genuine single-phase state beside a saturated end is not taken for the
+// end: a vapour a part in 1e5 below the saturation pressure and a liquid a
+// part in 1e3 above it have a volume within a thousandth of an end's, and
+// their h, u or s differ from that end's by parts in 1e6 or less; (y, v)
+// gives back the single-phase state at its own temperature.
+TEST_F(GenEOSSolverTest, StatesBesideAnEndAreNotTakenForIt) {
+  struct Row { const char* name; double T, pRatio; };
+  const std::vector<Row> rows = {
+      {"Nitrogen", 70.66752, 1 - 1e-5}, {"R134a", 261.92593, 1 - 1e-5}, {"CarbonDioxide", 217.09, 1 - 1e-5},
+      {"R32", 245.8785, 1 - 1e-5},      {"R32", 245.8785, 1 + 1e-3},    {"Propane", 300, 1 - 1e-5},
+  };
+  for (const Row& r : rows) {
+    auto f = Make(FindSubstance(r.name));
+    ASSERT_TRUE(f) << r.name;
+    GenEOSState sat, e;
+    ASSERT_TRUE(testing_support::SolvePair(*f, 1, r.T, 7, r.pRatio < 1 ? 1 : 0, sat, true)) << r.name;
+    ASSERT_TRUE(testing_support::SolvePair(*f, 1, r.T, 2, sat.P * r.pRatio, e, true)) << r.name;
+    for (int a : {3, 4, 5}) {
+      SCOPED_TRACE(std::string(r.name) + " " + std::to_string(r.T) + " P/Psat " + std::to_string(r.pRatio) +
+                   " code " + std::to_string(a));
+      GenEOSState got;
+      ASSERT_TRUE(testing_support::SolvePair(*f, a, testing_support::StateValue(e, a), 6, e.v, got, true));
+      EXPECT_NEAR(got.T, r.T, 1e-7);
+      EXPECT_EQ(got.x, e.x);
+    }
+  }
 }
 
 }  // namespace

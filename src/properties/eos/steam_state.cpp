@@ -36,6 +36,7 @@ using hgk::SinglePhaseState;
 constexpr double kTcTop = kSteamTcrit;  // upper end of the saturation-line solvers
 constexpr double kTol = 1e-7;
 constexpr double kTriple = 273.16;  // K, the lower end of the liquid-vapour line
+constexpr double kLowestSatT = 173.15;  // K, the lowest vapour over ice
 
 // Working state of one call: the state in SI on a mass basis.
 struct Work {
@@ -275,9 +276,15 @@ void SolveP(Work& w, double P, int code, double y) {
     // Within 0.8 K of Tc the ends' volumes are fits that change fast with T,
     // and a volume carried from an end misses this one by the tolerance of
     // the saturation temperature; the formulation's own fluid of that volume
-    // lies millikelvins away.
+    // lies millikelvins away. Elsewhere a v_f so carried may lie a part in
+    // 1e13 below this one: below about 277 K the liquid expands as it cools,
+    // no liquid of P is denser than v_f, and the search for one failed; a
+    // liquid within that margin lies microkelvins below the saturation
+    // temperature.
     const double mv = Tsat > 646.3 ? 1e-8 : 0;
-    const double lo = code == 3 ? 0.99999 * yf : code == 6 ? yf * (1 - mv) : yf - 1e-8 * std::fabs(yf);
+    const double lo = code == 3   ? 0.99999 * yf
+                      : code == 6 ? yf * (1 - std::max(mv, 1e-9))
+                                  : yf - 1e-8 * std::fabs(yf);
     const double hi = code == 6 ? yg * (1 + mv) : yg + 1e-8 * std::fabs(yg);
     if (lo <= y && y <= hi) {
       w.T = Tsat;
@@ -446,7 +453,11 @@ void SolveX(Work& w, int code, double y, double x) {
     if (code == 5 && ErrorState > 0) ClearError();
     last = hgk::SatStateAtT(T);
     const double yf = SatValue(last, code, false), yg = SatValue(last, code, true);
-    return y - (yf + x * (yg - yf));
+    // A volume's residual is relative (times 1e3, to the tolerance of the
+    // others): a liquid's v is a thousandth of a m^3/kg, and 1e-7 of it
+    // absolute left T tens of millikelvins off.
+    const double r = y - (yf + x * (yg - yf));
+    return code == 6 && y > 0 ? 1e3 * r / y : r;
   };
   auto openSecant = [&]() {
     return code == 3 ? Secant(F, 500, 505, 20, kTol,
@@ -514,6 +525,10 @@ void SolveX(Work& w, int code, double y, double x) {
         ++n;
         NextSecantEstimate(n, X, Fv, Xprev, Fprev, Xpos, Fpos, Xneg, Fneg, flag);
         if (X > kTcTop) X = kTcTop;
+        // s_g is convex in T: from the start near 500 K a step for a vapour
+        // near the triple point overshoots far below the lowest saturation
+        // temperature (173 K); it goes half way there instead.
+        if (X < kLowestSatT) X = (Xprev + kLowestSatT) / 2;
         Fv = F(X);
         if (ErrorState > 0) return;
         int evals = 1;
@@ -697,6 +712,41 @@ std::vector<DomeRoot> DomeStatesOfPair(int codeY, double y, int codeZ, double z,
 }
 
 // ---------------------------------------------------------------------------
+// A pair carried from the saturated liquid: the temperature whose h_f (u_f or
+// s_f) is y, where z (s or v) is that end's to a rounding. h_f, u_f and s_f
+// rise along the whole line, so the temperature is a regula falsi away; v_f,
+// which has a minimum near 277 K, is only checked. Near the triple point the
+// search on P cannot close on such a pair: the entropy and the volume of a
+// liquid of given h hardly move with P, and below 277 K a liquid of given v
+// has two temperatures, the warmer one a vapour at the pressures there.
+bool SaturatedLiquidOfPair(int codeY, double y, int codeZ, double z, double& T, SatState& ss) {
+  auto F = [&](double t) {
+    ss = hgk::SatStateAtT(t);
+    return ErrorState > 0 ? std::nan("") : SatValue(ss, codeY, false) - y;
+  };
+  double a = kTriple, b = kTcTop - 1e-3;
+  double Fa = F(a), Fb = F(b);
+  if (!(Fa <= 0 && Fb >= 0)) return false;
+  int side = 0;
+  T = Fa == 0 ? a : b;
+  double Fv = Fa == 0 ? 0 : Fb;
+  for (int n = 0; n < 100 && Fv != 0 && b - a > 1e-13 * b; ++n) {
+    T = (a * Fb - b * Fa) / (Fb - Fa);
+    if (!(T > a && T < b)) T = (a + b) / 2;
+    Fv = F(T);
+    if (std::isnan(Fv)) return false;
+    IllinoisStep(T, Fv, a, Fa, b, Fb, side);
+  }
+  F(T);
+  // (Within what a rounding of T moves y: h_f and u_f near the triple point
+  // are tens of J/kg.)
+  const double scale = codeY == 5 ? 1e3 : 1e6;
+  if (ErrorState > 0 || !(std::fabs(Fv) <= 1e-9 * (std::fabs(y) + scale))) return false;
+  const double zf = SatValue(ss, codeZ, false);
+  return codeZ == 6 ? std::fabs(z - zf) <= 1e-9 * zf : std::fabs(z - zf) <= 1e-7 * std::max(std::fabs(z), 1.0);
+}
+
+// ---------------------------------------------------------------------------
 // Pairs without T or P: a secant on P over a P-family solve.
 void SolveNested(Work& w, int codeA, double ya, int codeB, double yb) {
   // The sub-solve takes the volume when one is given, else the enthalpy or
@@ -723,10 +773,14 @@ void SolveNested(Work& w, int codeA, double ya, int codeB, double yb) {
     }
     return resY - w.At(resCode);
   };
+  // A vapour of a large volume (near the triple point) would be thousands of
+  // kelvins hot at 100 kPa, beyond the formulation: the search then starts
+  // at the pressure of that volume at about 600 K.
+  const double P0 = subCode == 6 && subY > 0 ? std::min(100.0, 4.615e-1 * 600 / subY) : 100.0;
   // Near the critical point the entropy at constant h hardly moves with P
   // (ds/dP = -v/T): a residual of 1e-7 there leaves P some ten pascals and
   // T tens of microkelvins off, so the root is polished a little further.
-  SecantResult r = Secant(F, 100, 105, maxEvals, kTol,
+  SecantResult r = Secant(F, P0, 1.05 * P0, maxEvals, kTol,
                           [](double P, double, int) { return P < 0.001 ? 0.001 : P; }, 1e-10);
   bool ok = r.converged && r.n <= 20;
   if (!ok && subCode == 6 && resCode != 5 && ErrorState <= 0 &&
@@ -769,6 +823,24 @@ void SolveNested(Work& w, int codeA, double ya, int codeB, double yb) {
     }
     if (taken) {
       ClearError();
+    } else {
+      before.Restore();
+    }
+  }
+  if (!ok && codeA >= 3 && codeA <= 5 && codeB > codeA && codeB <= 6) {
+    const SavedErrorState before;
+    ClearError();
+    double T;
+    SatState ss;
+    if (SaturatedLiquidOfPair(codeA, ya, codeB, yb, T, ss)) {
+      w.T = T;
+      w.P = ss.P;
+      w.At(codeA) = ya;
+      FillByQuality(w, ss, 0, codeA);
+      w.At(codeB) = yb;
+      if (codeB == 6 && codeA == 4) w.h = w.u + w.P * w.v;
+      if (codeB == 6 && codeA != 4) w.u = w.h - w.P * w.v;
+      ok = true;
     } else {
       before.Restore();
     }

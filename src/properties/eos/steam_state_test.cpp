@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/handles.h"
@@ -358,6 +359,34 @@ TEST_F(SteamStateTest, AllPairsRoundTrip) {
           EXPECT_NEAR(got.x, ref.x, 1e-4) << what;
         }
         else EXPECT_EQ(got.x, ref.x) << what;
+      }
+    }
+  }
+}
+
+// Saturated ends just above the triple point (and the vapour at 300 K) come
+// back from every pair that names them, at the temperature they were taken
+// at. Near 0 C the liquid expands as it cools, its entropy and volume at
+// given h hardly move with P, and the vapour is thousands of kelvins hot at
+// 100 kPa: each of these once stopped a search (on P, or the (s, x) secant
+// far below the line).
+TEST_F(SteamStateTest, SaturatedEndsNearTheTriplePointRoundTrip) {
+  const char* letters = " TPhusvx";
+  for (double T : {273.17, 274.16, 280.0, 300.0}) {
+    for (double x : {0.0, 1.0}) {
+      InvalidateLastSteamState();
+      ASSERT_EQ(Solve(1, T, 7, x), 0) << T;
+      const SteamStateRec ref = LastSteamState;
+      // (v, x=0) has two roots below about 284 K (v_f has a minimum at 277 K);
+      // (h, x) and (u, x) have two along the vapour line.
+      for (auto [a, b] : {std::pair{2, 6}, {3, 5}, {4, 5}, {3, 6}, {4, 6}, {5, 6}, {5, 7}, {6, 7}}) {
+        if (a == 6 && x == 0 && T < 285) continue;
+        InvalidateLastSteamState();
+        const std::string what =
+            std::to_string(T) + " x=" + std::to_string(x) + " (" + letters[a] + "," + letters[b] + ")";
+        ASSERT_EQ(Solve(a, ref.ByCode(a), b, b == 7 ? x : ref.ByCode(b)), 0) << what;
+        // (The search on P closes (u, s) of the liquid within 0.4 mK.)
+        EXPECT_NEAR(LastSteamState.T, T, 1e-3) << what;
       }
     }
   }
