@@ -163,11 +163,31 @@ double Scan(FreonResidual res, double given, double target, double start, double
   return ScanStart(residual, start, step, n, true);
 }
 
+// Newton's stop on a step of 1e-5 T leaves a saturation temperature off by
+// up to that much, enough to miss a state on the line that (T, x) formed; a
+// few Newton steps on the closed-form pressure `p` (rising with T) settle it
+// to the precision of T. Steps that would not are not taken.
+void SettleSatTemperature(double (*p)(double), double P, double& T) {
+  for (int i = 0; i < 4 && ErrorState <= 0; ++i) {
+    const double r = p(T) - P;
+    const double dT = 1e-7 * T;
+    const double d = (p(T + dT) - (r + P)) / dT;
+    if (ErrorState > 0 || r == 0 || !(d > 0) || !std::isfinite(r / d)) break;
+    T -= r / d;
+    if (std::fabs(r / d) <= 1e-14 * T) break;
+  }
+  ClearError();
+}
+
 void SatTemps(double P, double& Tbub, double& Tdew) {
   Tbub = 0.8 * Tc();
   FreonNewton(Tbub, ResPsat, 0, P, kTol);
+  if (ErrorState <= 0) SettleSatTemperature(FreonVaporPressure, P, Tbub);
   Tdew = Tbub;
-  if (DewCurve() && ErrorState <= 0) FreonNewton(Tdew, ResPdew, 0, P, kTol);
+  if (DewCurve() && ErrorState <= 0) {
+    FreonNewton(Tdew, ResPdew, 0, P, kTol);
+    if (ErrorState <= 0) SettleSatTemperature(FreonDewPressure, P, Tdew);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -891,6 +911,11 @@ void StatePV() {
   const double vfl = vf(Tb);
   const double x = QuotientOr(v - vfl, vg - vfl, 0.0);
   const double T = Tb + x * (Td - Tb);
+  if (x >= 0 && T > Tc()) {
+    // A glide that runs past Tc: no two-phase state above it.
+    StatePVSupercritical(P, v);
+    return;
+  }
   const double H = FreonHfg(T, vg, vfl, P);
   Wk.T = T;
   Wk.x = x;
@@ -913,11 +938,81 @@ void StatePV() {
   }
 }
 
-// Vapour or gas at P whose property `target` is matched by Newton on T from
-// T, residual `res`: sets x, T and v; false on a fault.
-bool GasAtP(FreonResidual res, double P, double target, double T) {
+// The gas at P whose property is `target` on the gas branch from Tlow up:
+// the residual `res` (rising with T there) is stepped up from Tlow until it
+// crosses the target, and the crossing is closed by regula falsi to the
+// precision of T. False when the gas at Tlow already lies above the target,
+// when no crossing is met or on a fault. The error state is left at 0.
+bool GasBracket(FreonResidual res, double P, double target, double Tlow, double& T) {
+  auto f = [&](double t) {
+    double R = 0;
+    ErrorState = 0;
+    res(R, P, target, t);
+    const bool bad = ErrorState > 0 || !std::isfinite(R);
+    ErrorState = 0;
+    return bad ? std::nan("") : R;
+  };
+  double lo = Tlow, flo = f(lo);
+  if (!(flo <= 0)) return false;
+  T = lo;
+  if (flo == 0) return true;
+  double step = MaxReal(0.5, 1e-3 * lo), hi = lo, fhi = flo;
+  for (int i = 0;; ++i) {
+    if (i >= 60) return false;
+    hi = lo + step;
+    fhi = f(hi);
+    if (!std::isfinite(fhi)) return false;
+    if (fhi >= 0) break;
+    lo = hi;
+    flo = fhi;
+    step *= 2;
+  }
+  T = hi;
+  if (fhi == 0) return true;
+  int side = 0;
+  double r = fhi;
+  for (int it = 0; it < 200 && hi - lo > 1e-13 * hi; ++it) {
+    T = hi - fhi * (hi - lo) / (fhi - flo);
+    if (!(T > lo && T < hi)) T = 0.5 * (lo + hi);
+    r = f(T);
+    if (!std::isfinite(r)) return false;
+    if (r == 0) break;
+    IllinoisStep(T, r, lo, flo, hi, fhi, side);
+  }
+  // A sign change closed to the precision of T that still leaves a residual
+  // was a jump of the gas's volume, not a root.
+  return std::fabs(r) <= 1e-7 * (1 + std::fabs(target));
+}
+
+// Lowest temperature of the gas at P: the dew temperature where P has a
+// dome below Tc, just above Tc otherwise.
+double GasFloor(double P, double Td, bool dome) {
+  return dome && P < Pc() && Td < Tc() ? Td : Tc() * (1 + 1e-13);
+}
+
+// Vapour or gas at P whose property `target` is matched: Newton on T from
+// T, residual `res`, whose end stands when it lies on the gas branch (at or
+// above Tlow, GasFloor) and meets the target to the precision of the
+// property. Otherwise the gas branch is bracketed (GasBracket): just below
+// the saturated vapour the residual jumps to the liquid, where Newton's
+// trials are halved into steps that stop short of a root at the dew line,
+// and a Newton started above Tc may settle on the liquid below it. Sets x,
+// T and v; false on a fault.
+bool GasAtP(FreonResidual res, double P, double target, double T, double Tlow) {
   Wk.x = 100;
   FreonNewton(T, res, P, target, kTol);
+  const int newton = ErrorState;
+  bool settled = false;
+  if (newton <= 0 && T >= Tlow) {
+    double R = 0;
+    res(R, P, target, T);
+    settled = ErrorState <= 0 && std::fabs(R) <= 1e-9 * (1 + std::fabs(target));
+  }
+  if (!settled) {
+    double Tg = 0;
+    if (GasBracket(res, P, target, Tlow, Tg)) T = Tg;
+    else ErrorState = newton;
+  }
   Wk.T = T;
   if (ErrorState > 0) return false;
   Wk.v = vvap(T, P);
@@ -939,6 +1034,7 @@ void StatePS() {
   Wk.s = s;
   double Tb = 0, Td = 0;
   SatTemps(P, Tb, Td);
+  const bool dome = ErrorState <= 0 && Tb < Tc();
   if (ErrorState <= 0 && Tb >= Tc()) {
     // No dome at this pressure: the liquid below Tc, or the gas above.
     double T = 0;
@@ -949,11 +1045,14 @@ void StatePS() {
   }
   const double vg = vvap(Td, P);
   const double sg = FreonEntropy(Td, vg);
-  if (s > sg || P > Pc()) {
+  auto gas = [&] {
     ClearError();
-    if (!GasAtP(ResEntropyTP, P, s, Tc() + 10)) return;
+    if (!GasAtP(ResEntropyTP, P, s, Tc() + 10, GasFloor(P, Td, dome))) return;
     Wk.h = FreonEnthalpy(P, Wk.v, Wk.T);
     Wk.u = Wk.h - Ju * P * Wk.v;
+  };
+  if (s > sg || P > Pc() || Tb >= Tc()) {
+    gas();
     return;
   }
   if (ErrorState > 0) return;
@@ -961,6 +1060,11 @@ void StatePS() {
   double T = Tb;
   const double H = FreonHfg(T, vg, vfl, P);
   const double x = 1 - QuotientOr(sg - s, H / T, 1.0);
+  if (x >= 0 && Tb + x * (Td - Tb) > Tc()) {
+    // A glide that runs past Tc: no two-phase state above it.
+    gas();
+    return;
+  }
   Wk.x = x;
   Wk.v = vfl + (vg - vfl) * x;
   T = Tb + x * (Td - Tb);
@@ -981,8 +1085,8 @@ void StatePS() {
   Wk.h = Wk.u + Ju * P * Wk.v;
 }
 
-void SuperheatedPH(double P, double h, double T) {
-  if (!GasAtP(ResEnthalpyTP, P, h, T)) return;
+void SuperheatedPH(double P, double h, double T, double Tlow) {
+  if (!GasAtP(ResEnthalpyTP, P, h, T, Tlow)) return;
   Wk.s = FreonEntropy(Wk.T, Wk.v);
   Wk.u = h - Ju * P * Wk.v;
 }
@@ -1002,7 +1106,7 @@ bool OpenPH(bool atDew, double& Tb, double& Td, double& vg, double& hg) {
   vg = vvap(Tsat, P);
   hg = FreonEnthalpy(P, vg, Tsat);
   if (h > hg) {
-    SuperheatedPH(P, h, Tsat);
+    SuperheatedPH(P, h, Tsat, GasFloor(P, Td, Tb < Tc()));
     return false;
   }
   return true;
@@ -1019,7 +1123,7 @@ void StatePH() {
       PublishLiquid(T, P, 3, h);
       return;
     }
-    SuperheatedPH(P, h, Tc() + 1);
+    SuperheatedPH(P, h, Tc() + 1, GasFloor(P, Td, false));
     return;
   }
   const double Ps = Psat(T);
@@ -1056,15 +1160,17 @@ void StatePHBlend() {
       PublishLiquid(T, P, 3, h);
       return;
     }
-    SuperheatedPH(P, h, Tc() + 1);
+    SuperheatedPH(P, h, Tc() + 1, GasFloor(P, Td, false));
     return;
   }
   const double vfl = vf(Tb);
   double x = 1, xRaw = 1;
+  bool pastTc = false;
   for (int pass = 0; pass < 4; ++pass) {
     if (x < 0) x = 0;
     double T = Tb + x * (Td - Tb);
-    if (T > Tc()) T = 0.99 * Tc();
+    pastTc = T > Tc();
+    if (pastTc) T = 0.99 * Tc();
     vg = vvap(Td, P);
     if (ErrorState > 0) return;
     const double H = FreonHfg(T, vg, vfl, P);
@@ -1074,6 +1180,11 @@ void StatePHBlend() {
     Wk.x = x;
     Wk.v = vfl + (vg - vfl) * x;
     Wk.s = FreonEntropy(T, vg) - (1 - x) * H / T;
+  }
+  if (xRaw >= 0 && (pastTc || Tb + x * (Td - Tb) > Tc())) {
+    // A glide that runs past Tc: no two-phase state above it.
+    SuperheatedPH(P, h, Tc() + 1, GasFloor(P, Td, false));
+    return;
   }
   if (xRaw < 0) {
     double T = 0;
@@ -1258,7 +1369,7 @@ void StateSV() {
   double T1 = 1.05 * T0, R1 = residual(T1);
   const int steps = Secant(residual, T0, R0, T1, R1, 1);
   const double T = T1;
-  if (steps > 50 || e.x > 1 || ErrorState != 0 || std::fabs(R1) >= 1e-5) {
+  if (steps > 50 || e.x > 1 || T > Tc() || ErrorState != 0 || std::fabs(R1) >= 1e-5) {
     ClearError();
     Wk.x = 100;
     Wk.s = s;
@@ -1374,7 +1485,8 @@ void StateHS() {
   Wk.s = s;
   Wk.x = ev.x;
   Wk.v = lastV;
-  if (steps <= 50 && ev.x >= 0 && ev.x <= 1 && ErrorState <= 0 && std::fabs(R1) < 1e-5) {
+  if (steps <= 50 && T1 <= Tc() && ev.x >= 0 && ev.x <= 1 && ErrorState <= 0 &&
+      std::fabs(R1) < 1e-5) {
     SetEnergy(isU, e);
     return;
   }
