@@ -283,6 +283,47 @@ bool RefuseBeyondLine(int given, FreonResidual res, double x, double target) {
   return true;
 }
 
+// Temperature of the saturated state of quality x whose residual `res`
+// meets `target`, where Newton could not reach it: near Tc the saturated
+// properties steepen so that Newton's trials step past the critical point,
+// where there is no saturated state. Nodes that close in on Tc (the highest
+// first) bracket the highest root, which regula falsi closes to the
+// precision of T. False when no node pair brackets a root; the error state
+// is left at 0.
+bool SatLineBracket(FreonResidual res, double x, double target, double& T) {
+  auto f = [&](double t) {
+    double R = 0;
+    ErrorState = 0;
+    res(R, x, target, t);
+    const bool bad = ErrorState > 0 || !std::isfinite(R) || R == -999;
+    ErrorState = 0;
+    return bad ? std::nan("") : R;
+  };
+  static constexpr double kDrops[] = {1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 3e-4, 1e-3,
+                                      3e-3, 0.01, 0.03, 0.06, 0.1,  0.2,  0.3,  0.5};
+  double hi = Tc() * (1 - kDrops[0]), fhi = f(hi);
+  for (size_t k = 1; k < std::size(kDrops); ++k) {
+    double lo = Tc() * (1 - kDrops[k]), flo = f(lo);
+    if (std::isfinite(flo) && std::isfinite(fhi) && (flo < 0) != (fhi < 0)) {
+      const double ends = std::max(std::fabs(flo), std::fabs(fhi));
+      int side = 0;
+      double r = flo;
+      T = lo;
+      for (int it = 0; it < 200 && hi - lo > 1e-13 * hi && r != 0; ++it) {
+        T = hi - fhi * (hi - lo) / (fhi - flo);
+        if (!(T > lo && T < hi)) T = 0.5 * (lo + hi);
+        r = f(T);
+        if (!std::isfinite(r)) break;
+        IllinoisStep(T, r, lo, flo, hi, fhi, side);
+      }
+      if (std::isfinite(r) && std::fabs(r) <= 1e-6 * ends) return true;
+    }
+    hi = lo;
+    fhi = flo;
+  }
+  return false;
+}
+
 // Saturated state of quality In.b whose property `given` (3..6) is In.a: T by
 // Newton on `res`, started by a scan of `scanSteps` steps of `scanStep` * Tc
 // down from 0.95 Tc, or at 0.8 Tc when scanSteps is 0. `refuseAboveTc` turns a
@@ -295,6 +336,13 @@ void StateQuality(int given, FreonResidual res, double scanStep, int scanSteps,
   double T = scanSteps > 0 ? Scan(res, x, target, 0.95 * Tc(), scanStep * Tc(), scanSteps)
                            : 0.8 * Tc();
   FreonNewton(T, res, x, target, kTol);
+  if (ErrorState > 0 || T > Tc()) {
+    // Newton failed, or ended above Tc where no saturated state is.
+    const int failed = ErrorState;
+    double Tr = 0;
+    if (SatLineBracket(res, x, target, Tr)) T = Tr;
+    else ErrorState = failed;
+  }
   Wk.T = T;
   // A search that failed, or ended above the critical point where no
   // saturated state is, may have chased a value the line never reaches.
@@ -1299,13 +1347,20 @@ double ScanTemperature(Residual& residual) {
   return ScanStart(residual, 0.95 * Tc(), -0.05 * Tc(), 16, false);
 }
 
-// Secant iteration on T from (T0, R0) and (T1, R1) until |R1| < 1e-5, each
-// step scaled by `damp`; stops after 50 steps, on a fault, on cancelling or on
-// a flat secant. T1, R1 end at the last point; returns the steps taken.
+// Secant iteration on T from (T0, R0) and (T1, R1), each step scaled by
+// `damp`, on a quality mismatch: once |R1| < 1e-5 the steps go on until the
+// mismatch vanishes or T stops moving (a mismatch of 1e-5 leaves T off by
+// millikelvins), but never past 50 steps in all. Stops after 50 steps before
+// |R1| < 1e-5, on a fault, on cancelling or on a flat secant. T1, R1 end at
+// the last point; returns the steps taken (51 when the 50 did not bring
+// |R1| below 1e-5).
 template <class Residual>
 int Secant(Residual& residual, double T0, double R0, double& T1, double& R1, double damp) {
   int steps = 0;
-  while (std::fabs(R1) >= 1e-5 && ErrorState <= 0) {
+  double Tbest = T1, Rbest = HUGE_VAL;
+  while (R1 != 0 && ErrorState <= 0) {
+    if (std::fabs(R1) < 1e-5 && (steps >= 50 || std::fabs(T1 - T0) <= 1e-13 * std::fabs(T1)))
+      break;
     if (++steps > 50) break;
     PollAbort();
     if (AbortFlag) {
@@ -1313,11 +1368,23 @@ int Secant(Residual& residual, double T0, double R0, double& T1, double& R1, dou
       break;
     }
     if (R1 == R0) break;
+    if (std::fabs(R1) < std::fabs(Rbest)) {
+      Tbest = T1;
+      Rbest = R1;
+    }
     const double T = T1 - damp * R1 * (T1 - T0) / (R1 - R0);
     T0 = T1;
     R0 = R1;
     T1 = T;
     R1 = residual(T);
+  }
+  // Steps taken past a mismatch below 1e-5 that did not improve on it (or
+  // failed) are undone: the best point is evaluated again.
+  if (std::fabs(Rbest) < 1e-5 && !(std::fabs(R1) <= std::fabs(Rbest) && ErrorState <= 0) &&
+      !AbortFlag) {
+    ErrorState = 0;
+    T1 = Tbest;
+    R1 = residual(Tbest);
   }
   return steps;
 }
