@@ -930,6 +930,44 @@ void StatePVSupercritical(double P, double v) {
   Wk.u = Wk.h - Ju * P * v;
 }
 
+// The gas at P and v beside the dew line (Td below Tc): the lowest T at or
+// above Td where P(T, v) = P. Near Tc the isochore may cross P twice within
+// a kelvin; the root next to the dew line is the gas that the (T, P) pair
+// forms there, where a Newton started above Tc finds the other. Steps that
+// double from 1e-5 Td bracket the crossing, regula falsi closes it. False
+// when there is none.
+bool GasBesideDew(double P, double v, double Td, double& T) {
+  auto f = [&](double t) { return FreonPressure(t, v) - P; };
+  double lo = Td, flo = f(lo);
+  T = lo;
+  // The saturated vapour's volume meets P only to the vapour iteration's
+  // tolerance (2e-5 P): a volume that beats it by less stands at Td.
+  if (flo >= 0 && flo <= 1e-4 * P) return true;
+  if (!(flo < 0)) return false;
+  double step = 1e-5 * Td, hi = lo, fhi = flo;
+  for (int i = 0;; ++i) {
+    if (i >= 60) return false;
+    hi = lo + step;
+    fhi = f(hi);
+    if (!std::isfinite(fhi)) return false;
+    if (fhi >= 0) break;
+    lo = hi;
+    flo = fhi;
+    step *= 2;
+  }
+  int side = 0;
+  double r = fhi;
+  T = hi;
+  for (int it = 0; it < 200 && hi - lo > 1e-13 * hi && r != 0; ++it) {
+    T = hi - fhi * (hi - lo) / (fhi - flo);
+    if (!(T > lo && T < hi)) T = 0.5 * (lo + hi);
+    r = f(T);
+    if (!std::isfinite(r)) return false;
+    IllinoisStep(T, r, lo, flo, hi, fhi, side);
+  }
+  return std::fabs(r) <= 1e-9 * P;
+}
+
 void StatePV() {
   const double P = In.a, v = In.b;
   Wk.P = P;
@@ -953,6 +991,15 @@ void StatePV() {
   }
   const double vg = vvap(Td, P);
   if (v > vg) {
+    double T = 0;
+    if (ErrorState <= 0 && Td < Tc() && GasBesideDew(P, v, Td, T)) {
+      Wk.T = T;
+      Wk.x = 100;
+      Wk.h = FreonEnthalpy(P, v, T);
+      Wk.s = FreonEntropy(T, v);
+      Wk.u = Wk.h - Ju * P * v;
+      return;
+    }
     StatePVSupercritical(P, v);
     return;
   }
