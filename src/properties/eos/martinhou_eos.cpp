@@ -291,8 +291,8 @@ bool GasVolumeByBracket(double T, double P, double& v) {
     fhi = FreonPressure(T, hi) - P;
   }
   if (!(fhi < 0)) return false;
-  for (int i = 0; i < 400; ++i) {
-    const double lo = hi * 0.97;
+  for (int i = 0; i < 200; ++i) {
+    const double lo = hi * 0.92;
     if (lo <= b) return false;
     const double flo = FreonPressure(T, lo) - P;
     if (!std::isfinite(flo)) return false;

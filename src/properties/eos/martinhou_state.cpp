@@ -1087,8 +1087,8 @@ double GasFloor(double P, double Td, bool dome) {
 
 // Vapour or gas at P whose property `target` is matched: Newton on T from
 // T, residual `res`, whose end stands when it lies on the gas branch (at or
-// above Tlow, GasFloor) and meets the target to the precision of the
-// property. Otherwise the gas branch is bracketed (GasBracket): just below
+// above Tlow, GasFloor), well above Tlow or meeting the target to the
+// precision of the property. Otherwise the gas branch is bracketed (GasBracket): just below
 // the saturated vapour the residual jumps to the liquid, where Newton's
 // trials are halved into steps that stop short of a root at the dew line,
 // and a Newton started above Tc may settle on the liquid below it. Sets x,
@@ -1099,9 +1099,15 @@ bool GasAtP(FreonResidual res, double P, double target, double T, double Tlow) {
   const int newton = ErrorState;
   bool settled = false;
   if (newton <= 0 && T >= Tlow) {
-    double R = 0;
-    res(R, P, target, T);
-    settled = ErrorState <= 0 && std::fabs(R) <= 1e-9 * (1 + std::fabs(target));
+    // Only an end close to the floor may have stopped at the jump there;
+    // elsewhere the residual carries the vapour volume's own tolerance and
+    // Newton's end stands.
+    settled = T - Tlow > 1e-3 * Tlow;
+    if (!settled) {
+      double R = 0;
+      res(R, P, target, T);
+      settled = ErrorState <= 0 && std::fabs(R) <= 1e-9 * (1 + std::fabs(target));
+    }
   }
   if (!settled) {
     double Tg = 0;

@@ -904,8 +904,17 @@ TEST_F(MartinHouTest, BlendLiquidsComeBackPastTheFittedLiquidsFaults) {
                    std::to_string(a) + std::to_string(b));
       InvalidateFreonResult();
       ClearError();
-      EXPECT_NEAR(o->Temperature(In(*o, a, ref[a], b, ref[b])), T, 1e-6 * T)
-          << LoadMessage(ErrorState);
+      const auto got = MartinHouTestAccess::StateOf(*o, a, ref[a], b, ref[b]);
+      ASSERT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+      if (c.lift < 0) {
+        // The (T, P) volume there is the critical estimate, no root of the
+        // equation: a gas state of the equation with both inputs answers.
+        EXPECT_EQ(got[7], 100);
+        const auto again = MartinHouTestAccess::StateOf(*o, 1, got[1], 2, got[2]);
+        EXPECT_NEAR(again[b], ref[b], 1e-6 * (std::fabs(ref[b]) + 1));
+        continue;
+      }
+      EXPECT_NEAR(got[1], T, 1e-6 * T);
     }
   }
   // An energy no state of that liquid entropy carries is refused, and the
@@ -919,6 +928,73 @@ TEST_F(MartinHouTest, BlendLiquidsComeBackPastTheFittedLiquidsFaults) {
   EXPECT_EQ(ErrorState, kMsgNoConvergenceWithInputs);
   EXPECT_EQ(Placeholder[2], "300 kJ/kg");
   EXPECT_EQ(Placeholder[4], "0.4237 kJ/kg-K");
+}
+
+// Gas states above Tc and saturated or superheated vapour beside the dew line
+// come back from every pair without T: none of them as a two-phase state
+// above Tc (the glide of a blend, or a fitted vapour pressure that reaches
+// Pc above Tc), nor off by the stop of a search on the dew line. Only states
+// whose (T, P) volume solves P(T, v) = P are taken: close to Tc the volume of
+// (T, P) is otherwise the critical estimate, which no other pair can meet.
+TEST_F(MartinHouTest, GasAndVapourStatesComeBackFromPairsWithoutT) {
+  UnitInfo() = UnitInfoRec{};
+  UnitInfo().TUnits = TUnitType::KR;
+  struct Case { const char* name; double dT, pr; };  // pr 0: saturated vapour Tc - dT
+  for (const Case& c : {Case{"R404A_MH", 0.1, 1.0}, Case{"R13", 0.01, 1.0},
+                        Case{"R410A_MH", 1, 1.0}, Case{"R407C_MH", 1, 1.0},
+                        Case{"Ammonia_mh", 0.1, 0.8},
+                        Case{"R134a_mh", 12, 0}, Case{"R22_mh", 11, 0},
+                        Case{"Propane_mh", 37, 0}, Case{"R1234yf_mh", 0.11, 0}}) {
+    std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance(c.name)));
+    auto* o = dynamic_cast<R11*>(obj.get());
+    ASSERT_NE(o, nullptr) << c.name;
+    ClearError();
+    InvalidateFreonResult();
+    const double Tc = o->Tcrit(In1(*o, 1, 0));
+    const double T = c.pr > 0 ? Tc + c.dT : Tc - c.dT;
+    const auto ref = c.pr > 0 ? MartinHouTestAccess::StateOf(*o, 1, T, 2, c.pr * o->Pcrit(In1(*o, 1, 0)))
+                              : MartinHouTestAccess::StateOf(*o, 1, T, 7, 1);
+    ASSERT_EQ(ErrorState, 0) << c.name;
+    InvalidateFreonResult();
+    ASSERT_NEAR(MartinHouTestAccess::StateOf(*o, 1, T, 6, ref[6])[2], ref[2], 1e-6 * ref[2])
+        << c.name << ": the reference is no state of the equation";
+    for (auto [a, b] : {std::pair{2, 3}, {2, 5}, {2, 6}, {3, 5}, {4, 5}}) {
+      SCOPED_TRACE(std::string(c.name) + " T " + std::to_string(T) + " pair " +
+                   std::to_string(a) + std::to_string(b));
+      InvalidateFreonResult();
+      ClearError();
+      const auto got = MartinHouTestAccess::StateOf(*o, a, ref[a], b, ref[b]);
+      ASSERT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+      EXPECT_FALSE(got[1] > Tc && got[7] <= 1) << "two-phase above Tc, x " << got[7];
+      if (std::fabs(got[1] - T) <= 1e-6 * T) continue;
+      // Another state with both inputs (a liquid just below Tc) also answers.
+      const bool mixture = got[7] >= 0 && got[7] <= 1;
+      const auto again = MartinHouTestAccess::StateOf(*o, 1, got[1], mixture ? 7 : 2,
+                                                      mixture ? got[7] : got[2]);
+      EXPECT_NEAR(again[a], ref[a], 1e-6 * std::fabs(ref[a]));
+      EXPECT_NEAR(again[b], ref[b], 1e-6 * (std::fabs(ref[b]) + 1));
+    }
+  }
+}
+
+// A saturated state of a quality whose energy lies within millikelvins of Tc,
+// where Newton's trials step past the critical point, is found on the line.
+TEST_F(MartinHouTest, QualityStatesCloseBelowTcAreFound) {
+  UnitInfo() = UnitInfoRec{};
+  UnitInfo().TUnits = TUnitType::KR;
+  std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance("R134a_mh")));
+  auto* o = dynamic_cast<R11*>(obj.get());
+  ASSERT_NE(o, nullptr);
+  const double Tc = o->Tcrit(In1(*o, 1, 0));
+  for (double h : {250.0, 250.6}) {  // kJ/kg; h at x = 0.5 reaches 250.67 just below Tc
+    InvalidateFreonResult();
+    ClearError();
+    const double T = o->Temperature(In(*o, 3, h, 7, 0.5));
+    ASSERT_EQ(ErrorState, 0) << h << ": " << LoadMessage(ErrorState);
+    EXPECT_LT(T, Tc);
+    InvalidateFreonResult();
+    EXPECT_NEAR(o->Enthalpy(In(*o, 1, T, 7, 0.5)), h, 1e-7 * h);
+  }
 }
 
 // A trial temperature far below the range has a vapour pressure so small
