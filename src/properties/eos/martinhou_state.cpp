@@ -990,7 +990,9 @@ void StatePV() {
     return;
   }
   const double vg = vvap(Td, P);
-  if (v > vg) {
+  // A volume that exceeds the saturated vapour's by rounding only (the dew
+  // temperature settled to the last digits) is that saturated vapour.
+  if (v > vg * (1 + 1e-11)) {
     double T = 0;
     if (ErrorState <= 0 && Td < Tc() && GasBesideDew(P, v, Td, T)) {
       Wk.T = T;
@@ -1004,7 +1006,7 @@ void StatePV() {
     return;
   }
   const double vfl = vf(Tb);
-  const double x = QuotientOr(v - vfl, vg - vfl, 0.0);
+  const double x = MinReal(QuotientOr(v - vfl, vg - vfl, 0.0), 1.0);
   const double T = Tb + x * (Td - Tb);
   if (x >= 0 && T > Tc()) {
     // A glide that runs past Tc: no two-phase state above it.
