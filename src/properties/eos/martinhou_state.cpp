@@ -90,6 +90,92 @@ void AboveCritical() {
   SetError(kMsgAboveCritical);
 }
 
+std::string UserNumber(int code, double english) {
+  ConvertFromEnglish(code, english, In.MW);
+  return FormatNumber(english, DecForm{DecStyle::Auto, 4}) + " " + PropertyUnitsText(code);
+}
+
+std::string ForFluid() {
+  const std::string name = In.substanceNo > 0 && In.substanceNo <= SubstanceCount()
+                               ? SubstanceTable()[In.substanceNo].Name
+                               : FreonFluidName(FreonFluidIndex);
+  return name.empty() ? std::string() : " for " + name;
+}
+
+// The fitted saturated-liquid density of some fluids turns over just below
+// the critical point: first it gives a liquid lighter than its own vapour (a
+// negative latent heat), then, within millikelvins, a density through zero.
+// Neither is a liquid: a state that holds a part of such a saturated liquid
+// is refused.
+bool LiquidFitHolds(double vfl, double vg) { return vfl > 0 && vfl < vg; }
+
+bool LiquidFitHoldsAt(double T) {
+  const int before = ErrorState;
+  const double P = Psat(T);
+  const double vg = ErrorState > 0 ? 0 : vvap(T, P);
+  const bool bad = ErrorState > 0;
+  ErrorState = before;
+  return bad || LiquidFitHolds(vf(T), vg);
+}
+
+// The temperature above which the fitted saturated liquid of the current
+// fluid no longer holds (Tc when it holds up to Tc), kept for the last
+// fluid asked: found by halving once per fluid.
+double LiquidFitLimit() {
+  struct Kept {
+    QQArray qq{};
+    bool blend = false, known = false;
+    double limit = 0;
+  };
+  static std::array<Kept, 8> kept;
+  static size_t next = 0;
+  for (const Kept& k : kept)
+    if (k.known && k.blend == In.blend && k.qq == FreonQQ) return k.limit;
+  double lo = Tc(), hi = Tc();
+  if (!LiquidFitHoldsAt(Tc() * (1 - 1e-9))) {
+    for (double d = 1e-6 * Tc(); lo > 0.5 * Tc(); d *= 2) {
+      hi = lo;
+      lo = Tc() - d;
+      if (LiquidFitHoldsAt(lo)) break;
+    }
+    for (int i = 0; i < 60 && hi - lo > 1e-12 * hi; ++i) {
+      const double m = 0.5 * (lo + hi);
+      (LiquidFitHoldsAt(m) ? lo : hi) = m;
+    }
+  }
+  kept[next++ % kept.size()] = {FreonQQ, In.blend, true, lo};
+  return lo;
+}
+
+// Error 137 for the saturated liquid at T, naming the fluid and the
+// temperature up to which its fitted liquid holds.
+void RefuseLiquidFit(double T) {
+  const double lo = MinReal(LiquidFitLimit(), T);
+  auto number = [&](double t) {
+    ConvertFromEnglish(1, t, In.MW);
+    return FormatNumber(t, DecForm{DecStyle::FixedDecimal, 4}) + " " + PropertyUnitsText(1);
+  };
+  SetPlaceholder(1, number(lo) + " at most for a liquid (the fitted liquid density fails above)");
+  SetPlaceholder(2, number(T));
+  SetPlaceholder(3, ForFluid());
+  SetError(kMsgTemperatureRange);
+}
+
+// A state of quality x at T that holds a part of a saturated liquid of
+// volume vfl the fit does not give: only the saturated vapour itself (x = 1)
+// holds none. (Where the liquid is lighter than the vapour the latent heat
+// is negative, and a quality from it may come out above 1.)
+bool LiquidFitLacking(double x, double vfl, double vg) {
+  return x != 1 && !LiquidFitHolds(vfl, vg);
+}
+
+// LiquidFitLacking, with error 137 when true.
+bool LiquidFitFails(double T, double x, double vfl, double vg) {
+  if (!LiquidFitLacking(x, vfl, vg)) return false;
+  if (ErrorState <= 0) RefuseLiquidFit(T);
+  return true;
+}
+
 bool BadQuality(double& x) {
   x = ClampQuality(x);
   if (x < 0 || x > 1) {
@@ -103,6 +189,7 @@ bool BadQuality(double& x) {
 // keeps its value, 0 none.
 void Close(double vg, double vfl, int given) {
   const double T = Wk.T, P = Wk.P, x = Wk.x;
+  if (LiquidFitFails(T, x, vfl, vg)) return;
   const double H = FreonHfg(T, vg, vfl, P);
   const double hg = FreonEnthalpy(P, vg, T);
   const double sg = FreonEntropy(T, vg);
@@ -163,11 +250,68 @@ double Scan(FreonResidual res, double given, double target, double start, double
   return ScanStart(residual, start, step, n, true);
 }
 
-void SatTemps(double P, double& Tbub, double& Tdew) {
+// Carries the temperature T at which the saturation pressure of `res`
+// (ResPsat, ResPdew) is P from Newton's estimate to the precision of T: the
+// sign change beside T is bracketed and closed by regula falsi. A state given
+// just beside the line is put on its side by this temperature, which Newton's
+// tolerance leaves a few millikelvins out near the critical point. T is kept
+// where no bracket is found; the error state is left as it was.
+void PolishSatTemperature(FreonResidual res, double P, double& T) {
+  const int before = ErrorState;
+  auto f = [&](double t) {
+    double R = 0;
+    res(R, 0, P, t);
+    const bool bad = ErrorState > 0;
+    ErrorState = before;
+    return bad || !std::isfinite(R) ? std::nan("") : R;
+  };
+  const double f0 = f(T);
+  if (!std::isfinite(f0) || f0 == 0) return;
+  // The pressure rises with T: the root lies above T when P(T) is short.
+  const double dir = f0 < 0 ? 1.0 : -1.0;
+  double near = T, fNear = f0, far = T, fFar = f0;
+  for (double d = 1e-6 * T; (fFar < 0) == (f0 < 0); d *= 4) {
+    if (d > 0.05 * T) return;
+    near = far;
+    fNear = fFar;
+    far = T + dir * d;
+    fFar = f(far);
+    if (!std::isfinite(fFar)) return;
+  }
+  double lo = near, flo = fNear, hi = far, fhi = fFar;
+  if (lo > hi) {
+    std::swap(lo, hi);
+    std::swap(flo, fhi);
+  }
+  double best = std::fabs(flo) < std::fabs(fhi) ? lo : hi;
+  double fBest = std::fabs(flo) < std::fabs(fhi) ? flo : fhi;
+  int side = 0;
+  for (int it = 0; it < 100 && hi - lo > 1e-14 * hi; ++it) {
+    double t = hi - fhi * (hi - lo) / (fhi - flo);
+    if (!(t > lo && t < hi)) t = 0.5 * (lo + hi);
+    const double r = f(t);
+    if (!std::isfinite(r)) break;
+    if (std::fabs(r) < std::fabs(fBest)) {
+      best = t;
+      fBest = r;
+    }
+    if (std::fabs(r) <= 1e-15 * P) break;
+    IllinoisStep(t, r, lo, flo, hi, fhi, side);
+  }
+  T = best;
+}
+
+// Bubble and dew temperatures at P by Newton to its tolerance; `precise`
+// carries both on to the precision of T.
+void SatTemps(double P, double& Tbub, double& Tdew, bool precise = false) {
   Tbub = 0.8 * Tc();
   FreonNewton(Tbub, ResPsat, 0, P, kTol);
+  if (precise && ErrorState <= 0) PolishSatTemperature(ResPsat, P, Tbub);
   Tdew = Tbub;
-  if (DewCurve() && ErrorState <= 0) FreonNewton(Tdew, ResPdew, 0, P, kTol);
+  if (DewCurve() && ErrorState <= 0) {
+    FreonNewton(Tdew, ResPdew, 0, P, kTol);
+    if (precise && ErrorState <= 0) PolishSatTemperature(ResPdew, P, Tdew);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -542,6 +686,8 @@ int RisingLiquidRoot(int code, double target, double P, double Tmax, int top, do
 // no liquid below Tmax carries the target.
 bool LiquidTemperature(int code, double target, double P, double Tmax, double& T,
                        const std::function<bool(double)>& accept = {}) {
+  // No liquid lies above the temperature where the fitted liquid fails.
+  Tmax = MinReal(Tmax, LiquidFitLimit());
   int node = 0;
   double fNode = 0;
   switch (ScanLiquidNodes(code, target, P, Tmax, kLiquidRisesBelow * Tc(), accept, T, node,
@@ -577,11 +723,6 @@ void PublishLiquid(double T, double P, int code, double value) {
 
 // ---------------------------------------------------------------------------
 // Temperature pairs.
-
-std::string UserNumber(int code, double english) {
-  ConvertFromEnglish(code, english, In.MW);
-  return FormatNumber(english, DecForm{DecStyle::Auto, 4}) + " " + PropertyUnitsText(code);
-}
 
 void Subcooled(double T, double P) {
   if (!SaturatedLiquid(StateTX, T)) return;
@@ -620,8 +761,11 @@ void StateTP() {
 
 void StateTPBlend() {
   const double T = In.a, P = In.b;
+  // The side of the state is decided against these temperatures: a state
+  // given a few parts in a million off the bubble pressure lies within
+  // Newton's tolerance of the bubble temperature.
   double Tb = 0, Td = 0;
-  SatTemps(P, Tb, Td);
+  SatTemps(P, Tb, Td, true);
   if (ErrorState > 0) return;
   if (T < Tb && T <= Tc()) {
     Subcooled(T, P);
@@ -653,6 +797,7 @@ void StateTV() {
   }
   const double vfl = vf(T);
   double x = QuotientOr(v - vfl, vg - vfl, 0.0);  // 0 where the ends meet at Tc
+  if (LiquidFitFails(T, x, vfl, vg)) return;
   bool below = false;
   if (x < 0) {
     x = 0;
@@ -710,6 +855,7 @@ double VolumeByEntropy(double T, double s, double v, int n) {
 // saturated liquid's volume and entropy. Sets P, v, s and x.
 void TwoPhaseAtT(double T, double x, double P1, double Pv, double vg, double vfl, double H) {
   Wk.P = Pv;
+  if (LiquidFitFails(T, x, vfl, vg)) return;
   vg = GlideVapour(T, x, P1, Pv, vg);
   Wk.v = vg - (1 - x) * (vg - vfl);
   const double sg = FreonEntropy(T, vg);
@@ -815,6 +961,8 @@ void StateTS() {
   Wk.P = Pv;
   const double H = FreonHfg(T, vg, vfl, Pv);
   double x = 1 - QuotientOr(sg - s, H / T, 1.0);
+  // (Above Tc this side is the gas's, settled elsewhere.)
+  if (T <= Tc() && LiquidFitFails(T, x, vfl, vg)) return;
   vg = GlideVapour(T, x, P1, Pv, vg);
   const double hg = FreonEnthalpy(Wk.P, vg, T);
   Wk.v = vg - (1 - x) * (vg - vfl);
@@ -896,13 +1044,20 @@ void StatePV() {
   Wk.x = x;
   Wk.h = FreonEnthalpy(P, vg, T) - (1 - x) * H;
   Wk.s = FreonEntropy(T, vg) - (1 - x) * H / T;
-  if (x >= 0 && vg >= vfl) {
+  // Without a liquid at the bubble temperature the state is a liquid below
+  // it or none.
+  const bool noFit = LiquidFitLacking(x, vfl, vg);
+  if (x >= 0 && !noFit) {
     Wk.u = Wk.h - Ju * P * v;
     return;
   }
   double TL = 0;
   if (LiquidTemperature(6, v, P, MinReal(Tb, Tc()), TL)) {
     PublishLiquid(TL, P, 6, v);
+    return;
+  }
+  if (noFit) {
+    RefuseLiquidFit(Tb);
     return;
   }
   if (!SaturatedLiquid(StateVX, v)) return;
@@ -966,12 +1121,17 @@ void StatePS() {
   T = Tb + x * (Td - Tb);
   Wk.T = T;
   Wk.h = FreonEnthalpy(P, vg, T) - (1 - x) * H;
-  if (x >= 0 && vfl <= vg) {
+  const bool noFit = LiquidFitLacking(x, vfl, vg);
+  if (x >= 0 && !noFit) {
     Wk.u = Wk.h - Ju * P * Wk.v;
     return;
   }
   if (LiquidTemperature(5, s, P, Tb, T)) {
     PublishLiquid(T, P, 5, s);
+    return;
+  }
+  if (noFit) {
+    RefuseLiquidFit(Tb);
     return;
   }
   if (!SaturatedLiquid(StateSX, s)) return;
@@ -1031,12 +1191,17 @@ void StatePH() {
   Wk.x = x;
   Wk.v = vfl + (vg - vfl) * x;
   Wk.s = FreonEntropy(T, vg) - (1 - x) * H / T;
-  if (x >= 0) {
+  const bool noFit = LiquidFitLacking(x, vfl, vg);
+  if (x >= 0 && !noFit) {
     Wk.u = h - Ju * P * Wk.v;
     return;
   }
   if (LiquidTemperature(3, h, P, Tb, T)) {
     PublishLiquid(T, P, 3, h);
+    return;
+  }
+  if (noFit) {
+    RefuseLiquidFit(Tb);
     return;
   }
   if (!SaturatedLiquid(StateHX, h)) return;
@@ -1075,10 +1240,15 @@ void StatePHBlend() {
     Wk.v = vfl + (vg - vfl) * x;
     Wk.s = FreonEntropy(T, vg) - (1 - x) * H / T;
   }
-  if (xRaw < 0) {
+  const bool noFit = LiquidFitLacking(xRaw, vfl, vg);
+  if (xRaw < 0 || noFit) {
     double T = 0;
     if (LiquidTemperature(3, h, P, Tb, T)) {
       PublishLiquid(T, P, 3, h);
+      return;
+    }
+    if (noFit) {
+      RefuseLiquidFit(Tb);
       return;
     }
     if (!SaturatedLiquid(StateHX, h)) return;
@@ -1237,6 +1407,14 @@ bool EndsMeet(double H, double vg, double vf) {
   return true;
 }
 
+// A trial temperature whose fitted saturated liquid is no liquid is one
+// without a two-phase state, as above.
+bool NoLiquidFit(double vfl, double vg) {
+  if (LiquidFitHolds(vfl, vg)) return false;
+  SetError(kMsgNoConvergence);
+  return true;
+}
+
 void StateSV() {
   const double s = In.a, v = In.b;
   TwoPhaseEval e;
@@ -1247,7 +1425,7 @@ void StateSV() {
     e.vf = vf(T);
     e.sg = FreonEntropy(T, e.vg);
     e.H = FreonHfg(T, e.vg, e.vf, e.P);
-    if (EndsMeet(e.H, e.vg, e.vf)) return 1;
+    if (EndsMeet(e.H, e.vg, e.vf) || NoLiquidFit(e.vf, e.vg)) return 1;
     const double xs = (s - (e.sg - e.H / T)) / (e.H / T);
     const double xv = (v - e.vf) / (e.vg - e.vf);
     e.x = (xs + xv) / 2;
@@ -1336,7 +1514,7 @@ void StateHS() {
     ev.sg = FreonEntropy(T, ev.vg);
     ev.H = FreonHfg(T, ev.vg, ev.vf, ev.P);
     ev.hg = FreonEnthalpy(ev.P, ev.vg, T);
-    if (EndsMeet(ev.H, ev.vg, ev.vf)) return 1;
+    if (EndsMeet(ev.H, ev.vg, ev.vf) || NoLiquidFit(ev.vf, ev.vg)) return 1;
     const double xs = (s - (ev.sg - ev.H / T)) / (ev.H / T);
     double h = e;
     if (isU) {
@@ -1410,7 +1588,7 @@ void StateHV() {
     ev.H = FreonHfg(T, ev.vg, ev.vf, ev.P);
     ev.hg = FreonEnthalpy(ev.P, ev.vg, T);
     const double h = isU ? e + Ju * ev.P * v : e;
-    if (EndsMeet(ev.H, ev.vg, ev.vf)) return -999;
+    if (EndsMeet(ev.H, ev.vg, ev.vf) || NoLiquidFit(ev.vf, ev.vg)) return -999;
     const double xv = (v - ev.vf) / (ev.vg - ev.vf);
     const double xh = (h - (ev.hg - ev.H)) / ev.H;
     ev.x = (xv + xh) / 2;
