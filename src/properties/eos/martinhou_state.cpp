@@ -176,6 +176,14 @@ bool LiquidFitFails(double T, double x, double vfl, double vg) {
   return true;
 }
 
+// A quality found from a property at the saturation temperature: rounding
+// beyond either end is taken back to it (a state given on the line comes out
+// on it), and a quality above 1 goes no further than 1.
+double SnapQuality(double x) {
+  if (std::fabs(x) <= 1e-10) return 0;
+  return MinReal(x, 1.0);
+}
+
 bool BadQuality(double& x) {
   x = ClampQuality(x);
   if (x < 0 || x > 1) {
@@ -721,6 +729,71 @@ void PublishLiquid(double T, double P, int code, double value) {
   Wk.At(code) = value;
 }
 
+// The two-phase state of a blend at P whose property `code` (3 h, 5 s, 6 v)
+// is `target`, formed as the (T, x) pair forms it, so that each answer is
+// that pair's state: along the isobar T runs from the bubble temperature Tb
+// to the dew temperature Td (both to the precision of T), the quality at T
+// being where P falls between the bubble and dew pressures there; h, s and
+// v rise from one end to the other. A dew end above Tc is cut at Tc, where
+// the two-phase states end. 1 with the state in Wk, 0 when the target lies
+// below the bubble end (a liquid), 2 when above the dew end or where that
+// end has no state, -1 when the bubble end has none (its error left set).
+int BlendTwoPhaseAtP(int code, double target, double P, double Tb, double Td) {
+  Td = MinReal(Td, Tc());
+  if (!(Td >= Tb)) return 2;
+  auto stateAt = [&](double T, FreonWorkRec& st) {
+    const Inputs in = In;
+    const FreonWorkRec wk = Wk;
+    const double Pb = Psat(T), Pd = FreonDewPressure(T);
+    bool ok = ErrorState <= 0;
+    if (ok) {
+      In.a = T;
+      In.b = MinReal(MaxReal(QuotientOr(P - Pb, Pd - Pb, 0.0), 0.0), 1.0);
+      StateTX();
+      ok = ErrorState <= 0;
+    }
+    st = Wk;
+    In = in;
+    Wk = wk;
+    return ok;
+  };
+  // An end that carries the target to rounding is the state: the bubble
+  // end's liquid may run on the other side of it.
+  const double near = 1e-11 * std::fabs(target);
+  FreonWorkRec st;
+  if (!stateAt(Tb, st)) return -1;
+  double flo = st.At(code) - target;
+  if (std::fabs(flo) <= near) flo = 0;
+  if (flo > 0) return 0;
+  double fhi = 1;
+  if (flo != 0) {
+    if (!stateAt(Td, st)) {
+      ClearError();
+      return 2;
+    }
+    fhi = st.At(code) - target;
+    if (std::fabs(fhi) <= near) fhi = 0;
+    if (fhi < 0) return 2;
+  }
+  double T = flo == 0 ? Tb : Td;
+  if (flo != 0 && fhi != 0) {
+    auto f = [&](double t) {
+      FreonWorkRec s1;
+      const int before = ErrorState;
+      const bool ok = stateAt(t, s1);
+      ErrorState = before;
+      return ok ? s1.At(code) - target : std::nan("");
+    };
+    CloseLiquidBracket(f, Tb, Td, flo, fhi, T);
+  }
+  if (!stateAt(T, st)) return -1;
+  Wk = st;
+  Wk.P = P;
+  Wk.At(code) = target;
+  Wk.u = Wk.h - Ju * P * Wk.v;
+  return 1;
+}
+
 // ---------------------------------------------------------------------------
 // Temperature pairs.
 
@@ -1031,13 +1104,37 @@ void StatePV() {
     StatePVSupercritical(P, v);
     return;
   }
-  const double vg = vvap(Td, P);
-  if (v > vg) {
+  if (v > vvap(Td, P)) {
     StatePVSupercritical(P, v);
     return;
   }
+  if (DewCurve()) {
+    // A blend's two-phase state as the (T, x) pair forms it; a liquid, a
+    // gas or a bubble end without a liquid are settled below.
+    PolishSatTemperature(ResPsat, P, Tb);
+    PolishSatTemperature(ResPdew, P, Td);
+    const int side = BlendTwoPhaseAtP(6, v, P, Tb, Td);
+    if (side == 1) return;
+    if (side < 0) {
+      if (LiquidFitHoldsAt(Tb)) return;
+      ClearError();
+    }
+    // Near Tc the fitted liquid of a blend may lie beyond either end.
+    double TL = 0;
+    if (side == 2 && LiquidTemperature(6, v, P, Tb, TL)) {
+      PublishLiquid(TL, P, 6, v);
+      return;
+    }
+  } else {
+    // The gas was told from the rest above; the saturated states and the
+    // liquid beside them are told apart by the saturation temperature to
+    // the precision of T.
+    PolishSatTemperature(ResPsat, P, Tb);
+    Td = Tb;
+  }
+  const double vg = vvap(Td, P);
   const double vfl = vf(Tb);
-  const double x = QuotientOr(v - vfl, vg - vfl, 0.0);
+  const double x = SnapQuality(QuotientOr(v - vfl, vg - vfl, 0.0));
   const double T = Tb + x * (Td - Tb);
   const double H = FreonHfg(T, vg, vfl, P);
   Wk.T = T;
@@ -1102,8 +1199,8 @@ void StatePS() {
       return;
     }
   }
-  const double vg = vvap(Td, P);
-  const double sg = FreonEntropy(Td, vg);
+  double vg = vvap(Td, P);
+  double sg = FreonEntropy(Td, vg);
   if (s > sg || P > Pc()) {
     ClearError();
     if (!GasAtP(ResEntropyTP, P, s, Tc() + 10)) return;
@@ -1112,10 +1209,34 @@ void StatePS() {
     return;
   }
   if (ErrorState > 0) return;
+  if (DewCurve()) {
+    // A blend's two-phase state as the (T, x) pair forms it; a liquid, a
+    // gas or a bubble end without a liquid are settled below.
+    PolishSatTemperature(ResPsat, P, Tb);
+    PolishSatTemperature(ResPdew, P, Td);
+    const int side = BlendTwoPhaseAtP(5, s, P, Tb, Td);
+    if (side == 1) return;
+    if (side < 0) {
+      if (LiquidFitHoldsAt(Tb)) return;
+      ClearError();
+    }
+    // Near Tc the fitted liquid of a blend may lie beyond either end.
+    double TL = 0;
+    if (side == 2 && LiquidTemperature(5, s, P, Tb, TL)) {
+      PublishLiquid(TL, P, 5, s);
+      return;
+    }
+  } else {
+    PolishSatTemperature(ResPsat, P, Tb);
+    Td = Tb;
+    vg = vvap(Td, P);
+    sg = FreonEntropy(Td, vg);
+    if (ErrorState > 0) return;
+  }
   const double vfl = vf(Tb);
   double T = Tb;
   const double H = FreonHfg(T, vg, vfl, P);
-  const double x = 1 - QuotientOr(sg - s, H / T, 1.0);
+  const double x = SnapQuality(1 - QuotientOr(sg - s, H / T, 1.0));
   Wk.x = x;
   Wk.v = vfl + (vg - vfl) * x;
   T = Tb + x * (Td - Tb);
@@ -1182,11 +1303,19 @@ void StatePH() {
     SuperheatedPH(P, h, Tc() + 1);
     return;
   }
+  // The vapour was told from the rest above; the saturated states and the
+  // liquid beside them are told apart by the saturation temperature to the
+  // precision of T.
+  PolishSatTemperature(ResPsat, P, Tb);
+  T = Tb;
+  vg = vvap(T, P);
+  hg = FreonEnthalpy(P, vg, T);
   const double Ps = Psat(T);
   if (ErrorState > 0) return;
   const double vfl = vf(T);
   const double H = FreonHfg(T, vg, vfl, Ps);
-  const double x = 1 - QuotientOr(hg - h, H, 1.0);  // 0 where the ends meet
+  // 0 where the ends meet
+  const double x = SnapQuality(1 - QuotientOr(hg - h, H, 1.0));
   Wk.T = T;
   Wk.x = x;
   Wk.v = vfl + (vg - vfl) * x;
@@ -1224,24 +1353,25 @@ void StatePHBlend() {
     SuperheatedPH(P, h, Tc() + 1);
     return;
   }
-  const double vfl = vf(Tb);
-  double x = 1, xRaw = 1;
-  for (int pass = 0; pass < 4; ++pass) {
-    if (x < 0) x = 0;
-    double T = Tb + x * (Td - Tb);
-    if (T > Tc()) T = 0.99 * Tc();
-    vg = vvap(Td, P);
-    if (ErrorState > 0) return;
-    const double H = FreonHfg(T, vg, vfl, P);
-    xRaw = 1 - QuotientOr(hg - h, H, 1.0);
-    x = MinReal(MaxReal(xRaw, 0.0), 1.0);
-    Wk.T = T;
-    Wk.x = x;
-    Wk.v = vfl + (vg - vfl) * x;
-    Wk.s = FreonEntropy(T, vg) - (1 - x) * H / T;
+  PolishSatTemperature(ResPsat, P, Tb);
+  PolishSatTemperature(ResPdew, P, Td);
+  const int side = BlendTwoPhaseAtP(3, h, P, Tb, Td);
+  if (side == 1) return;
+  if (side == 2) {
+    // Beyond the two-phase states that end at Tc: near Tc the fitted
+    // liquid of a blend may carry more energy than its bubble end.
+    double T = 0;
+    if (LiquidTemperature(3, h, P, Tb, T)) {
+      PublishLiquid(T, P, 3, h);
+      return;
+    }
+    SuperheatedPH(P, h, Td);
+    return;
   }
-  const bool noFit = LiquidFitLacking(xRaw, vfl, vg);
-  if (xRaw < 0 || noFit) {
+  const bool noFit = side < 0 && !LiquidFitHoldsAt(Tb);
+  if (side < 0 && !noFit) return;
+  ClearError();
+  {
     double T = 0;
     if (LiquidTemperature(3, h, P, Tb, T)) {
       PublishLiquid(T, P, 3, h);
