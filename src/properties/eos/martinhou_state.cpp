@@ -138,7 +138,7 @@ double LiquidFitLimit() {
       lo = Tc() - d;
       if (LiquidFitHoldsAt(lo)) break;
     }
-    for (int i = 0; i < 60 && hi - lo > 1e-12 * hi; ++i) {
+    for (int i = 0; i < 60 && hi - lo > 1e-9 * hi; ++i) {
       const double m = 0.5 * (lo + hi);
       (LiquidFitHoldsAt(m) ? lo : hi) = m;
     }
@@ -177,11 +177,12 @@ bool LiquidFitFails(double T, double x, double vfl, double vg) {
 }
 
 // A quality found from a property at the saturation temperature: rounding
-// beyond either end is taken back to it (a state given on the line comes out
-// on it), and a quality above 1 goes no further than 1.
+// beyond either end is taken back to it, so that a state given on the line
+// comes out on it.
 double SnapQuality(double x) {
   if (std::fabs(x) <= 1e-10) return 0;
-  return MinReal(x, 1.0);
+  if (std::fabs(x - 1) <= 1e-10) return 1;
+  return x;
 }
 
 bool BadQuality(double& x) {
@@ -259,11 +260,12 @@ double Scan(FreonResidual res, double given, double target, double start, double
 }
 
 // Carries the temperature T at which the saturation pressure of `res`
-// (ResPsat, ResPdew) is P from Newton's estimate to the precision of T: the
-// sign change beside T is bracketed and closed by regula falsi. A state given
-// just beside the line is put on its side by this temperature, which Newton's
-// tolerance leaves a few millikelvins out near the critical point. T is kept
-// where no bracket is found; the error state is left as it was.
+// (ResPsat, ResPdew) is P from Newton's estimate to the precision of T by
+// secant steps on the smooth saturation curve. A state given just beside
+// the line is put on its side by this temperature, which Newton's tolerance
+// leaves a few millikelvins out near the critical point. T becomes the best
+// point met (it stays where no step improves it); the error state is left
+// as it was.
 void PolishSatTemperature(FreonResidual res, double P, double& T) {
   const int before = ErrorState;
   auto f = [&](double t) {
@@ -273,38 +275,23 @@ void PolishSatTemperature(FreonResidual res, double P, double& T) {
     ErrorState = before;
     return bad || !std::isfinite(R) ? std::nan("") : R;
   };
-  const double f0 = f(T);
+  double t0 = T, f0 = f(t0);
   if (!std::isfinite(f0) || f0 == 0) return;
-  // The pressure rises with T: the root lies above T when P(T) is short.
-  const double dir = f0 < 0 ? 1.0 : -1.0;
-  double near = T, fNear = f0, far = T, fFar = f0;
-  for (double d = 1e-6 * T; (fFar < 0) == (f0 < 0); d *= 4) {
-    if (d > 0.05 * T) return;
-    near = far;
-    fNear = fFar;
-    far = T + dir * d;
-    fFar = f(far);
-    if (!std::isfinite(fFar)) return;
-  }
-  double lo = near, flo = fNear, hi = far, fhi = fFar;
-  if (lo > hi) {
-    std::swap(lo, hi);
-    std::swap(flo, fhi);
-  }
-  double best = std::fabs(flo) < std::fabs(fhi) ? lo : hi;
-  double fBest = std::fabs(flo) < std::fabs(fhi) ? flo : fhi;
-  int side = 0;
-  for (int it = 0; it < 100 && hi - lo > 1e-14 * hi; ++it) {
-    double t = hi - fhi * (hi - lo) / (fhi - flo);
-    if (!(t > lo && t < hi)) t = 0.5 * (lo + hi);
-    const double r = f(t);
-    if (!std::isfinite(r)) break;
-    if (std::fabs(r) < std::fabs(fBest)) {
-      best = t;
-      fBest = r;
+  // The pressure rises with T: the second point lies toward the root.
+  double t1 = T * (1 + (f0 < 0 ? 1e-7 : -1e-7)), f1 = f(t1);
+  double best = t0, fBest = f0;
+  for (int it = 0; it < 8 && std::isfinite(f1); ++it) {
+    if (std::fabs(f1) < std::fabs(fBest)) {
+      best = t1;
+      fBest = f1;
     }
-    if (std::fabs(r) <= 1e-15 * P) break;
-    IllinoisStep(t, r, lo, flo, hi, fhi, side);
+    if (f1 == 0 || f1 == f0 || std::fabs(f1) <= 1e-15 * P) break;
+    const double t2 = t1 - f1 * (t1 - t0) / (f1 - f0);
+    if (!(std::fabs(t2 - T) <= 0.01 * T) || std::fabs(t2 - t1) <= 1e-15 * t1) break;
+    t0 = t1;
+    f0 = f1;
+    t1 = t2;
+    f1 = f(t1);
   }
   T = best;
 }
