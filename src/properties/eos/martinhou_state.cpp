@@ -349,14 +349,21 @@ void StatePX() {
   const double P = In.a;
   double x = 0;
   if (!OpenQuality(2, x)) return;
-  if (P > Pc()) {
+  // A blend's fitted bubble line may end above its critical pressure: its
+  // states of quality x reach up to the pressure of that quality at Tc.
+  if (P > Pc() && !(DewCurve() && P <= SatPressure(Tc(), x))) {
+    ClearError();
     AboveCritical();
     return;
   }
   double Tb = 0, Td = 0;
-  SatTemps(P, Tb, Td);
+  SatTemps(P, Tb, Td, DewCurve());
   if (ErrorState > 0) return;
   Wk.T = Tb + x * (Td - Tb);
+  if (Wk.T > Tc()) {
+    AboveCritical();
+    return;
+  }
   const double vfl = vf(Tb);
   const double vg = vvap(Wk.T, P);
   Close(vg, vfl, 0);
@@ -1188,7 +1195,10 @@ void StatePS() {
   }
   double vg = vvap(Td, P);
   double sg = FreonEntropy(Td, vg);
-  if (s > sg || P > Pc()) {
+  // (A blend's fitted bubble line may end above its critical pressure, with
+  // saturated and liquid states up there.)
+  const bool aboveDome = P > Pc() && !(DewCurve() && Tb < Tc() && P <= Psat(Tc()));
+  if (s > sg || aboveDome) {
     ClearError();
     if (!GasAtP(ResEntropyTP, P, s, Tc() + 10)) return;
     Wk.h = FreonEnthalpy(P, Wk.v, Wk.T);
