@@ -470,7 +470,7 @@ bool LiquidAt(double T, double P, FreonWorkRec& st) {
 }
 
 // Drops below Tmax, relative, of the nodes that bracket a liquid's root.
-constexpr double kLiquidDrop[] = {1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 0.01, 0.03,
+constexpr double kLiquidDrop[] = {1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 3e-4, 1e-3, 3e-3, 0.01, 0.03,
                                   0.06, 0.1,  0.15, 0.2,  0.3,  0.4,  0.5,  0.6};
 
 // Below this fraction of Tc the fitted liquid of every fluid in the table
