@@ -90,6 +90,101 @@ void AboveCritical() {
   SetError(kMsgAboveCritical);
 }
 
+std::string UserNumber(int code, double english) {
+  ConvertFromEnglish(code, english, In.MW);
+  return FormatNumber(english, DecForm{DecStyle::Auto, 4}) + " " + PropertyUnitsText(code);
+}
+
+std::string ForFluid() {
+  const std::string name = In.substanceNo > 0 && In.substanceNo <= SubstanceCount()
+                               ? SubstanceTable()[In.substanceNo].Name
+                               : FreonFluidName(FreonFluidIndex);
+  return name.empty() ? std::string() : " for " + name;
+}
+
+// The fitted saturated-liquid density of some fluids turns over just below
+// the critical point: first it gives a liquid lighter than its own vapour (a
+// negative latent heat), then, within millikelvins, a density through zero.
+// Neither is a liquid: a state that holds a part of such a saturated liquid
+// is refused.
+bool LiquidFitHolds(double vfl, double vg) { return vfl > 0 && vfl < vg; }
+
+bool LiquidFitHoldsAt(double T) {
+  const int before = ErrorState;
+  const double P = Psat(T);
+  const double vg = ErrorState > 0 ? 0 : vvap(T, P);
+  const bool bad = ErrorState > 0;
+  ErrorState = before;
+  return bad || LiquidFitHolds(vf(T), vg);
+}
+
+// The temperature above which the fitted saturated liquid of the current
+// fluid no longer holds (Tc when it holds up to Tc), kept for the last
+// fluid asked: found by halving once per fluid.
+double LiquidFitLimit() {
+  struct Kept {
+    QQArray qq{};
+    bool blend = false, known = false;
+    double limit = 0;
+  };
+  static std::array<Kept, 8> kept;
+  static size_t next = 0;
+  for (const Kept& k : kept)
+    if (k.known && k.blend == In.blend && k.qq == FreonQQ) return k.limit;
+  double lo = Tc(), hi = Tc();
+  if (!LiquidFitHoldsAt(Tc() * (1 - 1e-9))) {
+    for (double d = 1e-6 * Tc(); lo > 0.5 * Tc(); d *= 2) {
+      hi = lo;
+      lo = Tc() - d;
+      if (LiquidFitHoldsAt(lo)) break;
+    }
+    for (int i = 0; i < 60 && hi - lo > 1e-9 * hi; ++i) {
+      const double m = 0.5 * (lo + hi);
+      (LiquidFitHoldsAt(m) ? lo : hi) = m;
+    }
+  }
+  kept[next++ % kept.size()] = {FreonQQ, In.blend, true, lo};
+  return lo;
+}
+
+// Error 137 for the saturated liquid at T, naming the fluid and the
+// temperature up to which its fitted liquid holds.
+void RefuseLiquidFit(double T) {
+  const double lo = MinReal(LiquidFitLimit(), T);
+  auto number = [&](double t) {
+    ConvertFromEnglish(1, t, In.MW);
+    return FormatNumber(t, DecForm{DecStyle::FixedDecimal, 4}) + " " + PropertyUnitsText(1);
+  };
+  SetPlaceholder(1, number(lo) + " at most for a liquid (the fitted liquid density fails above)");
+  SetPlaceholder(2, number(T));
+  SetPlaceholder(3, ForFluid());
+  SetError(kMsgTemperatureRange);
+}
+
+// A state of quality x at T that holds a part of a saturated liquid of
+// volume vfl the fit does not give: only the saturated vapour itself (x = 1)
+// holds none. (Where the liquid is lighter than the vapour the latent heat
+// is negative, and a quality from it may come out above 1.)
+bool LiquidFitLacking(double x, double vfl, double vg) {
+  return x != 1 && !LiquidFitHolds(vfl, vg);
+}
+
+// LiquidFitLacking, with error 137 when true.
+bool LiquidFitFails(double T, double x, double vfl, double vg) {
+  if (!LiquidFitLacking(x, vfl, vg)) return false;
+  if (ErrorState <= 0) RefuseLiquidFit(T);
+  return true;
+}
+
+// A quality found from a property at the saturation temperature: rounding
+// beyond either end is taken back to it, so that a state given on the line
+// comes out on it.
+double SnapQuality(double x) {
+  if (std::fabs(x) <= 1e-10) return 0;
+  if (std::fabs(x - 1) <= 1e-10) return 1;
+  return x;
+}
+
 bool BadQuality(double& x) {
   x = ClampQuality(x);
   if (x < 0 || x > 1) {
@@ -103,6 +198,7 @@ bool BadQuality(double& x) {
 // keeps its value, 0 none.
 void Close(double vg, double vfl, int given) {
   const double T = Wk.T, P = Wk.P, x = Wk.x;
+  if (LiquidFitFails(T, x, vfl, vg)) return;
   const double H = FreonHfg(T, vg, vfl, P);
   const double hg = FreonEnthalpy(P, vg, T);
   const double sg = FreonEntropy(T, vg);
@@ -230,7 +326,10 @@ void StatePX() {
   const double P = In.a;
   double x = 0;
   if (!OpenQuality(2, x)) return;
-  if (P > Pc()) {
+  // A blend's fitted bubble line may end above its critical pressure: its
+  // states of quality x reach up to the pressure of that quality at Tc.
+  if (P > Pc() && !(DewCurve() && P <= SatPressure(Tc(), x))) {
+    ClearError();
     AboveCritical();
     return;
   }
@@ -238,6 +337,10 @@ void StatePX() {
   SatTemps(P, Tb, Td);
   if (ErrorState > 0) return;
   Wk.T = Tb + x * (Td - Tb);
+  if (Wk.T > Tc()) {
+    AboveCritical();
+    return;
+  }
   const double vfl = vf(Tb);
   const double vg = vvap(Wk.T, P);
   Close(vg, vfl, 0);
@@ -392,7 +495,7 @@ bool LiquidAt(double T, double P, FreonWorkRec& st) {
 }
 
 // Drops below Tmax, relative, of the nodes that bracket a liquid's root.
-constexpr double kLiquidDrop[] = {1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 0.01, 0.03,
+constexpr double kLiquidDrop[] = {1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 3e-4, 1e-3, 3e-3, 0.01, 0.03,
                                   0.06, 0.1,  0.15, 0.2,  0.3,  0.4,  0.5,  0.6};
 
 // Below this fraction of Tc the fitted liquid of every fluid in the table
@@ -610,6 +713,8 @@ int RisingLiquidRoot(int code, double target, double P, double Tmax, int top, do
 // no liquid below Tmax carries the target.
 bool LiquidTemperature(int code, double target, double P, double Tmax, double& T,
                        const std::function<bool(double)>& accept = {}) {
+  // No liquid lies above the temperature where the fitted liquid fails.
+  Tmax = MinReal(Tmax, LiquidFitLimit());
   int node = 0;
   double fNode = 0;
   switch (ScanLiquidNodes(code, target, P, Tmax, kLiquidRisesBelow * Tc(), accept, T, node,
@@ -643,13 +748,87 @@ void PublishLiquid(double T, double P, int code, double value) {
   Wk.At(code) = value;
 }
 
+// The two-phase state of a blend at P whose property `code` (3 h, 5 s, 6 v)
+// is `target`, formed as the (T, x) pair forms it, so that each answer is
+// that pair's state: along the isobar T runs from the bubble temperature Tb
+// to the dew temperature Td (both to the precision of T), the quality at T
+// being where P falls between the bubble and dew pressures there; h, s and
+// v rise from one end to the other. A dew end above Tc is cut at Tc, where
+// the two-phase states end. 1 with the state in Wk, 0 when the target lies
+// below the bubble end (a liquid), 2 when above the dew end or where that
+// end has no state, -1 when the bubble end has none (its error left set).
+int BlendTwoPhaseAtP(int code, double target, double P, double Tb, double Td) {
+  Td = MinReal(Td, Tc());
+  if (!(Td >= Tb)) return 2;
+  auto stateAt = [&](double T, FreonWorkRec& st) {
+    const Inputs in = In;
+    const FreonWorkRec wk = Wk;
+    const double Pb = Psat(T), Pd = FreonDewPressure(T);
+    bool ok = ErrorState <= 0;
+    if (ok) {
+      In.a = T;
+      In.b = SnapQuality(MinReal(MaxReal(QuotientOr(P - Pb, Pd - Pb, 0.0), 0.0), 1.0));
+      StateTX();
+      ok = ErrorState <= 0;
+    }
+    st = Wk;
+    In = in;
+    Wk = wk;
+    return ok;
+  };
+  // An end that carries the target to rounding is the state: the bubble
+  // end's liquid may run on the other side of it.
+  const double near = 1e-11 * std::fabs(target);
+  FreonWorkRec st;
+  if (!stateAt(Tb, st)) {
+    // Without a liquid at the bubble end only the saturated vapour itself,
+    // which holds none, is a state.
+    const int err = ErrorState;
+    ClearError();
+    if (Td < Tc() && stateAt(Td, st) && std::fabs(st.At(code) - target) <= near) {
+      Wk = st;
+      Wk.P = P;
+      Wk.At(code) = target;
+      Wk.u = Wk.h - Ju * P * Wk.v;
+      return 1;
+    }
+    ErrorState = err;
+    return -1;
+  }
+  double flo = st.At(code) - target;
+  if (std::fabs(flo) <= near) flo = 0;
+  if (flo > 0) return 0;
+  double fhi = 1;
+  if (flo != 0) {
+    if (!stateAt(Td, st)) {
+      ClearError();
+      return 2;
+    }
+    fhi = st.At(code) - target;
+    if (std::fabs(fhi) <= near) fhi = 0;
+    if (fhi < 0) return 2;
+  }
+  double T = flo == 0 ? Tb : Td;
+  if (flo != 0 && fhi != 0) {
+    auto f = [&](double t) {
+      FreonWorkRec s1;
+      const int before = ErrorState;
+      const bool ok = stateAt(t, s1);
+      ErrorState = before;
+      return ok ? s1.At(code) - target : std::nan("");
+    };
+    CloseLiquidBracket(f, Tb, Td, flo, fhi, T);
+  }
+  if (!stateAt(T, st)) return -1;
+  Wk = st;
+  Wk.P = P;
+  Wk.At(code) = target;
+  Wk.u = Wk.h - Ju * P * Wk.v;
+  return 1;
+}
+
 // ---------------------------------------------------------------------------
 // Temperature pairs.
-
-std::string UserNumber(int code, double english) {
-  ConvertFromEnglish(code, english, In.MW);
-  return FormatNumber(english, DecForm{DecStyle::Auto, 4}) + " " + PropertyUnitsText(code);
-}
 
 void Subcooled(double T, double P) {
   if (!SaturatedLiquid(StateTX, T)) return;
@@ -688,6 +867,9 @@ void StateTP() {
 
 void StateTPBlend() {
   const double T = In.a, P = In.b;
+  // The side of the state is decided against these temperatures: a state
+  // given a few parts in a million off the bubble pressure lies within
+  // Newton's tolerance of the bubble temperature.
   double Tb = 0, Td = 0;
   SatTemps(P, Tb, Td);
   if (ErrorState > 0) return;
@@ -721,6 +903,7 @@ void StateTV() {
   }
   const double vfl = vf(T);
   double x = QuotientOr(v - vfl, vg - vfl, 0.0);  // 0 where the ends meet at Tc
+  if (LiquidFitFails(T, x, vfl, vg)) return;
   bool below = false;
   if (x < 0) {
     x = 0;
@@ -778,6 +961,7 @@ double VolumeByEntropy(double T, double s, double v, int n) {
 // saturated liquid's volume and entropy. Sets P, v, s and x.
 void TwoPhaseAtT(double T, double x, double P1, double Pv, double vg, double vfl, double H) {
   Wk.P = Pv;
+  if (LiquidFitFails(T, x, vfl, vg)) return;
   vg = GlideVapour(T, x, P1, Pv, vg);
   Wk.v = vg - (1 - x) * (vg - vfl);
   const double sg = FreonEntropy(T, vg);
@@ -883,6 +1067,8 @@ void StateTS() {
   Wk.P = Pv;
   const double H = FreonHfg(T, vg, vfl, Pv);
   double x = 1 - QuotientOr(sg - s, H / T, 1.0);
+  // (Above Tc this side is the gas's, settled elsewhere.)
+  if (T <= Tc() && LiquidFitFails(T, x, vfl, vg)) return;
   vg = GlideVapour(T, x, P1, Pv, vg);
   const double hg = FreonEnthalpy(Wk.P, vg, T);
   Wk.v = vg - (1 - x) * (vg - vfl);
@@ -1005,8 +1191,24 @@ void StatePV() {
     StatePVSupercritical(P, v);
     return;
   }
+  if (DewCurve()) {
+    // A blend's two-phase state as the (T, x) pair forms it; a liquid, a
+    // gas or a bubble end without a liquid are settled below.
+    const int side = BlendTwoPhaseAtP(6, v, P, Tb, Td);
+    if (side == 1) return;
+    if (side < 0) {
+      if (LiquidFitHoldsAt(Tb)) return;
+      ClearError();
+    }
+    // Near Tc the fitted liquid of a blend may lie beyond either end.
+    double TL = 0;
+    if (side == 2 && LiquidTemperature(6, v, P, Tb, TL)) {
+      PublishLiquid(TL, P, 6, v);
+      return;
+    }
+  }
   const double vfl = vf(Tb);
-  const double x = MinReal(QuotientOr(v - vfl, vg - vfl, 0.0), 1.0);
+  const double x = v >= vg ? 1.0 : SnapQuality(QuotientOr(v - vfl, vg - vfl, 0.0));
   const double T = Tb + x * (Td - Tb);
   if (x >= 0 && T > Tc()) {
     // A glide that runs past Tc: no two-phase state above it.
@@ -1018,13 +1220,20 @@ void StatePV() {
   Wk.x = x;
   Wk.h = FreonEnthalpy(P, vg, T) - (1 - x) * H;
   Wk.s = FreonEntropy(T, vg) - (1 - x) * H / T;
-  if (x >= 0 && vg >= vfl) {
+  // Without a liquid at the bubble temperature the state is a liquid below
+  // it or none.
+  const bool noFit = LiquidFitLacking(x, vfl, vg);
+  if (x >= 0 && !noFit) {
     Wk.u = Wk.h - Ju * P * v;
     return;
   }
   double TL = 0;
   if (LiquidTemperature(6, v, P, MinReal(Tb, Tc()), TL)) {
     PublishLiquid(TL, P, 6, v);
+    return;
+  }
+  if (noFit) {
+    RefuseLiquidFit(Tb);
     return;
   }
   if (!SaturatedLiquid(StateVX, v)) return;
@@ -1154,15 +1363,35 @@ void StatePS() {
     Wk.h = FreonEnthalpy(P, Wk.v, Wk.T);
     Wk.u = Wk.h - Ju * P * Wk.v;
   };
-  if (s > sg || P > Pc() || Tb >= Tc()) {
+  // (A blend's fitted bubble line may end above its critical pressure, with
+  // saturated and liquid states up there.)
+  const bool aboveDome = P > Pc() && !(DewCurve() && Tb < Tc() && P <= Psat(Tc()));
+  // An entropy above the saturated vapour's by rounding only is that vapour.
+  if (s > sg + 1e-11 * std::fabs(sg) || aboveDome || Tb >= Tc()) {
     gas();
     return;
   }
   if (ErrorState > 0) return;
+  if (DewCurve()) {
+    // A blend's two-phase state as the (T, x) pair forms it; a liquid, a
+    // gas or a bubble end without a liquid are settled below.
+    const int side = BlendTwoPhaseAtP(5, s, P, Tb, Td);
+    if (side == 1) return;
+    if (side < 0) {
+      if (LiquidFitHoldsAt(Tb)) return;
+      ClearError();
+    }
+    // Near Tc the fitted liquid of a blend may lie beyond either end.
+    double TL = 0;
+    if (side == 2 && LiquidTemperature(5, s, P, Tb, TL)) {
+      PublishLiquid(TL, P, 5, s);
+      return;
+    }
+  }
   const double vfl = vf(Tb);
   double T = Tb;
   const double H = FreonHfg(T, vg, vfl, P);
-  const double x = 1 - QuotientOr(sg - s, H / T, 1.0);
+  const double x = s >= sg ? 1.0 : SnapQuality(1 - QuotientOr(sg - s, H / T, 1.0));
   if (x >= 0 && Tb + x * (Td - Tb) > Tc()) {
     // A glide that runs past Tc: no two-phase state above it.
     gas();
@@ -1173,12 +1402,17 @@ void StatePS() {
   T = Tb + x * (Td - Tb);
   Wk.T = T;
   Wk.h = FreonEnthalpy(P, vg, T) - (1 - x) * H;
-  if (x >= 0 && vfl <= vg) {
+  const bool noFit = LiquidFitLacking(x, vfl, vg);
+  if (x >= 0 && !noFit) {
     Wk.u = Wk.h - Ju * P * Wk.v;
     return;
   }
   if (LiquidTemperature(5, s, P, Tb, T)) {
     PublishLiquid(T, P, 5, s);
+    return;
+  }
+  if (noFit) {
+    RefuseLiquidFit(Tb);
     return;
   }
   if (!SaturatedLiquid(StateSX, s)) return;
@@ -1208,7 +1442,9 @@ bool OpenPH(bool atDew, double& Tb, double& Td, double& vg, double& hg) {
   const double Tsat = atDew ? Td : Tb;
   vg = vvap(Tsat, P);
   hg = FreonEnthalpy(P, vg, Tsat);
-  if (h > hg) {
+  // An enthalpy above the saturated vapour's by rounding only (the
+  // saturation temperature settled to the last digits) is that vapour.
+  if (h > hg + 1e-11 * std::fabs(hg)) {
     SuperheatedPH(P, h, Tsat, GasFloor(P, Td, Tb < Tc()));
     return false;
   }
@@ -1233,17 +1469,23 @@ void StatePH() {
   if (ErrorState > 0) return;
   const double vfl = vf(T);
   const double H = FreonHfg(T, vg, vfl, Ps);
-  const double x = 1 - QuotientOr(hg - h, H, 1.0);  // 0 where the ends meet
+  // 0 where the ends meet
+  const double x = h >= hg ? 1.0 : SnapQuality(1 - QuotientOr(hg - h, H, 1.0));
   Wk.T = T;
   Wk.x = x;
   Wk.v = vfl + (vg - vfl) * x;
   Wk.s = FreonEntropy(T, vg) - (1 - x) * H / T;
-  if (x >= 0) {
+  const bool noFit = LiquidFitLacking(x, vfl, vg);
+  if (x >= 0 && !noFit) {
     Wk.u = h - Ju * P * Wk.v;
     return;
   }
   if (LiquidTemperature(3, h, P, Tb, T)) {
     PublishLiquid(T, P, 3, h);
+    return;
+  }
+  if (noFit) {
+    RefuseLiquidFit(Tb);
     return;
   }
   if (!SaturatedLiquid(StateHX, h)) return;
@@ -1266,33 +1508,30 @@ void StatePHBlend() {
     SuperheatedPH(P, h, Tc() + 1, GasFloor(P, Td, false));
     return;
   }
-  const double vfl = vf(Tb);
-  double x = 1, xRaw = 1;
-  bool pastTc = false;
-  for (int pass = 0; pass < 4; ++pass) {
-    if (x < 0) x = 0;
-    double T = Tb + x * (Td - Tb);
-    pastTc = T > Tc();
-    if (pastTc) T = 0.99 * Tc();
-    vg = vvap(Td, P);
-    if (ErrorState > 0) return;
-    const double H = FreonHfg(T, vg, vfl, P);
-    xRaw = 1 - QuotientOr(hg - h, H, 1.0);
-    x = MinReal(MaxReal(xRaw, 0.0), 1.0);
-    Wk.T = T;
-    Wk.x = x;
-    Wk.v = vfl + (vg - vfl) * x;
-    Wk.s = FreonEntropy(T, vg) - (1 - x) * H / T;
-  }
-  if (xRaw >= 0 && (pastTc || Tb + x * (Td - Tb) > Tc())) {
-    // A glide that runs past Tc: no two-phase state above it.
-    SuperheatedPH(P, h, Tc() + 1, GasFloor(P, Td, false));
-    return;
-  }
-  if (xRaw < 0) {
+  const int side = BlendTwoPhaseAtP(3, h, P, Tb, Td);
+  if (side == 1) return;
+  if (side == 2) {
+    // Beyond the two-phase states that end at Tc: near Tc the fitted
+    // liquid of a blend may carry more energy than its bubble end.
     double T = 0;
     if (LiquidTemperature(3, h, P, Tb, T)) {
       PublishLiquid(T, P, 3, h);
+      return;
+    }
+    SuperheatedPH(P, h, Td, GasFloor(P, Td, true));
+    return;
+  }
+  const bool noFit = side < 0 && !LiquidFitHoldsAt(Tb);
+  if (side < 0 && !noFit) return;
+  ClearError();
+  {
+    double T = 0;
+    if (LiquidTemperature(3, h, P, Tb, T)) {
+      PublishLiquid(T, P, 3, h);
+      return;
+    }
+    if (noFit) {
+      RefuseLiquidFit(Tb);
       return;
     }
     if (!SaturatedLiquid(StateHX, h)) return;
@@ -1432,6 +1671,16 @@ int Secant(Residual& residual, double T0, double R0, double& T1, double& R1, dou
     R0 = R1;
     T1 = T;
     R1 = residual(T);
+    // A step past Tc, where no two-phase state is, is drawn back halfway
+    // toward the last point a few times before the search gives up (for a
+    // single fluid: a blend's glide is not what these trials follow).
+    for (int back = 0; back < 6 && ErrorState > 0 && !DewCurve() && T1 > Tc() && T0 < Tc() &&
+                       !AbortFlag;
+         ++back) {
+      ClearError();
+      T1 = 0.5 * (T1 + T0);
+      R1 = residual(T1);
+    }
   }
   // Steps taken past a mismatch below 1e-5 that did not improve on it (or
   // failed) are undone: the best point is evaluated again.
@@ -1470,6 +1719,14 @@ bool EndsMeet(double H, double vg, double vf) {
   return true;
 }
 
+// A trial temperature whose fitted saturated liquid is no liquid is one
+// without a two-phase state, as above.
+bool NoLiquidFit(double vfl, double vg) {
+  if (LiquidFitHolds(vfl, vg)) return false;
+  SetError(kMsgNoConvergence);
+  return true;
+}
+
 void StateSV() {
   const double s = In.a, v = In.b;
   TwoPhaseEval e;
@@ -1480,7 +1737,7 @@ void StateSV() {
     e.vf = vf(T);
     e.sg = FreonEntropy(T, e.vg);
     e.H = FreonHfg(T, e.vg, e.vf, e.P);
-    if (EndsMeet(e.H, e.vg, e.vf)) return 1;
+    if (EndsMeet(e.H, e.vg, e.vf) || NoLiquidFit(e.vf, e.vg)) return 1;
     const double xs = (s - (e.sg - e.H / T)) / (e.H / T);
     const double xv = (v - e.vf) / (e.vg - e.vf);
     e.x = (xs + xv) / 2;
@@ -1569,7 +1826,7 @@ void StateHS() {
     ev.sg = FreonEntropy(T, ev.vg);
     ev.H = FreonHfg(T, ev.vg, ev.vf, ev.P);
     ev.hg = FreonEnthalpy(ev.P, ev.vg, T);
-    if (EndsMeet(ev.H, ev.vg, ev.vf)) return 1;
+    if (EndsMeet(ev.H, ev.vg, ev.vf) || NoLiquidFit(ev.vf, ev.vg)) return 1;
     const double xs = (s - (ev.sg - ev.H / T)) / (ev.H / T);
     double h = e;
     if (isU) {
@@ -1602,6 +1859,8 @@ void StateHS() {
     R1 = residual(T1);
   }
   const int steps = Secant(residual, T0, R0, T1, R1, 0.8);
+  // A quality beyond an end by rounding only (a state on the line) is that end.
+  ev.x = SnapQuality(ev.x);
   Wk.T = T1;
   Wk.P = ev.P;
   Wk.s = s;
@@ -1644,7 +1903,7 @@ void StateHV() {
     ev.H = FreonHfg(T, ev.vg, ev.vf, ev.P);
     ev.hg = FreonEnthalpy(ev.P, ev.vg, T);
     const double h = isU ? e + Ju * ev.P * v : e;
-    if (EndsMeet(ev.H, ev.vg, ev.vf)) return -999;
+    if (EndsMeet(ev.H, ev.vg, ev.vf) || NoLiquidFit(ev.vf, ev.vg)) return -999;
     const double xv = (v - ev.vf) / (ev.vg - ev.vf);
     const double xh = (h - (ev.hg - ev.H)) / ev.H;
     ev.x = (xv + xh) / 2;

@@ -839,7 +839,8 @@ TEST_F(MartinHouTest, NearCriticalLiquidsComeBackFromThePressurePairs) {
   constexpr int kFlags = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
   UnitInfo() = UnitInfoRec{};
   UnitInfo().TUnits = TUnitType::KR;
-  for (const char* name : {"Ammonia_mh", "R134a_mh", "R22_mh", "R1234yf_mh", "R507A_MH"}) {
+  for (const char* name :
+       {"Ammonia_mh", "R134a_mh", "R22_mh", "R1234yf_mh", "R507A_MH", "R404A_MH"}) {
     std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance(name)));
     auto* o = dynamic_cast<R11*>(obj.get());
     ASSERT_NE(o, nullptr) << name;
@@ -944,7 +945,11 @@ TEST_F(MartinHouTest, GasAndVapourStatesComeBackFromPairsWithoutT) {
                         Case{"R410A_MH", 1, 1.0}, Case{"R407C_MH", 1, 1.0},
                         Case{"Ammonia_mh", 0.1, 0.8},
                         Case{"R134a_mh", 12, 0}, Case{"R22_mh", 11, 0},
-                        Case{"Propane_mh", 37, 0}, Case{"R1234yf_mh", 0.11, 0}}) {
+                        Case{"Propane_mh", 37, 0}, Case{"R1234yf_mh", 0.11, 0},
+                        // the vapour end where the fitted liquid already fails,
+                        // and (h, s) trials that step past Tc
+                        Case{"R410A_MH", 0.0344, 0}, Case{"R410A_MH", 0.001, 0},
+                        Case{"R14", 0.0228, 0}, Case{"Propane_mh", 0.37, 0}}) {
     std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance(c.name)));
     auto* o = dynamic_cast<R11*>(obj.get());
     ASSERT_NE(o, nullptr) << c.name;
@@ -977,6 +982,38 @@ TEST_F(MartinHouTest, GasAndVapourStatesComeBackFromPairsWithoutT) {
   }
 }
 
+// A blend's two-phase state from a pressure pair is the state of the
+// (T, x) pair: the same temperature and quality come back, through the glide
+// and close to Tc.
+TEST_F(MartinHouTest, BlendTwoPhaseStatesFromPressurePairsAreThoseOfTX) {
+  UnitInfo() = UnitInfoRec{};
+  UnitInfo().TUnits = TUnitType::KR;
+  for (const char* name : {"R404A_MH", "R407C_MH"}) {
+    std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance(name)));
+    auto* o = dynamic_cast<R11*>(obj.get());
+    ASSERT_NE(o, nullptr) << name;
+    const double Tc = o->Tcrit(In1(*o, 1, 0));
+    for (double T : {280.0, Tc - 1}) {
+      for (double x : {0.0, 0.4, 1.0}) {
+        ClearError();
+        InvalidateFreonResult();
+        const auto ref = MartinHouTestAccess::StateOf(*o, 1, T, 7, x);
+        ASSERT_EQ(ErrorState, 0) << name;
+        for (int b : {3, 5, 6}) {
+          SCOPED_TRACE(std::string(name) + " T " + std::to_string(T) + " x " +
+                       std::to_string(x) + " pair 2" + std::to_string(b));
+          InvalidateFreonResult();
+          ClearError();
+          const auto got = MartinHouTestAccess::StateOf(*o, 2, ref[2], b, ref[b]);
+          ASSERT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+          EXPECT_NEAR(got[1], T, 1e-7 * T);
+          EXPECT_NEAR(got[7], x, 1e-6);
+        }
+      }
+    }
+  }
+}
+
 // A saturated state of a quality whose energy lies within millikelvins of Tc,
 // where Newton's trials step past the critical point, is found on the line.
 TEST_F(MartinHouTest, QualityStatesCloseBelowTcAreFound) {
@@ -995,6 +1032,47 @@ TEST_F(MartinHouTest, QualityStatesCloseBelowTcAreFound) {
     InvalidateFreonResult();
     EXPECT_NEAR(o->Enthalpy(In(*o, 1, T, 7, 0.5)), h, 1e-7 * h);
   }
+}
+
+// The fitted saturated-liquid density of R410A gives a liquid lighter than
+// its vapour from about 0.16 K below Tc and runs through zero about 4 mK
+// below it: no saturated or compressed liquid is answered there, and the
+// refusal names the fluid and the highest temperature of its liquid. The
+// saturated vapour and the liquid below that temperature are answered.
+TEST_F(MartinHouTest, LiquidBeyondTheFittedLiquidDensityIsRefused) {
+  UnitInfo() = UnitInfoRec{};
+  UnitInfo().TUnits = TUnitType::KR;
+  std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance("R410A_MH")));
+  auto* o = dynamic_cast<R11*>(obj.get());
+  ASSERT_NE(o, nullptr);
+  const double Tc = o->Tcrit(In1(*o, 1, 0));
+  for (double below : {0.1, 0.003, 0.001}) {
+    SCOPED_TRACE(below);
+    for (int code : {3, 5, 6}) {  // h, s and v of the saturated liquid
+      ClearError();
+      InvalidateFreonResult();
+      const PropInfoItems p = In(*o, 1, Tc - below, 7, 0);
+      code == 3 ? o->Enthalpy(p) : code == 5 ? o->Entropy(p) : o->Volume(p);
+      EXPECT_EQ(ErrorState, kMsgTemperatureRange);
+      EXPECT_NE(LoadMessage(ErrorState).find("for R410A_MH"), std::string::npos);
+      EXPECT_NE(LoadMessage(ErrorState).find("344.33"), std::string::npos)
+          << LoadMessage(ErrorState);
+    }
+    ClearError();
+    InvalidateFreonResult();
+    const double P = o->Pressure(In(*o, 1, Tc - below, 7, 1));
+    EXPECT_EQ(ErrorState, 0);
+    InvalidateFreonResult();
+    o->Enthalpy(In(*o, 1, Tc - below, 2, 1.001 * P));  // a compressed liquid
+    EXPECT_EQ(ErrorState, kMsgTemperatureRange);
+  }
+  ClearError();
+  InvalidateFreonResult();
+  const auto liq = MartinHouTestAccess::StateOf(*o, 1, Tc - 0.3, 7, 0);
+  const auto vap = MartinHouTestAccess::StateOf(*o, 1, Tc - 0.3, 7, 1);
+  ASSERT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+  EXPECT_LT(liq[6], vap[6]);
+  EXPECT_LT(liq[3], vap[3]);
 }
 
 // A trial temperature far below the range has a vapour pressure so small
