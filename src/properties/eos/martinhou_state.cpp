@@ -841,6 +841,13 @@ void VapourTP(double T, double P) {
   Wk.T = T;
   Wk.P = P;
   Wk.v = vvap(T, P);
+  // Close to Tc the volume function falls back to an estimate where the
+  // equation has no gas volume at P (searches pass through such trials);
+  // given by the user, such a (T, P) is no state of the equation.
+  if (ErrorState <= 0 && !(std::fabs(FreonPressure(T, Wk.v) - P) <= 1e-4 * P)) {
+    SetError(kMsgNoConvergence);
+    return;
+  }
   Wk.h = FreonEnthalpy(P, Wk.v, T);
   Wk.s = FreonEntropy(T, Wk.v);
   Wk.x = 100;

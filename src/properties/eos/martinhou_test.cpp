@@ -881,7 +881,7 @@ TEST_F(MartinHouTest, NearCriticalLiquidsComeBackFromThePressurePairs) {
 // steps (R410A) or turns down (R404A), so the liquid's entropy changes sign
 // about the target at temperatures that carry no state of the inputs. The
 // compressed liquid a few kelvins lower still comes back from (h, s), (P, s)
-// and (P, h), and a gas above Tc at a supercritical pressure stays the gas.
+// and (P, h); a (T, P) above Tc with no gas volume of the equation is refused.
 TEST_F(MartinHouTest, BlendLiquidsComeBackPastTheFittedLiquidsFaults) {
   UnitInfo() = UnitInfoRec{};
   UnitInfo().TUnits = TUnitType::KR;
@@ -898,23 +898,20 @@ TEST_F(MartinHouTest, BlendLiquidsComeBackPastTheFittedLiquidsFaults) {
     const double P = c.lift < 0 ? 1.2 * o->Pcrit(In1(*o, 1, 0))
                                 : (1 + c.lift) * o->Pressure(In(*o, 1, T, 7, 0));
     const auto ref = MartinHouTestAccess::StateOf(*o, 1, T, 2, P);
+    if (c.lift < 0) {
+      // The equation has no gas volume at this (T, P): refused, where the
+      // critical estimate of the volume used to answer.
+      EXPECT_GT(ErrorState, 0);
+      continue;
+    }
     ASSERT_EQ(ErrorState, 0) << c.name;
     for (auto [a, b] : {std::pair{3, 5}, {2, 5}, {2, 3}}) {
-      if (c.lift < 0 && a == 3) continue;  // the gas's (h, s) is another matter
       SCOPED_TRACE(std::string(c.name) + " T " + std::to_string(T) + " pair " +
                    std::to_string(a) + std::to_string(b));
       InvalidateFreonResult();
       ClearError();
       const auto got = MartinHouTestAccess::StateOf(*o, a, ref[a], b, ref[b]);
       ASSERT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
-      if (c.lift < 0) {
-        // The (T, P) volume there is the critical estimate, no root of the
-        // equation: a gas state of the equation with both inputs answers.
-        EXPECT_EQ(got[7], 100);
-        const auto again = MartinHouTestAccess::StateOf(*o, 1, got[1], 2, got[2]);
-        EXPECT_NEAR(again[b], ref[b], 1e-6 * (std::fabs(ref[b]) + 1));
-        continue;
-      }
       EXPECT_NEAR(got[1], T, 1e-6 * T);
     }
   }
@@ -979,6 +976,33 @@ TEST_F(MartinHouTest, GasAndVapourStatesComeBackFromPairsWithoutT) {
       EXPECT_NEAR(again[a], ref[a], 1e-6 * std::fabs(ref[a]));
       EXPECT_NEAR(again[b], ref[b], 1e-6 * (std::fabs(ref[b]) + 1));
     }
+  }
+}
+
+// Just above Tc the equation may have no gas volume at P, where the volume
+// function falls back to an estimate: such a (T, P) is refused, not answered
+// from a volume that does not meet P. Nearby states with a volume stand.
+TEST_F(MartinHouTest, TPWithoutAGasVolumeIsRefused) {
+  UnitInfo() = UnitInfoRec{};
+  UnitInfo().TUnits = TUnitType::KR;
+  struct Case { const char* name; double dT, pr; bool state; };
+  for (const Case& c : {Case{"R12", 0.01, 1.0, false}, Case{"Propane_mh", 0.01, 1.0, false},
+                        Case{"R12", 0.01, 0.967, true}, Case{"R22_mh", 30, 0.6, true}}) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance(c.name)));
+    auto* o = dynamic_cast<R11*>(obj.get());
+    ASSERT_NE(o, nullptr);
+    ClearError();
+    InvalidateFreonResult();
+    const double T = o->Tcrit(In1(*o, 1, 0)) + c.dT, P = c.pr * o->Pcrit(In1(*o, 1, 0));
+    const double v = o->Volume(In(*o, 1, T, 2, P));
+    if (!c.state) {
+      EXPECT_GT(ErrorState, 0) << v;
+      continue;
+    }
+    ASSERT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+    InvalidateFreonResult();
+    EXPECT_NEAR(o->Pressure(In(*o, 1, T, 6, v)), P, 1e-4 * P);
   }
 }
 
