@@ -728,12 +728,13 @@ void PublishLiquid(double T, double P, int code, double value) {
 // that pair's state: along the isobar T runs from the bubble temperature Tb
 // to the dew temperature Td (both to the precision of T), the quality at T
 // being where P falls between the bubble and dew pressures there; h, s and
-// v rise from one end to the other. A dew end above Tc is cut at Tc, where
-// the two-phase states end. 1 with the state in Wk, 0 when the target lies
+// v rise from one end to the other. A dew end above Tc is cut where the
+// two-phase states end: at Tc, or below it where the fitted liquid fails
+// first. 1 with the state in Wk, 0 when the target lies
 // below the bubble end (a liquid), 2 when above the dew end or where that
 // end has no state, -1 when the bubble end has none (its error left set).
 int BlendTwoPhaseAtP(int code, double target, double P, double Tb, double Td) {
-  Td = MinReal(Td, Tc());
+  Td = MinReal(Td, LiquidFitLimit());
   if (!(Td >= Tb)) return 2;
   auto stateAt = [&](double T, FreonWorkRec& st) {
     const Inputs in = In;

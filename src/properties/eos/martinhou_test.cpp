@@ -924,7 +924,9 @@ TEST_F(MartinHouTest, BlendLiquidsComeBackPastTheFittedLiquidsFaults) {
 
 // A blend's two-phase state from a pressure pair is the state of the
 // (T, x) pair: the same temperature and quality come back, through the glide
-// and close to Tc.
+// and close to Tc. (R407C's states a third of a kelvin below Tc lie above its
+// critical pressure, on isobars whose dew end is past where its fitted
+// liquid fails.)
 TEST_F(MartinHouTest, BlendTwoPhaseStatesFromPressurePairsAreThoseOfTX) {
   UnitInfo() = UnitInfoRec{};
   UnitInfo().TUnits = TUnitType::KR;
@@ -933,8 +935,10 @@ TEST_F(MartinHouTest, BlendTwoPhaseStatesFromPressurePairsAreThoseOfTX) {
     auto* o = dynamic_cast<R11*>(obj.get());
     ASSERT_NE(o, nullptr) << name;
     const double Tc = o->Tcrit(In1(*o, 1, 0));
-    for (double T : {280.0, Tc - 1}) {
-      for (double x : {0.0, 0.4, 1.0}) {
+    const std::pair<double, std::vector<double>> cases[] = {
+        {280.0, {0.0, 0.4, 1.0}}, {Tc - 1, {0.0, 0.4, 1.0}}, {Tc - 0.36, {0.001, 0.02}}};
+    for (const auto& [T, qualities] : cases) {
+      for (double x : qualities) {
         ClearError();
         InvalidateFreonResult();
         const auto ref = MartinHouTestAccess::StateOf(*o, 1, T, 7, x);
