@@ -734,7 +734,10 @@ void PublishLiquid(double T, double P, int code, double value) {
 // below the bubble end (a liquid), 2 when above the dew end or where that
 // end has no state, -1 when the bubble end has none (its error left set).
 int BlendTwoPhaseAtP(int code, double target, double P, double Tb, double Td) {
-  Td = MinReal(Td, LiquidFitLimit());
+  Td = MinReal(Td, Tc());
+  // The fitted liquid fails only above a temperature: where it holds at the
+  // dew end it holds along the whole isobar.
+  if (!LiquidFitHoldsAt(Td)) Td = MinReal(Td, LiquidFitLimit());
   if (!(Td >= Tb)) return 2;
   auto stateAt = [&](double T, FreonWorkRec& st) {
     const Inputs in = In;
