@@ -148,14 +148,20 @@ double LiquidFitLimit() {
 }
 
 // Error 137 for the saturated liquid at T, naming the fluid and the
-// temperature up to which its fitted liquid holds.
+// temperature up to which its fitted liquid holds. (A fit that fails lower
+// than the search for that temperature reaches, as a user's coefficients
+// may, has no such temperature to name.)
 void RefuseLiquidFit(double T) {
-  const double lo = MinReal(LiquidFitLimit(), T);
+  const double lo = LiquidFitLimit();
   auto number = [&](double t) {
     ConvertFromEnglish(1, t, In.MW);
     return FormatNumber(t, DecForm{DecStyle::FixedDecimal, 4}) + " " + PropertyUnitsText(1);
   };
-  SetPlaceholder(1, number(lo) + " at most for a liquid (the fitted liquid density fails above)");
+  const std::string range =
+      lo < T ? number(lo) + " at most for a liquid (the fitted liquid density fails above)"
+             : "a temperature where the fitted liquid density gives a liquid denser than "
+               "its vapour";
+  SetPlaceholder(1, range);
   SetPlaceholder(2, number(T));
   SetPlaceholder(3, ForFluid());
   SetError(kMsgTemperatureRange);

@@ -702,6 +702,41 @@ TEST_F(MartinHouFileTest, BlendCountOutsideTheRecordIsRefused) {
   InvalidateFreonDataEntry(n);
 }
 
+// A user's liquid-density coefficients whose fit gives no liquid denser than
+// its vapour down to half of Tc: the saturated liquid is refused, and the
+// message names no temperature range it cannot back.
+TEST_F(MartinHouFileTest, UserLiquidFitFailingFarBelowTcIsRefusedPlainly) {
+  std::vector<std::string> l = lines_;
+  for (std::string& line : l) {
+    if (line.rfind("MYR11|", 0) == 0) line = "BADLIQ|liquid density fitted badly";
+    if (line == "57.63811") line = "-77.63811";
+  }
+  std::filesystem::create_directories(dir_ / "USERLIB");
+  Write("USERLIB/BADLIQ.MHE", l);
+  BuildSubstanceTable({"", dir_.string(), false});
+  struct Restore {
+    ~Restore() { BuildSubstanceTable({}); }
+  } restore;
+  UnitInfo() = UnitInfoRec{};
+  UnitInfo().TUnits = TUnitType::KR;
+  std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance("BADLIQ")));
+  auto* o = dynamic_cast<R11*>(obj.get());
+  ASSERT_NE(o, nullptr);
+  for (double T : {300.0, 460.0}) {
+    ClearError();
+    InvalidateFreonResult();
+    o->Volume(In(*o, 1, T, 7, 0));
+    EXPECT_EQ(ErrorState, kMsgTemperatureRange) << T;
+    const std::string m = LoadMessage(ErrorState);
+    EXPECT_NE(m.find("for BADLIQ"), std::string::npos) << m;
+    EXPECT_EQ(m.find("at most for a liquid"), std::string::npos) << m;
+  }
+  ClearError();
+  InvalidateFreonResult();
+  EXPECT_GT(o->Volume(In(*o, 1, 300, 7, 1)), 0);  // its vapour is answered
+  EXPECT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+}
+
 // ---------------------------------------------------------------------------
 // End to end from equation text.
 
