@@ -148,14 +148,20 @@ double LiquidFitLimit() {
 }
 
 // Error 137 for the saturated liquid at T, naming the fluid and the
-// temperature up to which its fitted liquid holds.
+// temperature up to which its fitted liquid holds. (A fit that fails lower
+// than the search for that temperature reaches, as a user's coefficients
+// may, has no such temperature to name.)
 void RefuseLiquidFit(double T) {
-  const double lo = MinReal(LiquidFitLimit(), T);
+  const double lo = LiquidFitLimit();
   auto number = [&](double t) {
     ConvertFromEnglish(1, t, In.MW);
     return FormatNumber(t, DecForm{DecStyle::FixedDecimal, 4}) + " " + PropertyUnitsText(1);
   };
-  SetPlaceholder(1, number(lo) + " at most for a liquid (the fitted liquid density fails above)");
+  const std::string range =
+      lo < T ? number(lo) + " at most for a liquid (the fitted liquid density fails above)"
+             : "a temperature where the fitted liquid density gives a liquid denser than "
+               "its vapour";
+  SetPlaceholder(1, range);
   SetPlaceholder(2, number(T));
   SetPlaceholder(3, ForFluid());
   SetError(kMsgTemperatureRange);
@@ -753,12 +759,16 @@ void PublishLiquid(double T, double P, int code, double value) {
 // that pair's state: along the isobar T runs from the bubble temperature Tb
 // to the dew temperature Td (both to the precision of T), the quality at T
 // being where P falls between the bubble and dew pressures there; h, s and
-// v rise from one end to the other. A dew end above Tc is cut at Tc, where
-// the two-phase states end. 1 with the state in Wk, 0 when the target lies
+// v rise from one end to the other. A dew end above Tc is cut where the
+// two-phase states end: at Tc, or below it where the fitted liquid fails
+// first. 1 with the state in Wk, 0 when the target lies
 // below the bubble end (a liquid), 2 when above the dew end or where that
 // end has no state, -1 when the bubble end has none (its error left set).
 int BlendTwoPhaseAtP(int code, double target, double P, double Tb, double Td) {
   Td = MinReal(Td, Tc());
+  // The fitted liquid fails only above a temperature: where it holds at the
+  // dew end it holds along the whole isobar.
+  if (!LiquidFitHoldsAt(Td)) Td = MinReal(Td, LiquidFitLimit());
   if (!(Td >= Tb)) return 2;
   auto stateAt = [&](double T, FreonWorkRec& st) {
     const Inputs in = In;

@@ -702,6 +702,41 @@ TEST_F(MartinHouFileTest, BlendCountOutsideTheRecordIsRefused) {
   InvalidateFreonDataEntry(n);
 }
 
+// A user's liquid-density coefficients whose fit gives no liquid denser than
+// its vapour down to half of Tc: the saturated liquid is refused, and the
+// message names no temperature range it cannot back.
+TEST_F(MartinHouFileTest, UserLiquidFitFailingFarBelowTcIsRefusedPlainly) {
+  std::vector<std::string> l = lines_;
+  for (std::string& line : l) {
+    if (line.rfind("MYR11|", 0) == 0) line = "BADLIQ|liquid density fitted badly";
+    if (line == "57.63811") line = "-77.63811";
+  }
+  std::filesystem::create_directories(dir_ / "USERLIB");
+  Write("USERLIB/BADLIQ.MHE", l);
+  BuildSubstanceTable({"", dir_.string(), false});
+  struct Restore {
+    ~Restore() { BuildSubstanceTable({}); }
+  } restore;
+  UnitInfo() = UnitInfoRec{};
+  UnitInfo().TUnits = TUnitType::KR;
+  std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance("BADLIQ")));
+  auto* o = dynamic_cast<R11*>(obj.get());
+  ASSERT_NE(o, nullptr);
+  for (double T : {300.0, 460.0}) {
+    ClearError();
+    InvalidateFreonResult();
+    o->Volume(In(*o, 1, T, 7, 0));
+    EXPECT_EQ(ErrorState, kMsgTemperatureRange) << T;
+    const std::string m = LoadMessage(ErrorState);
+    EXPECT_NE(m.find("for BADLIQ"), std::string::npos) << m;
+    EXPECT_EQ(m.find("at most for a liquid"), std::string::npos) << m;
+  }
+  ClearError();
+  InvalidateFreonResult();
+  EXPECT_GT(o->Volume(In(*o, 1, 300, 7, 1)), 0);  // its vapour is answered
+  EXPECT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+}
+
 // ---------------------------------------------------------------------------
 // End to end from equation text.
 
@@ -1008,7 +1043,9 @@ TEST_F(MartinHouTest, TPWithoutAGasVolumeIsRefused) {
 
 // A blend's two-phase state from a pressure pair is the state of the
 // (T, x) pair: the same temperature and quality come back, through the glide
-// and close to Tc.
+// and close to Tc. (R407C's states a third of a kelvin below Tc lie above its
+// critical pressure, on isobars whose dew end is past where its fitted
+// liquid fails.)
 TEST_F(MartinHouTest, BlendTwoPhaseStatesFromPressurePairsAreThoseOfTX) {
   UnitInfo() = UnitInfoRec{};
   UnitInfo().TUnits = TUnitType::KR;
@@ -1017,8 +1054,10 @@ TEST_F(MartinHouTest, BlendTwoPhaseStatesFromPressurePairsAreThoseOfTX) {
     auto* o = dynamic_cast<R11*>(obj.get());
     ASSERT_NE(o, nullptr) << name;
     const double Tc = o->Tcrit(In1(*o, 1, 0));
-    for (double T : {280.0, Tc - 1}) {
-      for (double x : {0.0, 0.4, 1.0}) {
+    const std::pair<double, std::vector<double>> cases[] = {
+        {280.0, {0.0, 0.4, 1.0}}, {Tc - 1, {0.0, 0.4, 1.0}}, {Tc - 0.36, {0.001, 0.02}}};
+    for (const auto& [T, qualities] : cases) {
+      for (double x : qualities) {
         ClearError();
         InvalidateFreonResult();
         const auto ref = MartinHouTestAccess::StateOf(*o, 1, T, 7, x);
