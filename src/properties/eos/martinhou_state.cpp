@@ -283,7 +283,9 @@ bool CheckDomeBand(double Tuser) {
   // Far below Tc every fluid's dome is sound; the limit is not sought there.
   if (!onDome || !(T > 0.9 * Tc()) || T > Tc()) return true;
   const double limit = SoundDomeLimit(In.blend);
-  if (!(T > limit)) return true;
+  // A state put on the line at the limit (a pressure found there, a
+  // temperature through the user's units) may come back a rounding above it.
+  if (!(T > limit + 1e-9 * Tc())) return true;
   double lim = limit;
   ConvertFromEnglish(Qty::Temperature, lim, In.MW);
   const std::string range = "T <= " + FormatNumber(lim, DecForm{DecStyle::FixedDecimal, 4}) + " " +

@@ -1023,5 +1023,57 @@ TEST_F(MartinHouTest, PlotSaturationLinesStopWhereTheDomeDoes) {
   for (const auto& w : warnings_.items) EXPECT_EQ(w.find("for saturated states"), std::string::npos);
 }
 
+// The last point of a saturation line lies on the limit itself: found
+// through a pressure or the user's units, it may come back a rounding above
+// it, and is no state beyond the limit.
+TEST_F(MartinHouTest, SaturationLinesEndingAtTheLimitRaiseNoWarning) {
+  const int codes[] = {11, 12, 31, 41, 61, 62};
+  for (const bool celsius : {false, true}) {
+    if (celsius) {
+      UnitInfo().Units = UnitType::SI;
+      UnitInfo().TUnits = TUnitType::CF;
+    }
+    for (const char* f : {"R12", "R13", "R22_mh", "R507A_MH", "R410A_MH"}) {
+      std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance(f)));
+      auto* o = dynamic_cast<R11*>(obj.get());
+      ASSERT_NE(o, nullptr);
+      for (const int code : codes) {
+        warnings_.items.clear();
+        ClearError();
+        InfoArray info{};
+        int nCode = 0, n = 0;
+        PropertyPlotCurve c;
+        ASSERT_TRUE(MartinHouPlots(*o, code, nCode, info, n, c));
+        for (const auto& w : warnings_.items)
+          EXPECT_EQ(w.find("for saturated states"), std::string::npos)
+              << f << " diagram " << code << (celsius ? " in C: " : " in F: ") << w;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zor
+
+namespace zor {
+namespace {
+
+// A fluid of a user's file gets its own limit (its fitted forms agree up to
+// about a thousandth of a degree R below Tc) and is named by the warning.
+TEST_F(MartinHouEquations, UserFileFluidWarnsNearItsCriticalPoint) {
+  if (LoadPropertyFileHeader(kData + "MYR11.MHE") < 0) ClearError();  // entered by an earlier test
+  ASSERT_GT(FindSubstance("MYR11"), 150);
+  InvalidateFreonDataEntry(FindSubstance("MYR11"));
+  warnings.items.clear();
+  ASSERT_EQ(Solve("T=T_crit(MYR11)-0.0001\nv=Volume(MYR11,T=T,x=0.5)\n"), 0) << alerts.last_text;
+  bool named = false;
+  for (const auto& w : warnings.items)
+    named = named || (w.find("for saturated states") != std::string::npos && w.find("MYR11") != std::string::npos);
+  EXPECT_TRUE(named);
+  warnings.items.clear();
+  ASSERT_EQ(Solve("T=T_crit(MYR11)-20\nv=Volume(MYR11,T=T,x=0.5)\n"), 0) << alerts.last_text;
+  EXPECT_TRUE(warnings.items.empty());
+}
+
 }  // namespace
 }  // namespace zor
