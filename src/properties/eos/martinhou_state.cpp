@@ -182,6 +182,135 @@ bool LiquidFitFails(double T, double x, double vfl, double vg) {
   return true;
 }
 
+// The two ends of the dome at T as the (T, x) pair gives them: the liquid
+// at the bubble pressure, the vapour at the dew pressure (one pressure for a
+// pure fluid). False when they cannot be had; the error state is kept.
+struct DomeEnds {
+  double vf = 0, vg = 0, hf = 0, hg = 0;
+};
+
+bool DomeEndsAt(double T, bool blend, DomeEnds& e) {
+  const int before = ErrorState;
+  ErrorState = 0;
+  const bool dew = blend && FreonQQ[MHQ::G] > 0.001;
+  const double Pb = FreonVaporPressure(T);
+  const double Pd = dew ? FreonDewPressure(T) : Pb;
+  e.vf = 1.0 / FreonLiquidDensity(T);
+  const double vb = FreonVolumeOf(T, Pb);
+  const double hb = FreonEnthalpy(Pb, vb, T);
+  e.hf = hb - FreonHfg(T, vb, e.vf, Pb);
+  e.vg = dew ? FreonVolumeOf(T, Pd) : vb;
+  e.hg = dew ? FreonEnthalpy(Pd, e.vg, T) : hb;
+  const bool ok = ErrorState <= 0 && std::isfinite(e.vf) && std::isfinite(e.vg) &&
+                  std::isfinite(e.hf) && std::isfinite(e.hg);
+  ErrorState = before;
+  return ok;
+}
+
+// Ends that are no saturated states at all: no positive liquid volume, a
+// liquid no denser than its vapour, or no latent heat.
+bool DomeEndsPhysical(const DomeEnds& e) { return e.vf > 0 && e.vf < e.vg && e.hg > e.hf; }
+
+// Ends of a sound dome: the critical volume lies between them.
+bool DomeEndsSound(const DomeEnds& e) {
+  return DomeEndsPhysical(e) && e.vf < vc() && vc() < e.vg;
+}
+
+// Towards the critical point (from `lo` to `hi`, a higher temperature) the
+// liquid expands, the vapour contracts and the latent heat falls.
+bool DomeEndsCloseIn(const DomeEnds& lo, const DomeEnds& hi) {
+  return hi.vf > lo.vf && hi.vg < lo.vg && hi.hg - hi.hf < lo.hg - lo.hf;
+}
+
+// Walks the dome from Tc - dFar towards Tc - dNear, the distance shrinking
+// by `ratio` at each step, and answers the distance of the last point up to
+// which the dome is sound (its ends are sound and close in on the way); 0
+// when it is sound all the way.
+double SoundDomeDistance(bool blend, double dFar, double dNear, double ratio) {
+  const double tc = Tc();
+  DomeEnds prev;
+  bool havePrev = false;
+  double dPrev = dFar, dPrevPrev = dFar;
+  for (double d = dFar; d >= dNear; d /= ratio) {
+    DomeEnds e;
+    const bool ok = DomeEndsAt(tc - d, blend, e);
+    if (!ok || !DomeEndsSound(e)) return havePrev ? dPrev : d;
+    if (havePrev && !DomeEndsCloseIn(prev, e)) return dPrevPrev;
+    dPrevPrev = dPrev;
+    dPrev = d;
+    prev = e;
+    havePrev = true;
+  }
+  return 0;
+}
+
+// The temperature up to which the saturated states of the current fluid
+// form a sound dome (Tc when they do up to the critical point). The fitted
+// liquid density, the vapour-pressure fit and the equation of state of the
+// vapour are fitted apart and part ways just below Tc: there the ends may
+// cross the critical volume, the latent heat stop falling or turn negative,
+// and the liquid volume run through zero. Found once per fluid by a coarse
+// walk down from a tenth of Tc below it and a fine one across the step
+// where it first fails; kept for the last fluids asked.
+double SoundDomeLimit(bool blend) {
+  struct Kept {
+    QQArray qq{};
+    bool blend = false, known = false;
+    double limit = 0;
+  };
+  static std::array<Kept, 8> kept;
+  static size_t next = 0;
+  for (const Kept& k : kept)
+    if (k.known && k.blend == blend && k.qq == FreonQQ) return k.limit;
+  const double tc = Tc();
+  const double coarse = 1.25, fine = 1.01;
+  double limit = tc;
+  const double d = SoundDomeDistance(blend, 0.1 * tc, 1e-7 * tc, coarse);
+  if (d > 0) {
+    // The fine walk starts a coarse step further out: a turn of the latent
+    // heat or of a volume may lie anywhere beside the coarse points.
+    const double dFar = MinReal(d * coarse, 0.1 * tc);
+    const double dFine = SoundDomeDistance(blend, dFar, d / (coarse * coarse), fine);
+    limit = tc - (dFine > 0 ? dFine : d);
+  }
+  kept[next++ % kept.size()] = {FreonQQ, blend, true, limit};
+  return limit;
+}
+
+// Saturated states, and liquids taken from the saturated liquid, at a
+// temperature where the dome is not sound: error 137 where the ends are no
+// saturated states at all (only the saturated vapour itself, which holds no
+// liquid, still stands), warning 137 otherwise. Both name the fluid and the
+// temperature up to which its saturated states are sound. False after the
+// error.
+bool CheckDomeBand(double Tuser) {
+  const double T = Wk.T;
+  const bool onDome = Wk.x == -100 || (Wk.x >= 0 && Wk.x <= 1);
+  // Far below Tc every fluid's dome is sound; the limit is not sought there.
+  if (!onDome || !(T > 0.9 * Tc()) || T > Tc()) return true;
+  const double limit = SoundDomeLimit(In.blend);
+  // A state put on the line at the limit (a pressure found there, a
+  // temperature through the user's units) may come back a rounding above it.
+  if (!(T > limit + 1e-9 * Tc())) return true;
+  double lim = limit;
+  ConvertFromEnglish(Qty::Temperature, lim, In.MW);
+  const std::string range = "T <= " + FormatNumber(lim, DecForm{DecStyle::FixedDecimal, 4}) + " " +
+                            PropertyUnitsText(Qty::Temperature) +
+                            " for saturated states (the fitted forms disagree nearer Tc)";
+  const std::string given =
+      FormatNumber(Tuser, DecForm{DecStyle::FixedDecimal, 4}) + " " + PropertyUnitsText(Qty::Temperature);
+  DomeEnds e;
+  if (Wk.x != 1 && (!DomeEndsAt(T, In.blend, e) || !DomeEndsPhysical(e))) {
+    SetPlaceholder(1, range);
+    SetPlaceholder(2, given);
+    SetPlaceholder(3, ForFluid());
+    SetError(kMsgTemperatureRange);
+    return false;
+  }
+  if (!In.checking) AddMessageWarning(kMsgTemperatureRange, {range, given, ForFluid()});
+  return true;
+}
+
 // A quality found from a property at the saturation temperature: rounding
 // beyond either end is taken back to it, so that a state given on the line
 // comes out on it.
@@ -1961,6 +2090,8 @@ const char* const kLetters[8] = {"", "T", "P", "h", "u", "s", "v", "x"};
 
 // ---------------------------------------------------------------------------
 
+double FreonSoundDomeTop(bool isBlend) { return SoundDomeLimit(isBlend); }
+
 void FreonState(int SubstanceNo, bool Checking, bool isBlend, double MW, double PMax,
                 int NIndVars, int DepVar, int In1, int In2, double Value1, double Value2) {
   if (NIndVars != 2) {
@@ -2090,6 +2221,10 @@ void FreonState(int SubstanceNo, bool Checking, bool isBlend, double MW, double 
   FreonResult[12] = FreonPhaseWordIndex(word);
   double T = Wk.T;
   ConvertFromEnglish(Qty::Temperature, T, MW);
+  if (!CheckDomeBand(T)) {
+    FreonResult[12] = FreonPhaseWordIndex("undefined");
+    return;
+  }
   if (PMax > 0 && Wk.P > PMax && FormatInfo().ShowWarnings) {
     SetPlaceholder(1, "0 to " + FormatNumber(PMax, DecForm{DecStyle::Auto, 4}) + " [psia]");
     SetPlaceholder(3, "");

@@ -1154,3 +1154,143 @@ TEST_F(MartinHouTest, VolumeAtAVanishingPressureIsRefusedWithoutAFlag) {
 
 }  // namespace
 }  // namespace zor
+
+namespace zor {
+namespace {
+
+// Just below Tc the fitted liquid density, the vapour-pressure fit and the
+// equation of the vapour part ways: the liquid crosses the critical volume,
+// the latent heat stops falling, turns negative (R14), or the liquid volume
+// runs through zero (R410A_MH). A saturated state there either warns, naming
+// the fluid and the temperature up to which the dome is sound, or, where its
+// ends are no saturated states, is refused; a kelvin lower nothing changes.
+// Each row: fluid, kelvins below Tc, whether the state is refused.
+TEST_F(MartinHouEquations, SaturatedStatesNearTcWarnOrAreRefused) {
+  struct Row {
+    const char* fluid;
+    double below;
+    bool refused;
+  };
+  const Row rows[] = {{"R134a_mh", 0.001, false}, {"Ammonia_mh", 0.01, false},
+                      {"R404A_MH", 1.0, false},   {"R14", 0.001, true},
+                      {"R410A_MH", 0.003, true},  {"R410A_MH", 0.1, true},
+                      {"R410A_MH", 0.2, false}};
+  std::string f;
+  // A warning on saturated states that names the fluid.
+  auto warned = [&] {
+    bool any = false;
+    for (const auto& w : warnings.items)
+      any = any || (w.find("for saturated states") != std::string::npos &&
+                    w.find("out of range for " + f) != std::string::npos);
+    warnings.items.clear();
+    return any;
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.fluid) + " " + std::to_string(r.below) + " K below Tc");
+    f = r.fluid;
+    const std::string head = "$UnitSystem SI K kPa kJ mass\nT=T_crit(" + f + ")-" +
+                             std::to_string(r.below) + "\n";
+    // The vapour end holds no liquid: it stands, with the warning.
+    warnings.items.clear();
+    ASSERT_EQ(Solve(head + "vg=Volume(" + f + ",T=T,x=1)\n"), 0) << alerts.last_text;
+    EXPECT_TRUE(warned());
+    for (const std::string call : {"Volume(" + f + ",T=T,x=0)", "Enthalpy(" + f + ",T=T,x=0.5)"}) {
+      warnings.items.clear();
+      const int rc = Solve(head + "q=" + call + "\n");
+      if (r.refused) {
+        EXPECT_NE(rc, 0) << call;
+        EXPECT_NE(alerts.last_text.find("out of range for " + f), std::string::npos) << alerts.last_text;
+      } else {
+        EXPECT_EQ(rc, 0) << call << alerts.last_text;
+        EXPECT_TRUE(warned()) << call;
+      }
+    }
+    // The pressure pair of the same state warns too.
+    if (!r.refused) {
+      warnings.items.clear();
+      ASSERT_EQ(Solve(head + "P=Pressure(" + f + ",T=T,x=0)\nv=Volume(" + f + ",P=P,x=1)\n"), 0)
+          << alerts.last_text;
+      EXPECT_TRUE(warned());
+    }
+    // Far below, the dome is sound and nothing is said.
+    warnings.items.clear();
+    ASSERT_EQ(Solve("$UnitSystem SI K kPa kJ mass\nT=T_crit(" + f + ")-10\nv=Volume(" + f +
+                    ",T=T,x=0)\n"),
+              0);
+    EXPECT_FALSE(warned());
+  }
+}
+
+// The saturation lines of a diagram end where the dome stops being sound.
+TEST_F(MartinHouTest, PlotSaturationLinesStopWhereTheDomeDoes) {
+  std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance("R13")));
+  auto* o = dynamic_cast<R11*>(obj.get());
+  ASSERT_NE(o, nullptr);
+  SelectFreonFluid(o->RefNo, o->PropDataPtr);
+  const double top = FreonSoundDomeTop(false);
+  EXPECT_LT(top, FreonQQ[MHQ::Tc] - 0.1);  // R13 parts ways about 0.3 K below Tc
+  InfoArray info{};
+  int nCode = 0, n = 0;
+  PropertyPlotCurve c;
+  ASSERT_TRUE(MartinHouPlots(*o, 1, nCode, info, n, c));  // T-s diagram
+  ASSERT_TRUE(MartinHouPlots(*o, 11, nCode, info, n, c));
+  ASSERT_EQ(n, 35);
+  for (int i = 0; i < n; ++i) EXPECT_LE(c.y[i], top + 1e-9) << i;
+  EXPECT_NEAR(c.y[34], top, 1e-9);
+  for (const auto& w : warnings_.items) EXPECT_EQ(w.find("for saturated states"), std::string::npos);
+}
+
+// The last point of a saturation line lies on the limit itself: found
+// through a pressure or the user's units, it may come back a rounding above
+// it, and is no state beyond the limit.
+TEST_F(MartinHouTest, SaturationLinesEndingAtTheLimitRaiseNoWarning) {
+  const int codes[] = {11, 12, 31, 41, 61, 62};
+  for (const bool celsius : {false, true}) {
+    if (celsius) {
+      UnitInfo().Units = UnitType::SI;
+      UnitInfo().TUnits = TUnitType::CF;
+    }
+    for (const char* f : {"R12", "R13", "R22_mh", "R507A_MH", "R410A_MH"}) {
+      std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance(f)));
+      auto* o = dynamic_cast<R11*>(obj.get());
+      ASSERT_NE(o, nullptr);
+      for (const int code : codes) {
+        warnings_.items.clear();
+        ClearError();
+        InfoArray info{};
+        int nCode = 0, n = 0;
+        PropertyPlotCurve c;
+        ASSERT_TRUE(MartinHouPlots(*o, code, nCode, info, n, c));
+        for (const auto& w : warnings_.items)
+          EXPECT_EQ(w.find("for saturated states"), std::string::npos)
+              << f << " diagram " << code << (celsius ? " in C: " : " in F: ") << w;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zor
+
+namespace zor {
+namespace {
+
+// A fluid of a user's file gets its own limit (its fitted forms agree up to
+// about a thousandth of a degree R below Tc) and is named by the warning.
+TEST_F(MartinHouEquations, UserFileFluidWarnsNearItsCriticalPoint) {
+  if (LoadPropertyFileHeader(kData + "MYR11.MHE") < 0) ClearError();  // entered by an earlier test
+  ASSERT_GT(FindSubstance("MYR11"), 150);
+  InvalidateFreonDataEntry(FindSubstance("MYR11"));
+  warnings.items.clear();
+  ASSERT_EQ(Solve("T=T_crit(MYR11)-0.0001\nv=Volume(MYR11,T=T,x=0.5)\n"), 0) << alerts.last_text;
+  bool named = false;
+  for (const auto& w : warnings.items)
+    named = named || (w.find("for saturated states") != std::string::npos && w.find("MYR11") != std::string::npos);
+  EXPECT_TRUE(named);
+  warnings.items.clear();
+  ASSERT_EQ(Solve("T=T_crit(MYR11)-20\nv=Volume(MYR11,T=T,x=0.5)\n"), 0) << alerts.last_text;
+  EXPECT_TRUE(warnings.items.empty());
+}
+
+}  // namespace
+}  // namespace zor
