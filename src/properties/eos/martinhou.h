@@ -130,6 +130,10 @@ double ClampQuality(double x);
 void FreonState(int SubstanceNo, bool Checking, bool isBlend, double MW, double PMax,
                 int NIndVars, int DepVar, int In1, int In2, double Value1, double Value2);
 
+// The temperature [R] up to which the saturated states of the current fluid
+// (FreonQQ) form a sound dome: both ends on their side of the critical
+// volume, the latent heat positive and falling. Tc when they do up to it.
+double FreonSoundDomeTop(bool isBlend);
 // String-table index of a phase word ("liquid", "saturated", "superheated",
 // "supercritical", "undefined"), cached.
 int FreonPhaseWordIndex(const char* word);

@@ -8,6 +8,7 @@
 #include "core/arith.h"
 #include "core/errors.h"
 #include "properties/eos/martinhou.h"
+#include "properties/eos/regula_falsi.h"
 
 namespace zor {
 
@@ -274,6 +275,49 @@ int VapourIteration(double T, double P, double f, double& v) {
   return n;
 }
 
+// The gas root of P(T, v) = P by a bracket: from beyond the ideal-gas
+// volume the isotherm is walked down in small steps while it rises
+// (dP/dv < 0, the mechanically stable gas), and the first crossing of P is
+// closed by regula falsi to the precision of v. Near the critical point,
+// where the isotherm is almost flat, Newton's steps overshoot into the
+// two-phase loop; the walk cannot. False when the isotherm turns (the gas
+// spinodal) or reaches the co-volume before it crosses P.
+bool GasVolumeByBracket(double T, double P, double& v) {
+  const double b = Q(MHQ::b);
+  double hi = 2 * Q(MHQ::R) * T / P;
+  double fhi = FreonPressure(T, hi) - P;
+  for (int i = 0; i < 8 && fhi >= 0; ++i) {
+    hi *= 4;
+    fhi = FreonPressure(T, hi) - P;
+  }
+  if (!(fhi < 0)) return false;
+  for (int i = 0; i < 200; ++i) {
+    const double lo = hi * 0.92;
+    if (lo <= b) return false;
+    const double flo = FreonPressure(T, lo) - P;
+    if (!std::isfinite(flo)) return false;
+    if (flo >= 0) {
+      double a = lo, fa = flo, c = hi, fc = fhi;
+      int side = 0;
+      v = lo;
+      if (flo == 0) return true;
+      for (int it = 0; it < 200 && c - a > 1e-14 * c; ++it) {
+        double X = c - fc * (c - a) / (fc - fa);
+        if (!(X > a && X < c)) X = 0.5 * (a + c);
+        const double fx = FreonPressure(T, X) - P;
+        v = X;
+        if (fx == 0) break;
+        IllinoisStep(X, fx, c, fc, a, fa, side);
+      }
+      return FreonPressureDv(T, v) < 0;
+    }
+    if (!(FreonPressureDv(T, lo) < 0)) return false;
+    hi = lo;
+    fhi = flo;
+  }
+  return false;
+}
+
 }  // namespace
 
 void FreonVolume(double T, double P, double& v) {
@@ -301,6 +345,7 @@ void FreonVolume(double T, double P, double& v) {
   if (ErrorState > 0 || n <= 50) return;
   n = VapourIteration(T, P, 0.4, v);
   if (n <= 50) return;
+  if (GasVolumeByBracket(T, P, v)) return;
   v = Q(MHQ::vc) * (Pc() / P) * (T / Tc());
   if (std::fabs(T / Tc() - 1) > 0.05) SetError(kMsgNoConvergence);
 }

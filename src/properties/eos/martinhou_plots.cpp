@@ -91,8 +91,9 @@ class Plotter {
   // Saturated point at T [R] and quality x, retried 1 user degree lower
   // while it fails (at most kMaxRetries times). Answers the temperature used
   // (user's units).
+  // The saturation lines end where the fluid's dome stops being sound.
   double SatPointAtT(int i, int xc, int yc, double TR, double x) {
-    double T = FromE(Qty::Temperature, TR);
+    double T = FromE(Qty::Temperature, MinReal(TR, Top()));
     for (int k = 0;; ++k) {
       PollAbort();
       ClearError();
@@ -106,7 +107,9 @@ class Plotter {
   }
   // The same at P [psia], lowered by 5 user units while it fails.
   void SatPointAtP(int i, int xc, double Ppsia, double x) {
-    double P = FromE(Qty::Pressure, Ppsia);
+    const double Ptop = x > 0 && o_.isBlend && FreonQQ[MHQ::G] > 0.001 ? FreonDewPressure(Top())
+                                                                       : FreonVaporPressure(Top());
+    double P = FromE(Qty::Pressure, MinReal(Ppsia, Ptop));
     for (int k = 0;; ++k) {
       PollAbort();
       ClearError();
@@ -118,8 +121,18 @@ class Plotter {
     }
   }
 
+  // Highest temperature of a sound saturated state [R], sought once.
+  double Top() {
+    if (top_ <= 0) {
+      SelectFreonFluid(o_.RefNo, o_.PropDataPtr);
+      top_ = FreonSoundDomeTop(o_.isBlend);
+    }
+    return top_;
+  }
+
   R11& o_;
   PropertyPlotCurve& c_;
+  double top_ = 0;
 };
 
 // Axes of each diagram: the property codes of x and y.

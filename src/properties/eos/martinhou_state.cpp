@@ -90,6 +90,236 @@ void AboveCritical() {
   SetError(kMsgAboveCritical);
 }
 
+std::string UserNumber(int code, double english) {
+  ConvertFromEnglish(code, english, In.MW);
+  return FormatNumber(english, DecForm{DecStyle::Auto, 4}) + " " + PropertyUnitsText(code);
+}
+
+std::string ForFluid() {
+  const std::string name = In.substanceNo > 0 && In.substanceNo <= SubstanceCount()
+                               ? SubstanceTable()[In.substanceNo].Name
+                               : FreonFluidName(FreonFluidIndex);
+  return name.empty() ? std::string() : " for " + name;
+}
+
+// The fitted saturated-liquid density of some fluids turns over just below
+// the critical point: first it gives a liquid lighter than its own vapour (a
+// negative latent heat), then, within millikelvins, a density through zero.
+// Neither is a liquid: a state that holds a part of such a saturated liquid
+// is refused.
+bool LiquidFitHolds(double vfl, double vg) { return vfl > 0 && vfl < vg; }
+
+bool LiquidFitHoldsAt(double T) {
+  const int before = ErrorState;
+  const double P = Psat(T);
+  const double vg = ErrorState > 0 ? 0 : vvap(T, P);
+  const bool bad = ErrorState > 0;
+  ErrorState = before;
+  return bad || LiquidFitHolds(vf(T), vg);
+}
+
+// The temperature above which the fitted saturated liquid of the current
+// fluid no longer holds (Tc when it holds up to Tc), kept for the last
+// fluid asked: found by halving once per fluid.
+double LiquidFitLimit() {
+  struct Kept {
+    QQArray qq{};
+    bool blend = false, known = false;
+    double limit = 0;
+  };
+  static std::array<Kept, 8> kept;
+  static size_t next = 0;
+  for (const Kept& k : kept)
+    if (k.known && k.blend == In.blend && k.qq == FreonQQ) return k.limit;
+  double lo = Tc(), hi = Tc();
+  if (!LiquidFitHoldsAt(Tc() * (1 - 1e-9))) {
+    for (double d = 1e-6 * Tc(); lo > 0.5 * Tc(); d *= 2) {
+      hi = lo;
+      lo = Tc() - d;
+      if (LiquidFitHoldsAt(lo)) break;
+    }
+    for (int i = 0; i < 60 && hi - lo > 1e-9 * hi; ++i) {
+      const double m = 0.5 * (lo + hi);
+      (LiquidFitHoldsAt(m) ? lo : hi) = m;
+    }
+  }
+  kept[next++ % kept.size()] = {FreonQQ, In.blend, true, lo};
+  return lo;
+}
+
+// Error 137 for the saturated liquid at T, naming the fluid and the
+// temperature up to which its fitted liquid holds. (A fit that fails lower
+// than the search for that temperature reaches, as a user's coefficients
+// may, has no such temperature to name.)
+void RefuseLiquidFit(double T) {
+  const double lo = LiquidFitLimit();
+  auto number = [&](double t) {
+    ConvertFromEnglish(1, t, In.MW);
+    return FormatNumber(t, DecForm{DecStyle::FixedDecimal, 4}) + " " + PropertyUnitsText(1);
+  };
+  const std::string range =
+      lo < T ? number(lo) + " at most for a liquid (the fitted liquid density fails above)"
+             : "a temperature where the fitted liquid density gives a liquid denser than "
+               "its vapour";
+  SetPlaceholder(1, range);
+  SetPlaceholder(2, number(T));
+  SetPlaceholder(3, ForFluid());
+  SetError(kMsgTemperatureRange);
+}
+
+// A state of quality x at T that holds a part of a saturated liquid of
+// volume vfl the fit does not give: only the saturated vapour itself (x = 1)
+// holds none. (Where the liquid is lighter than the vapour the latent heat
+// is negative, and a quality from it may come out above 1.)
+bool LiquidFitLacking(double x, double vfl, double vg) {
+  return x != 1 && !LiquidFitHolds(vfl, vg);
+}
+
+// LiquidFitLacking, with error 137 when true.
+bool LiquidFitFails(double T, double x, double vfl, double vg) {
+  if (!LiquidFitLacking(x, vfl, vg)) return false;
+  if (ErrorState <= 0) RefuseLiquidFit(T);
+  return true;
+}
+
+// The two ends of the dome at T as the (T, x) pair gives them: the liquid
+// at the bubble pressure, the vapour at the dew pressure (one pressure for a
+// pure fluid). False when they cannot be had; the error state is kept.
+struct DomeEnds {
+  double vf = 0, vg = 0, hf = 0, hg = 0;
+};
+
+bool DomeEndsAt(double T, bool blend, DomeEnds& e) {
+  const int before = ErrorState;
+  ErrorState = 0;
+  const bool dew = blend && FreonQQ[MHQ::G] > 0.001;
+  const double Pb = FreonVaporPressure(T);
+  const double Pd = dew ? FreonDewPressure(T) : Pb;
+  e.vf = 1.0 / FreonLiquidDensity(T);
+  const double vb = FreonVolumeOf(T, Pb);
+  const double hb = FreonEnthalpy(Pb, vb, T);
+  e.hf = hb - FreonHfg(T, vb, e.vf, Pb);
+  e.vg = dew ? FreonVolumeOf(T, Pd) : vb;
+  e.hg = dew ? FreonEnthalpy(Pd, e.vg, T) : hb;
+  const bool ok = ErrorState <= 0 && std::isfinite(e.vf) && std::isfinite(e.vg) &&
+                  std::isfinite(e.hf) && std::isfinite(e.hg);
+  ErrorState = before;
+  return ok;
+}
+
+// Ends that are no saturated states at all: no positive liquid volume, a
+// liquid no denser than its vapour, or no latent heat.
+bool DomeEndsPhysical(const DomeEnds& e) { return e.vf > 0 && e.vf < e.vg && e.hg > e.hf; }
+
+// Ends of a sound dome: the critical volume lies between them.
+bool DomeEndsSound(const DomeEnds& e) {
+  return DomeEndsPhysical(e) && e.vf < vc() && vc() < e.vg;
+}
+
+// Towards the critical point (from `lo` to `hi`, a higher temperature) the
+// liquid expands, the vapour contracts and the latent heat falls.
+bool DomeEndsCloseIn(const DomeEnds& lo, const DomeEnds& hi) {
+  return hi.vf > lo.vf && hi.vg < lo.vg && hi.hg - hi.hf < lo.hg - lo.hf;
+}
+
+// Walks the dome from Tc - dFar towards Tc - dNear, the distance shrinking
+// by `ratio` at each step, and answers the distance of the last point up to
+// which the dome is sound (its ends are sound and close in on the way); 0
+// when it is sound all the way.
+double SoundDomeDistance(bool blend, double dFar, double dNear, double ratio) {
+  const double tc = Tc();
+  DomeEnds prev;
+  bool havePrev = false;
+  double dPrev = dFar, dPrevPrev = dFar;
+  for (double d = dFar; d >= dNear; d /= ratio) {
+    DomeEnds e;
+    const bool ok = DomeEndsAt(tc - d, blend, e);
+    if (!ok || !DomeEndsSound(e)) return havePrev ? dPrev : d;
+    if (havePrev && !DomeEndsCloseIn(prev, e)) return dPrevPrev;
+    dPrevPrev = dPrev;
+    dPrev = d;
+    prev = e;
+    havePrev = true;
+  }
+  return 0;
+}
+
+// The temperature up to which the saturated states of the current fluid
+// form a sound dome (Tc when they do up to the critical point). The fitted
+// liquid density, the vapour-pressure fit and the equation of state of the
+// vapour are fitted apart and part ways just below Tc: there the ends may
+// cross the critical volume, the latent heat stop falling or turn negative,
+// and the liquid volume run through zero. Found once per fluid by a coarse
+// walk down from a tenth of Tc below it and a fine one across the step
+// where it first fails; kept for the last fluids asked.
+double SoundDomeLimit(bool blend) {
+  struct Kept {
+    QQArray qq{};
+    bool blend = false, known = false;
+    double limit = 0;
+  };
+  static std::array<Kept, 8> kept;
+  static size_t next = 0;
+  for (const Kept& k : kept)
+    if (k.known && k.blend == blend && k.qq == FreonQQ) return k.limit;
+  const double tc = Tc();
+  const double coarse = 1.25, fine = 1.01;
+  double limit = tc;
+  const double d = SoundDomeDistance(blend, 0.1 * tc, 1e-7 * tc, coarse);
+  if (d > 0) {
+    // The fine walk starts a coarse step further out: a turn of the latent
+    // heat or of a volume may lie anywhere beside the coarse points.
+    const double dFar = MinReal(d * coarse, 0.1 * tc);
+    const double dFine = SoundDomeDistance(blend, dFar, d / (coarse * coarse), fine);
+    limit = tc - (dFine > 0 ? dFine : d);
+  }
+  kept[next++ % kept.size()] = {FreonQQ, blend, true, limit};
+  return limit;
+}
+
+// Saturated states, and liquids taken from the saturated liquid, at a
+// temperature where the dome is not sound: error 137 where the ends are no
+// saturated states at all (only the saturated vapour itself, which holds no
+// liquid, still stands), warning 137 otherwise. Both name the fluid and the
+// temperature up to which its saturated states are sound. False after the
+// error.
+bool CheckDomeBand(double Tuser) {
+  const double T = Wk.T;
+  const bool onDome = Wk.x == -100 || (Wk.x >= 0 && Wk.x <= 1);
+  // Far below Tc every fluid's dome is sound; the limit is not sought there.
+  if (!onDome || !(T > 0.9 * Tc()) || T > Tc()) return true;
+  const double limit = SoundDomeLimit(In.blend);
+  // A state put on the line at the limit (a pressure found there, a
+  // temperature through the user's units) may come back a rounding above it.
+  if (!(T > limit + 1e-9 * Tc())) return true;
+  double lim = limit;
+  ConvertFromEnglish(Qty::Temperature, lim, In.MW);
+  const std::string range = "T <= " + FormatNumber(lim, DecForm{DecStyle::FixedDecimal, 4}) + " " +
+                            PropertyUnitsText(Qty::Temperature) +
+                            " for saturated states (the fitted forms disagree nearer Tc)";
+  const std::string given =
+      FormatNumber(Tuser, DecForm{DecStyle::FixedDecimal, 4}) + " " + PropertyUnitsText(Qty::Temperature);
+  DomeEnds e;
+  if (Wk.x != 1 && (!DomeEndsAt(T, In.blend, e) || !DomeEndsPhysical(e))) {
+    SetPlaceholder(1, range);
+    SetPlaceholder(2, given);
+    SetPlaceholder(3, ForFluid());
+    SetError(kMsgTemperatureRange);
+    return false;
+  }
+  if (!In.checking) AddMessageWarning(kMsgTemperatureRange, {range, given, ForFluid()});
+  return true;
+}
+
+// A quality found from a property at the saturation temperature: rounding
+// beyond either end is taken back to it, so that a state given on the line
+// comes out on it.
+double SnapQuality(double x) {
+  if (std::fabs(x) <= 1e-10) return 0;
+  if (std::fabs(x - 1) <= 1e-10) return 1;
+  return x;
+}
+
 bool BadQuality(double& x) {
   x = ClampQuality(x);
   if (x < 0 || x > 1) {
@@ -103,6 +333,7 @@ bool BadQuality(double& x) {
 // keeps its value, 0 none.
 void Close(double vg, double vfl, int given) {
   const double T = Wk.T, P = Wk.P, x = Wk.x;
+  if (LiquidFitFails(T, x, vfl, vg)) return;
   const double H = FreonHfg(T, vg, vfl, P);
   const double hg = FreonEnthalpy(P, vg, T);
   const double sg = FreonEntropy(T, vg);
@@ -163,11 +394,31 @@ double Scan(FreonResidual res, double given, double target, double start, double
   return ScanStart(residual, start, step, n, true);
 }
 
+// Newton's stop on a step of 1e-5 T leaves a saturation temperature off by
+// up to that much, enough to miss a state on the line that (T, x) formed; a
+// few Newton steps on the closed-form pressure `p` (rising with T) settle it
+// to the precision of T. Steps that would not are not taken.
+void SettleSatTemperature(double (*p)(double), double P, double& T) {
+  for (int i = 0; i < 4 && ErrorState <= 0; ++i) {
+    const double r = p(T) - P;
+    const double dT = 1e-7 * T;
+    const double d = (p(T + dT) - (r + P)) / dT;
+    if (ErrorState > 0 || r == 0 || !(d > 0) || !std::isfinite(r / d)) break;
+    T -= r / d;
+    if (std::fabs(r / d) <= 1e-14 * T) break;
+  }
+  ClearError();
+}
+
 void SatTemps(double P, double& Tbub, double& Tdew) {
   Tbub = 0.8 * Tc();
   FreonNewton(Tbub, ResPsat, 0, P, kTol);
+  if (ErrorState <= 0) SettleSatTemperature(FreonVaporPressure, P, Tbub);
   Tdew = Tbub;
-  if (DewCurve() && ErrorState <= 0) FreonNewton(Tdew, ResPdew, 0, P, kTol);
+  if (DewCurve() && ErrorState <= 0) {
+    FreonNewton(Tdew, ResPdew, 0, P, kTol);
+    if (ErrorState <= 0) SettleSatTemperature(FreonDewPressure, P, Tdew);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -210,7 +461,10 @@ void StatePX() {
   const double P = In.a;
   double x = 0;
   if (!OpenQuality(2, x)) return;
-  if (P > Pc()) {
+  // A blend's fitted bubble line may end above its critical pressure: its
+  // states of quality x reach up to the pressure of that quality at Tc.
+  if (P > Pc() && !(DewCurve() && P <= SatPressure(Tc(), x))) {
+    ClearError();
     AboveCritical();
     return;
   }
@@ -218,6 +472,10 @@ void StatePX() {
   SatTemps(P, Tb, Td);
   if (ErrorState > 0) return;
   Wk.T = Tb + x * (Td - Tb);
+  if (Wk.T > Tc()) {
+    AboveCritical();
+    return;
+  }
   const double vfl = vf(Tb);
   const double vg = vvap(Wk.T, P);
   Close(vg, vfl, 0);
@@ -263,6 +521,47 @@ bool RefuseBeyondLine(int given, FreonResidual res, double x, double target) {
   return true;
 }
 
+// Temperature of the saturated state of quality x whose residual `res`
+// meets `target`, where Newton could not reach it: near Tc the saturated
+// properties steepen so that Newton's trials step past the critical point,
+// where there is no saturated state. Nodes that close in on Tc (the highest
+// first) bracket the highest root, which regula falsi closes to the
+// precision of T. False when no node pair brackets a root; the error state
+// is left at 0.
+bool SatLineBracket(FreonResidual res, double x, double target, double& T) {
+  auto f = [&](double t) {
+    double R = 0;
+    ErrorState = 0;
+    res(R, x, target, t);
+    const bool bad = ErrorState > 0 || !std::isfinite(R) || R == -999;
+    ErrorState = 0;
+    return bad ? std::nan("") : R;
+  };
+  static constexpr double kDrops[] = {1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 3e-4, 1e-3,
+                                      3e-3, 0.01, 0.03, 0.06, 0.1,  0.2,  0.3,  0.5};
+  double hi = Tc() * (1 - kDrops[0]), fhi = f(hi);
+  for (size_t k = 1; k < std::size(kDrops); ++k) {
+    double lo = Tc() * (1 - kDrops[k]), flo = f(lo);
+    if (std::isfinite(flo) && std::isfinite(fhi) && (flo < 0) != (fhi < 0)) {
+      const double ends = std::max(std::fabs(flo), std::fabs(fhi));
+      int side = 0;
+      double r = flo;
+      T = lo;
+      for (int it = 0; it < 200 && hi - lo > 1e-13 * hi && r != 0; ++it) {
+        T = hi - fhi * (hi - lo) / (fhi - flo);
+        if (!(T > lo && T < hi)) T = 0.5 * (lo + hi);
+        r = f(T);
+        if (!std::isfinite(r)) break;
+        IllinoisStep(T, r, lo, flo, hi, fhi, side);
+      }
+      if (std::isfinite(r) && std::fabs(r) <= 1e-6 * ends) return true;
+    }
+    hi = lo;
+    fhi = flo;
+  }
+  return false;
+}
+
 // Saturated state of quality In.b whose property `given` (3..6) is In.a: T by
 // Newton on `res`, started by a scan of `scanSteps` steps of `scanStep` * Tc
 // down from 0.95 Tc, or at 0.8 Tc when scanSteps is 0. `refuseAboveTc` turns a
@@ -275,6 +574,13 @@ void StateQuality(int given, FreonResidual res, double scanStep, int scanSteps,
   double T = scanSteps > 0 ? Scan(res, x, target, 0.95 * Tc(), scanStep * Tc(), scanSteps)
                            : 0.8 * Tc();
   FreonNewton(T, res, x, target, kTol);
+  if (ErrorState > 0 || T > Tc()) {
+    // Newton failed, or ended above Tc where no saturated state is.
+    const int failed = ErrorState;
+    double Tr = 0;
+    if (SatLineBracket(res, x, target, Tr)) T = Tr;
+    else ErrorState = failed;
+  }
   Wk.T = T;
   // A search that failed, or ended above the critical point where no
   // saturated state is, may have chased a value the line never reaches.
@@ -324,7 +630,7 @@ bool LiquidAt(double T, double P, FreonWorkRec& st) {
 }
 
 // Drops below Tmax, relative, of the nodes that bracket a liquid's root.
-constexpr double kLiquidDrop[] = {1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 0.01, 0.03,
+constexpr double kLiquidDrop[] = {1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 3e-4, 1e-3, 3e-3, 0.01, 0.03,
                                   0.06, 0.1,  0.15, 0.2,  0.3,  0.4,  0.5,  0.6};
 
 // Below this fraction of Tc the fitted liquid of every fluid in the table
@@ -542,6 +848,8 @@ int RisingLiquidRoot(int code, double target, double P, double Tmax, int top, do
 // no liquid below Tmax carries the target.
 bool LiquidTemperature(int code, double target, double P, double Tmax, double& T,
                        const std::function<bool(double)>& accept = {}) {
+  // No liquid lies above the temperature where the fitted liquid fails.
+  Tmax = MinReal(Tmax, LiquidFitLimit());
   int node = 0;
   double fNode = 0;
   switch (ScanLiquidNodes(code, target, P, Tmax, kLiquidRisesBelow * Tc(), accept, T, node,
@@ -575,13 +883,91 @@ void PublishLiquid(double T, double P, int code, double value) {
   Wk.At(code) = value;
 }
 
+// The two-phase state of a blend at P whose property `code` (3 h, 5 s, 6 v)
+// is `target`, formed as the (T, x) pair forms it, so that each answer is
+// that pair's state: along the isobar T runs from the bubble temperature Tb
+// to the dew temperature Td (both to the precision of T), the quality at T
+// being where P falls between the bubble and dew pressures there; h, s and
+// v rise from one end to the other. A dew end above Tc is cut where the
+// two-phase states end: at Tc, or below it where the fitted liquid fails
+// first. 1 with the state in Wk, 0 when the target lies
+// below the bubble end (a liquid), 2 when above the dew end or where that
+// end has no state, -1 when the bubble end has none (its error left set).
+int BlendTwoPhaseAtP(int code, double target, double P, double Tb, double Td) {
+  Td = MinReal(Td, Tc());
+  // The fitted liquid fails only above a temperature: where it holds at the
+  // dew end it holds along the whole isobar.
+  if (!LiquidFitHoldsAt(Td)) Td = MinReal(Td, LiquidFitLimit());
+  if (!(Td >= Tb)) return 2;
+  auto stateAt = [&](double T, FreonWorkRec& st) {
+    const Inputs in = In;
+    const FreonWorkRec wk = Wk;
+    const double Pb = Psat(T), Pd = FreonDewPressure(T);
+    bool ok = ErrorState <= 0;
+    if (ok) {
+      In.a = T;
+      In.b = SnapQuality(MinReal(MaxReal(QuotientOr(P - Pb, Pd - Pb, 0.0), 0.0), 1.0));
+      StateTX();
+      ok = ErrorState <= 0;
+    }
+    st = Wk;
+    In = in;
+    Wk = wk;
+    return ok;
+  };
+  // An end that carries the target to rounding is the state: the bubble
+  // end's liquid may run on the other side of it.
+  const double near = 1e-11 * std::fabs(target);
+  FreonWorkRec st;
+  if (!stateAt(Tb, st)) {
+    // Without a liquid at the bubble end only the saturated vapour itself,
+    // which holds none, is a state.
+    const int err = ErrorState;
+    ClearError();
+    if (Td < Tc() && stateAt(Td, st) && std::fabs(st.At(code) - target) <= near) {
+      Wk = st;
+      Wk.P = P;
+      Wk.At(code) = target;
+      Wk.u = Wk.h - Ju * P * Wk.v;
+      return 1;
+    }
+    ErrorState = err;
+    return -1;
+  }
+  double flo = st.At(code) - target;
+  if (std::fabs(flo) <= near) flo = 0;
+  if (flo > 0) return 0;
+  double fhi = 1;
+  if (flo != 0) {
+    if (!stateAt(Td, st)) {
+      ClearError();
+      return 2;
+    }
+    fhi = st.At(code) - target;
+    if (std::fabs(fhi) <= near) fhi = 0;
+    if (fhi < 0) return 2;
+  }
+  double T = flo == 0 ? Tb : Td;
+  if (flo != 0 && fhi != 0) {
+    auto f = [&](double t) {
+      FreonWorkRec s1;
+      const int before = ErrorState;
+      const bool ok = stateAt(t, s1);
+      ErrorState = before;
+      return ok ? s1.At(code) - target : std::nan("");
+    };
+    CloseLiquidBracket(f, Tb, Td, flo, fhi, T);
+  }
+  if (!stateAt(T, st)) return -1;
+  Wk = st;
+  Wk.P = P;
+  Wk.At(code) = target;
+  Wk.u = Wk.h - Ju * P * Wk.v;
+  return 1;
+}
+
 // ---------------------------------------------------------------------------
 // Temperature pairs.
-
-std::string UserNumber(int code, double english) {
-  ConvertFromEnglish(code, english, In.MW);
-  return FormatNumber(english, DecForm{DecStyle::Auto, 4}) + " " + PropertyUnitsText(code);
-}
 
 void Subcooled(double T, double P) {
   if (!SaturatedLiquid(StateTX, T)) return;
@@ -594,6 +980,13 @@ void VapourTP(double T, double P) {
   Wk.T = T;
   Wk.P = P;
   Wk.v = vvap(T, P);
+  // Close to Tc the volume function falls back to an estimate where the
+  // equation has no gas volume at P (searches pass through such trials);
+  // given by the user, such a (T, P) is no state of the equation.
+  if (ErrorState <= 0 && !(std::fabs(FreonPressure(T, Wk.v) - P) <= 1e-4 * P)) {
+    SetError(kMsgNoConvergence);
+    return;
+  }
   Wk.h = FreonEnthalpy(P, Wk.v, T);
   Wk.s = FreonEntropy(T, Wk.v);
   Wk.x = 100;
@@ -620,6 +1013,9 @@ void StateTP() {
 
 void StateTPBlend() {
   const double T = In.a, P = In.b;
+  // The side of the state is decided against these temperatures: a state
+  // given a few parts in a million off the bubble pressure lies within
+  // Newton's tolerance of the bubble temperature.
   double Tb = 0, Td = 0;
   SatTemps(P, Tb, Td);
   if (ErrorState > 0) return;
@@ -653,6 +1049,7 @@ void StateTV() {
   }
   const double vfl = vf(T);
   double x = QuotientOr(v - vfl, vg - vfl, 0.0);  // 0 where the ends meet at Tc
+  if (LiquidFitFails(T, x, vfl, vg)) return;
   bool below = false;
   if (x < 0) {
     x = 0;
@@ -710,6 +1107,7 @@ double VolumeByEntropy(double T, double s, double v, int n) {
 // saturated liquid's volume and entropy. Sets P, v, s and x.
 void TwoPhaseAtT(double T, double x, double P1, double Pv, double vg, double vfl, double H) {
   Wk.P = Pv;
+  if (LiquidFitFails(T, x, vfl, vg)) return;
   vg = GlideVapour(T, x, P1, Pv, vg);
   Wk.v = vg - (1 - x) * (vg - vfl);
   const double sg = FreonEntropy(T, vg);
@@ -815,6 +1213,8 @@ void StateTS() {
   Wk.P = Pv;
   const double H = FreonHfg(T, vg, vfl, Pv);
   double x = 1 - QuotientOr(sg - s, H / T, 1.0);
+  // (Above Tc this side is the gas's, settled elsewhere.)
+  if (T <= Tc() && LiquidFitFails(T, x, vfl, vg)) return;
   vg = GlideVapour(T, x, P1, Pv, vg);
   const double hg = FreonEnthalpy(Wk.P, vg, T);
   Wk.v = vg - (1 - x) * (vg - vfl);
@@ -862,6 +1262,44 @@ void StatePVSupercritical(double P, double v) {
   Wk.u = Wk.h - Ju * P * v;
 }
 
+// The gas at P and v beside the dew line (Td below Tc): the lowest T at or
+// above Td where P(T, v) = P. Near Tc the isochore may cross P twice within
+// a kelvin; the root next to the dew line is the gas that the (T, P) pair
+// forms there, where a Newton started above Tc finds the other. Steps that
+// double from 1e-5 Td bracket the crossing, regula falsi closes it. False
+// when there is none.
+bool GasBesideDew(double P, double v, double Td, double& T) {
+  auto f = [&](double t) { return FreonPressure(t, v) - P; };
+  double lo = Td, flo = f(lo);
+  T = lo;
+  // The saturated vapour's volume meets P only to the vapour iteration's
+  // tolerance (2e-5 P): a volume that beats it by less stands at Td.
+  if (flo >= 0 && flo <= 1e-4 * P) return true;
+  if (!(flo < 0)) return false;
+  double step = 1e-5 * Td, hi = lo, fhi = flo;
+  for (int i = 0;; ++i) {
+    if (i >= 60) return false;
+    hi = lo + step;
+    fhi = f(hi);
+    if (!std::isfinite(fhi)) return false;
+    if (fhi >= 0) break;
+    lo = hi;
+    flo = fhi;
+    step *= 2;
+  }
+  int side = 0;
+  double r = fhi;
+  T = hi;
+  for (int it = 0; it < 200 && hi - lo > 1e-13 * hi && r != 0; ++it) {
+    T = hi - fhi * (hi - lo) / (fhi - flo);
+    if (!(T > lo && T < hi)) T = 0.5 * (lo + hi);
+    r = f(T);
+    if (!std::isfinite(r)) return false;
+    IllinoisStep(T, r, lo, flo, hi, fhi, side);
+  }
+  return std::fabs(r) <= 1e-9 * P;
+}
+
 void StatePV() {
   const double P = In.a, v = In.b;
   Wk.P = P;
@@ -884,25 +1322,64 @@ void StatePV() {
     return;
   }
   const double vg = vvap(Td, P);
-  if (v > vg) {
+  // A volume that exceeds the saturated vapour's by rounding only (the dew
+  // temperature settled to the last digits) is that saturated vapour.
+  if (v > vg * (1 + 1e-11)) {
+    double T = 0;
+    if (ErrorState <= 0 && Td < Tc() && GasBesideDew(P, v, Td, T)) {
+      Wk.T = T;
+      Wk.x = 100;
+      Wk.h = FreonEnthalpy(P, v, T);
+      Wk.s = FreonEntropy(T, v);
+      Wk.u = Wk.h - Ju * P * v;
+      return;
+    }
     StatePVSupercritical(P, v);
     return;
   }
+  if (DewCurve()) {
+    // A blend's two-phase state as the (T, x) pair forms it; a liquid, a
+    // gas or a bubble end without a liquid are settled below.
+    const int side = BlendTwoPhaseAtP(6, v, P, Tb, Td);
+    if (side == 1) return;
+    if (side < 0) {
+      if (LiquidFitHoldsAt(Tb)) return;
+      ClearError();
+    }
+    // Near Tc the fitted liquid of a blend may lie beyond either end.
+    double TL = 0;
+    if (side == 2 && LiquidTemperature(6, v, P, Tb, TL)) {
+      PublishLiquid(TL, P, 6, v);
+      return;
+    }
+  }
   const double vfl = vf(Tb);
-  const double x = QuotientOr(v - vfl, vg - vfl, 0.0);
+  const double x = v >= vg ? 1.0 : SnapQuality(QuotientOr(v - vfl, vg - vfl, 0.0));
   const double T = Tb + x * (Td - Tb);
+  if (x >= 0 && T > Tc()) {
+    // A glide that runs past Tc: no two-phase state above it.
+    StatePVSupercritical(P, v);
+    return;
+  }
   const double H = FreonHfg(T, vg, vfl, P);
   Wk.T = T;
   Wk.x = x;
   Wk.h = FreonEnthalpy(P, vg, T) - (1 - x) * H;
   Wk.s = FreonEntropy(T, vg) - (1 - x) * H / T;
-  if (x >= 0 && vg >= vfl) {
+  // Without a liquid at the bubble temperature the state is a liquid below
+  // it or none.
+  const bool noFit = LiquidFitLacking(x, vfl, vg);
+  if (x >= 0 && !noFit) {
     Wk.u = Wk.h - Ju * P * v;
     return;
   }
   double TL = 0;
   if (LiquidTemperature(6, v, P, MinReal(Tb, Tc()), TL)) {
     PublishLiquid(TL, P, 6, v);
+    return;
+  }
+  if (noFit) {
+    RefuseLiquidFit(Tb);
     return;
   }
   if (!SaturatedLiquid(StateVX, v)) return;
@@ -913,11 +1390,87 @@ void StatePV() {
   }
 }
 
-// Vapour or gas at P whose property `target` is matched by Newton on T from
-// T, residual `res`: sets x, T and v; false on a fault.
-bool GasAtP(FreonResidual res, double P, double target, double T) {
+// The gas at P whose property is `target` on the gas branch from Tlow up:
+// the residual `res` (rising with T there) is stepped up from Tlow until it
+// crosses the target, and the crossing is closed by regula falsi to the
+// precision of T. False when the gas at Tlow already lies above the target,
+// when no crossing is met or on a fault. The error state is left at 0.
+bool GasBracket(FreonResidual res, double P, double target, double Tlow, double& T) {
+  auto f = [&](double t) {
+    double R = 0;
+    ErrorState = 0;
+    res(R, P, target, t);
+    const bool bad = ErrorState > 0 || !std::isfinite(R);
+    ErrorState = 0;
+    return bad ? std::nan("") : R;
+  };
+  double lo = Tlow, flo = f(lo);
+  if (!(flo <= 0)) return false;
+  T = lo;
+  if (flo == 0) return true;
+  double step = MaxReal(0.5, 1e-3 * lo), hi = lo, fhi = flo;
+  for (int i = 0;; ++i) {
+    if (i >= 60) return false;
+    hi = lo + step;
+    fhi = f(hi);
+    if (!std::isfinite(fhi)) return false;
+    if (fhi >= 0) break;
+    lo = hi;
+    flo = fhi;
+    step *= 2;
+  }
+  T = hi;
+  if (fhi == 0) return true;
+  int side = 0;
+  double r = fhi;
+  for (int it = 0; it < 200 && hi - lo > 1e-13 * hi; ++it) {
+    T = hi - fhi * (hi - lo) / (fhi - flo);
+    if (!(T > lo && T < hi)) T = 0.5 * (lo + hi);
+    r = f(T);
+    if (!std::isfinite(r)) return false;
+    if (r == 0) break;
+    IllinoisStep(T, r, lo, flo, hi, fhi, side);
+  }
+  // A sign change closed to the precision of T that still leaves a residual
+  // was a jump of the gas's volume, not a root.
+  return std::fabs(r) <= 1e-7 * (1 + std::fabs(target));
+}
+
+// Lowest temperature of the gas at P: the dew temperature where P has a
+// dome below Tc, just above Tc otherwise.
+double GasFloor(double P, double Td, bool dome) {
+  return dome && P < Pc() && Td < Tc() ? Td : Tc() * (1 + 1e-13);
+}
+
+// Vapour or gas at P whose property `target` is matched: Newton on T from
+// T, residual `res`, whose end stands when it lies on the gas branch (at or
+// above Tlow, GasFloor), well above Tlow or meeting the target to the
+// precision of the property. Otherwise the gas branch is bracketed (GasBracket): just below
+// the saturated vapour the residual jumps to the liquid, where Newton's
+// trials are halved into steps that stop short of a root at the dew line,
+// and a Newton started above Tc may settle on the liquid below it. Sets x,
+// T and v; false on a fault.
+bool GasAtP(FreonResidual res, double P, double target, double T, double Tlow) {
   Wk.x = 100;
   FreonNewton(T, res, P, target, kTol);
+  const int newton = ErrorState;
+  bool settled = false;
+  if (newton <= 0 && T >= Tlow) {
+    // Only an end close to the floor may have stopped at the jump there;
+    // elsewhere the residual carries the vapour volume's own tolerance and
+    // Newton's end stands.
+    settled = T - Tlow > 1e-3 * Tlow;
+    if (!settled) {
+      double R = 0;
+      res(R, P, target, T);
+      settled = ErrorState <= 0 && std::fabs(R) <= 1e-9 * (1 + std::fabs(target));
+    }
+  }
+  if (!settled) {
+    double Tg = 0;
+    if (GasBracket(res, P, target, Tlow, Tg)) T = Tg;
+    else ErrorState = newton;
+  }
   Wk.T = T;
   if (ErrorState > 0) return false;
   Wk.v = vvap(T, P);
@@ -939,6 +1492,7 @@ void StatePS() {
   Wk.s = s;
   double Tb = 0, Td = 0;
   SatTemps(P, Tb, Td);
+  const bool dome = ErrorState <= 0 && Tb < Tc();
   if (ErrorState <= 0 && Tb >= Tc()) {
     // No dome at this pressure: the liquid below Tc, or the gas above.
     double T = 0;
@@ -949,29 +1503,62 @@ void StatePS() {
   }
   const double vg = vvap(Td, P);
   const double sg = FreonEntropy(Td, vg);
-  if (s > sg || P > Pc()) {
+  auto gas = [&] {
     ClearError();
-    if (!GasAtP(ResEntropyTP, P, s, Tc() + 10)) return;
+    if (!GasAtP(ResEntropyTP, P, s, Tc() + 10, GasFloor(P, Td, dome))) return;
     Wk.h = FreonEnthalpy(P, Wk.v, Wk.T);
     Wk.u = Wk.h - Ju * P * Wk.v;
+  };
+  // (A blend's fitted bubble line may end above its critical pressure, with
+  // saturated and liquid states up there.)
+  const bool aboveDome = P > Pc() && !(DewCurve() && Tb < Tc() && P <= Psat(Tc()));
+  // An entropy above the saturated vapour's by rounding only is that vapour.
+  if (s > sg + 1e-11 * std::fabs(sg) || aboveDome || Tb >= Tc()) {
+    gas();
     return;
   }
   if (ErrorState > 0) return;
+  if (DewCurve()) {
+    // A blend's two-phase state as the (T, x) pair forms it; a liquid, a
+    // gas or a bubble end without a liquid are settled below.
+    const int side = BlendTwoPhaseAtP(5, s, P, Tb, Td);
+    if (side == 1) return;
+    if (side < 0) {
+      if (LiquidFitHoldsAt(Tb)) return;
+      ClearError();
+    }
+    // Near Tc the fitted liquid of a blend may lie beyond either end.
+    double TL = 0;
+    if (side == 2 && LiquidTemperature(5, s, P, Tb, TL)) {
+      PublishLiquid(TL, P, 5, s);
+      return;
+    }
+  }
   const double vfl = vf(Tb);
   double T = Tb;
   const double H = FreonHfg(T, vg, vfl, P);
-  const double x = 1 - QuotientOr(sg - s, H / T, 1.0);
+  const double x = s >= sg ? 1.0 : SnapQuality(1 - QuotientOr(sg - s, H / T, 1.0));
+  if (x >= 0 && Tb + x * (Td - Tb) > Tc()) {
+    // A glide that runs past Tc: no two-phase state above it.
+    gas();
+    return;
+  }
   Wk.x = x;
   Wk.v = vfl + (vg - vfl) * x;
   T = Tb + x * (Td - Tb);
   Wk.T = T;
   Wk.h = FreonEnthalpy(P, vg, T) - (1 - x) * H;
-  if (x >= 0 && vfl <= vg) {
+  const bool noFit = LiquidFitLacking(x, vfl, vg);
+  if (x >= 0 && !noFit) {
     Wk.u = Wk.h - Ju * P * Wk.v;
     return;
   }
   if (LiquidTemperature(5, s, P, Tb, T)) {
     PublishLiquid(T, P, 5, s);
+    return;
+  }
+  if (noFit) {
+    RefuseLiquidFit(Tb);
     return;
   }
   if (!SaturatedLiquid(StateSX, s)) return;
@@ -981,8 +1568,8 @@ void StatePS() {
   Wk.h = Wk.u + Ju * P * Wk.v;
 }
 
-void SuperheatedPH(double P, double h, double T) {
-  if (!GasAtP(ResEnthalpyTP, P, h, T)) return;
+void SuperheatedPH(double P, double h, double T, double Tlow) {
+  if (!GasAtP(ResEnthalpyTP, P, h, T, Tlow)) return;
   Wk.s = FreonEntropy(Wk.T, Wk.v);
   Wk.u = h - Ju * P * Wk.v;
 }
@@ -1001,8 +1588,10 @@ bool OpenPH(bool atDew, double& Tb, double& Td, double& vg, double& hg) {
   const double Tsat = atDew ? Td : Tb;
   vg = vvap(Tsat, P);
   hg = FreonEnthalpy(P, vg, Tsat);
-  if (h > hg) {
-    SuperheatedPH(P, h, Tsat);
+  // An enthalpy above the saturated vapour's by rounding only (the
+  // saturation temperature settled to the last digits) is that vapour.
+  if (h > hg + 1e-11 * std::fabs(hg)) {
+    SuperheatedPH(P, h, Tsat, GasFloor(P, Td, Tb < Tc()));
     return false;
   }
   return true;
@@ -1019,24 +1608,30 @@ void StatePH() {
       PublishLiquid(T, P, 3, h);
       return;
     }
-    SuperheatedPH(P, h, Tc() + 1);
+    SuperheatedPH(P, h, Tc() + 1, GasFloor(P, Td, false));
     return;
   }
   const double Ps = Psat(T);
   if (ErrorState > 0) return;
   const double vfl = vf(T);
   const double H = FreonHfg(T, vg, vfl, Ps);
-  const double x = 1 - QuotientOr(hg - h, H, 1.0);  // 0 where the ends meet
+  // 0 where the ends meet
+  const double x = h >= hg ? 1.0 : SnapQuality(1 - QuotientOr(hg - h, H, 1.0));
   Wk.T = T;
   Wk.x = x;
   Wk.v = vfl + (vg - vfl) * x;
   Wk.s = FreonEntropy(T, vg) - (1 - x) * H / T;
-  if (x >= 0) {
+  const bool noFit = LiquidFitLacking(x, vfl, vg);
+  if (x >= 0 && !noFit) {
     Wk.u = h - Ju * P * Wk.v;
     return;
   }
   if (LiquidTemperature(3, h, P, Tb, T)) {
     PublishLiquid(T, P, 3, h);
+    return;
+  }
+  if (noFit) {
+    RefuseLiquidFit(Tb);
     return;
   }
   if (!SaturatedLiquid(StateHX, h)) return;
@@ -1056,29 +1651,33 @@ void StatePHBlend() {
       PublishLiquid(T, P, 3, h);
       return;
     }
-    SuperheatedPH(P, h, Tc() + 1);
+    SuperheatedPH(P, h, Tc() + 1, GasFloor(P, Td, false));
     return;
   }
-  const double vfl = vf(Tb);
-  double x = 1, xRaw = 1;
-  for (int pass = 0; pass < 4; ++pass) {
-    if (x < 0) x = 0;
-    double T = Tb + x * (Td - Tb);
-    if (T > Tc()) T = 0.99 * Tc();
-    vg = vvap(Td, P);
-    if (ErrorState > 0) return;
-    const double H = FreonHfg(T, vg, vfl, P);
-    xRaw = 1 - QuotientOr(hg - h, H, 1.0);
-    x = MinReal(MaxReal(xRaw, 0.0), 1.0);
-    Wk.T = T;
-    Wk.x = x;
-    Wk.v = vfl + (vg - vfl) * x;
-    Wk.s = FreonEntropy(T, vg) - (1 - x) * H / T;
-  }
-  if (xRaw < 0) {
+  const int side = BlendTwoPhaseAtP(3, h, P, Tb, Td);
+  if (side == 1) return;
+  if (side == 2) {
+    // Beyond the two-phase states that end at Tc: near Tc the fitted
+    // liquid of a blend may carry more energy than its bubble end.
     double T = 0;
     if (LiquidTemperature(3, h, P, Tb, T)) {
       PublishLiquid(T, P, 3, h);
+      return;
+    }
+    SuperheatedPH(P, h, Td, GasFloor(P, Td, true));
+    return;
+  }
+  const bool noFit = side < 0 && !LiquidFitHoldsAt(Tb);
+  if (side < 0 && !noFit) return;
+  ClearError();
+  {
+    double T = 0;
+    if (LiquidTemperature(3, h, P, Tb, T)) {
+      PublishLiquid(T, P, 3, h);
+      return;
+    }
+    if (noFit) {
+      RefuseLiquidFit(Tb);
       return;
     }
     if (!SaturatedLiquid(StateHX, h)) return;
@@ -1188,13 +1787,20 @@ double ScanTemperature(Residual& residual) {
   return ScanStart(residual, 0.95 * Tc(), -0.05 * Tc(), 16, false);
 }
 
-// Secant iteration on T from (T0, R0) and (T1, R1) until |R1| < 1e-5, each
-// step scaled by `damp`; stops after 50 steps, on a fault, on cancelling or on
-// a flat secant. T1, R1 end at the last point; returns the steps taken.
+// Secant iteration on T from (T0, R0) and (T1, R1), each step scaled by
+// `damp`, on a quality mismatch: once |R1| < 1e-5 the steps go on until the
+// mismatch vanishes or T stops moving (a mismatch of 1e-5 leaves T off by
+// millikelvins), but never past 50 steps in all. Stops after 50 steps before
+// |R1| < 1e-5, on a fault, on cancelling or on a flat secant. T1, R1 end at
+// the last point; returns the steps taken (51 when the 50 did not bring
+// |R1| below 1e-5).
 template <class Residual>
 int Secant(Residual& residual, double T0, double R0, double& T1, double& R1, double damp) {
   int steps = 0;
-  while (std::fabs(R1) >= 1e-5 && ErrorState <= 0) {
+  double Tbest = T1, Rbest = HUGE_VAL;
+  while (R1 != 0 && ErrorState <= 0) {
+    if (std::fabs(R1) < 1e-5 && (steps >= 50 || std::fabs(T1 - T0) <= 1e-13 * std::fabs(T1)))
+      break;
     if (++steps > 50) break;
     PollAbort();
     if (AbortFlag) {
@@ -1202,11 +1808,33 @@ int Secant(Residual& residual, double T0, double R0, double& T1, double& R1, dou
       break;
     }
     if (R1 == R0) break;
+    if (std::fabs(R1) < std::fabs(Rbest)) {
+      Tbest = T1;
+      Rbest = R1;
+    }
     const double T = T1 - damp * R1 * (T1 - T0) / (R1 - R0);
     T0 = T1;
     R0 = R1;
     T1 = T;
     R1 = residual(T);
+    // A step past Tc, where no two-phase state is, is drawn back halfway
+    // toward the last point a few times before the search gives up (for a
+    // single fluid: a blend's glide is not what these trials follow).
+    for (int back = 0; back < 6 && ErrorState > 0 && !DewCurve() && T1 > Tc() && T0 < Tc() &&
+                       !AbortFlag;
+         ++back) {
+      ClearError();
+      T1 = 0.5 * (T1 + T0);
+      R1 = residual(T1);
+    }
+  }
+  // Steps taken past a mismatch below 1e-5 that did not improve on it (or
+  // failed) are undone: the best point is evaluated again.
+  if (std::fabs(Rbest) < 1e-5 && !(std::fabs(R1) <= std::fabs(Rbest) && ErrorState <= 0) &&
+      !AbortFlag) {
+    ErrorState = 0;
+    T1 = Tbest;
+    R1 = residual(Tbest);
   }
   return steps;
 }
@@ -1237,6 +1865,14 @@ bool EndsMeet(double H, double vg, double vf) {
   return true;
 }
 
+// A trial temperature whose fitted saturated liquid is no liquid is one
+// without a two-phase state, as above.
+bool NoLiquidFit(double vfl, double vg) {
+  if (LiquidFitHolds(vfl, vg)) return false;
+  SetError(kMsgNoConvergence);
+  return true;
+}
+
 void StateSV() {
   const double s = In.a, v = In.b;
   TwoPhaseEval e;
@@ -1247,7 +1883,7 @@ void StateSV() {
     e.vf = vf(T);
     e.sg = FreonEntropy(T, e.vg);
     e.H = FreonHfg(T, e.vg, e.vf, e.P);
-    if (EndsMeet(e.H, e.vg, e.vf)) return 1;
+    if (EndsMeet(e.H, e.vg, e.vf) || NoLiquidFit(e.vf, e.vg)) return 1;
     const double xs = (s - (e.sg - e.H / T)) / (e.H / T);
     const double xv = (v - e.vf) / (e.vg - e.vf);
     e.x = (xs + xv) / 2;
@@ -1258,7 +1894,7 @@ void StateSV() {
   double T1 = 1.05 * T0, R1 = residual(T1);
   const int steps = Secant(residual, T0, R0, T1, R1, 1);
   const double T = T1;
-  if (steps > 50 || e.x > 1 || ErrorState != 0 || std::fabs(R1) >= 1e-5) {
+  if (steps > 50 || e.x > 1 || T > Tc() || ErrorState != 0 || std::fabs(R1) >= 1e-5) {
     ClearError();
     Wk.x = 100;
     Wk.s = s;
@@ -1336,7 +1972,7 @@ void StateHS() {
     ev.sg = FreonEntropy(T, ev.vg);
     ev.H = FreonHfg(T, ev.vg, ev.vf, ev.P);
     ev.hg = FreonEnthalpy(ev.P, ev.vg, T);
-    if (EndsMeet(ev.H, ev.vg, ev.vf)) return 1;
+    if (EndsMeet(ev.H, ev.vg, ev.vf) || NoLiquidFit(ev.vf, ev.vg)) return 1;
     const double xs = (s - (ev.sg - ev.H / T)) / (ev.H / T);
     double h = e;
     if (isU) {
@@ -1369,12 +2005,15 @@ void StateHS() {
     R1 = residual(T1);
   }
   const int steps = Secant(residual, T0, R0, T1, R1, 0.8);
+  // A quality beyond an end by rounding only (a state on the line) is that end.
+  ev.x = SnapQuality(ev.x);
   Wk.T = T1;
   Wk.P = ev.P;
   Wk.s = s;
   Wk.x = ev.x;
   Wk.v = lastV;
-  if (steps <= 50 && ev.x >= 0 && ev.x <= 1 && ErrorState <= 0 && std::fabs(R1) < 1e-5) {
+  if (steps <= 50 && T1 <= Tc() && ev.x >= 0 && ev.x <= 1 && ErrorState <= 0 &&
+      std::fabs(R1) < 1e-5) {
     SetEnergy(isU, e);
     return;
   }
@@ -1410,7 +2049,7 @@ void StateHV() {
     ev.H = FreonHfg(T, ev.vg, ev.vf, ev.P);
     ev.hg = FreonEnthalpy(ev.P, ev.vg, T);
     const double h = isU ? e + Ju * ev.P * v : e;
-    if (EndsMeet(ev.H, ev.vg, ev.vf)) return -999;
+    if (EndsMeet(ev.H, ev.vg, ev.vf) || NoLiquidFit(ev.vf, ev.vg)) return -999;
     const double xv = (v - ev.vf) / (ev.vg - ev.vf);
     const double xh = (h - (ev.hg - ev.H)) / ev.H;
     ev.x = (xv + xh) / 2;
@@ -1450,6 +2089,8 @@ const char* const kLetters[8] = {"", "T", "P", "h", "u", "s", "v", "x"};
 }  // namespace
 
 // ---------------------------------------------------------------------------
+
+double FreonSoundDomeTop(bool isBlend) { return SoundDomeLimit(isBlend); }
 
 void FreonState(int SubstanceNo, bool Checking, bool isBlend, double MW, double PMax,
                 int NIndVars, int DepVar, int In1, int In2, double Value1, double Value2) {
@@ -1580,6 +2221,10 @@ void FreonState(int SubstanceNo, bool Checking, bool isBlend, double MW, double 
   FreonResult[12] = FreonPhaseWordIndex(word);
   double T = Wk.T;
   ConvertFromEnglish(Qty::Temperature, T, MW);
+  if (!CheckDomeBand(T)) {
+    FreonResult[12] = FreonPhaseWordIndex("undefined");
+    return;
+  }
   if (PMax > 0 && Wk.P > PMax && FormatInfo().ShowWarnings) {
     SetPlaceholder(1, "0 to " + FormatNumber(PMax, DecForm{DecStyle::Auto, 4}) + " [psia]");
     SetPlaceholder(3, "");

@@ -702,6 +702,41 @@ TEST_F(MartinHouFileTest, BlendCountOutsideTheRecordIsRefused) {
   InvalidateFreonDataEntry(n);
 }
 
+// A user's liquid-density coefficients whose fit gives no liquid denser than
+// its vapour down to half of Tc: the saturated liquid is refused, and the
+// message names no temperature range it cannot back.
+TEST_F(MartinHouFileTest, UserLiquidFitFailingFarBelowTcIsRefusedPlainly) {
+  std::vector<std::string> l = lines_;
+  for (std::string& line : l) {
+    if (line.rfind("MYR11|", 0) == 0) line = "BADLIQ|liquid density fitted badly";
+    if (line == "57.63811") line = "-77.63811";
+  }
+  std::filesystem::create_directories(dir_ / "USERLIB");
+  Write("USERLIB/BADLIQ.MHE", l);
+  BuildSubstanceTable({"", dir_.string(), false});
+  struct Restore {
+    ~Restore() { BuildSubstanceTable({}); }
+  } restore;
+  UnitInfo() = UnitInfoRec{};
+  UnitInfo().TUnits = TUnitType::KR;
+  std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance("BADLIQ")));
+  auto* o = dynamic_cast<R11*>(obj.get());
+  ASSERT_NE(o, nullptr);
+  for (double T : {300.0, 460.0}) {
+    ClearError();
+    InvalidateFreonResult();
+    o->Volume(In(*o, 1, T, 7, 0));
+    EXPECT_EQ(ErrorState, kMsgTemperatureRange) << T;
+    const std::string m = LoadMessage(ErrorState);
+    EXPECT_NE(m.find("for BADLIQ"), std::string::npos) << m;
+    EXPECT_EQ(m.find("at most for a liquid"), std::string::npos) << m;
+  }
+  ClearError();
+  InvalidateFreonResult();
+  EXPECT_GT(o->Volume(In(*o, 1, 300, 7, 1)), 0);  // its vapour is answered
+  EXPECT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+}
+
 // ---------------------------------------------------------------------------
 // End to end from equation text.
 
@@ -839,7 +874,8 @@ TEST_F(MartinHouTest, NearCriticalLiquidsComeBackFromThePressurePairs) {
   constexpr int kFlags = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
   UnitInfo() = UnitInfoRec{};
   UnitInfo().TUnits = TUnitType::KR;
-  for (const char* name : {"Ammonia_mh", "R134a_mh", "R22_mh", "R1234yf_mh", "R507A_MH"}) {
+  for (const char* name :
+       {"Ammonia_mh", "R134a_mh", "R22_mh", "R1234yf_mh", "R507A_MH", "R404A_MH"}) {
     std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance(name)));
     auto* o = dynamic_cast<R11*>(obj.get());
     ASSERT_NE(o, nullptr) << name;
@@ -880,7 +916,7 @@ TEST_F(MartinHouTest, NearCriticalLiquidsComeBackFromThePressurePairs) {
 // steps (R410A) or turns down (R404A), so the liquid's entropy changes sign
 // about the target at temperatures that carry no state of the inputs. The
 // compressed liquid a few kelvins lower still comes back from (h, s), (P, s)
-// and (P, h), and a gas above Tc at a supercritical pressure stays the gas.
+// and (P, h); a (T, P) above Tc with no gas volume of the equation is refused.
 TEST_F(MartinHouTest, BlendLiquidsComeBackPastTheFittedLiquidsFaults) {
   UnitInfo() = UnitInfoRec{};
   UnitInfo().TUnits = TUnitType::KR;
@@ -897,15 +933,21 @@ TEST_F(MartinHouTest, BlendLiquidsComeBackPastTheFittedLiquidsFaults) {
     const double P = c.lift < 0 ? 1.2 * o->Pcrit(In1(*o, 1, 0))
                                 : (1 + c.lift) * o->Pressure(In(*o, 1, T, 7, 0));
     const auto ref = MartinHouTestAccess::StateOf(*o, 1, T, 2, P);
+    if (c.lift < 0) {
+      // The equation has no gas volume at this (T, P): refused, where the
+      // critical estimate of the volume used to answer.
+      EXPECT_GT(ErrorState, 0);
+      continue;
+    }
     ASSERT_EQ(ErrorState, 0) << c.name;
     for (auto [a, b] : {std::pair{3, 5}, {2, 5}, {2, 3}}) {
-      if (c.lift < 0 && a == 3) continue;  // the gas's (h, s) is another matter
       SCOPED_TRACE(std::string(c.name) + " T " + std::to_string(T) + " pair " +
                    std::to_string(a) + std::to_string(b));
       InvalidateFreonResult();
       ClearError();
-      EXPECT_NEAR(o->Temperature(In(*o, a, ref[a], b, ref[b])), T, 1e-6 * T)
-          << LoadMessage(ErrorState);
+      const auto got = MartinHouTestAccess::StateOf(*o, a, ref[a], b, ref[b]);
+      ASSERT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+      EXPECT_NEAR(got[1], T, 1e-6 * T);
     }
   }
   // An energy no state of that liquid entropy carries is refused, and the
@@ -921,6 +963,181 @@ TEST_F(MartinHouTest, BlendLiquidsComeBackPastTheFittedLiquidsFaults) {
   EXPECT_EQ(Placeholder[4], "0.4237 kJ/kg-K");
 }
 
+// Gas states above Tc and saturated or superheated vapour beside the dew line
+// come back from every pair without T: none of them as a two-phase state
+// above Tc (the glide of a blend, or a fitted vapour pressure that reaches
+// Pc above Tc), nor off by the stop of a search on the dew line. Only states
+// whose (T, P) volume solves P(T, v) = P are taken: close to Tc the volume of
+// (T, P) is otherwise the critical estimate, which no other pair can meet.
+TEST_F(MartinHouTest, GasAndVapourStatesComeBackFromPairsWithoutT) {
+  UnitInfo() = UnitInfoRec{};
+  UnitInfo().TUnits = TUnitType::KR;
+  struct Case { const char* name; double dT, pr; };  // pr 0: saturated vapour Tc - dT
+  for (const Case& c : {Case{"R404A_MH", 0.1, 1.0}, Case{"R13", 0.01, 1.0},
+                        Case{"R410A_MH", 1, 1.0}, Case{"R407C_MH", 1, 1.0},
+                        Case{"Ammonia_mh", 0.1, 0.8},
+                        Case{"R134a_mh", 12, 0}, Case{"R22_mh", 11, 0},
+                        Case{"Propane_mh", 37, 0}, Case{"R1234yf_mh", 0.11, 0},
+                        // the vapour end where the fitted liquid already fails,
+                        // and (h, s) trials that step past Tc
+                        Case{"R410A_MH", 0.0344, 0}, Case{"R410A_MH", 0.001, 0},
+                        Case{"R14", 0.0228, 0}, Case{"Propane_mh", 0.37, 0}}) {
+    std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance(c.name)));
+    auto* o = dynamic_cast<R11*>(obj.get());
+    ASSERT_NE(o, nullptr) << c.name;
+    ClearError();
+    InvalidateFreonResult();
+    const double Tc = o->Tcrit(In1(*o, 1, 0));
+    const double T = c.pr > 0 ? Tc + c.dT : Tc - c.dT;
+    const auto ref = c.pr > 0 ? MartinHouTestAccess::StateOf(*o, 1, T, 2, c.pr * o->Pcrit(In1(*o, 1, 0)))
+                              : MartinHouTestAccess::StateOf(*o, 1, T, 7, 1);
+    ASSERT_EQ(ErrorState, 0) << c.name;
+    InvalidateFreonResult();
+    ASSERT_NEAR(MartinHouTestAccess::StateOf(*o, 1, T, 6, ref[6])[2], ref[2], 1e-6 * ref[2])
+        << c.name << ": the reference is no state of the equation";
+    for (auto [a, b] : {std::pair{2, 3}, {2, 5}, {2, 6}, {3, 5}, {4, 5}}) {
+      SCOPED_TRACE(std::string(c.name) + " T " + std::to_string(T) + " pair " +
+                   std::to_string(a) + std::to_string(b));
+      InvalidateFreonResult();
+      ClearError();
+      const auto got = MartinHouTestAccess::StateOf(*o, a, ref[a], b, ref[b]);
+      ASSERT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+      EXPECT_FALSE(got[1] > Tc && got[7] <= 1) << "two-phase above Tc, x " << got[7];
+      if (std::fabs(got[1] - T) <= 1e-6 * T) continue;
+      // Another state with both inputs (a liquid just below Tc) also answers.
+      const bool mixture = got[7] >= 0 && got[7] <= 1;
+      const auto again = MartinHouTestAccess::StateOf(*o, 1, got[1], mixture ? 7 : 2,
+                                                      mixture ? got[7] : got[2]);
+      EXPECT_NEAR(again[a], ref[a], 1e-6 * std::fabs(ref[a]));
+      EXPECT_NEAR(again[b], ref[b], 1e-6 * (std::fabs(ref[b]) + 1));
+    }
+  }
+}
+
+// Just above Tc the equation may have no gas volume at P, where the volume
+// function falls back to an estimate: such a (T, P) is refused, not answered
+// from a volume that does not meet P. Nearby states with a volume stand.
+TEST_F(MartinHouTest, TPWithoutAGasVolumeIsRefused) {
+  UnitInfo() = UnitInfoRec{};
+  UnitInfo().TUnits = TUnitType::KR;
+  struct Case { const char* name; double dT, pr; bool state; };
+  for (const Case& c : {Case{"R12", 0.01, 1.0, false}, Case{"Propane_mh", 0.01, 1.0, false},
+                        Case{"R12", 0.01, 0.967, true}, Case{"R22_mh", 30, 0.6, true}}) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance(c.name)));
+    auto* o = dynamic_cast<R11*>(obj.get());
+    ASSERT_NE(o, nullptr);
+    ClearError();
+    InvalidateFreonResult();
+    const double T = o->Tcrit(In1(*o, 1, 0)) + c.dT, P = c.pr * o->Pcrit(In1(*o, 1, 0));
+    const double v = o->Volume(In(*o, 1, T, 2, P));
+    if (!c.state) {
+      EXPECT_GT(ErrorState, 0) << v;
+      continue;
+    }
+    ASSERT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+    InvalidateFreonResult();
+    EXPECT_NEAR(o->Pressure(In(*o, 1, T, 6, v)), P, 1e-4 * P);
+  }
+}
+
+// A blend's two-phase state from a pressure pair is the state of the
+// (T, x) pair: the same temperature and quality come back, through the glide
+// and close to Tc. (R407C's states a third of a kelvin below Tc lie above its
+// critical pressure, on isobars whose dew end is past where its fitted
+// liquid fails.)
+TEST_F(MartinHouTest, BlendTwoPhaseStatesFromPressurePairsAreThoseOfTX) {
+  UnitInfo() = UnitInfoRec{};
+  UnitInfo().TUnits = TUnitType::KR;
+  for (const char* name : {"R404A_MH", "R407C_MH"}) {
+    std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance(name)));
+    auto* o = dynamic_cast<R11*>(obj.get());
+    ASSERT_NE(o, nullptr) << name;
+    const double Tc = o->Tcrit(In1(*o, 1, 0));
+    const std::pair<double, std::vector<double>> cases[] = {
+        {280.0, {0.0, 0.4, 1.0}}, {Tc - 1, {0.0, 0.4, 1.0}}, {Tc - 0.36, {0.001, 0.02}}};
+    for (const auto& [T, qualities] : cases) {
+      for (double x : qualities) {
+        ClearError();
+        InvalidateFreonResult();
+        const auto ref = MartinHouTestAccess::StateOf(*o, 1, T, 7, x);
+        ASSERT_EQ(ErrorState, 0) << name;
+        for (int b : {3, 5, 6}) {
+          SCOPED_TRACE(std::string(name) + " T " + std::to_string(T) + " x " +
+                       std::to_string(x) + " pair 2" + std::to_string(b));
+          InvalidateFreonResult();
+          ClearError();
+          const auto got = MartinHouTestAccess::StateOf(*o, 2, ref[2], b, ref[b]);
+          ASSERT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+          EXPECT_NEAR(got[1], T, 1e-7 * T);
+          EXPECT_NEAR(got[7], x, 1e-6);
+        }
+      }
+    }
+  }
+}
+
+// A saturated state of a quality whose energy lies within millikelvins of Tc,
+// where Newton's trials step past the critical point, is found on the line.
+TEST_F(MartinHouTest, QualityStatesCloseBelowTcAreFound) {
+  UnitInfo() = UnitInfoRec{};
+  UnitInfo().TUnits = TUnitType::KR;
+  std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance("R134a_mh")));
+  auto* o = dynamic_cast<R11*>(obj.get());
+  ASSERT_NE(o, nullptr);
+  const double Tc = o->Tcrit(In1(*o, 1, 0));
+  for (double h : {250.0, 250.6}) {  // kJ/kg; h at x = 0.5 reaches 250.67 just below Tc
+    InvalidateFreonResult();
+    ClearError();
+    const double T = o->Temperature(In(*o, 3, h, 7, 0.5));
+    ASSERT_EQ(ErrorState, 0) << h << ": " << LoadMessage(ErrorState);
+    EXPECT_LT(T, Tc);
+    InvalidateFreonResult();
+    EXPECT_NEAR(o->Enthalpy(In(*o, 1, T, 7, 0.5)), h, 1e-7 * h);
+  }
+}
+
+// The fitted saturated-liquid density of R410A gives a liquid lighter than
+// its vapour from about 0.16 K below Tc and runs through zero about 4 mK
+// below it: no saturated or compressed liquid is answered there, and the
+// refusal names the fluid and the highest temperature of its liquid. The
+// saturated vapour and the liquid below that temperature are answered.
+TEST_F(MartinHouTest, LiquidBeyondTheFittedLiquidDensityIsRefused) {
+  UnitInfo() = UnitInfoRec{};
+  UnitInfo().TUnits = TUnitType::KR;
+  std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance("R410A_MH")));
+  auto* o = dynamic_cast<R11*>(obj.get());
+  ASSERT_NE(o, nullptr);
+  const double Tc = o->Tcrit(In1(*o, 1, 0));
+  for (double below : {0.1, 0.003, 0.001}) {
+    SCOPED_TRACE(below);
+    for (int code : {3, 5, 6}) {  // h, s and v of the saturated liquid
+      ClearError();
+      InvalidateFreonResult();
+      const PropInfoItems p = In(*o, 1, Tc - below, 7, 0);
+      code == 3 ? o->Enthalpy(p) : code == 5 ? o->Entropy(p) : o->Volume(p);
+      EXPECT_EQ(ErrorState, kMsgTemperatureRange);
+      EXPECT_NE(LoadMessage(ErrorState).find("for R410A_MH"), std::string::npos);
+      EXPECT_NE(LoadMessage(ErrorState).find("344.33"), std::string::npos)
+          << LoadMessage(ErrorState);
+    }
+    ClearError();
+    InvalidateFreonResult();
+    const double P = o->Pressure(In(*o, 1, Tc - below, 7, 1));
+    EXPECT_EQ(ErrorState, 0);
+    InvalidateFreonResult();
+    o->Enthalpy(In(*o, 1, Tc - below, 2, 1.001 * P));  // a compressed liquid
+    EXPECT_EQ(ErrorState, kMsgTemperatureRange);
+  }
+  ClearError();
+  InvalidateFreonResult();
+  const auto liq = MartinHouTestAccess::StateOf(*o, 1, Tc - 0.3, 7, 0);
+  const auto vap = MartinHouTestAccess::StateOf(*o, 1, Tc - 0.3, 7, 1);
+  ASSERT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+  EXPECT_LT(liq[6], vap[6]);
+  EXPECT_LT(liq[3], vap[3]);
+}
+
 // A trial temperature far below the range has a vapour pressure so small
 // that the ideal-gas volume overflows: the volume is refused, with no flag.
 TEST_F(MartinHouTest, VolumeAtAVanishingPressureIsRefusedWithoutAFlag) {
@@ -933,6 +1150,146 @@ TEST_F(MartinHouTest, VolumeAtAVanishingPressureIsRefusedWithoutAFlag) {
   EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID), 0);
   EXPECT_TRUE(std::isfinite(v));
   std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+}  // namespace
+}  // namespace zor
+
+namespace zor {
+namespace {
+
+// Just below Tc the fitted liquid density, the vapour-pressure fit and the
+// equation of the vapour part ways: the liquid crosses the critical volume,
+// the latent heat stops falling, turns negative (R14), or the liquid volume
+// runs through zero (R410A_MH). A saturated state there either warns, naming
+// the fluid and the temperature up to which the dome is sound, or, where its
+// ends are no saturated states, is refused; a kelvin lower nothing changes.
+// Each row: fluid, kelvins below Tc, whether the state is refused.
+TEST_F(MartinHouEquations, SaturatedStatesNearTcWarnOrAreRefused) {
+  struct Row {
+    const char* fluid;
+    double below;
+    bool refused;
+  };
+  const Row rows[] = {{"R134a_mh", 0.001, false}, {"Ammonia_mh", 0.01, false},
+                      {"R404A_MH", 1.0, false},   {"R14", 0.001, true},
+                      {"R410A_MH", 0.003, true},  {"R410A_MH", 0.1, true},
+                      {"R410A_MH", 0.2, false}};
+  std::string f;
+  // A warning on saturated states that names the fluid.
+  auto warned = [&] {
+    bool any = false;
+    for (const auto& w : warnings.items)
+      any = any || (w.find("for saturated states") != std::string::npos &&
+                    w.find("out of range for " + f) != std::string::npos);
+    warnings.items.clear();
+    return any;
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.fluid) + " " + std::to_string(r.below) + " K below Tc");
+    f = r.fluid;
+    const std::string head = "$UnitSystem SI K kPa kJ mass\nT=T_crit(" + f + ")-" +
+                             std::to_string(r.below) + "\n";
+    // The vapour end holds no liquid: it stands, with the warning.
+    warnings.items.clear();
+    ASSERT_EQ(Solve(head + "vg=Volume(" + f + ",T=T,x=1)\n"), 0) << alerts.last_text;
+    EXPECT_TRUE(warned());
+    for (const std::string call : {"Volume(" + f + ",T=T,x=0)", "Enthalpy(" + f + ",T=T,x=0.5)"}) {
+      warnings.items.clear();
+      const int rc = Solve(head + "q=" + call + "\n");
+      if (r.refused) {
+        EXPECT_NE(rc, 0) << call;
+        EXPECT_NE(alerts.last_text.find("out of range for " + f), std::string::npos) << alerts.last_text;
+      } else {
+        EXPECT_EQ(rc, 0) << call << alerts.last_text;
+        EXPECT_TRUE(warned()) << call;
+      }
+    }
+    // The pressure pair of the same state warns too.
+    if (!r.refused) {
+      warnings.items.clear();
+      ASSERT_EQ(Solve(head + "P=Pressure(" + f + ",T=T,x=0)\nv=Volume(" + f + ",P=P,x=1)\n"), 0)
+          << alerts.last_text;
+      EXPECT_TRUE(warned());
+    }
+    // Far below, the dome is sound and nothing is said.
+    warnings.items.clear();
+    ASSERT_EQ(Solve("$UnitSystem SI K kPa kJ mass\nT=T_crit(" + f + ")-10\nv=Volume(" + f +
+                    ",T=T,x=0)\n"),
+              0);
+    EXPECT_FALSE(warned());
+  }
+}
+
+// The saturation lines of a diagram end where the dome stops being sound.
+TEST_F(MartinHouTest, PlotSaturationLinesStopWhereTheDomeDoes) {
+  std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance("R13")));
+  auto* o = dynamic_cast<R11*>(obj.get());
+  ASSERT_NE(o, nullptr);
+  SelectFreonFluid(o->RefNo, o->PropDataPtr);
+  const double top = FreonSoundDomeTop(false);
+  EXPECT_LT(top, FreonQQ[MHQ::Tc] - 0.1);  // R13 parts ways about 0.3 K below Tc
+  InfoArray info{};
+  int nCode = 0, n = 0;
+  PropertyPlotCurve c;
+  ASSERT_TRUE(MartinHouPlots(*o, 1, nCode, info, n, c));  // T-s diagram
+  ASSERT_TRUE(MartinHouPlots(*o, 11, nCode, info, n, c));
+  ASSERT_EQ(n, 35);
+  for (int i = 0; i < n; ++i) EXPECT_LE(c.y[i], top + 1e-9) << i;
+  EXPECT_NEAR(c.y[34], top, 1e-9);
+  for (const auto& w : warnings_.items) EXPECT_EQ(w.find("for saturated states"), std::string::npos);
+}
+
+// The last point of a saturation line lies on the limit itself: found
+// through a pressure or the user's units, it may come back a rounding above
+// it, and is no state beyond the limit.
+TEST_F(MartinHouTest, SaturationLinesEndingAtTheLimitRaiseNoWarning) {
+  const int codes[] = {11, 12, 31, 41, 61, 62};
+  for (const bool celsius : {false, true}) {
+    if (celsius) {
+      UnitInfo().Units = UnitType::SI;
+      UnitInfo().TUnits = TUnitType::CF;
+    }
+    for (const char* f : {"R12", "R13", "R22_mh", "R507A_MH", "R410A_MH"}) {
+      std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance(f)));
+      auto* o = dynamic_cast<R11*>(obj.get());
+      ASSERT_NE(o, nullptr);
+      for (const int code : codes) {
+        warnings_.items.clear();
+        ClearError();
+        InfoArray info{};
+        int nCode = 0, n = 0;
+        PropertyPlotCurve c;
+        ASSERT_TRUE(MartinHouPlots(*o, code, nCode, info, n, c));
+        for (const auto& w : warnings_.items)
+          EXPECT_EQ(w.find("for saturated states"), std::string::npos)
+              << f << " diagram " << code << (celsius ? " in C: " : " in F: ") << w;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zor
+
+namespace zor {
+namespace {
+
+// A fluid of a user's file gets its own limit (its fitted forms agree up to
+// about a thousandth of a degree R below Tc) and is named by the warning.
+TEST_F(MartinHouEquations, UserFileFluidWarnsNearItsCriticalPoint) {
+  if (LoadPropertyFileHeader(kData + "MYR11.MHE") < 0) ClearError();  // entered by an earlier test
+  ASSERT_GT(FindSubstance("MYR11"), 150);
+  InvalidateFreonDataEntry(FindSubstance("MYR11"));
+  warnings.items.clear();
+  ASSERT_EQ(Solve("T=T_crit(MYR11)-0.0001\nv=Volume(MYR11,T=T,x=0.5)\n"), 0) << alerts.last_text;
+  bool named = false;
+  for (const auto& w : warnings.items)
+    named = named || (w.find("for saturated states") != std::string::npos && w.find("MYR11") != std::string::npos);
+  EXPECT_TRUE(named);
+  warnings.items.clear();
+  ASSERT_EQ(Solve("T=T_crit(MYR11)-20\nv=Volume(MYR11,T=T,x=0.5)\n"), 0) << alerts.last_text;
+  EXPECT_TRUE(warnings.items.empty());
 }
 
 }  // namespace
