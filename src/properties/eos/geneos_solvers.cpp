@@ -2014,12 +2014,16 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
     // at P stands apart from the end: at the end's temperature, or where the
     // branch has no state of P there, at the nearest temperature on the
     // branch's side of it that has one. A value in the gap between the two
-    // has no state on the branch and is that end. (Not while the (h|u, s)
-    // search visits its pressures: a refusal there tells it to move on.)
+    // has no state on the branch and is that end, as long as it misses the
+    // end's value by no more than a thousandth: the end returned does not
+    // carry the value given, and a wider miss is refused rather than
+    // answered in silence. (Not while the (h|u, s) search visits its
+    // pressures: a refusal there tells it to move on.)
     auto inGap = [&] {
       const double Tend = mode < 0 ? eb.T : ed.T;
       if (!besideEnds || F.isBlend || mode == 0 || !(1 - Tend / F.TCC < 2 * kWidestBand)) return false;
       const double end = mode < 0 ? pf : pg;
+      if (!(std::fabs(target - end) <= 1e-3 * (std::fabs(end) + 1))) return false;
       HelmholtzDerivs dg;
       const GenEOSState kept = S;
       bool gap = false;

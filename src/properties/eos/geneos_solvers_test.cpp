@@ -573,6 +573,31 @@ TEST_F(GenEOSSolverTest, PressurePairsAHairPastAnEndNearTcAreAnswered) {
   }
 }
 
+// Further past an end near Tc, where the branch of the equation has no
+// state of P with the value given, the end is no answer: it would carry
+// another h than the one given. Whatever comes back carries the value.
+TEST_F(GenEOSSolverTest, PressurePairsFarPastAnEndNearTcCarryTheValueOrFail) {
+  for (const char* name : {"R134a", "Ammonia", "Propane", "R23"}) {
+    auto f = Make(FindSubstance(name));
+    ASSERT_TRUE(f) << name;
+    for (double dT : {0.003, 0.02}) {
+      const double T = f->TCC - dT;
+      for (int side = 0; side < 2; ++side) {
+        GenEOSState e;
+        ASSERT_TRUE(testing_support::SolvePair(*f, 1, T, 7, side, e, true)) << name;
+        for (double d : {2.0, 5.0, 20.0}) {
+          SCOPED_TRACE(std::string(name) + " Tc - " + std::to_string(dT) + (side ? " vapour" : " liquid") +
+                       " by " + std::to_string(d));
+          const double y = testing_support::StateValue(e, 3) + (side ? d : -d);
+          GenEOSState r;
+          if (!testing_support::SolvePair(*f, 2, e.P, 3, y, r, true)) continue;
+          EXPECT_NEAR(testing_support::StateValue(r, 3), y, 1e-3 * (1 + std::fabs(y)));
+        }
+      }
+    }
+  }
+}
+
 // A mixture away from Tc, or in the middle half of the dome below Tc,
 // comes back through its pressure pairs as that mixture, though a stable
 // single-phase state of the equation has the same P and h (u, s or v) where
