@@ -966,6 +966,25 @@ int BlendTwoPhaseAtP(int code, double target, double P, double Tb, double Td) {
   return 1;
 }
 
+// A blend's state at P whose `code` is `target` from its two-phase states, or
+// near Tc from the fitted liquid beyond either end: true with the state in
+// Wk (or the bubble end's error set); false where a liquid, a gas or a
+// bubble end without a liquid is left to the caller.
+bool BlendStateAtP(int code, double target, double P, double Tb, double Td) {
+  const int side = BlendTwoPhaseAtP(code, target, P, Tb, Td);
+  if (side == 1) return true;
+  if (side < 0) {
+    if (LiquidFitHoldsAt(Tb)) return true;
+    ClearError();
+  }
+  double TL = 0;
+  if (side == 2 && LiquidTemperature(code, target, P, Tb, TL)) {
+    PublishLiquid(TL, P, code, target);
+    return true;
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------------------
 // Temperature pairs.
 
@@ -1337,22 +1356,9 @@ void StatePV() {
     StatePVSupercritical(P, v);
     return;
   }
-  if (DewCurve()) {
-    // A blend's two-phase state as the (T, x) pair forms it; a liquid, a
-    // gas or a bubble end without a liquid are settled below.
-    const int side = BlendTwoPhaseAtP(6, v, P, Tb, Td);
-    if (side == 1) return;
-    if (side < 0) {
-      if (LiquidFitHoldsAt(Tb)) return;
-      ClearError();
-    }
-    // Near Tc the fitted liquid of a blend may lie beyond either end.
-    double TL = 0;
-    if (side == 2 && LiquidTemperature(6, v, P, Tb, TL)) {
-      PublishLiquid(TL, P, 6, v);
-      return;
-    }
-  }
+  // A blend's two-phase state as the (T, x) pair forms it; a liquid, a gas
+  // or a bubble end without a liquid are settled below.
+  if (DewCurve() && BlendStateAtP(6, v, P, Tb, Td)) return;
   const double vfl = vf(Tb);
   const double x = v >= vg ? 1.0 : SnapQuality(QuotientOr(v - vfl, vg - vfl, 0.0));
   const double T = Tb + x * (Td - Tb);
@@ -1518,22 +1524,9 @@ void StatePS() {
     return;
   }
   if (ErrorState > 0) return;
-  if (DewCurve()) {
-    // A blend's two-phase state as the (T, x) pair forms it; a liquid, a
-    // gas or a bubble end without a liquid are settled below.
-    const int side = BlendTwoPhaseAtP(5, s, P, Tb, Td);
-    if (side == 1) return;
-    if (side < 0) {
-      if (LiquidFitHoldsAt(Tb)) return;
-      ClearError();
-    }
-    // Near Tc the fitted liquid of a blend may lie beyond either end.
-    double TL = 0;
-    if (side == 2 && LiquidTemperature(5, s, P, Tb, TL)) {
-      PublishLiquid(TL, P, 5, s);
-      return;
-    }
-  }
+  // A blend's two-phase state as the (T, x) pair forms it; a liquid, a gas
+  // or a bubble end without a liquid are settled below.
+  if (DewCurve() && BlendStateAtP(5, s, P, Tb, Td)) return;
   const double vfl = vf(Tb);
   double T = Tb;
   const double H = FreonHfg(T, vg, vfl, P);
