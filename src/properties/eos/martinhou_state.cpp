@@ -1281,21 +1281,14 @@ void StatePVSupercritical(double P, double v) {
   Wk.u = Wk.h - Ju * P * v;
 }
 
-// The gas at P and v beside the dew line (Td below Tc): the lowest T at or
-// above Td where P(T, v) = P. Near Tc the isochore may cross P twice within
-// a kelvin; the root next to the dew line is the gas that the (T, P) pair
-// forms there, where a Newton started above Tc finds the other. Steps that
-// double from 1e-5 Td bracket the crossing, regula falsi closes it. False
-// when there is none.
-bool GasBesideDew(double P, double v, double Td, double& T) {
-  auto f = [&](double t) { return FreonPressure(t, v) - P; };
-  double lo = Td, flo = f(lo);
-  T = lo;
-  // The saturated vapour's volume meets P only to the vapour iteration's
-  // tolerance (2e-5 P): a volume that beats it by less stands at Td.
-  if (flo >= 0 && flo <= 1e-4 * P) return true;
-  if (!(flo < 0)) return false;
-  double step = 1e-5 * Td, hi = lo, fhi = flo;
+// The first crossing of `f` above lo, whose residual flo is negative: steps
+// from lo that double from `step` until the residual turns non-negative,
+// closed by regula falsi (Illinois) to the precision of T or an exact zero.
+// T is the last trial and r its residual; false when no crossing is met
+// within 60 steps or a residual is not finite.
+template <class Residual>
+bool CrossingAbove(Residual& f, double lo, double flo, double step, double& T, double& r) {
+  double hi = lo, fhi = flo;
   for (int i = 0;; ++i) {
     if (i >= 60) return false;
     hi = lo + step;
@@ -1306,17 +1299,36 @@ bool GasBesideDew(double P, double v, double Td, double& T) {
     flo = fhi;
     step *= 2;
   }
-  int side = 0;
-  double r = fhi;
   T = hi;
+  r = fhi;
+  int side = 0;
   for (int it = 0; it < 200 && hi - lo > 1e-13 * hi && r != 0; ++it) {
     T = hi - fhi * (hi - lo) / (fhi - flo);
     if (!(T > lo && T < hi)) T = 0.5 * (lo + hi);
     r = f(T);
     if (!std::isfinite(r)) return false;
+    if (r == 0) break;
     IllinoisStep(T, r, lo, flo, hi, fhi, side);
   }
-  return std::fabs(r) <= 1e-9 * P;
+  return true;
+}
+
+// The gas at P and v beside the dew line (Td below Tc): the lowest T at or
+// above Td where P(T, v) = P. Near Tc the isochore may cross P twice within
+// a kelvin; the root next to the dew line is the gas that the (T, P) pair
+// forms there, where a Newton started above Tc finds the other: the
+// crossing above Td (CrossingAbove, steps from 1e-5 Td). False when there is
+// none.
+bool GasBesideDew(double P, double v, double Td, double& T) {
+  auto f = [&](double t) { return FreonPressure(t, v) - P; };
+  double lo = Td, flo = f(lo);
+  T = lo;
+  // The saturated vapour's volume meets P only to the vapour iteration's
+  // tolerance (2e-5 P): a volume that beats it by less stands at Td.
+  if (flo >= 0 && flo <= 1e-4 * P) return true;
+  if (!(flo < 0)) return false;
+  double r = 0;
+  return CrossingAbove(f, lo, flo, 1e-5 * Td, T, r) && std::fabs(r) <= 1e-9 * P;
 }
 
 void StatePV() {
@@ -1414,29 +1426,8 @@ bool GasBracket(FreonResidual res, double P, double target, double Tlow, double&
   if (!(flo <= 0)) return false;
   T = lo;
   if (flo == 0) return true;
-  double step = MaxReal(0.5, 1e-3 * lo), hi = lo, fhi = flo;
-  for (int i = 0;; ++i) {
-    if (i >= 60) return false;
-    hi = lo + step;
-    fhi = f(hi);
-    if (!std::isfinite(fhi)) return false;
-    if (fhi >= 0) break;
-    lo = hi;
-    flo = fhi;
-    step *= 2;
-  }
-  T = hi;
-  if (fhi == 0) return true;
-  int side = 0;
-  double r = fhi;
-  for (int it = 0; it < 200 && hi - lo > 1e-13 * hi; ++it) {
-    T = hi - fhi * (hi - lo) / (fhi - flo);
-    if (!(T > lo && T < hi)) T = 0.5 * (lo + hi);
-    r = f(T);
-    if (!std::isfinite(r)) return false;
-    if (r == 0) break;
-    IllinoisStep(T, r, lo, flo, hi, fhi, side);
-  }
+  double r = 0;
+  if (!CrossingAbove(f, lo, flo, MaxReal(0.5, 1e-3 * lo), T, r)) return false;
   // A sign change closed to the precision of T that still leaves a residual
   // was a jump of the gas's volume, not a root.
   return std::fabs(r) <= 1e-7 * (1 + std::fabs(target));
