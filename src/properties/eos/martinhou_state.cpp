@@ -1103,9 +1103,47 @@ double GlideVapour(double T, double x, double P1, double Pv, double vg) {
   return vvap(T, Wk.P);
 }
 
+// The first crossing of `f` above lo, whose residual flo is negative: steps
+// from lo that double from `step` until the residual turns non-negative,
+// closed by regula falsi (Illinois) to the precision of T or an exact zero.
+// T is the last trial and r its residual; false when no crossing is met
+// within 60 steps or a residual is not finite.
+template <class Residual>
+bool CrossingAbove(Residual& f, double lo, double flo, double step, double& T, double& r) {
+  double hi = lo, fhi = flo;
+  for (int i = 0;; ++i) {
+    if (i >= 60) return false;
+    hi = lo + step;
+    fhi = f(hi);
+    if (!std::isfinite(fhi)) return false;
+    if (fhi >= 0) break;
+    lo = hi;
+    flo = fhi;
+    step *= 2;
+  }
+  T = hi;
+  r = fhi;
+  int side = 0;
+  for (int it = 0; it < 200 && hi - lo > 1e-13 * hi && r != 0; ++it) {
+    T = hi - fhi * (hi - lo) / (fhi - flo);
+    if (!(T > lo && T < hi)) T = 0.5 * (lo + hi);
+    r = f(T);
+    if (!std::isfinite(r)) return false;
+    if (r == 0) break;
+    IllinoisStep(T, r, lo, flo, hi, fhi, side);
+  }
+  return true;
+}
+
 // Volume of entropy s at T on the vapour side: a doubling scan from v of at
-// most n steps while the residual falls, then Newton.
-double VolumeByEntropy(double T, double s, double v, int n) {
+// most n steps while the residual falls, then Newton. Where Newton fails (a
+// start outside the equation, as twice the fitted liquid volume is near Tc,
+// or trials that leave it), the entropy, which rises with v at constant T
+// on the fluid's branch, is bracketed upward from vlo and closed. Close to
+// the co-volume the equation's entropy turns up again, so a vlo whose
+// entropy is not below s is moved toward the co-volume until it is.
+double VolumeByEntropy(double T, double s, double v, int n, double vlo) {
+  const double v0 = v;
   double R = 0;
   ResEntropyTv(R, T, s, v);
   for (int i = 0; i < n && ErrorState <= 0; ++i) {
@@ -1117,6 +1155,28 @@ double VolumeByEntropy(double T, double s, double v, int n) {
   }
   ClearError();
   FreonNewton(v, ResEntropyTv, T, s, kTol);
+  if (ErrorState <= 0 || AbortFlag) return v;
+  auto f = [&](double w) {
+    double r = 0;
+    ErrorState = 0;
+    ResEntropyTv(r, T, s, w);
+    const bool bad = ErrorState > 0 || !std::isfinite(r);
+    ErrorState = 0;
+    return bad ? std::nan("") : r;
+  };
+  const double b = FreonQQ[MHQ::b];
+  double flo = f(vlo);
+  for (int k = 0; k < 40 && !(flo < 0) && vlo > b; ++k) {
+    vlo = b + 0.7 * (vlo - b);
+    flo = f(vlo);
+  }
+  double r = 0, w = v0;
+  if (flo < 0 && CrossingAbove(f, vlo, flo, 1e-3 * vlo, w, r) &&
+      std::fabs(r) <= 1e-9 * MaxReal(std::fabs(s), 1.0)) {
+    v = w;
+    return v;
+  }
+  SetError(kMsgNoConvergence);
   return v;
 }
 
@@ -1214,13 +1274,20 @@ void StateTS() {
   const double T = In.a, s = In.b;
   Wk.T = T;
   Wk.s = s;
-  const double P1 = Psat(T), Pv = Pdew(T);
-  if (ErrorState > 0) return;
-  double vg = vvap(T, Pv);
-  const double sg = FreonEntropy(T, vg);
-  if (s > sg) {
+  // Above Tc every state is the gas's: the fitted saturation lines carried
+  // past Tc give no two-phase state there.
+  const bool gas = T > Tc();
+  double P1 = 0, Pv = 0, vg = 0, sg = 0;
+  if (!gas) {
+    P1 = Psat(T);
+    Pv = Pdew(T);
+    if (ErrorState > 0) return;
+    vg = vvap(T, Pv);
+    sg = FreonEntropy(T, vg);
+  }
+  if (s > sg || gas) {
     Wk.x = 100;
-    const double v = VolumeByEntropy(T, s, 2 * vf(T), 16);
+    const double v = VolumeByEntropy(T, s, 2 * vf(T), 16, gas ? vc() : vg);
     Wk.v = v;
     if (ErrorState > 0) return;
     Wk.P = FreonPressure(T, v);
@@ -1279,38 +1346,6 @@ void StatePVSupercritical(double P, double v) {
   Wk.h = FreonEnthalpy(P, v, T);
   Wk.s = FreonEntropy(T, v);
   Wk.u = Wk.h - Ju * P * v;
-}
-
-// The first crossing of `f` above lo, whose residual flo is negative: steps
-// from lo that double from `step` until the residual turns non-negative,
-// closed by regula falsi (Illinois) to the precision of T or an exact zero.
-// T is the last trial and r its residual; false when no crossing is met
-// within 60 steps or a residual is not finite.
-template <class Residual>
-bool CrossingAbove(Residual& f, double lo, double flo, double step, double& T, double& r) {
-  double hi = lo, fhi = flo;
-  for (int i = 0;; ++i) {
-    if (i >= 60) return false;
-    hi = lo + step;
-    fhi = f(hi);
-    if (!std::isfinite(fhi)) return false;
-    if (fhi >= 0) break;
-    lo = hi;
-    flo = fhi;
-    step *= 2;
-  }
-  T = hi;
-  r = fhi;
-  int side = 0;
-  for (int it = 0; it < 200 && hi - lo > 1e-13 * hi && r != 0; ++it) {
-    T = hi - fhi * (hi - lo) / (fhi - flo);
-    if (!(T > lo && T < hi)) T = 0.5 * (lo + hi);
-    r = f(T);
-    if (!std::isfinite(r)) return false;
-    if (r == 0) break;
-    IllinoisStep(T, r, lo, flo, hi, fhi, side);
-  }
-  return true;
 }
 
 // The gas at P and v beside the dew line (Td below Tc): the lowest T at or
@@ -1727,7 +1762,7 @@ bool gIsU = false;
 
 // Volume of entropy s at T (vapour or gas): a doubling scan, then Newton.
 double VolumeAtTS(double T, double s) {
-  return VolumeByEntropy(T, s, 2 / FreonLiquidDensity(MinReal(T, 0.99 * Tc())), 24);
+  return VolumeByEntropy(T, s, 2 / FreonLiquidDensity(MinReal(T, 0.99 * Tc())), 24, vc());
 }
 
 // Energy (h, or u when gIsU) at (T, v) minus the target.

@@ -1014,6 +1014,35 @@ TEST_F(MartinHouTest, GasAndVapourStatesComeBackFromPairsWithoutT) {
   }
 }
 
+// (T, s) in the gas where twice the fitted liquid volume is no start (past
+// R410A's liquid-fit limit) and above Tc, where the fitted saturation lines
+// carried past Tc must not make a two-phase state: the volume of the
+// reference comes back.
+TEST_F(MartinHouTest, EntropyAtTFindsTheGasNearAndAboveTc) {
+  UnitInfo() = UnitInfoRec{};
+  UnitInfo().TUnits = TUnitType::KR;
+  std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance("R410A_MH")));
+  auto* o = dynamic_cast<R11*>(obj.get());
+  ASSERT_NE(o, nullptr);
+  const double Tc = o->Tcrit(In1(*o, 1, 0)), Pc = o->Pcrit(In1(*o, 1, 0));
+  struct Case { double dT, pr; };  // pr 0: just beside the saturated vapour at Tc + dT
+  for (const Case& c : {Case{-0.001, 0}, Case{0.001, 0.8}, Case{0.1, 0.8}, Case{1, 0.8},
+                        Case{1, 1.0}}) {
+    const double T = Tc + c.dT;
+    SCOPED_TRACE("T " + std::to_string(T) + " P/Pc " + std::to_string(c.pr));
+    ClearError();
+    InvalidateFreonResult();
+    const double P = c.pr > 0 ? c.pr * Pc : o->Pressure(In(*o, 1, T, 7, 1)) * (1 - 1e-3);
+    const auto ref = MartinHouTestAccess::StateOf(*o, 1, T, 2, P);
+    ASSERT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+    InvalidateFreonResult();
+    const auto got = MartinHouTestAccess::StateOf(*o, 1, T, 5, ref[5]);
+    ASSERT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+    EXPECT_NEAR(got[6], ref[6], 1e-6 * ref[6]);
+    EXPECT_NEAR(got[2], P, 1e-6 * P);
+  }
+}
+
 // Just above Tc the equation may have no gas volume at P, where the volume
 // function falls back to an estimate: such a (T, P) is refused, not answered
 // from a volume that does not meet P. Nearby states with a volume stand.
