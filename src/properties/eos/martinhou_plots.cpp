@@ -10,6 +10,7 @@
 #include "core/abort.h"
 #include "core/arith.h"
 #include "core/errors.h"
+#include "core/host.h"
 #include "core/unitconv.h"
 
 namespace zor {
@@ -41,15 +42,41 @@ class Plotter {
     return v;
   }
 
-  // One state from two inputs in the user's units; true when it exists.
+  // One state from two inputs in the user's units; true when it exists. A
+  // saturated state, or a liquid taken from one, above the limit of the
+  // fluid's sound dome is no point of a line: it is dropped together with
+  // the warning it raised, so that every line stops at the limit as the
+  // saturation lines do. The warnings of the states kept go on.
   bool State(int c1, double v1, int c2, double v2) {
     int wanted = 4;
     if (c1 == 4 || c2 == 4) wanted = 3;
     SelectFreonFluid(o_.RefNo, o_.PropDataPtr);
     o_.NIndVar = 2;
     o_.VarType = {c1, c2, 0};
-    FreonState(o_.SubstanceNo, false, o_.isBlend, o_.MW, o_.PPlotMax, 2, wanted, c1, c2, v1, v2);
+    CollectingWarningHost held;
+    {
+      struct Hold {
+        WarningHost& outer = Warnings();
+        explicit Hold(WarningHost* h) { InstallWarningHost(h); }
+        ~Hold() { InstallWarningHost(&outer); }
+      } hold(&held);
+      FreonState(o_.SubstanceNo, false, o_.isBlend, o_.MW, o_.PPlotMax, 2, wanted, c1, c2, v1, v2);
+    }
+    if (ErrorState <= 0 && InBand()) return false;
+    for (const std::string& w : held.items) Warnings().AddWarning(w);
     return ErrorState <= 0;
+  }
+  // The state just formed lies on the dome above its sound limit.
+  bool InBand() {
+    const double x = Slot(7), T = ToE(Qty::Temperature, Slot(1));
+    const bool onDome = x == -100 || (x >= 0 && x <= 1);
+    return onDome && T > 0.9 * Tc && T <= Tc && T > Top() + 1e-9 * Tc;
+  }
+  // Highest pressure [psia] of a state of quality x on the sound dome: a
+  // blend's dew pressure bounds its two-phase states and its vapour.
+  double TopPressure(double x) {
+    return x > 0 && o_.isBlend && FreonQQ[MHQ::G] > 0.001 ? FreonDewPressure(Top())
+                                                          : FreonVaporPressure(Top());
   }
   double Slot(int code) const { return FreonResult[code]; }
 
@@ -107,9 +134,7 @@ class Plotter {
   }
   // The same at P [psia], lowered by 5 user units while it fails.
   void SatPointAtP(int i, int xc, double Ppsia, double x) {
-    const double Ptop = x > 0 && o_.isBlend && FreonQQ[MHQ::G] > 0.001 ? FreonDewPressure(Top())
-                                                                       : FreonVaporPressure(Top());
-    double P = FromE(Qty::Pressure, MinReal(Ppsia, Ptop));
+    double P = FromE(Qty::Pressure, MinReal(Ppsia, TopPressure(x)));
     for (int k = 0;; ++k) {
       PollAbort();
       ClearError();
@@ -255,7 +280,7 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Pro
     case 35: {
       nCode = 4;
       ClearError();
-      p.State(2, p.FromE(Qty::Pressure, 0.9 * Pc), 7, 1);
+      p.State(2, p.FromE(Qty::Pressure, MinReal(0.9 * Pc, p.TopPressure(1))), 7, 1);
       I(1) = p.Slot(5);
       ClearError();
       p.State(2, p.FromE(Qty::Pressure, Plo), 7, 1);
@@ -523,21 +548,25 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Pro
       p.Plan(33);
       const double x = I(nCode);
       const double Pl = MinReal(1.0, FreonVaporPressure(Tlo));
-      const double a = std::log(0.9 * Pc);
+      const double a = std::log(0.9 * Pc), Ptop = p.TopPressure(x);
       n = 0;
-      for (int i = 0; i <= 32 && !AbortFlag; ++i)
-        if (p.LineState(2, p.FromE(Qty::Pressure, std::exp(a + (i / 32.0) * (std::log(Pl) - a))), 7, x))
-          p.Append(n, xc, yc);
+      for (int i = 0; i <= 32 && !AbortFlag; ++i) {
+        const double P = MinReal(std::exp(a + (i / 32.0) * (std::log(Pl) - a)), Ptop);
+        if (i > 0 && P == Ptop) continue;
+        if (p.LineState(2, p.FromE(Qty::Pressure, P), 7, x)) p.Append(n, xc, yc);
+      }
       return true;
     }
     case 34:
     case 44: {
       p.Plan(42);
       const double x = I(nCode);
-      const double Ptop = Plo + 0.9 * (Pc - Plo);
+      const double Ptop = Plo + 0.9 * (Pc - Plo), Pdome = p.TopPressure(x);
       n = 0;
       for (int i = 0; i <= 41 && !AbortFlag; ++i) {
-        const double P = std::exp(std::log(Ptop) + (i / 41.0) * (std::log(Plo) - std::log(Ptop)));
+        const double P =
+            MinReal(std::exp(std::log(Ptop) + (i / 41.0) * (std::log(Plo) - std::log(Ptop))), Pdome);
+        if (i > 0 && P == Pdome) continue;
         if (p.LineState(2, p.FromE(Qty::Pressure, P), 7, x)) p.Append(n, xc, yc);
       }
       return true;
@@ -573,7 +602,9 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Pro
       const double h = I(nCode);
       n = 0;
       for (int i = 0; i <= 30 && !AbortFlag; ++i) {
-        if (p.LineState(1, p.FromE(Qty::Temperature, Tc - (i / 30.0) * (Tc - Tlo)), 3, h) && p.Slot(7) >= 0 &&
+        const double T = MinReal(Tc - (i / 30.0) * (Tc - Tlo), p.Top());
+        if (i > 0 && T == p.Top()) continue;
+        if (p.LineState(1, p.FromE(Qty::Temperature, T), 3, h) && p.Slot(7) >= 0 &&
             p.Slot(7) <= 1)
           p.Append(n, xc, yc);
       }

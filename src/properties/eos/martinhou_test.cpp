@@ -554,6 +554,53 @@ TEST_F(MartinHouTest, PlotDataOfR11) {
   ClearError();
 }
 
+// The lines of the diagrams that form their own saturated points (constant
+// h on T-s, the saturated vapour on P-h, constant x on h-s, the default
+// entropies of P-v) stop at the limit of the fluid's sound dome, as the
+// saturation lines do: R407C_MH's band is 8.5 K wide, and no line raises
+// its warning.
+TEST_F(MartinHouTest, PlotLinesStopAtTheSoundDomeLimit) {
+  std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance("R407C_MH")));
+  auto* o = dynamic_cast<R11*>(obj.get());
+  ASSERT_NE(o, nullptr);
+  auto bandWarnings = [&] {
+    int k = 0;
+    for (const std::string& w : warnings_.items) k += w.find("fitted forms disagree") != std::string::npos;
+    warnings_.items.clear();
+    return k;
+  };
+  int n = 0;
+  std::vector<double> x, y;
+  auto ask = [&](int code, int nCode, InfoArray& info) {
+    ClearError();
+    o->PlotRequest(code, nCode, info, n, x, y);
+    return nCode;
+  };
+  InfoArray hs{}, ps{}, sat{};
+  for (int i = 1; i <= 6; ++i) ps[i - 1] = sat[i - 1] = i / 7.0;
+  const int nh = ask(88, 4, hs);
+  ask(35, 4, ps);
+  ask(40, 4, sat);
+  ask(41, 4, sat);  // keeps the far end of the vapour line for 42
+  EXPECT_EQ(bandWarnings(), 0);
+  const double top = FreonSoundDomeTop(true);
+  for (int j = 0; j < nh; ++j) {
+    InfoArray in = sat;
+    in[0] = hs[j];
+    ask(89, 1, in);
+    for (int i = 0; i < n; ++i) EXPECT_LE(y[i], top + 1e-6) << "constant-h line " << j << " point " << i;
+  }
+  ask(42, 1, sat);
+  EXPECT_GT(n, 30);
+  for (double q : {0.25, 0.5, 1.0}) {
+    InfoArray in = sat;
+    in[0] = q;
+    ask(64, 1, in);
+    EXPECT_GT(n, 20) << q;
+  }
+  EXPECT_EQ(bandWarnings(), 0);
+}
+
 // ---------------------------------------------------------------------------
 // User fluid files.
 
