@@ -1576,6 +1576,15 @@ void StatePS() {
     PublishLiquid(T, P, 5, s);
     return;
   }
+  // At or above Pc, where only a blend's fitted bubble line reaches, an
+  // entropy that no liquid has is the gas's above Tc where the gas has it.
+  if (P >= Pc()) {
+    const FreonWorkRec wk = Wk;
+    gas();
+    if (ErrorState <= 0) return;
+    ClearError();
+    Wk = wk;
+  }
   if (noFit) {
     RefuseLiquidFit(Tb);
     return;

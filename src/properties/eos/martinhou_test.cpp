@@ -1022,6 +1022,8 @@ TEST_F(MartinHouTest, GasAndVapourStatesComeBackFromPairsWithoutT) {
   struct Case { const char* name; double dT, pr; };  // pr 0: saturated vapour Tc - dT
   for (const Case& c : {Case{"R404A_MH", 0.1, 1.0}, Case{"R13", 0.01, 1.0},
                         Case{"R410A_MH", 1, 1.0}, Case{"R407C_MH", 1, 1.0},
+                        // at Pc, where R407C's fitted bubble line still runs
+                        Case{"R407C_MH", 0.1, 1.0},
                         Case{"Ammonia_mh", 0.1, 0.8},
                         Case{"R134a_mh", 12, 0}, Case{"R22_mh", 11, 0},
                         Case{"Propane_mh", 37, 0}, Case{"R1234yf_mh", 0.11, 0},
