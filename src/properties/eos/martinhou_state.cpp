@@ -457,6 +457,35 @@ void StateTX() {
   Close(vg, vfl, 0);
 }
 
+// Error 140 for a blend's state of quality x at P below Pc whose fitted
+// saturation temperature lies above Tc (R407C's dew line reaches Tc below
+// its critical pressure): the forms give no such state, and the message
+// names the fluid and the highest pressure of that quality, found by
+// bisection from the dew pressure at Tc, where it lies below Tc.
+void RefuseQualityPastTc(double P, double x) {
+  double lo = MinReal(FreonDewPressure(Tc()), P), hi = P;
+  for (int i = 0; i < 60 && hi - lo > 1e-10 * hi; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    double Tb = 0, Td = 0;
+    SatTemps(mid, Tb, Td);
+    if (ErrorState > 0) {
+      ClearError();
+      hi = mid;
+      continue;
+    }
+    (Tb + x * (Td - Tb) > Tc() ? hi : lo) = mid;
+  }
+  ClearError();
+  double top = lo;
+  ConvertFromEnglish(Qty::Pressure, top, In.MW);
+  SetPlaceholder(1, "P <= " + FormatNumber(top, DecForm{DecStyle::FixedDecimal, 1}) + " " +
+                        PropertyUnitsText(Qty::Pressure) + " for quality " +
+                        FormatNumber(x, DecForm{DecStyle::Auto, 4}) +
+                        " (its fitted saturation temperature passes Tc above)");
+  SetPlaceholder(3, ForFluid());
+  SetError(kMsgPressureRange);
+}
+
 void StatePX() {
   const double P = In.a;
   double x = 0;
@@ -473,6 +502,10 @@ void StatePX() {
   if (ErrorState > 0) return;
   Wk.T = Tb + x * (Td - Tb);
   if (Wk.T > Tc()) {
+    if (P < Pc() && DewCurve()) {
+      RefuseQualityPastTc(P, x);
+      return;
+    }
     AboveCritical();
     return;
   }

@@ -1092,6 +1092,41 @@ TEST_F(MartinHouTest, EntropyAtTFindsTheGasNearAndAboveTc) {
   }
 }
 
+// R407C's fitted dew line reaches Tc below its critical pressure: a dew
+// state above that pressure is refused with the fluid and the pressure up to
+// which the quality has a state; its bubble state at the same P stands.
+TEST_F(MartinHouTest, BlendQualityPastTcBelowPcNamesTheLimit) {
+  UnitInfo() = UnitInfoRec{};
+  UnitInfo().TUnits = TUnitType::KR;
+  std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance("R407C_MH")));
+  auto* o = dynamic_cast<R11*>(obj.get());
+  ASSERT_NE(o, nullptr);
+  const double Pc = o->Pcrit(In1(*o, 1, 0)), Tc = o->Tcrit(In1(*o, 1, 0));
+  ClearError();
+  InvalidateFreonResult();
+  o->Temperature(In(*o, 2, 4550, 7, 1));
+  ASSERT_EQ(ErrorState, kMsgPressureRange);
+  const std::string m = LoadMessage(ErrorState);
+  EXPECT_NE(m.find("R407C_MH"), std::string::npos) << m;
+  const size_t at = m.find("P <= ");
+  ASSERT_NE(at, std::string::npos) << m;
+  const double top = std::stod(m.substr(at + 5));
+  EXPECT_GT(top, 4400);
+  EXPECT_LT(top, Pc);
+  // Just below the named pressure the dew state exists, below Tc.
+  ClearError();
+  InvalidateFreonResult();
+  const double T = o->Temperature(In(*o, 2, top - 0.2, 7, 1));
+  ASSERT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+  EXPECT_LT(T, Tc);
+  EXPECT_GT(T, Tc - 0.01);
+  ClearError();
+  InvalidateFreonResult();
+  o->Temperature(In(*o, 2, 4550, 7, 0));
+  EXPECT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+  ClearError();
+}
+
 // Just above Tc the equation may have no gas volume at P, where the volume
 // function falls back to an estimate: such a (T, P) is refused, not answered
 // from a volume that does not meet P. Nearby states with a volume stand.
