@@ -441,7 +441,10 @@ bool OpenQuality(int given, double& x) {
   return true;
 }
 
-void StateTX() {
+// The state of the pair (T, x) = (In.a, In.b). `ends`, when given, holds the
+// bubble and dew pressures at T already at hand; the quality's pressure is
+// formed from them as SatPressure forms it.
+void StateTXWith(const double* ends) {
   const double T = In.a;
   double x = 0;
   if (!OpenQuality(1, x)) return;
@@ -450,12 +453,14 @@ void StateTX() {
     return;
   }
   const double vfl = vf(T);
-  const double P = SatPressure(T, x);
+  const double P = ends ? ends[0] + x * (ends[1] - ends[0]) : SatPressure(T, x);
   if (ErrorState > 0) return;
   Wk.P = P;
   const double vg = vvap(T, P);
   Close(vg, vfl, 0);
 }
+
+void StateTX() { StateTXWith(nullptr); }
 
 // Error 140 for a blend's state of quality x at P below Pc whose fitted
 // saturation temperature lies above Tc (R407C's dew line reaches Tc below
@@ -935,12 +940,13 @@ int BlendTwoPhaseAtP(int code, double target, double P, double Tb, double Td) {
   auto stateAt = [&](double T, FreonWorkRec& st) {
     const Inputs in = In;
     const FreonWorkRec wk = Wk;
-    const double Pb = Psat(T), Pd = FreonDewPressure(T);
+    const double ends[2] = {Psat(T), FreonDewPressure(T)};
+    const double Pb = ends[0], Pd = ends[1];
     bool ok = ErrorState <= 0;
     if (ok) {
       In.a = T;
       In.b = SnapQuality(MinReal(MaxReal(QuotientOr(P - Pb, Pd - Pb, 0.0), 0.0), 1.0));
-      StateTX();
+      StateTXWith(ends);
       ok = ErrorState <= 0;
     }
     st = Wk;
@@ -981,17 +987,22 @@ int BlendTwoPhaseAtP(int code, double target, double P, double Tb, double Td) {
     if (fhi < 0) return 2;
   }
   double T = flo == 0 ? Tb : Td;
+  // The closing's last trial is the answer: its state is kept, not formed
+  // again.
+  bool kept = false;
+  double keptT = 0;
   if (flo != 0 && fhi != 0) {
     auto f = [&](double t) {
-      FreonWorkRec s1;
       const int before = ErrorState;
-      const bool ok = stateAt(t, s1);
+      const bool ok = stateAt(t, st);
       ErrorState = before;
-      return ok ? s1.At(code) - target : std::nan("");
+      kept = ok;
+      keptT = t;
+      return ok ? st.At(code) - target : std::nan("");
     };
     CloseLiquidBracket(f, Tb, Td, flo, fhi, T);
   }
-  if (!stateAt(T, st)) return -1;
+  if (!(kept && keptT == T) && !stateAt(T, st)) return -1;
   Wk = st;
   Wk.P = P;
   Wk.At(code) = target;
