@@ -48,31 +48,83 @@ double SteamScale(double T) {
   return FromSI(kT, TK - d);
 }
 
-}  // namespace
+// Hyland-Wexler: ln p = c0/T + c1 + c2 T + c3 T^2 + c4 T^3 + c5 T^4 + c6 ln T
+// over ice below 273.15 K and over liquid water above (p in kPa, T in K).
+constexpr double kOverIce[7] = {-5674.5359,   -0.51523057,    -0.009677843, 6.2215701E-7,
+                                2.0747825E-9, -9.4842024E-13, 4.1635019};
+constexpr double kOverWater[7] = {-5800.2206,    -5.516256, -0.048640239, 4.1764768E-5,
+                                  -1.4452093E-8, 0,         6.5459673};
 
-double SatPressure(double T) {
-  double c[7];
-  if (T < 273.15) {
-    static constexpr double ice[7] = {-5674.5359,    -0.51523057,     -0.009677843, 6.2215701E-7,
-                                      2.0747825E-9,  -9.4842024E-13,  4.1635019};
-    for (int i = 0; i < 7; ++i) c[i] = ice[i];
-  } else {
-    static constexpr double water[7] = {-5800.2206, -5.516256,       -0.048640239, 4.1764768E-5,
-                                        -1.4452093E-8, 0,            6.5459673};
-    for (int i = 0; i < 7; ++i) c[i] = water[i];
-  }
+double CorrelationSatPressure(double T) {
+  const double* c = T < 273.15 ? kOverIce : kOverWater;
   const double lnT = SafeLn(T);
   if (ErrorState > 0) return 1.0;
   const double lnp = c[0] / T + c[1] + T * (c[2] + T * (c[3] + T * (c[4] + T * c[5]))) + c[6] * lnT;
   return std::exp(lnp);
 }
 
-double SatTemperature(double p, double TStart) {
-  double T0 = TStart, T1 = TStart - 2;
-  double f0 = SatPressure(T0) - p;
+// dp/dT of CorrelationSatPressure (kPa/K).
+double CorrelationSatSlope(double T) {
+  const double* c = T < 273.15 ? kOverIce : kOverWater;
+  const double dlnp =
+      -c[0] / (T * T) + c[2] + T * (2 * c[3] + T * (3 * c[4] + T * 4 * c[5])) + c[6] / T;
+  return CorrelationSatPressure(T) * dlnp;
+}
+
+// The correlations for water hand over to the steam formulation at
+// kSteamFromK. Over the band below it the two are joined with a weight that
+// rises from 0 to 1 with zero slope at both ends, so a joined property and
+// its slope are continuous. The correlations and the steam formulation agree
+// there to 4E-5 in the saturation pressure, and a joined value lies between
+// them.
+constexpr double kJoinFromK = 371.0, kSteamFromK = 373.0;
+
+double SteamWeight(double TK) {
+  if (TK <= kJoinFromK) return 0;
+  if (TK >= kSteamFromK) return 1;
+  const double u = (TK - kJoinFromK) / (kSteamFromK - kJoinFromK);
+  return u * u * (3 - 2 * u);
+}
+
+// The steam formulation's saturation pressure at T (user's units, 1990
+// scale) in the user's units and, when hg is given, the enthalpy of its
+// vapour at 0.01 kPa (an ideal gas); false, with its message set, where it
+// has none.
+bool SteamSaturation(double T, double& p, double* hg) {
+  auto s = Steam(kT, kX);
+  const double T68 = SteamScale(T);
+  p = s.Pressure({T68, 1.0, 0.0});
+  if (ErrorState > 0) return false;
+  if (hg) {
+    s.VarType = {kT, kP, 0};
+    *hg = s.Enthalpy({T68, FromSI(kP, 0.01), 0.0});
+    if (ErrorState > 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+double SatPressure(double TK) {
+  const double pc = CorrelationSatPressure(TK);
+  const double w = SteamWeight(TK);
+  if (w == 0 || ErrorState > 0) return pc;
+  double p = 0;
+  if (!SteamSaturation(FromSI(kT, TK), p, nullptr)) {
+    ErrorState = 0;  // the correlation stands in for the steam formulation
+    return pc;
+  }
+  p = ToSI(kP, p);
+  return w == 1 ? p : std::exp((1 - w) * std::log(pc) + w * std::log(p));
+}
+
+namespace {
+
+// Secant steps on ps(T) = p (kPa) from T0, where ps - p is f0, and T1 (K).
+double SolveSatTemperature(double (*ps)(double), double p, double T0, double f0, double T1) {
   for (int step = 1; step <= 100; ++step) {
     if (ErrorState > 0) return T1;
-    const double f1 = SatPressure(T1) - p;
+    const double f1 = ps(T1) - p;
     if (ErrorState > 0) return T1;
     if (f1 == f0) {
       // No secant through two equal values: the last trial is as close as the
@@ -92,6 +144,21 @@ double SatTemperature(double p, double TStart) {
   if (std::fabs(T0 - T1) < 0.01 && std::fabs(T0 - 273.15) < 1) return (T0 + T1) / 2;
   SetError(kMsgNoConvergence);
   return T1;
+}
+
+}  // namespace
+
+double SatTemperature(double p, double TStart) {
+  // The root on the correlation first; in and above the join a few steps
+  // on the joined curve from there, which lies close to the correlation
+  // (each of its values there costs a solve of the steam formulation).
+  const double T = SolveSatTemperature(CorrelationSatPressure, p, TStart,
+                                       CorrelationSatPressure(TStart) - p, TStart - 2);
+  if (ErrorState > 0 || SteamWeight(T) == 0) return T;
+  // The first step is Newton's with the correlation's slope.
+  const double f = SatPressure(T) - p;
+  if (f == 0) return T;
+  return SolveSatTemperature(SatPressure, p, T, f, T - f / CorrelationSatSlope(T));
 }
 
 double DryAirEnthalpyIntegral(double T) {
@@ -119,17 +186,22 @@ double DryAirEnthalpy(double T) {
 double WaterEnthalpy(double T) {
   const double TK = ToSI(kT, T);
   const bool pending = ErrorState > 0;
-  if (TK > 373 || TK < 233.15) {
+  double w = SteamWeight(TK), hs = 0;
+  if (w > 0 || TK < 233.15) {
     auto s = Steam(kT, kX);
-    const double h = s.Enthalpy({TK > 373 ? SteamScale(T) : T, 0.0, 0.0});
-    if (ErrorState <= 0) return h;
-    if (!pending) ErrorState = 0;  // the correlation stands in for the steam object
+    hs = s.Enthalpy({w > 0 ? SteamScale(T) : T, 0.0, 0.0});
+    if (ErrorState <= 0) {
+      if (w == 1 || TK < 233.15) return hs;
+    } else {
+      if (!pending) ErrorState = 0;  // the correlation stands in for the steam object
+      w = 0;
+    }
   }
   double h = TK <= 273.15 ? 2.069 * (TK - 273.15) - 333.38 : 4.18689213 * (TK - 273.15);
   if (Molar()) h *= kMolarMassWater;
   ConvertFromSI(Qty::Enthalpy, h);
   if (TK > 373.15) AddPropertyWarning(std::string(MessageText(kMsgAbove100C)));
-  return h;
+  return w > 0 ? (1 - w) * h + w * hs : h;
 }
 
 double SatVaporEnthalpy(double T, double& pws) {
@@ -138,21 +210,19 @@ double SatVaporEnthalpy(double T, double& pws) {
     return 1;
   }
   const double TK = ToSI(kT, T);
-  if (TK > 373) {
-    auto s = Steam(kT, kX);
-    const double T68 = SteamScale(T);
-    const double p = s.Pressure({T68, 1.0, 0.0});
-    double h = 0;
-    if (ErrorState <= 0) {
-      s.VarType = {kT, kP, 0};
-      h = s.Enthalpy({T68, FromSI(kP, 0.01), 0.0});
+  double w = SteamWeight(TK), ps = 0, hs = 0;
+  if (w > 0) {
+    const bool ok = SteamSaturation(T, ps, &hs);
+    if (ok && w == 1) {
+      pws = ps;
+      return hs;
     }
-    if (ErrorState <= 0) {
-      pws = p;
-      return h;
-    }
+    // In the join band the correlations stand in where the steam object
+    // fails; above it its message stands.
+    if (!ok && w < 1) ErrorState = 0;
+    if (!ok) w = 0;
   }
-  pws = SatPressure(TK);
+  pws = CorrelationSatPressure(TK);
   double hg = 2002.56039 + 1.78924952 * TK + 0.000128253153 * TK * TK;
   if (Molar()) hg *= kMolarMassWater;
   ConvertFromSI(Qty::Pressure, pws);
@@ -163,6 +233,10 @@ double SatVaporEnthalpy(double T, double& pws) {
     std::string text = LoadMessage(kMsgBelow190K);
     Placeholder[1] = saved;
     AddPropertyWarning(text);
+  }
+  if (w > 0) {
+    pws = std::exp((1 - w) * std::log(pws) + w * std::log(ps));
+    hg = (1 - w) * hg + w * hs;
   }
   return hg;
 }

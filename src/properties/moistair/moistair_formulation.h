@@ -3,7 +3,8 @@
 // liquid water (Hyland-Wexler), the enthalpies of dry air, liquid water or ice
 // and saturated vapour, the entropy of water vapour, and the humidity ratio
 // from the dew point or the wet bulb. Outside the ranges of the correlations
-// the real-fluid steam object answers for water.
+// the real-fluid steam object answers for water: from 373 K up, joined
+// smoothly to the correlations over 371 to 373 K.
 //
 // SatPressure, SatTemperature and DryAirEnthalpyIntegral work in K and kPa;
 // the others take and return values in the user's units (the unit conversion
@@ -17,7 +18,8 @@ inline constexpr double kMolarMassWater = 18.015268;
 inline constexpr double kRWater = 0.46152;           // kJ/kg-K
 inline constexpr double kRUniversal = 8.31441;       // kJ/kmol-K
 
-// Saturation pressure (kPa) over ice (T < 273.15 K) or liquid water, T in K.
+// Saturation pressure (kPa) over ice (T < 273.15 K) or liquid water, T in K:
+// the same curve as the pws of SatVaporEnthalpy.
 double SatPressure(double TK);
 // The temperature (K) at which SatPressure equals p (kPa), by secant steps
 // from TStart (K); error 210 when it does not converge.

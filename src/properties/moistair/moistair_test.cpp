@@ -246,6 +246,26 @@ TEST_F(MoistAir, SaturationPressureIsContinuousWhereSteamTakesOver) {
   EXPECT_NEAR(pws("w2") - pws("w1"), 0.0072, 0.005);
 }
 
+// Above 100 C every property takes water's saturation pressure from one
+// curve: the dew point, the temperature from w and R and the relative
+// humidity from the dew point come back to the state they came from.
+TEST_F(MoistAir, InversionsAbove100CReturnToTheState) {
+  ASSERT_EQ(Solve("$UnitSystem SI K kPa kJ mass\n"
+                  "w=HumRat(AirH2O,T=403.15,P=500,D=393.15)\n"
+                  "D=DewPoint(AirH2O,T=403.15,P=500,w=w)\n"
+                  "Tb=Temperature(AirH2O,P=500,w=w,R=1)\n"
+                  "w2=HumRat(AirH2O,T=403.15,P=500,R=0.8)\n"
+                  "T2=Temperature(AirH2O,P=500,w=w2,R=0.8)\n"
+                  "D2=DewPoint(AirH2O,T=403.15,P=500,R=0.8)\n"
+                  "R2=RelHum(AirH2O,T=403.15,P=500,D=D2)"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("D"), 393.15, 1e-5);
+  EXPECT_NEAR(Value("Tb"), 393.15, 1e-5);
+  EXPECT_NEAR(Value("T2"), 403.15, 1e-5);
+  EXPECT_NEAR(Value("R2"), 0.8, 1e-8);
+}
+
 // Saturated air does not cool by evaporation: its wet bulb is its dry bulb,
 // also where the dry bulb is just below boiling at the pressure and the
 // balance is steepest; close to saturation the wet bulb is just below it
@@ -375,10 +395,10 @@ TEST(MoistAirFormulation, SaturationPressureAndDryAir) {
   UnitInfo() = UnitInfoRec{};
   PropertyConversionOn = true;
   ErrorState = 0;
-  EXPECT_NEAR(psych::SatPressure(373.15), 101.42, 0.005);
+  EXPECT_NEAR(psych::SatPressure(373.15), 101.418, 0.005);  // IAPWS-95
   EXPECT_NEAR(psych::SatPressure(273.16), 0.61165, 2e-4);
   EXPECT_NEAR(psych::SatPressure(253.15), 0.10326, 2e-4);  // over ice
-  EXPECT_NEAR(psych::SatTemperature(101.42, 300), 373.15, 1e-3);
+  EXPECT_NEAR(psych::SatTemperature(101.418, 300), 373.15, 1e-3);
   EXPECT_NEAR(psych::DryAirEnthalpy(0), 0, 1e-12);
   EXPECT_NEAR(psych::DryAirEnthalpy(25), 25.15, 0.02);
   EXPECT_NEAR(psych::WaterEnthalpy(0), -333.38, 1e-9);  // ice at 273.15 K
@@ -393,6 +413,50 @@ TEST(MoistAirFormulation, SaturationPressureAndDryAir) {
   double pw25 = 0;
   psych::SatVaporEnthalpy(25, pw25);
   EXPECT_NEAR(psych::WGivenB(101.325, 25, 25), 0.62198 * pw25 / (101.325 - pw25), 1e-9);
+  EXPECT_EQ(ErrorState, 0);
+  UnitInfo() = saved;
+}
+
+// The correlations for water hand over to the steam formulation between 371
+// and 373 K: the saturation pressure and the enthalpies of the saturated
+// vapour and the liquid keep their value and slope at both ends of the join
+// (a step of 4E-5 in the pressure once stood at 373 K), SatPressure is the
+// pws of SatVaporEnthalpy, and the joined pressure stays within the
+// correlations' agreement with IAPWS-95.
+TEST(MoistAirFormulation, WaterJoinsTheSteamFormulationSmoothly) {
+  UnitInfoRec saved = UnitInfo();
+  UnitInfo() = UnitInfoRec{};
+  UnitInfo().TUnits = TUnitType::KR;
+  PropertyConversionOn = true;
+  ErrorState = 0;
+  auto pws = [](double T) {
+    double p = 0;
+    psych::SatVaporEnthalpy(T, p);
+    return p;
+  };
+  auto hg = [](double T) {
+    double p = 0;
+    return psych::SatVaporEnthalpy(T, p);
+  };
+  const struct {
+    const char* name;
+    double (*f)(double);
+  } props[] = {{"SatPressure", psych::SatPressure}, {"pws", +pws}, {"hg", +hg},
+               {"hf", psych::WaterEnthalpy}};
+  const double d = 1e-3;
+  for (const auto& pr : props)
+    for (double T : {371.0, 373.0}) {
+      SCOPED_TRACE(std::string(pr.name) + " at " + std::to_string(T));
+      const double left = (pr.f(T) - pr.f(T - d)) / d, right = (pr.f(T + d) - pr.f(T)) / d;
+      EXPECT_NEAR(left, right, 1e-3 * std::fabs(right));
+    }
+  // IAPWS-95 (the program's Steam_IAPWS) at 371, 372 and 373 K.
+  const double iapws[] = {93.879850494738, 97.325993750755, 100.876312539414};
+  for (int i = 0; i < 3; ++i) {
+    const double T = 371.0 + i;
+    EXPECT_NEAR(psych::SatPressure(T), pws(T), 1e-12 * pws(T));
+    EXPECT_NEAR(psych::SatPressure(T) / iapws[i], 1, 5e-5) << T;
+  }
   EXPECT_EQ(ErrorState, 0);
   UnitInfo() = saved;
 }
