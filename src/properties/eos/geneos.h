@@ -339,6 +339,13 @@ class GenEOS : public PropertyObject {
     bool set = false, ok = false;
     double Tc = 0, rhoc = 0, Pc = 0, band = 2e-3, mapBand = 0, pressureBand = 0;
     std::vector<double> lnz, mean, lnHalf;
+    // Where the equilibrium carried onto the stated critical point does not
+    // close the dome in order, the ends below z = lawZ follow the law of the
+    // coexistence curve from the ends there instead: the mean of the
+    // rho_c-reduced ends 1 + lawSlope z/lawZ, half their difference
+    // lawHalf (z/lawZ)^lawBeta.
+    bool law = false;
+    double lawZ = 0, lawSlope = 0, lawHalf = 0, lawBeta = 0.5;
     MemoIdentity identity;
   } curve_;
   const CriticalCurve& OwnCurve();
@@ -348,6 +355,13 @@ class GenEOS : public PropertyObject {
     MemoIdentity identity;
   } pressureJoin_;
   void BuildOwnCurve();
+  // While the curve is built: checks that the ends NearCriticalDensity gives
+  // from it close the dome in order (the liquid end falling and the vapour
+  // end rising towards Tc on their sides of the critical density, half
+  // their difference small close to Tc), and where they do not puts the
+  // law of the coexistence curve in their place from the last two points
+  // in order (see CriticalCurve::law).
+  void CloseEndsInOrder();
   // The ends of the equation's equilibrium at ze = 1 - T/Tce below its own
   // critical temperature: Newton from the curve, else the curve itself.
   bool OwnEquilibrium(double ze, double& rl, double& rv);

@@ -959,9 +959,78 @@ void GenEOS::BuildOwnCurve() {
   double band = std::max({kEquilibriumBand, 2 * curve_.mapBand, kOffsetsPerBand * offT});
   while (band < kWidestBand && !(agree(band) && agree(1.5 * band) && agree(2 * band))) band *= 1.25;
   curve_.band = std::min(band, kWidestBand);
+  CloseEndsInOrder();
   ErrorState = 0;
   saved.Restore();
   return;
+}
+
+namespace {
+// The ends are checked from the outer edge of the bands in to this distance
+// 1 - T/Tc, where half their reduced difference must have fallen below
+// kClosedHalf (the coexistence law leaves about 0.01 there at most). Half
+// their difference falls no faster than z itself on a coexistence curve
+// (as z^0.3 to z^0.5 close to Tc): a steeper fall between two points is a
+// kink of the mapping.
+constexpr double kCheckInnermost = 1e-7, kClosedHalf = 0.025, kSteepestFall = 1;
+constexpr int kCheckPoints = 80;
+}  // namespace
+
+void GenEOS::CloseEndsInOrder() {
+  const double rhoc = 1.0 / VCC, outer = 2 * curve_.band;
+  // The last two points in order (z, liquid, vapour), outermost first.
+  double z[2] = {0, 0}, l[2] = {kInf, kInf}, v[2] = {0, 0};
+  int n = 0;
+  bool inOrder = true;
+  double zi = outer;
+  for (int i = 0; i <= kCheckPoints && inOrder; ++i) {
+    zi = outer * std::pow(kCheckInnermost / outer, static_cast<double>(i) / kCheckPoints);
+    const double T = TCC * (1 - zi);
+    double li = 0, vi = 0;
+    ErrorState = 0;
+    if (!EquationEnds(zi, li, vi)) return;  // (the fluid's own ends stand then)
+    if (zi > curve_.band) {
+      // The blend into the fluid's own ends, as NearCriticalDensity makes it.
+      const double rl = rho_f(T), rv = rho_g(T);
+      const double t = (zi - curve_.band) / curve_.band, w = t * t * (3 - 2 * t);
+      if (rl > rhoc) li = w * rl + (1 - w) * li;
+      if (rv < rhoc) vi = w * rv + (1 - w) * vi;
+    }
+    inOrder = li > rhoc && vi < rhoc && li <= l[1] * (1 + 1e-12) && vi >= v[1] * (1 - 1e-12) &&
+              !(n > 0 && std::log((l[1] - v[1]) / (li - vi)) > kSteepestFall * std::log(z[1] / zi));
+    if (!inOrder) break;
+    z[0] = z[1], l[0] = l[1], v[0] = v[1];
+    z[1] = zi, l[1] = li, v[1] = vi;
+    ++n;
+  }
+  if (inOrder && (l[1] - v[1]) / 2 / rhoc < kClosedHalf) return;
+  // The law from the last two points in order where the ends fail within
+  // the band (the equilibrium carried on, smooth between the points); where
+  // they fail over the blend beyond it (which the points may not resolve),
+  // or do not close although in order, from the fluid's own ends at the
+  // outer edge and a little inside it.
+  if (n < 2 || inOrder || zi > curve_.band) {
+    z[0] = outer;
+    z[1] = 0.9 * outer;
+    ErrorState = 0;
+    l[0] = rho_f(TCC * (1 - z[0]));
+    v[0] = rho_g(TCC * (1 - z[0]));
+    l[1] = rho_f(TCC * (1 - z[1]));
+    v[1] = rho_g(TCC * (1 - z[1]));
+    if (ErrorState != 0) return;
+  }
+  if (!(l[1] > rhoc && v[1] < rhoc && l[1] - v[1] < l[0] - v[0])) return;
+  // The slope of the mean is kept below that of half the difference, so
+  // that both ends move towards the critical density all the way in.
+  const double half = (l[1] - v[1]) / 2 / rhoc;
+  const double beta =
+      std::clamp(std::log((l[0] - v[0]) / (l[1] - v[1])) / std::log(z[0] / z[1]), 0.3, 0.5);
+  const double limit = 0.9 * beta * half;
+  curve_.law = true;
+  curve_.lawZ = z[1];
+  curve_.lawHalf = half;
+  curve_.lawBeta = beta;
+  curve_.lawSlope = std::clamp((l[1] + v[1]) / 2 / rhoc - 1, -limit, limit);
 }
 
 bool GenEOS::OwnEquilibrium(double ze, double& rl, double& rv) {
@@ -1255,6 +1324,11 @@ double GenEOS::NearCriticalDensity(double T, int side, double rho0, double r) {
   const double band = NearCriticalBand();
   if (!held && !(z < 2 * band)) return r;
   const CriticalCurve& c = OwnCurve();
+  if (c.law && z < c.lawZ) {
+    const double s = z / c.lawZ;
+    const double mean = 1 + c.lawSlope * s, half = c.lawHalf * std::pow(s, c.lawBeta);
+    return rhoc * (side ? mean - half : mean + half);
+  }
   if (!c.ok) return held ? HeldFallback(side, rho0, rhoc) : r;
   if (!EquationEnds(z, rl, rv)) return held ? HeldFallback(side, rho0, rhoc) : r;
   const double e = side ? rv : rl;

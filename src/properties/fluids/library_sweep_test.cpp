@@ -232,16 +232,16 @@ TEST_F(LibrarySweep, RefiningTheEstimatesGivesRhoFAndRhoGExactly) {
 // Fluids that still fail are listed with what happens; they are swept too.
 TEST_F(LibrarySweep, SaturatedEndsCloseSmoothlyAtTheCriticalPoint) {
   const std::set<std::string> open = {
-      "Deuterium",  // its equation's critical point is not found: h_fg 93 kJ/kg at 1 mK
-      "Ethanol",    // critical density of its equation 22 % off: a step in h_fg at 0.8 K
       "Krypton",    // h_fg falls too slowly in the last 3 mK (its region equation)
       "Xenon",      // h_fg -0.008 kJ/kg at 1 mK (its region equation)
-      "MDM",        // a step in h_fg at 14 mK (critical density 10 % off)
   };
   // Ancillary vapour pressures further than 3 % from the equation's near Tc
   // (the ends themselves pass): over the last 0.03 to 6 K.
-  const std::set<std::string> pressureOff = {"Acetone",   "R1234yf", "SulfurDioxide",
-                                             "butene",    "n-Dodecane", "n-Hexane"};
+  // Deuterium and Ethanol: their equations' two-phase regions end well away
+  // from the stated critical point, and their ends follow the coexistence
+  // law over the last 1.4 K and 18 K, off the equation's isotherm by up to 6 % and 9 %.
+  const std::set<std::string> pressureOff = {"Acetone",   "R1234yf",    "SulfurDioxide", "butene",
+                                             "n-Dodecane", "n-Hexane", "Deuterium", "Ethanol"};
   for (const auto& fp : LibraryFluids()) {
     GenEOS& f = *fp;
     const std::string name = Name(f);
@@ -567,7 +567,9 @@ TEST_F(LibrarySweep, SinglePhaseStatesBesideTheDomeComeBackFromPressureAndVolume
   const Case cases[] = {
       {141, 0.1, 0, 0, 1e-5, 0, true},  // isobutene, superheated liquid
       {131, 0.1, 0, 0, 1e-5, 0, true},  // o-xylene, superheated liquid
-      {80, 0.01, 0, 0, 1e-3, 0},     // ethanol liquid, 3.0 K off
+      // (ethanol's liquid end there follows the coexistence law, 3.7 % below
+      // its equation's own: a liquid 5 % denser lies beside that)
+      {80, 0.01, 0, 0, 0.05, 0},     // ethanol liquid
       {145, 0.01, 0, 0, 1e-5, 0},    // R507A liquid, 0.35 K off
       {140, 0.01, 0, 1, 1e-5, 0},    // butene vapour, 1.6 K off
       {102, 1e-3, 0, 1, 1e-5, 0},    // n-decane vapour, 0.9 K off
