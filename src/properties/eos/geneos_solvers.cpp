@@ -2825,7 +2825,21 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
     };
     const GenEOSState answer = S;
     const int p = passes;
-    if (!savedEnd(answer.T, 1, true) || miss(S) > std::max(miss(answer), 1e-12)) {
+    // First a cheap look: the ends at the answer's T and just below it,
+    // extended to the entropy s, must carry the target to 1e-4; an ordinary
+    // vapour near the dew line misses by far more.
+    const int before = ErrorState;
+    const double T1 = answer.T, T2 = T1 * (1 - 1e-3);
+    SolveTX(T1, 1);
+    const GenEOSState e1 = S;
+    SolveTX(T2, 1);
+    const GenEOSState e2 = S;
+    const bool failed = ErrorState != before;
+    ErrorState = before;
+    const double k = QuotientOr(s - e1.s, e1.s - e2.s, kNaN);
+    const double eAtS = energy(e1) + k * (energy(e1) - energy(e2));
+    if (failed || !(std::fabs(eAtS - target) <= 1e-4 * (std::fabs(target) + F.Rs() * F.TCC)) ||
+        !savedEnd(answer.T, 1, true) || miss(S) > std::max(miss(answer), 1e-12)) {
       S = answer;
       passes = p;
     }
