@@ -3116,8 +3116,32 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
       }
     }
   }
-  if (!twoPhaseTried && dome && (code == 3 || code == 4) && twoPhase()) { dewFirst(); return; }
-  if (P0 > 0 && NewtonLogP(f, P0, s, target)) { dewFirst(); return; }
+  // The vapour Newton found, as the answer (see below).
+  auto newtonVapour = [&]() {
+    if (!(vapourT > 0)) return false;
+    HelmholtzDerivs d;
+    ErrorState = 0;
+    Single(vapourT, vapourRho, d);
+    S.x = 100;
+    passes = 0;
+    return true;
+  };
+  // Whether the answer carries the pair: beside the ends (P, h) may give an
+  // end that misses the energy by up to a thousandth.
+  auto carries = [&]() {
+    return std::fabs(energy(S) - target) <= 1e-8 * (std::fabs(target) + F.Rs() * F.TCC) &&
+           std::fabs(S.s - s) <= 1e-8 * (std::fabs(s) + F.Rs());
+  };
+  if (!twoPhaseTried && dome && (code == 3 || code == 4) && twoPhase()) {
+    if (!carries() && newtonVapour()) return;
+    dewFirst();
+    return;
+  }
+  if (P0 > 0 && NewtonLogP(f, P0, s, target)) {
+    if (!carries() && newtonVapour()) return;
+    dewFirst();
+    return;
+  }
   // The saturated vapour's own h and s: s(P) at constant h steps at the
   // dew pressure (the saturated end is not the equation's state of its
   // density at the vapour pressure), the Newton steps straddle the step
@@ -3129,13 +3153,7 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
   if (ErrorState == 0) dewFirst();
   // The scan found no state, or took the step of s(P) at the dew pressure
   // for one: the vapour Newton found carries both values exactly.
-  if (vapourT > 0 && (ErrorState > 0 || !(std::fabs(S.s - s) <= 1e-8 * (1.0 + std::fabs(s))))) {
-    HelmholtzDerivs d;
-    ErrorState = 0;
-    Single(vapourT, vapourRho, d);
-    S.x = 100;
-    passes = 0;
-  }
+  if (ErrorState > 0 || !carries()) newtonVapour();
   if (ErrorState > 0 && edge && code == 3 && Ts > 0) {
     // A saturated liquid's own h and s where the vapour pressure is tiny:
     // at constant h the liquid's entropy hardly moves with pressure, so the
