@@ -203,20 +203,27 @@ TEST_F(GenEOSSolverTest, EnergyAndEntropyOfSaturatedVapours) {
     }
   }
   // Ammonia 4 K below Tc: the equation's pressure of these vapours lies
-  // above the vapour pressure, where (P, h) has no vapour.
-  auto ammonia = Make(FindSubstance("R717"));
-  ASSERT_TRUE(ammonia);
-  const double T = 401.346;
-  GenEOSState vap, st, r;
-  ASSERT_TRUE(testing_support::SolvePair(*ammonia, 1, T, 7, 1, vap, true));
-  for (double eps : {1e-5, 1e-3}) {
-    SCOPED_TRACE("R717 vapour beside the end, v/v_g - 1 = " + std::to_string(eps));
-    ASSERT_TRUE(testing_support::SolvePair(*ammonia, 1, T, 6, vap.v * (1 + eps), st, true));
-    ASSERT_EQ(st.x, 100);
-    ASSERT_TRUE(testing_support::SolvePair(*ammonia, 3, st.h, 5, st.s, r, true)) << "error " << ErrorState;
-    EXPECT_NEAR(r.T, T, 1e-6);
-    EXPECT_NEAR(r.v / st.v, 1, 1e-8);
-    EXPECT_EQ(r.x, 100);
+  // above the vapour pressure, where (P, h) has no vapour (refused). Butene
+  // 29 K below Tc: the pressure searches took the dew end, 40 mK colder and
+  // off h by 1e-4 of it.
+  const struct {
+    const char* name;
+    double T;
+  } beside[] = {{"R717", 401.346}, {"butene", 389.9397}};
+  for (const auto& b : beside) {
+    auto f = Make(FindSubstance(b.name));
+    ASSERT_TRUE(f);
+    GenEOSState vap, st, r;
+    ASSERT_TRUE(testing_support::SolvePair(*f, 1, b.T, 7, 1, vap, true));
+    for (double eps : {1e-5, 1e-3}) {
+      SCOPED_TRACE(std::string(b.name) + " vapour beside the end, v/v_g - 1 = " + std::to_string(eps));
+      ASSERT_TRUE(testing_support::SolvePair(*f, 1, b.T, 6, vap.v * (1 + eps), st, true));
+      ASSERT_EQ(st.x, 100);
+      ASSERT_TRUE(testing_support::SolvePair(*f, 3, st.h, 5, st.s, r, true)) << "error " << ErrorState;
+      EXPECT_NEAR(r.T, b.T, 1e-6);
+      EXPECT_NEAR(r.v / st.v, 1, 1e-8);
+      EXPECT_EQ(r.x, 100);
+    }
   }
 }
 
