@@ -3061,7 +3061,22 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
   if (dome && code == 4 && !twoPhaseFirst && NearCriticalT(F, Ts > 0 ? Ts : Thi)) {
     twoPhaseFirst = true;
   }
-  if (twoPhaseFirst && twoPhase()) { dewFirst(); return; }
+  // Whether the answer carries the pair: beside the ends (P, h) may give an
+  // end that misses the energy by up to a thousandth.
+  auto carries = [&]() {
+    return std::fabs(energy(S) - target) <= 1e-8 * (std::fabs(target) + F.Rs() * F.TCC) &&
+           std::fabs(S.s - s) <= 1e-8 * (std::fabs(s) + F.Rs());
+  };
+  // A two-phase answer that misses the pair is kept only for want of a
+  // better one: the searches below may find the vapour that carries it.
+  std::optional<GenEOSState> inexact;
+  if (twoPhaseFirst && twoPhase()) {
+    if (carries()) {
+      dewFirst();
+      return;
+    }
+    inexact = S;
+  }
   double P0 = 0, newtonDewT = 0, vapourT = 0, vapourRho = 0;
   {
     // A single phase: Newton on (T, rho) from the saturated liquid of
@@ -3126,12 +3141,6 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
     passes = 0;
     return true;
   };
-  // Whether the answer carries the pair: beside the ends (P, h) may give an
-  // end that misses the energy by up to a thousandth.
-  auto carries = [&]() {
-    return std::fabs(energy(S) - target) <= 1e-8 * (std::fabs(target) + F.Rs() * F.TCC) &&
-           std::fabs(S.s - s) <= 1e-8 * (std::fabs(s) + F.Rs());
-  };
   if (!twoPhaseTried && dome && (code == 3 || code == 4) && twoPhase()) {
     if (!carries() && newtonVapour()) return;
     dewFirst();
@@ -3154,6 +3163,18 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
   // The scan found no state, or took the step of s(P) at the dew pressure
   // for one: the vapour Newton found carries both values exactly.
   if (ErrorState > 0 || !carries()) newtonVapour();
+  if (inexact && (ErrorState > 0 || !carries())) {
+    // The closer of the two misses.
+    auto miss = [&](const GenEOSState& st) {
+      return std::fabs(energy(st) - target) / (std::fabs(target) + F.Rs() * F.TCC) +
+             std::fabs(st.s - s) / (std::fabs(s) + F.Rs());
+    };
+    if (ErrorState > 0 || miss(*inexact) <= miss(S)) {
+      S = *inexact;
+      ErrorState = 0;
+      passes = 0;
+    }
+  }
   if (ErrorState > 0 && edge && code == 3 && Ts > 0) {
     // A saturated liquid's own h and s where the vapour pressure is tiny:
     // at constant h the liquid's entropy hardly moves with pressure, so the
