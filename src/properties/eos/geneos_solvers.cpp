@@ -2705,13 +2705,23 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
   const double tMin = TSearchMin(), tMax = TSearchMax();
   const double Tlo = std::max(tMin, LowestTemperature(F)), Thi = (1 - 1e-6) * F.TCC;
   const bool dome = Thi > Tlo;
+  // The pressure searches keep the temperature of the state nearest the
+  // root on the vapour's edge of the dome (a mixture of quality 0.9 or more,
+  // or a vapour): the saturated vapour end is sought from there when they
+  // fail.
+  double dewT = 0, dewMiss = kInf;
   auto f = [&](double P) {
     ErrorState = 0;
     SolvePProp(P, target, code);
     code1 = c1; code2 = c2;
     if (ErrorState > 0) { ErrorState = 0; return kNaN; }
     if (!(S.T >= tMin && S.T <= tMax)) return kNaN;
-    return S.s - s;
+    const double r = S.s - s;
+    if (((S.x >= 0.9 && S.x <= 1) || (S.x >= 100 && S.v > F.VCC)) && std::fabs(r) < dewMiss) {
+      dewMiss = std::fabs(r);
+      dewT = S.T;
+    }
+    return r;
   };
   // The saturated ends at T from their estimated densities, with the
   // ancillary vapour pressures (as the saturated ends are formed).
@@ -2856,6 +2866,57 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
     }
     ErrorState = before;
     return false;
+  };
+  // The saturated vapour end and a vapour a little warmer than it may carry
+  // the same h and s as well: the end's h is formed with the vapour
+  // pressure, not with the equation's pressure at its density, and for u the
+  // two share T and v and differ only in P. A vapour answer close to the dew
+  // pressure therefore gives way to the saturated vapour end of entropy s
+  // (sought from its temperature) when that end carries the target too,
+  // as on the liquid side.
+  // Whether v lies within a thousandth of the saturated vapour's estimated
+  // volume at T (the end itself is refined from the estimate): the
+  // equation's state at that end, which (u, s) reaches on its own, may be
+  // the answer.
+  auto atVapourEnd = [&](double T, double v) {
+    if (!dome || !(v > F.VCC) || !(T < F.TCC)) return false;
+    const int before = ErrorState;
+    GenEOSState liq, vap;
+    EstimatedEnds(T, liq, &vap);
+    const bool failed = ErrorState != before;
+    ErrorState = before;
+    return !failed && std::fabs(v - vap.v) <= 1e-3 * vap.v;
+  };
+  auto dewFirst = [&]() {
+    if (!dome || !(S.x >= 100) || !(S.v > F.VCC) || !(S.T < F.TCC) ||
+        !(S.P > 0.95 * F.VapourPressureFor(S.T, 1, S.P)))
+      return;
+    // (The end must carry the pair as closely as the answer does, or to a
+    // rounding: near Tc savedEnd accepts a wider miss.)
+    auto miss = [&](const GenEOSState& st) {
+      return std::fabs(energy(st) - target) / (std::fabs(target) + F.Rs() * F.TCC) +
+             std::fabs(st.s - s) / (std::fabs(s) + F.Rs());
+    };
+    const GenEOSState answer = S;
+    const int p = passes;
+    // First a cheap look: the ends at the answer's T and just below it,
+    // extended to the entropy s, must carry the target to 1e-4; an ordinary
+    // vapour near the dew line misses by far more.
+    const int before = ErrorState;
+    const double T1 = answer.T, T2 = T1 * (1 - 1e-3);
+    SolveTX(T1, 1);
+    const GenEOSState e1 = S;
+    SolveTX(T2, 1);
+    const GenEOSState e2 = S;
+    const bool failed = ErrorState != before;
+    ErrorState = before;
+    const double k = QuotientOr(s - e1.s, e1.s - e2.s, kNaN);
+    const double eAtS = energy(e1) + k * (energy(e1) - energy(e2));
+    if (failed || !(std::fabs(eAtS - target) <= 1e-4 * (std::fabs(target) + F.Rs() * F.TCC)) ||
+        !savedEnd(answer.T, 1, true) || miss(S) > std::max(miss(answer), 1e-12)) {
+      S = answer;
+      passes = p;
+    }
   };
   if (dome && Ts > 0 && savedEnd(Ts, 0, edge)) return;
   if (dome && belowLowest && savedEnd(Tlo * (1 + 1e-4), 0)) return;
@@ -3074,8 +3135,23 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
   if (dome && code == 4 && !twoPhaseFirst && NearCriticalT(F, Ts > 0 ? Ts : Thi)) {
     twoPhaseFirst = true;
   }
-  if (twoPhaseFirst && twoPhase()) return;
-  double P0 = 0;
+  // Whether the answer carries the pair: beside the ends (P, h) may give an
+  // end that misses the energy by up to a thousandth.
+  auto carries = [&]() {
+    return std::fabs(energy(S) - target) <= 1e-8 * (std::fabs(target) + F.Rs() * F.TCC) &&
+           std::fabs(S.s - s) <= 1e-8 * (std::fabs(s) + F.Rs());
+  };
+  // A two-phase answer that misses the pair is kept only for want of a
+  // better one: the searches below may find the vapour that carries it.
+  std::optional<GenEOSState> inexact;
+  if (twoPhaseFirst && twoPhase()) {
+    if (carries()) {
+      dewFirst();
+      return;
+    }
+    inexact = S;
+  }
+  double P0 = 0, newtonDewT = 0, vapourT = 0, vapourRho = 0;
   {
     // A single phase: Newton on (T, rho) from the saturated liquid of
     // entropy s on the liquid side, else from a dilute gas at the critical
@@ -3095,21 +3171,84 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
     }
     if (ok) {
       const int answer = SinglePhaseAnswer(T, rho);
-      if (answer == 1 || (answer == 2 && (twoPhaseTried || code != 3))) { passes = 0; return; }
+      if (answer == 1 || (answer == 2 && (twoPhaseTried || code != 3))) {
+        passes = 0;
+        if (answer == 2 || atVapourEnd(T, S.v)) dewFirst();
+        return;
+      }
       if (answer == 2) {
         // Near the dew line: a saturated answer first.
         const GenEOSState single = S;
-        if (twoPhase()) return;
+        if (twoPhase()) { dewFirst(); return; }
         S = single;
         passes = 0;
+        dewFirst();
         return;
       }
       if (std::isfinite(S.P) && S.P > 0) P0 = S.P;
+      // A vapour on the edge of the dome: for (u, s) the saturated vapour
+      // end of this T and v when the equation's pressure there is off the
+      // vapour pressure (u and s depend on T and v alone).
+      if (S.v > F.VCC && T < F.TCC) {
+        newtonDewT = T;
+        // The state itself, when the fluid's own saturated vapour at T is
+        // denser: (T, v) names it a vapour, though its pressure lies on the
+        // dome's side of the vapour pressure (near Tc, and where the vapour
+        // pressure is off the equation), so that no (P, h) state is it.
+        const int before = ErrorState;
+        const double rg = F.SaturatedDensity(T, 1);
+        if (ErrorState == before && rho < rg) {
+          vapourT = T;
+          vapourRho = rho;
+        }
+        ErrorState = before;
+      }
     }
   }
-  if (!twoPhaseTried && dome && (code == 3 || code == 4) && twoPhase()) return;
-  if (P0 > 0 && NewtonLogP(f, P0, s, target)) return;
+  // The vapour Newton found, as the answer (see below).
+  auto newtonVapour = [&]() {
+    if (!(vapourT > 0)) return false;
+    HelmholtzDerivs d;
+    ErrorState = 0;
+    Single(vapourT, vapourRho, d);
+    S.x = 100;
+    passes = 0;
+    return true;
+  };
+  if (!twoPhaseTried && dome && (code == 3 || code == 4) && twoPhase()) {
+    if (!carries() && newtonVapour()) return;
+    dewFirst();
+    return;
+  }
+  if (P0 > 0 && NewtonLogP(f, P0, s, target)) {
+    if (!carries() && newtonVapour()) return;
+    dewFirst();
+    return;
+  }
+  // The saturated vapour's own h and s: s(P) at constant h steps at the
+  // dew pressure (the saturated end is not the equation's state of its
+  // density at the vapour pressure), the Newton steps straddle the step
+  // without closing, and the scan below may close on it or on nothing. The
+  // end is sought from the searches' nearest state on that edge.
+  if (dome && dewT > 0 && savedEnd(dewT, 1, true)) return;
+  if (dome && newtonDewT > 0 && newtonDewT != dewT && savedEnd(newtonDewT, 1, true)) return;
   ScanES(target, s, code);
+  if (ErrorState == 0) dewFirst();
+  // The scan found no state, or took the step of s(P) at the dew pressure
+  // for one: the vapour Newton found carries both values exactly.
+  if (ErrorState > 0 || !carries()) newtonVapour();
+  if (inexact && (ErrorState > 0 || !carries())) {
+    // The closer of the two misses.
+    auto miss = [&](const GenEOSState& st) {
+      return std::fabs(energy(st) - target) / (std::fabs(target) + F.Rs() * F.TCC) +
+             std::fabs(st.s - s) / (std::fabs(s) + F.Rs());
+    };
+    if (ErrorState > 0 || miss(*inexact) <= miss(S)) {
+      S = *inexact;
+      ErrorState = 0;
+      passes = 0;
+    }
+  }
   if (ErrorState > 0 && edge && code == 3 && Ts > 0) {
     // A saturated liquid's own h and s where the vapour pressure is tiny:
     // at constant h the liquid's entropy hardly moves with pressure, so the

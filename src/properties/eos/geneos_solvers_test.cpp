@@ -174,6 +174,59 @@ TEST_F(GenEOSSolverTest, EnergyAndEntropyOfSaturatedLiquidsBelowTheBand) {
   }
 }
 
+// The saturated vapour of a fluid whose vapour pressure is off its equation
+// (the dry fluids and some others): (h, s) and (u, s) of the end were
+// refused, or came back as a vapour of the same h and s up to half a kelvin
+// warmer (for u at the end's own T and v, labelled single phase). The
+// saturated end comes back. And a vapour just beside the end, which (T, v)
+// names a vapour though its pressure lies past the vapour pressure, comes
+// back as itself instead of being refused.
+TEST_F(GenEOSSolverTest, EnergyAndEntropyOfSaturatedVapours) {
+  const struct {
+    const char* name;
+    double T;
+  } ends[] = {{"Ethanol", 477.927},   {"Toluene", 532.575}, {"n-Dodecane", 612.033}, {"D4", 527.842145},
+              {"Deuterium", 36.423},  {"R116", 284.2391},   {"Fluorine", 134.30502}, {"R152a", 378.6818},
+              {"Oxygen", 149.94357},  {"R227ea", 357.1525}};
+  for (const auto& e : ends) {
+    auto f = Make(FindSubstance(e.name));
+    ASSERT_TRUE(f);
+    GenEOSState vap, st;
+    ASSERT_TRUE(testing_support::SolvePair(*f, 1, e.T, 7, 1, vap, true));
+    for (int code : {3, 4}) {
+      SCOPED_TRACE(std::string(e.name) + " T " + std::to_string(e.T) + (code == 3 ? " (h, s)" : " (u, s)"));
+      ASSERT_TRUE(testing_support::SolvePair(*f, code, code == 3 ? vap.h : vap.u, 5, vap.s, st, true))
+          << "error " << ErrorState;
+      EXPECT_NEAR(st.T, e.T, 1e-6);
+      EXPECT_NEAR(st.x, 1, 1e-6);
+      EXPECT_NEAR(st.P / vap.P, 1, 1e-8);
+    }
+  }
+  // Ammonia 4 K below Tc: the equation's pressure of these vapours lies
+  // above the vapour pressure, where (P, h) has no vapour (refused). Butene
+  // 29 K below Tc: the pressure searches took the dew end, 40 mK colder and
+  // off h by 1e-4 of it.
+  const struct {
+    const char* name;
+    double T;
+  } beside[] = {{"R717", 401.346}, {"butene", 389.9397}};
+  for (const auto& b : beside) {
+    auto f = Make(FindSubstance(b.name));
+    ASSERT_TRUE(f);
+    GenEOSState vap, st, r;
+    ASSERT_TRUE(testing_support::SolvePair(*f, 1, b.T, 7, 1, vap, true));
+    for (double eps : {1e-5, 1e-3}) {
+      SCOPED_TRACE(std::string(b.name) + " vapour beside the end, v/v_g - 1 = " + std::to_string(eps));
+      ASSERT_TRUE(testing_support::SolvePair(*f, 1, b.T, 6, vap.v * (1 + eps), st, true));
+      ASSERT_EQ(st.x, 100);
+      ASSERT_TRUE(testing_support::SolvePair(*f, 3, st.h, 5, st.s, r, true)) << "error " << ErrorState;
+      EXPECT_NEAR(r.T, b.T, 1e-6);
+      EXPECT_NEAR(r.v / st.v, 1, 1e-8);
+      EXPECT_EQ(r.x, 100);
+    }
+  }
+}
+
 // (u, s) of a liquid compressed a little above its vapour pressure, far
 // below Tc: along the isentrope u moves with the density by only P dv, so
 // such a liquid carries the u and s of a slightly colder saturated end to
