@@ -4,6 +4,7 @@
 // krypton, benzene, toluene, R227ea, isopentane, fluorine and ethylene.
 #pragma once
 #include <array>
+#include <cmath>
 
 #include "properties/eos/transport.h"
 
@@ -11,6 +12,80 @@ namespace zor {
 
 // Registers the classes of this group with the property-object factory.
 void InstallHelmholtzFluidsGroup1();
+
+// A blend's bubble or dew line close to Tc: its pressure, or its density.
+// Its fit is kept wherever it closes on the critical value in the manner of
+// a coexistence line. One that stops doing so short of Tc is carried on from
+// the innermost point where it still does, by a law that meets it there in
+// value and slope and reaches the critical value at Tc (z = 1 - T/Tc):
+// - a pressure, g = ln(Pc/P), must fall towards 0 with a local exponent
+//   d ln g / d ln z below 2; it is carried on as g = a z + c z^2, rising to
+//   Pc with a finite slope. (R407C's bubble fit passes above Pc from 0.4 K
+//   below Tc and turns back to it over the last 0.1 K; R404A's within a few
+//   mK; air's bubble fit over the last 34 mK below its Tj.)
+// - a density, g = |rho - rho_c| / rho_c, must fall towards 0 with a local
+//   exponent below 1 (the ends' density, h and s change ever faster up to
+//   Tc); it is carried on as g = g_j (z/z_j)^b. (The dew-density fits of
+//   R410A and R507A turn towards rho_c from about 0.1 K below Tc and cross
+//   it within a few mK; their saturated vapour then turned back in h.)
+// The join is found once, on 61 points evenly spaced in ln z from 0.04 to
+// 1e-9.
+class LineToCritical {
+ public:
+  enum Kind { Pressure, LiquidDensity, VapourDensity };
+  explicit LineToCritical(Kind k) : kind_(k) {}
+  // The line's value at T, given the fit's value there and its critical
+  // value; fit(T) evaluates the fit at other temperatures (for the scan).
+  template <class Fit>
+  double At(double T, double Tc, double critical, double fitValue, Fit&& fit) {
+    if (!set_) Find(Tc, critical, fit);
+    const double z = 1 - T / Tc;
+    if (!(z < z_) || !(z > 0)) return fitValue;
+    if (kind_ == Pressure) return critical * std::exp(-(a_ + c_ * z) * z);
+    const double g = a_ * std::pow(z / z_, c_);
+    return critical * (kind_ == LiquidDensity ? 1 + g : 1 - g);
+  }
+
+ private:
+  template <class Fit>
+  void Find(double Tc, double critical, Fit& fit) {
+    set_ = true;
+    auto g = [&](double z) {
+      const double f = fit(Tc * (1 - z));
+      return kind_ == Pressure        ? std::log(critical / f)
+             : kind_ == LiquidDensity ? f / critical - 1
+                                      : 1 - f / critical;
+    };
+    const double limit = kind_ == Pressure ? 2 : 1;
+    constexpr int kPoints = 61;
+    constexpr double kOuter = 0.04, kInner = 1e-9, kStep = 1e-4;
+    double zs[kPoints], gs[kPoints], bs[kPoints];
+    int bad = -1;
+    for (int i = 0; i < kPoints && bad < 0; ++i) {
+      zs[i] = kOuter * std::pow(kInner / kOuter, i / double(kPoints - 1));
+      gs[i] = g(zs[i]);
+      const double slope = (g(zs[i] * (1 + kStep)) - g(zs[i] * (1 - kStep))) / (2 * kStep * zs[i]);
+      bs[i] = slope * zs[i] / gs[i];
+      if (!(gs[i] > 0) || (i > 0 && !(gs[i] < gs[i - 1])) || !(bs[i] > 0) || !(bs[i] < limit))
+        bad = i;
+    }
+    if (bad < 1) return;  // sound throughout, or unsound from the start: the fit stands
+    const int j = bad - 1;
+    const double z = zs[j], b = bs[j];
+    z_ = z;
+    if (kind_ == Pressure) {
+      c_ = (b - 1) * gs[j] / (z * z);
+      a_ = (2 - b) * gs[j] / z;
+    } else {
+      a_ = gs[j];
+      c_ = b;
+    }
+  }
+  Kind kind_;
+  bool set_ = false;
+  // pressure: g = a z + c z^2; density: g = a (z / z_)^c; for z < z_
+  double z_ = 0, a_ = 0, c_ = 0;
+};
 
 // ---- nitrogen family: own viscosity and conductivity model ----
 class Nitrogen : public GenEOST1 {
@@ -58,6 +133,10 @@ class Air_ha : public Nitrogen {
   double Ttriple(const PropInfoItems& p) override;
   double T_sat(const PropInfoItems& p) override;
   double P_sat(const PropInfoItems& p) override;
+
+ private:
+  LineToCritical bubble_{LineToCritical::Pressure}, dew_{LineToCritical::Pressure};
+  LineToCritical liquid_{LineToCritical::LiquidDensity}, vapour_{LineToCritical::VapourDensity};
 };
 
 // ---- refrigerant blends as pseudo-pure fluids ----
@@ -94,6 +173,14 @@ class R410A : public GenEOST1 {
 
  protected:
   explicit R410A(const BlendData& b);
+
+ private:
+  double PBubFit(double T) const;
+  double PDewFit(double T) const;
+  double LiquidFit(double T) const;
+  double VapourFit(double T) const;
+  LineToCritical bubble_{LineToCritical::Pressure}, dew_{LineToCritical::Pressure};
+  LineToCritical liquid_{LineToCritical::LiquidDensity}, vapour_{LineToCritical::VapourDensity};
 };
 
 class R407C : public R410A {
