@@ -2082,12 +2082,21 @@ bool GenEOSSolver::SaturatedPV(double P, double v, DomeEdge& edge) {
     // end came back as a single-phase state tenths of a kelvin away. A v at
     // the end of the temperature whose bubble (or dew) pressure is P is that
     // end; anything else is left to the search.
+    // (The ends' own estimates, a blend's bubble and dew densities, lie
+    // within a few percent of the ends up to Tc: a v a quarter away from
+    // its side's estimate is no end, and the ends are not worked out.)
     const SavedErrorState saved;
     for (int side = 0; side < 2; ++side) {
       ErrorState = 0;
       const double T = F.TSat(P, side);
+      if (ErrorState > 0 || !(T >= TSearchMin()) || !(T < F.TCC)) continue;
+      double rf = 0, rg = 0;
+      F.SaturatedDensityEstimates(T, rf, rg);
+      const double r = side ? rg : rf;
+      if (ErrorState == 0 && r > 0 && std::isfinite(r) && !(std::fabs(v * r - 1) < 0.25)) continue;
+      ErrorState = 0;
       SatEnds e;
-      if (ErrorState > 0 || !(T >= TSearchMin()) || !(T < F.TCC) || !Saturation(T, e)) continue;
+      if (!Saturation(T, e)) continue;
       const double end = side ? e.vg : e.vf;
       if (std::fabs(v - end) <= 1e-9 * end) {
         Mix(e, side);

@@ -3,6 +3,7 @@
 // table, and density-polynomial transport correlations. R410A carries the
 // family's methods; each blend's constructor stores its own numbers.
 #include <cmath>
+#include <map>
 
 #include "core/arith.h"
 #include "core/errors.h"
@@ -226,7 +227,15 @@ R407C::R407C() : R410A(Data407C()) {}
 R404A::R404A() : R410A(Data404A()) {}
 R507A::R507A() : R410A(Data507A()) {}
 
+namespace {
+BlendLines& SharedLines(int id) {
+  static std::map<int, BlendLines> lines;
+  return lines[id];
+}
+}  // namespace
+
 R410A::R410A(const BlendData& b) {
+  lines_ = &SharedLines(b.c.ID);
   StoreFluidConstants(*this, b.c);
   AG = b.AG; BG = b.BG; AGC = b.AGC; BGC = b.BGC;
   ad = b.ad; bd = b.bd;
@@ -253,12 +262,12 @@ double R410A::PDewFit(double T) const {
 
 double R410A::PBub(double T) {
   if (T >= TCC) return PCC;
-  return bubble_.At(T, TCC, PCC, PBubFit(T), [this](double t) { return PBubFit(t); });
+  return lines_->bubble.At(T, TCC, PCC, PBubFit(T), [this](double t) { return PBubFit(t); });
 }
 
 double R410A::PDew(double T) {
   if (T >= TCC) return PCC;
-  return dew_.At(T, TCC, PCC, PDewFit(T), [this](double t) { return PDewFit(t); });
+  return lines_->dew.At(T, TCC, PCC, PDewFit(T), [this](double t) { return PDewFit(t); });
 }
 
 double R410A::PSat(double T, double Q) { return (1 - Q) * PBub(T) + Q * PDew(T); }
@@ -278,13 +287,13 @@ double R410A::VapourFit(double T) const {
 double R410A::rho_f(double T) {
   const double rc = 1 / VCC;
   if (!(T < TCC)) return rc;
-  return liquid_.At(T, TCC, rc, LiquidFit(T), [this](double t) { return LiquidFit(t); });
+  return lines_->liquid.At(T, TCC, rc, LiquidFit(T), [this](double t) { return LiquidFit(t); });
 }
 
 double R410A::rho_g(double T) {
   const double rc = 1 / VCC;
   if (!(T < TCC)) return rc;
-  return vapour_.At(T, TCC, rc, VapourFit(T), [this](double t) { return VapourFit(t); });
+  return lines_->vapour.At(T, TCC, rc, VapourFit(T), [this](double t) { return VapourFit(t); });
 }
 
 double R410A::Tcrit(const PropInfoItems&) {

@@ -523,7 +523,14 @@ const FluidConstants kAir = [] {
 }();
 }  // namespace
 
-Air_ha::Air_ha() : Nitrogen(0) {
+namespace {
+BlendLines& AirLines() {
+  static BlendLines lines;
+  return lines;
+}
+}  // namespace
+
+Air_ha::Air_ha() : Nitrogen(0), lines_(AirLines()) {
   StoreFluidConstants(*this, kAir);
   Equation = &AirEquation();
   ShiftReference();
@@ -554,12 +561,12 @@ double AirBubbleFit(double T) {
 
 double Air_ha::PDew(double T) {
   if (T >= kAirTj) return kAirPj;
-  return dew_.At(T, kAirTj, kAirPj, AirDewFit(T), AirDewFit);
+  return lines_.dew.At(T, kAirTj, kAirPj, AirDewFit(T), AirDewFit);
 }
 
 double Air_ha::PBub(double T) {
   if (T >= kAirTj) return PCC;  // the guard also covers T = Tj, where the sum is 0
-  return bubble_.At(T, kAirTj, kAirPj, AirBubbleFit(T), AirBubbleFit);
+  return lines_.bubble.At(T, kAirTj, kAirPj, AirBubbleFit(T), AirBubbleFit);
 }
 
 double Air_ha::PSat(double T, double Q) { return (1 - Q) * PBub(T) + Q * PDew(T); }
@@ -582,13 +589,13 @@ double AirVapourFit(double T) {
 double Air_ha::rho_f(double T) {
   const double rc = kAirRhoj * MW;
   if (!(T < kAirTj)) return rc;
-  return liquid_.At(T, kAirTj, rc, AirLiquidFit(T), AirLiquidFit);
+  return lines_.liquid.At(T, kAirTj, rc, AirLiquidFit(T), AirLiquidFit);
 }
 
 double Air_ha::rho_g(double T) {
   const double rc = kAirRhoj * MW;
   if (!(T < kAirTj)) return rc;
-  return vapour_.At(T, kAirTj, rc, AirVapourFit(T), AirVapourFit);
+  return lines_.vapour.At(T, kAirTj, rc, AirVapourFit(T), AirVapourFit);
 }
 
 double Air_ha::Tcrit(const PropInfoItems&) {
