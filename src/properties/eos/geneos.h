@@ -322,13 +322,14 @@ class GenEOS : public PropertyObject {
     bool ok = false;
     MemoIdentity identity;
   } equilibrium_;
-  // The ends close to Tc: the equilibrium at the inner edge of the band,
-  // carried on to the critical point by the law of the coexistence curve
-  // (a blend, from its own bubble and dew densities).
+  // A blend's ends close to Tc: its own bubble and dew densities at the
+  // inner edge of the band, each carried on to the critical density by a
+  // power of 1 - T/Tc that meets it there in value and slope.
   bool CriticalApproach(double T, double& rl, double& rv);
   struct ApproachMemo {
     bool ok = false, set = false;
-    double slope = 0, half = 0, beta = 0;  // rho_c-reduced, at the band's edge
+    // |rho - rho_c| / rho_c of each end at the band's edge and its exponent
+    double liquid = 0, vapour = 0, betaL = 0, betaV = 0;
     MemoIdentity identity;
   } approach_;
   // The equation's own critical point and its coexistence curve: the

@@ -1340,12 +1340,16 @@ double GenEOS::NearCriticalDensity(double T, int side, double rho0, double r) {
   return w * r + (1 - w) * e;
 }
 
-// A blend within the last part of its band: its ends at the band's edge, z0
-// = 1 - T/Tc (its own bubble and dew densities there), carried to the
-// stated critical point by the coexistence law: half their difference falls
-// as (z/z0)^beta, their mean (the rectilinear diameter) linearly in z. beta
-// comes from the ends at z0 and z0/2 where both are found and give a value
-// in [0.3, 0.5], else 0.35. The ends so join at z0 and close at Tc.
+// A blend within the last part of its band: each of its ends at the band's
+// edge, z0 = 1 - T/Tc (its own bubble or dew density there), carried to the
+// critical density as |rho - rho_c| = |rho(z0) - rho_c| (z/z0)^beta, with
+// beta the end's own d ln|rho - rho_c| / d ln z at z0: the ends meet their
+// own curves in value and slope at z0 (no kink in h or s there) and move
+// towards rho_c all the way to Tc. The bubble and dew curves differ in
+// composition, so each keeps its own exponent (their mean need not follow a
+// straight diameter; made to, the dew end of a blend whose curves lean the
+// same way at z0 turned back on itself). An end that at z0 no longer moves
+// towards rho_c takes 0.35, the exponent of the coexistence curve.
 bool GenEOS::CriticalApproach(double T, double& rl, double& rv) {
   const double rhoc = 1.0 / VCC;
   const double z0 = 0.1 * kEquilibriumBand;
@@ -1361,23 +1365,27 @@ bool GenEOS::CriticalApproach(double T, double& rl, double& rv) {
       ErrorState = before;
       return l > rhoc && v < rhoc;
     };
+    // (The slope from a step of 1e-3 z0 inward: the curves are smooth there.)
+    constexpr double kStep = 1e-3;
     double l0 = 0, v0 = 0, l1 = 0, v1 = 0;
     if (!ends(z0, l0, v0)) return false;
-    approach_.half = (l0 - v0) / 2 / rhoc;
-    approach_.slope = ((l0 + v0) / 2 - rhoc) / rhoc;
-    approach_.beta = 0.35;
-    if (ends(z0 / 2, l1, v1)) {
-      const double b = std::log((l0 - v0) / (l1 - v1)) / std::log(2.0);
-      if (b >= 0.3 && b <= 0.5) approach_.beta = b;
+    approach_.liquid = (l0 - rhoc) / rhoc;
+    approach_.vapour = (rhoc - v0) / rhoc;
+    approach_.betaL = approach_.betaV = 0.35;
+    if (ends(z0 * (1 - kStep), l1, v1)) {
+      const double ln = -std::log1p(-kStep);
+      const double bl = std::log((l0 - rhoc) / (l1 - rhoc)) / ln;
+      const double bv = std::log((rhoc - v0) / (rhoc - v1)) / ln;
+      if (std::isfinite(bl) && bl > 0) approach_.betaL = bl;
+      if (std::isfinite(bv) && bv > 0) approach_.betaV = bv;
     }
     approach_.ok = true;
   }
   if (!approach_.ok) return false;
   const double s = (1 - T / TCC) / z0;
   if (!(s > 0)) return false;
-  const double mean = 1 + approach_.slope * s, half = approach_.half * std::pow(s, approach_.beta);
-  rl = rhoc * (mean + half);
-  rv = rhoc * (mean - half);
+  rl = rhoc * (1 + approach_.liquid * std::pow(s, approach_.betaL));
+  rv = rhoc * (1 - approach_.vapour * std::pow(s, approach_.betaV));
   return rv > 0;
 }
 
@@ -2148,12 +2156,21 @@ bool GenEOSSolver::SaturatedPV(double P, double v, DomeEdge& edge) {
     // end came back as a single-phase state tenths of a kelvin away. A v at
     // the end of the temperature whose bubble (or dew) pressure is P is that
     // end; anything else is left to the search.
+    // (The ends' own estimates, a blend's bubble and dew densities, lie
+    // within a few percent of the ends up to Tc: a v a quarter away from
+    // its side's estimate is no end, and the ends are not worked out.)
     const SavedErrorState saved;
     for (int side = 0; side < 2; ++side) {
       ErrorState = 0;
       const double T = F.TSat(P, side);
+      if (ErrorState > 0 || !(T >= TSearchMin()) || !(T < F.TCC)) continue;
+      double rf = 0, rg = 0;
+      F.SaturatedDensityEstimates(T, rf, rg);
+      const double r = side ? rg : rf;
+      if (ErrorState == 0 && r > 0 && std::isfinite(r) && !(std::fabs(v * r - 1) < 0.25)) continue;
+      ErrorState = 0;
       SatEnds e;
-      if (ErrorState > 0 || !(T >= TSearchMin()) || !(T < F.TCC) || !Saturation(T, e)) continue;
+      if (!Saturation(T, e)) continue;
       const double end = side ? e.vg : e.vf;
       if (std::fabs(v - end) <= 1e-9 * end) {
         Mix(e, side);

@@ -4,6 +4,7 @@
 // krypton, benzene, toluene, R227ea, isopentane, fluorine and ethylene.
 #pragma once
 #include <array>
+#include <cmath>
 
 #include "properties/eos/transport.h"
 
@@ -11,6 +12,97 @@ namespace zor {
 
 // Registers the classes of this group with the property-object factory.
 void InstallHelmholtzFluidsGroup1();
+
+// A blend's bubble or dew line close to Tc: its pressure, or its density.
+// Its fit is kept wherever it closes on the critical value in the manner of
+// a coexistence line. One that stops doing so short of Tc is carried on from
+// the innermost point where it still does, by a law that meets it there in
+// value and slope and reaches the critical value at Tc (z = 1 - T/Tc):
+// - a pressure, g = ln(Pc/P), must fall towards 0 with a local exponent
+//   d ln g / d ln z below 2; it is carried on as g = a z + c z^2, rising to
+//   Pc with a finite slope. (R407C's bubble fit passes above Pc from 0.4 K
+//   below Tc and turns back to it over the last 0.1 K; R404A's within a few
+//   mK; air's bubble fit over the last 34 mK below its Tj.)
+// - a density, g = |rho - rho_c| / rho_c, must fall towards 0 with a local
+//   exponent below 0.75 (that of a coexistence line is about 1/3; nearer 1
+//   the end's density changes too slowly close to Tc, and the saturated
+//   vapour's h turns up again within the last mK); it is carried on as
+//   g = g_j (z/z_j)^b. (The dew-density fits of
+//   R410A and R507A turn towards rho_c from about 0.1 K below Tc and cross
+//   it within a few mK; their saturated vapour then turned back in h.)
+// The join is found once, on 61 points evenly spaced in ln z from 0.04 to
+// 1e-9.
+class LineToCritical {
+ public:
+  enum Kind { Pressure, LiquidDensity, VapourDensity };
+  explicit LineToCritical(Kind k) : kind_(k) {}
+  // The line's value at T, given the fit's value there and its critical
+  // value; fit(T) evaluates the fit at other temperatures (for the scan).
+  template <class Fit>
+  double At(double T, double Tc, double critical, double fitValue, Fit&& fit) {
+    // (Beyond the scan the fit stands: the join is only looked for nearer Tc.)
+    const double z = 1 - T / Tc;
+    if (!(z < kOuter) || !(z > 0)) return fitValue;
+    if (!set_) Find(Tc, critical, fit);
+    if (!(z < z_)) return fitValue;
+    if (kind_ == Pressure) return critical * std::exp(-(a_ + c_ * z) * z);
+    const double g = a_ * std::pow(z / z_, c_);
+    return critical * (kind_ == LiquidDensity ? 1 + g : 1 - g);
+  }
+
+ private:
+  static constexpr double kOuter = 0.04;
+  template <class Fit>
+  void Find(double Tc, double critical, Fit& fit) {
+    set_ = true;
+    auto g = [&](double z) {
+      const double f = fit(Tc * (1 - z));
+      return kind_ == Pressure        ? std::log(critical / f)
+             : kind_ == LiquidDensity ? f / critical - 1
+                                      : 1 - f / critical;
+    };
+    const double limit = kind_ == Pressure ? 2 : 0.75;
+    constexpr int kPoints = 61;
+    constexpr double kInner = 1e-9, kStep = 1e-4;
+    // The scan judges each point by the exponent between it and the point
+    // before; the join takes the exponent at its point.
+    double zs[kPoints], gs[kPoints];
+    int bad = -1;
+    for (int i = 0; i < kPoints && bad < 0; ++i) {
+      zs[i] = kOuter * std::pow(kInner / kOuter, i / double(kPoints - 1));
+      gs[i] = g(zs[i]);
+      if (!(gs[i] > 0)) bad = i;
+      if (i == 0 || bad >= 0) continue;
+      const double b = std::log(gs[i - 1] / gs[i]) / std::log(zs[i - 1] / zs[i]);
+      if (!(gs[i] < gs[i - 1]) || !(b < limit)) bad = i;
+    }
+    for (int j = bad - 1; j >= 0; --j) {
+      const double z = zs[j];
+      const double slope = (g(z * (1 + kStep)) - g(z * (1 - kStep))) / (2 * kStep * z);
+      const double b = slope * z / gs[j];
+      if (!(b > 0) || !(b < limit)) continue;
+      z_ = z;
+      if (kind_ == Pressure) {
+        c_ = (b - 1) * gs[j] / (z * z);
+        a_ = (2 - b) * gs[j] / z;
+      } else {
+        a_ = gs[j];
+        c_ = b;
+      }
+      return;
+    }
+  }
+  Kind kind_;
+  bool set_ = false;
+  // pressure: g = a z + c z^2; density: g = a (z / z_)^c; for z < z_
+  double z_ = 0, a_ = 0, c_ = 0;
+};
+
+// The four lines of a blend, found once for every object of the fluid.
+struct BlendLines {
+  LineToCritical bubble{LineToCritical::Pressure}, dew{LineToCritical::Pressure};
+  LineToCritical liquid{LineToCritical::LiquidDensity}, vapour{LineToCritical::VapourDensity};
+};
 
 // ---- nitrogen family: own viscosity and conductivity model ----
 class Nitrogen : public GenEOST1 {
@@ -58,6 +150,9 @@ class Air_ha : public Nitrogen {
   double Ttriple(const PropInfoItems& p) override;
   double T_sat(const PropInfoItems& p) override;
   double P_sat(const PropInfoItems& p) override;
+
+ private:
+  BlendLines& lines_;
 };
 
 // ---- refrigerant blends as pseudo-pure fluids ----
@@ -94,6 +189,13 @@ class R410A : public GenEOST1 {
 
  protected:
   explicit R410A(const BlendData& b);
+
+ private:
+  double PBubFit(double T) const;
+  double PDewFit(double T) const;
+  double LiquidFit(double T) const;
+  double VapourFit(double T) const;
+  BlendLines* lines_ = nullptr;
 };
 
 class R407C : public R410A {

@@ -3,6 +3,7 @@
 // table, and density-polynomial transport correlations. R410A carries the
 // family's methods; each blend's constructor stores its own numbers.
 #include <cmath>
+#include <map>
 
 #include "core/arith.h"
 #include "core/errors.h"
@@ -226,7 +227,15 @@ R407C::R407C() : R410A(Data407C()) {}
 R404A::R404A() : R410A(Data404A()) {}
 R507A::R507A() : R410A(Data507A()) {}
 
+namespace {
+BlendLines& SharedLines(int id) {
+  static std::map<int, BlendLines> lines;
+  return lines[id];
+}
+}  // namespace
+
 R410A::R410A(const BlendData& b) {
+  lines_ = &SharedLines(b.c.ID);
   StoreFluidConstants(*this, b.c);
   AG = b.AG; BG = b.BG; AGC = b.AGC; BGC = b.BGC;
   ad = b.ad; bd = b.bd;
@@ -237,39 +246,54 @@ R410A::R410A(const BlendData& b) {
   StoreLennardJones(*this, b.c);
 }
 
-double R410A::PBub(double T) {
-  if (T >= TCC) return PCC;
+double R410A::PBubFit(double T) const {
   const double th = 1 - T / TCC;
   double s = 0;
   for (size_t k = 0; k < 4; ++k) s += NB[k] * Power(th, fB[k]);
   return PCC * std::exp(TCC / T * s);
 }
 
-double R410A::PDew(double T) {
-  if (T >= TCC) return PCC;
+double R410A::PDewFit(double T) const {
   const double th = 1 - T / TCC;
   double s = 0;
   for (size_t k = 0; k < 4; ++k) s += ND[k] * Power(th, fD[k]);
   return PCC * std::exp(TCC / T * s);
 }
 
+double R410A::PBub(double T) {
+  if (T >= TCC) return PCC;
+  return lines_->bubble.At(T, TCC, PCC, PBubFit(T), [this](double t) { return PBubFit(t); });
+}
+
+double R410A::PDew(double T) {
+  if (T >= TCC) return PCC;
+  return lines_->dew.At(T, TCC, PCC, PDewFit(T), [this](double t) { return PDewFit(t); });
+}
+
 double R410A::PSat(double T, double Q) { return (1 - Q) * PBub(T) + Q * PDew(T); }
 
-double R410A::rho_f(double T) {
+double R410A::LiquidFit(double T) const {
   const double th = 1 - T / TCC, rc = 1 / VCC;
-  if (th <= 0) return rc;
-  const double est = rc * (1 + rf[0] * Power(th, 12) + rf[1] * Power(th, 0.33) +
-                           rf[2] * Power(th, 0.5) + rf[3] * Power(th, 1.5) + rf[4] * Power(th, 2.5));
-  return est;
+  return rc * (1 + rf[0] * Power(th, 12) + rf[1] * Power(th, 0.33) + rf[2] * Power(th, 0.5) +
+               rf[3] * Power(th, 1.5) + rf[4] * Power(th, 2.5));
+}
+
+double R410A::VapourFit(double T) const {
+  const double th = 1 - T / TCC, rc = 1 / VCC;
+  return rc * std::exp(rg[0] * Power(th, 0.1) + rg[1] * Power(th, 13.9) + rg[2] * Power(th, 0.2) +
+                       rg[3] * Power(th, 2.4) + rg[4] * Power(th, 5.8) + rg[5] * Power(th, 0.8));
+}
+
+double R410A::rho_f(double T) {
+  const double rc = 1 / VCC;
+  if (!(T < TCC)) return rc;
+  return lines_->liquid.At(T, TCC, rc, LiquidFit(T), [this](double t) { return LiquidFit(t); });
 }
 
 double R410A::rho_g(double T) {
-  const double th = 1 - T / TCC, rc = 1 / VCC;
-  if (th <= 0) return rc;
-  const double est = rc * std::exp(rg[0] * Power(th, 0.1) + rg[1] * Power(th, 13.9) +
-                                   rg[2] * Power(th, 0.2) + rg[3] * Power(th, 2.4) +
-                                   rg[4] * Power(th, 5.8) + rg[5] * Power(th, 0.8));
-  return est;
+  const double rc = 1 / VCC;
+  if (!(T < TCC)) return rc;
+  return lines_->vapour.At(T, TCC, rc, VapourFit(T), [this](double t) { return VapourFit(t); });
 }
 
 double R410A::Tcrit(const PropInfoItems&) {

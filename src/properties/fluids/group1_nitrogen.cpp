@@ -523,7 +523,14 @@ const FluidConstants kAir = [] {
 }();
 }  // namespace
 
-Air_ha::Air_ha() : Nitrogen(0) {
+namespace {
+BlendLines& AirLines() {
+  static BlendLines lines;
+  return lines;
+}
+}  // namespace
+
+Air_ha::Air_ha() : Nitrogen(0), lines_(AirLines()) {
   StoreFluidConstants(*this, kAir);
   Equation = &AirEquation();
   ShiftReference();
@@ -536,39 +543,59 @@ Air_ha::Air_ha() : Nitrogen(0) {
   FillGammas();
 }
 
-double Air_ha::PDew(double T) {
-  if (T >= kAirTj) return kAirPj;
+namespace {
+double AirDewFit(double T) {
   const double r = std::sqrt(1 - T / kAirTj);  // powers of sqrt(theta)
   const double r2 = r * r, r5 = r2 * r2 * r, r8 = r5 * r2 * r;
   return kAirPj * std::exp(kAirTj / T * (-0.1567266 * r - 5.539635 * r2 + 0.7567212 * r5 -
                                          3.514322 * r8));
 }
 
-double Air_ha::PBub(double T) {
-  if (T >= kAirTj) return PCC;  // the guard also covers T = Tj, where the sum is 0
+double AirBubbleFit(double T) {
   const double r = std::sqrt(1 - T / kAirTj);
   const double r2 = r * r, r3 = r2 * r, r4 = r2 * r2, r5 = r4 * r, r6 = r3 * r3;
   return kAirPj * std::exp(kAirTj / T * (0.2260724 * r - 7.080499 * r2 + 5.700283 * r3 -
                                          12.44017 * r4 + 17.81926 * r5 - 10.81364 * r6));
 }
+}  // namespace
+
+double Air_ha::PDew(double T) {
+  if (T >= kAirTj) return kAirPj;
+  return lines_.dew.At(T, kAirTj, kAirPj, AirDewFit(T), AirDewFit);
+}
+
+double Air_ha::PBub(double T) {
+  if (T >= kAirTj) return PCC;  // the guard also covers T = Tj, where the sum is 0
+  return lines_.bubble.At(T, kAirTj, kAirPj, AirBubbleFit(T), AirBubbleFit);
+}
 
 double Air_ha::PSat(double T, double Q) { return (1 - Q) * PBub(T) + Q * PDew(T); }
 
-double Air_ha::rho_f(double T) {
+namespace {
+double AirLiquidFit(double T) {
   const double th = 1 - T / kAirTj;
+  return kAirRhoj * 28.9586 * (1 + 44.3413 * Power(th, 0.65) - 240.073 * Power(th, 0.85) +
+                               285.139 * Power(th, 0.95) - 88.3366 * Power(th, 1.1) -
+                               0.892181 * std::log(T / kAirTj));
+}
+
+double AirVapourFit(double T) {
+  const double th = 1 - T / kAirTj;
+  return kAirRhoj * 28.9586 * std::exp(-2.0466 * Power(th, 0.41) - 4.752 * th -
+                                       13.259 * Power(th, 2.8) - 47.652 * Power(th, 6.5));
+}
+}  // namespace
+
+double Air_ha::rho_f(double T) {
   const double rc = kAirRhoj * MW;
-  if (th <= 0) return rc;
-  return rc * (1 + 44.3413 * Power(th, 0.65) - 240.073 * Power(th, 0.85) +
-               285.139 * Power(th, 0.95) - 88.3366 * Power(th, 1.1) -
-               0.892181 * std::log(T / kAirTj));
+  if (!(T < kAirTj)) return rc;
+  return lines_.liquid.At(T, kAirTj, rc, AirLiquidFit(T), AirLiquidFit);
 }
 
 double Air_ha::rho_g(double T) {
-  const double th = 1 - T / kAirTj;
   const double rc = kAirRhoj * MW;
-  if (th <= 0) return rc;
-  return rc * std::exp(-2.0466 * Power(th, 0.41) - 4.752 * th - 13.259 * Power(th, 2.8) -
-                       47.652 * Power(th, 6.5));
+  if (!(T < kAirTj)) return rc;
+  return lines_.vapour.At(T, kAirTj, rc, AirVapourFit(T), AirVapourFit);
 }
 
 double Air_ha::Tcrit(const PropInfoItems&) {

@@ -353,5 +353,62 @@ TEST_F(SaturationAccuracy, NearCriticalEndsStayOrderedAndTheirEnthalpyFallsToZer
   }
 }
 
+// A blend's bubble and dew lines close on the critical point monotonically:
+// every fit is kept while it does, and carried on to the critical value from
+// where it stops (R407C's and R404A's bubble pressures passed above Pc and
+// fell back to it; the dew densities of R410A and R507A turned towards rho_c
+// early and their saturated vapour turned back in h). So a saturated end
+// comes back from its h or s (R410A's dew end 0.02 K below Tc came back
+// 59 mK low).
+TEST_F(SaturationAccuracy, BlendEndsCloseMonotonicallyOnTheCriticalPoint) {
+  for (const char* name : {"R410A", "R407C", "R404A", "R507A", "Air_ha"}) {
+    SCOPED_TRACE(name);
+    auto f = testing_support::MakeGenEOS(FindSubstance(name));
+    ASSERT_TRUE(f);
+    GenEOSState last[2];
+    // 1 K down to 1e-5 K below the reducing temperature, 200 steps.
+    for (int i = 0; i <= 200; ++i) {
+      const double dT = std::pow(10.0, -5.0 * i / 200), T = f->TCC - dT;
+      SCOPED_TRACE("T = Tc - " + std::to_string(dT));
+      GenEOSState st[2];
+      for (int x = 0; x < 2; ++x) {
+        ASSERT_TRUE(testing_support::SolvePair(*f, 1, T, 7, x, st[x], true));
+        if (i == 0) continue;
+        EXPECT_GT(st[x].P, last[x].P);
+        if (x == 0) {
+          EXPECT_GT(st[x].v, last[x].v);
+          EXPECT_GT(st[x].h, last[x].h);
+        } else {
+          EXPECT_LT(st[x].v, last[x].v);
+          EXPECT_LT(st[x].h, last[x].h);
+        }
+      }
+      EXPECT_LT(st[0].v, st[1].v);
+      EXPECT_LE(st[0].P, f->PCC * (1 + 1e-12));
+      last[0] = st[0];
+      last[1] = st[1];
+    }
+  }
+  struct Trip {
+    const char* fluid;
+    double below;  // K below Tc
+    int x, code;   // the end, and h (3) or s (5) given with it
+  } const trips[] = {{"R410A", 0.02, 1, 3}, {"R410A", 0.02, 1, 5}, {"R410A", 0.05, 1, 3},
+                     {"R410A", 0.07, 1, 5}, {"R507A", 0.05, 1, 5}, {"R507A", 0.02, 1, 5},
+                     {"R407C", 0.05, 0, 3}, {"R404A", 0.005, 0, 5}};
+  for (const Trip& c : trips) {
+    SCOPED_TRACE(std::string(c.fluid) + " " + std::to_string(c.below) + " x=" +
+                 std::to_string(c.x) + " code " + std::to_string(c.code));
+    auto f = testing_support::MakeGenEOS(FindSubstance(c.fluid));
+    ASSERT_TRUE(f);
+    const double T = f->TCC - c.below;
+    GenEOSState end, back;
+    ASSERT_TRUE(testing_support::SolvePair(*f, 1, T, 7, c.x, end, true));
+    ASSERT_TRUE(testing_support::SolvePair(*f, c.code, testing_support::StateValue(end, c.code), 7,
+                                           c.x, back, true));
+    EXPECT_NEAR(back.T, T, 1e-6);
+  }
+}
+
 }  // namespace
 }  // namespace zor
