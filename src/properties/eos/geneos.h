@@ -108,6 +108,11 @@ class GenEOS : public PropertyObject {
   // saturation states everywhere below the near-critical bands (auxiliary
   // equations fitted to them): OnVapourPressure then leaves them as they are.
   virtual bool SaturatedDensitiesHoldTheEquation() const { return false; }
+  // False for an equation whose isotherms may have more than one pair of
+  // equal pressure and Gibbs energy near the saturation curve (one built of
+  // regions): its vapour pressure and ends are then the fluid's own, not
+  // moved onto the equation's equilibrium or isotherm.
+  virtual bool SinglePairEquilibrium() const { return true; }
   virtual double PSat(double T, double Q);
   // The vapour pressure the engine works with (kPa): PSat where it keeps to
   // the equation's own phase-equilibrium pressure within the fit's accuracy

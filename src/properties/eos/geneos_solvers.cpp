@@ -736,6 +736,9 @@ struct VapourPressureEquilibrium {
   bool ok = false;
 };
 VapourPressureEquilibrium lastEquilibrium;
+// Whether the fluid's residual table is the equation its states are
+// evaluated with (see StrayOf below).
+bool ResidualIsTheEquation(GenEOS& f);
 // An end is on the vapour pressure once Newton's step falls below this
 // (relative to the density): the rounding of the pressure.
 constexpr double kOnIsotherm = 1e-13;
@@ -751,6 +754,7 @@ double GenEOS::OnVapourPressure(double T, int side, double r) {
   if (z < 2 * kWidestBand && !(z > NearCriticalBand())) return r;
   const ImprovedDensity& k = lastImproved[side != 0];
   if (k.fluid == this && k.T == T && k.rho == r && k.onTarget) return r;
+  if (!ResidualIsTheEquation(*this)) return r;
   // Every end, refined by its fluid or not, lies on its isotherm at the
   // vapour pressure the state reports: an ancillary density that strays
   // from the equation, or a refinement that stopped short of it, would
@@ -1239,7 +1243,47 @@ constexpr int kStrayNodes = 64;
 struct StrayTable {
   double sHi = 0;
   std::vector<double> off;  // -1 not yet measured, NaN no equilibrium there
+  // Whether the residual table the pressure and the equilibrium are found
+  // on is the equation the states are evaluated with (a fluid whose
+  // Helmholtz is built of regions of its own has one that is not).
+  bool sameEquation = false;
 };
+// The table of the fluid (shared by every object of it).
+StrayTable& StrayOf(GenEOS& f) {
+  using Key = std::tuple<std::type_index, int, const void*, const void*, double, double>;
+  static std::map<Key, StrayTable> kept;
+  static const GenEOS* lastFluid = nullptr;
+  static StrayTable* last = nullptr;
+  static Key lastKey{std::type_index(typeid(void)), 0, nullptr, nullptr, 0.0, 0.0};
+  const Key key{std::type_index(typeid(f)), f.ID, f.Equation, f.Ancillaries, f.TCC, f.VCC};
+  if (lastFluid == &f && last && lastKey == key) return *last;
+  auto it = kept.find(key);
+  if (it == kept.end()) {
+    StrayTable t;
+    const double Tlo = kReachFloor * LowestTemperature(f);
+    t.sHi = Tlo > 0 && Tlo < f.TCC ? std::sqrt(1 - Tlo / f.TCC) : 0.0;
+    t.off.assign(kStrayNodes, -1.0);
+    // (An equation built of regions has more than one pair of equal
+    // pressure and Gibbs energy near the fit: the fit and the fluid's own
+    // ends stand.)
+    t.sameEquation = f.SinglePairEquilibrium();
+    for (const auto& [tau, delta] : {std::pair{1.05, 0.05}, std::pair{1.05, 0.6},
+                                     std::pair{1.05, 1.6}, std::pair{1.6, 2.6}}) {
+      HelmholtzDerivs a, b;
+      f.Helmholtz(tau, delta, a);
+      f.HelmholtzResidual(tau, delta, b);
+      if (!(std::fabs(a.ar_d - b.ar_d) <= 1e-12 * (1 + std::fabs(a.ar_d))) ||
+          !(std::fabs(a.ar_dd - b.ar_dd) <= 1e-12 * (1 + std::fabs(a.ar_dd))))
+        t.sameEquation = false;
+    }
+    it = kept.emplace(key, std::move(t)).first;
+  }
+  lastFluid = &f;
+  last = &it->second;
+  lastKey = key;
+  return *last;
+}
+bool ResidualIsTheEquation(GenEOS& f) { return StrayOf(f).sameEquation; }
 // The last plain equilibrium EquationPressureAt found, and for which fluid.
 struct PlainEquilibrium {
   const GenEOS* fluid = nullptr;
@@ -1267,7 +1311,17 @@ bool GenEOS::EquationPressureAt(double T, double& P) {
     skipped_[0] = keep[0];
     skipped_[1] = keep[1];
     const double rhoc = 1.0 / VCC;
-    bool ok = std::isfinite(l) && std::isfinite(v) && SaturationEquilibrium(T, l, v) &&
+    // Newton starts from the estimates carried onto the fit's pressure: an
+    // equation built of pieces (xenon's, krypton's) has other pairs of equal
+    // pressure and Gibbs energy, which a start from a poorer estimate finds.
+    if (std::isfinite(l) && std::isfinite(v)) {
+      const FitPressureScope onFit(*this);
+      const bool wasOnTarget = refinedOnTarget;
+      l = RefineDensity(T, l, 0, l, nullptr);
+      v = RefineDensity(T, v, 1, v, nullptr);
+      refinedOnTarget = wasOnTarget;
+    }
+    bool ok = std::isfinite(l) && std::isfinite(v) && l > v && SaturationEquilibrium(T, l, v) &&
               l > rhoc && v < rhoc;
     saved.Restore();
     double Pe = 0;
@@ -1293,27 +1347,8 @@ double GenEOS::FitOrEquationPressure(double T, double Q) {
   if (isBlend || fitPressureOnly_ > 0 || SaturatedDensitiesHoldTheEquation() || !(T < TCC) ||
       !(T > 0) || !(Pa > 0) || !std::isfinite(Pa))
     return Pa;
-  // The table of this fluid (shared by every object of it).
-  using Key = std::tuple<std::type_index, int, const void*, const void*, double, double>;
-  static std::map<Key, StrayTable> kept;
-  static const GenEOS* lastFluid = nullptr;
-  static StrayTable* last = nullptr;
-  static Key lastKey{std::type_index(typeid(void)), 0, nullptr, nullptr, 0.0, 0.0};
-  const Key key{std::type_index(typeid(*this)), ID, Equation, Ancillaries, TCC, VCC};
-  if (!(lastFluid == this && last && lastKey == key)) {
-    auto it = kept.find(key);
-    if (it == kept.end()) {
-      StrayTable t;
-      const double Tlo = kReachFloor * LowestTemperature(*this);
-      t.sHi = Tlo > 0 && Tlo < TCC ? std::sqrt(1 - Tlo / TCC) : 0.0;
-      t.off.assign(kStrayNodes, -1.0);
-      it = kept.emplace(key, std::move(t)).first;
-    }
-    lastFluid = this;
-    last = &it->second;
-    lastKey = key;
-  }
-  StrayTable& t = *last;
+  StrayTable& t = StrayOf(*this);
+  if (!t.sameEquation) return Pa;
   if (!(t.sHi > 0)) return Pa;
   auto node = [&](int k) {
     double& o = t.off[static_cast<size_t>(k)];
@@ -1350,6 +1385,8 @@ double GenEOS::FitOrEquationPressure(double T, double Q) {
   double Pe = 0;
   if (!EquationPressureAt(T, Pe)) return Pa;
   const double d = std::log(Pa / Pe);
+  // (A pair as far off as this is not the fluid's coexistence: the fit stands.)
+  if (!(std::fabs(d) < 0.2)) return Pa;
   const double u = std::clamp((std::fabs(d) - kFitAccuracy) / kFitAccuracy, 0.0, 1.0);
   const double w = q * u * u * (3 - 2 * u);
   if (w >= 1) return Pe;

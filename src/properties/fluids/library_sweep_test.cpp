@@ -470,7 +470,9 @@ TEST_F(LibrarySweep, SaturationTemperatureOfAVapourPressureGivesTheTemperatureBa
     for (double T : {Tlo + 0.01, Tlo + 0.25 * (f.TCC - Tlo), 0.9 * f.TCC}) {
       for (double Q : {0.0, 1.0}) {
         ClearError();
-        const double P = f.PSat(T, Q);
+        // (The vapour pressure the fluid reports: where its fit strays from
+        // the equation beyond the fit's accuracy, that is the equation's.)
+        const double P = f.VapourPressure(T, Q);
         const double back = f.TSat(P, Q);
         EXPECT_EQ(ErrorState, 0) << Name(f) << " T " << T << " Q " << Q;
         EXPECT_NEAR(back, T, 2e-3) << Name(f) << " P " << P << " Q " << Q;
