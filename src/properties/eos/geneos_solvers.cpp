@@ -1333,7 +1333,9 @@ bool GenEOS::EquationPressureAt(double T, double& P) {
         HelmholtzResidual(tau, delta, d);
         return (1.0 + delta * d.ar_d) * RT * rho;
       };
-      Pe = 0.5 * (pressure(l) + pressure(v));
+      // (The vapour's: far below Tc the liquid's pressure is the rounding
+      // of a small difference of large terms.)
+      Pe = pressure(v);
       ok = std::isfinite(Pe) && Pe > 0;
     }
     m = {this, ID, TCC, VCC, T, Pe, ok};
@@ -1385,8 +1387,6 @@ double GenEOS::FitOrEquationPressure(double T, double Q) {
   double Pe = 0;
   if (!EquationPressureAt(T, Pe)) return Pa;
   const double d = std::log(Pa / Pe);
-  // (A pair as far off as this is not the fluid's coexistence: the fit stands.)
-  if (!(std::fabs(d) < 0.2)) return Pa;
   const double u = std::clamp((std::fabs(d) - kFitAccuracy) / kFitAccuracy, 0.0, 1.0);
   const double w = q * u * u * (3 - 2 * u);
   if (w >= 1) return Pe;
