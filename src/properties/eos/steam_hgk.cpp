@@ -554,12 +554,6 @@ SatState SatStateAtT(double T) {
   if (ErrorState > 0) return r;
   SatState s;
   double uRT, hRT, sR;
-  // Below 646.3 K the ends are the formulation's fluid at the vapour
-  // pressure: their densities are settled to the last digits of P, as a
-  // single-phase state's are, so that the fluid of an end's volume at T is
-  // at P_sat and a pair carried from the end meets the dome there (the
-  // density iteration alone stops up to 1e-6 of P away, and the fluid of
-  // that volume lay on the liquid or the vapour side of the line).
   if (T >= 273.15) {
     const double rho = T <= 646.3 ? DensityAtTP(T, P, rl) : rl;
     ReducedProperties(T, rho, uRT, hRT, sR);
