@@ -95,7 +95,7 @@ void TakeSinglePhase(Work& w, const SinglePhaseState& st, int given) {
 // caller found the state on.
 int FluidPhaseCode(double T, double p, int domeSide) {
   if (!(T < hgk::kTSatMax)) return 100;
-  if (T > 646.3 || p > kSteamPcrit / 1000.0) return p > hgk::AuxSatPressure(T) ? -100 : 100;
+  if (T > 646.3 || p > kSteamPcrit / 1000.0) return p > hgk::JoinedSatPressure(T) ? -100 : 100;
   return domeSide;
 }
 
@@ -285,7 +285,7 @@ void SolveP(Work& w, double P, int code, double y) {
     const double lo = code == 3   ? 0.99999 * yf
                       : code == 6 ? yf * (1 - std::max(mv, 1e-9))
                                   : yf - 1e-8 * std::fabs(yf);
-    const double hi = code == 6 ? yg * (1 + mv) : yg + 1e-8 * std::fabs(yg);
+    const double hi = code == 6 ? yg * (1 + std::max(mv, 1e-9)) : yg + 1e-8 * std::fabs(yg);
     if (lo <= y && y <= hi) {
       w.T = Tsat;
       const double x = QuotientOr(y - yf, yg - yf, 0.0);
