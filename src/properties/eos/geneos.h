@@ -355,10 +355,10 @@ class GenEOS : public PropertyObject {
     // Where the equilibrium carried onto the stated critical point does not
     // close the dome in order, the ends below z = lawZ follow the law of the
     // coexistence curve from the ends there instead: the mean of the
-    // rho_c-reduced ends 1 + lawSlope z/lawZ, half their difference
-    // lawHalf (z/lawZ)^lawBeta.
+    // rho_c-reduced ends 1 + lawSlope (z/lawZ)^lawMeanPower, half their
+    // difference lawHalf (z/lawZ)^lawBeta.
     bool law = false;
-    double lawZ = 0, lawSlope = 0, lawHalf = 0, lawBeta = 0.5;
+    double lawZ = 0, lawSlope = 0, lawHalf = 0, lawBeta = 0.5, lawMeanPower = 1;
     MemoIdentity identity;
   } curve_;
   const CriticalCurve& OwnCurve();

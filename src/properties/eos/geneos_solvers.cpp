@@ -1027,8 +1027,8 @@ constexpr int kCheckPoints = 80;
 
 void GenEOS::CloseEndsInOrder() {
   const double rhoc = 1.0 / VCC, outer = 2 * curve_.band;
-  // The last two points in order (z, liquid, vapour), outermost first.
-  double z[2] = {0, 0}, l[2] = {kInf, kInf}, v[2] = {0, 0};
+  // The last three points in order (z, liquid, vapour), outermost first.
+  double z[3] = {0, 0, 0}, l[3] = {kInf, kInf, kInf}, v[3] = {0, 0, 0};
   int n = 0;
   bool inOrder = true;
   double zi = outer;
@@ -1045,41 +1045,51 @@ void GenEOS::CloseEndsInOrder() {
       if (rl > rhoc) li = w * rl + (1 - w) * li;
       if (rv < rhoc) vi = w * rv + (1 - w) * vi;
     }
-    inOrder = li > rhoc && vi < rhoc && li <= l[1] * (1 + 1e-12) && vi >= v[1] * (1 - 1e-12) &&
-              !(n > 0 && std::log((l[1] - v[1]) / (li - vi)) > kSteepestFall * std::log(z[1] / zi));
+    inOrder = li > rhoc && vi < rhoc && li <= l[2] * (1 + 1e-12) && vi >= v[2] * (1 - 1e-12) &&
+              !(n > 0 && std::log((l[2] - v[2]) / (li - vi)) > kSteepestFall * std::log(z[2] / zi));
     if (!inOrder) break;
-    z[0] = z[1], l[0] = l[1], v[0] = v[1];
-    z[1] = zi, l[1] = li, v[1] = vi;
+    for (int k = 0; k < 2; ++k) z[k] = z[k + 1], l[k] = l[k + 1], v[k] = v[k + 1];
+    z[2] = zi, l[2] = li, v[2] = vi;
     ++n;
   }
-  if (inOrder && (l[1] - v[1]) / 2 / rhoc < kClosedHalf) return;
-  // The law from the last two points in order where the ends fail within
-  // the band (the equilibrium carried on, smooth between the points); where
+  if (inOrder && (l[2] - v[2]) / 2 / rhoc < kClosedHalf) return;
+  // The law from the two points in order before the last where the ends
+  // fail within the band (the equilibrium carried on, smooth between the
+  // points; the ends may already turn between the last point in order and
+  // the first out of it, so the law starts a point further out); where
   // they fail over the blend beyond it (which the points may not resolve),
   // or do not close although in order, from the fluid's own ends at the
   // outer edge and a little inside it.
-  if (n < 2 || inOrder || zi > curve_.band) {
+  if (n < 3 || inOrder || zi > curve_.band) {
+    // (The ends as served there, blend included, so that the law meets
+    // them at lawZ.)
     z[0] = outer;
     z[1] = 0.9 * outer;
     ErrorState = 0;
-    l[0] = rho_f(TCC * (1 - z[0]));
-    v[0] = rho_g(TCC * (1 - z[0]));
-    l[1] = rho_f(TCC * (1 - z[1]));
-    v[1] = rho_g(TCC * (1 - z[1]));
+    for (int k = 0; k < 2; ++k) {
+      l[k] = SaturatedDensity(TCC * (1 - z[k]), 0);
+      v[k] = SaturatedDensity(TCC * (1 - z[k]), 1);
+    }
     if (ErrorState != 0) return;
   }
   if (!(l[1] > rhoc && v[1] < rhoc && l[1] - v[1] < l[0] - v[0])) return;
-  // The slope of the mean is kept below that of half the difference, so
-  // that both ends move towards the critical density all the way in.
+  // The mean starts from the ends' own mean at lawZ (no step there). It
+  // moves linearly to the critical density where its slope stays below that
+  // of half the difference, so that both ends move towards the critical
+  // density all the way in; where the mean lies further off it falls as a
+  // power between beta and 1 that keeps it so (beta always does, as the
+  // ends lie on either side of the critical density).
   const double half = (l[1] - v[1]) / 2 / rhoc;
   const double beta =
       std::clamp(std::log((l[0] - v[0]) / (l[1] - v[1])) / std::log(z[0] / z[1]), 0.3, 0.5);
-  const double limit = 0.9 * beta * half;
+  const double offset = (l[1] + v[1]) / 2 / rhoc - 1, limit = 0.9 * beta * half;
   curve_.law = true;
   curve_.lawZ = z[1];
   curve_.lawHalf = half;
   curve_.lawBeta = beta;
-  curve_.lawSlope = std::clamp((l[1] + v[1]) / 2 / rhoc - 1, -limit, limit);
+  curve_.lawSlope = offset;
+  curve_.lawMeanPower =
+      std::fabs(offset) <= limit ? 1.0 : std::max(beta, limit / std::fabs(offset));
 }
 
 bool GenEOS::OwnEquilibrium(double ze, double& rl, double& rv) {
@@ -1555,7 +1565,8 @@ double GenEOS::NearCriticalDensity(double T, int side, double rho0, double r) {
   const CriticalCurve& c = OwnCurve();
   if (c.law && z < c.lawZ) {
     const double s = z / c.lawZ;
-    const double mean = 1 + c.lawSlope * s, half = c.lawHalf * std::pow(s, c.lawBeta);
+    const double mean = 1 + c.lawSlope * (c.lawMeanPower == 1 ? s : std::pow(s, c.lawMeanPower));
+    const double half = c.lawHalf * std::pow(s, c.lawBeta);
     return rhoc * (side ? mean - half : mean + half);
   }
   if (!c.ok) return held ? HeldFallback(side, rho0, rhoc) : r;

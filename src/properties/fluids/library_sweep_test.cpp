@@ -239,7 +239,7 @@ TEST_F(LibrarySweep, SaturatedEndsCloseSmoothlyAtTheCriticalPoint) {
   // (the ends themselves pass): over the last 0.03 to 6 K.
   // Deuterium and Ethanol: their equations' two-phase regions end well away
   // from the stated critical point, and their ends follow the coexistence
-  // law over the last 1.4 K and 18 K, off the equation's isotherm by up to 6 % and 9 %.
+  // law over the last 1.4 K and 18 K, off the equation's isotherm by up to 7 % and 9 %.
   const std::set<std::string> pressureOff = {"Acetone",   "R1234yf",    "SulfurDioxide", "butene",
                                              "n-Dodecane", "n-Hexane", "Deuterium", "Ethanol"};
   for (const auto& fp : LibraryFluids()) {
@@ -291,6 +291,46 @@ TEST_F(LibrarySweep, SaturatedEndsCloseSmoothlyAtTheCriticalPoint) {
   }
 }
 
+
+// The saturated ends of every pure fluid on a fine grid over the
+// near-critical band and the blend beyond it, down to 1e-6 below Tc: the
+// liquid end never rising and the vapour end never falling towards Tc, and
+// no step where one way of finding the ends hands over to the next (an end
+// moving more than twice as far as over the previous interval; the grid is
+// fine enough that a smooth curve changes its steps by a few percent). The
+// ends carried onto the critical point by the coexistence law (MD4M over
+// its last millikelvin, Ethanol's and Deuterium's from the blend) once
+// started off the ends served just outside.
+TEST_F(LibrarySweep, SaturatedEndsNearTcAreMonotoneWithoutSteps) {
+  const std::set<std::string> open = {"Krypton", "Xenon"};  // (their region equations)
+  for (const auto& fp : LibraryFluids()) {
+    GenEOS& f = *fp;
+    const std::string name = Name(f);
+    if (f.isBlend || open.count(name)) continue;
+    SCOPED_TRACE(name);
+    const double rhoc = 1 / f.VCC, top = 2.5 * f.NearCriticalBand(), bottom = 1e-6;
+    const int n = static_cast<int>(60 * std::log10(top / bottom));
+    double last[2] = {0, 0}, step[2] = {0, 0};
+    for (int i = 0; i <= n; ++i) {
+      const double z = top * std::pow(bottom / top, static_cast<double>(i) / n);
+      const double T = f.TCC * (1 - z);
+      if (T < f.TCorrMin || T < f.Tf) continue;
+      ClearError();
+      const double ends[2] = {f.SaturatedDensity(T, 0) / rhoc, f.SaturatedDensity(T, 1) / rhoc};
+      for (int side = 0; side < 2; ++side) {
+        if (last[side] > 0) {
+          // Towards Tc: the liquid end falls, the vapour end rises.
+          const double d = side ? ends[1] - last[1] : last[0] - ends[0];
+          EXPECT_GT(d, -1e-12) << (side ? "vapour" : "liquid") << " at z " << z;
+          if (step[side] > 0 && d > 1e-9)
+            EXPECT_LT(d, 2 * step[side]) << (side ? "vapour" : "liquid") << " at z " << z;
+          step[side] = d;
+        }
+        last[side] = ends[side];
+      }
+    }
+  }
+}
 
 // The vapour pressure of every pure fluid over its last kelvins below Tc:
 // the pressure of the equation's own phase equilibrium (equal pressure and
