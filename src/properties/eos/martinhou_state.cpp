@@ -1199,7 +1199,7 @@ double VolumeByEntropy(double T, double s, double v, int n, double vlo) {
   }
   ClearError();
   FreonNewton(v, ResEntropyTv, T, s, kTol);
-  if (ErrorState <= 0 || AbortFlag) return v;
+  if (AbortFlag) return v;
   auto f = [&](double w) {
     double r = 0;
     ErrorState = 0;
@@ -1208,6 +1208,11 @@ double VolumeByEntropy(double T, double s, double v, int n, double vlo) {
     ErrorState = 0;
     return bad ? std::nan("") : r;
   };
+  // Newton's root stands where the entropy rises with v, as it does on the
+  // whole gas side of vc; one in the turn next to the co-volume is no state
+  // of the fluid's branch.
+  if (ErrorState <= 0 && (v >= vc() || f(v * (1 + 1e-6)) > f(v * (1 - 1e-6)))) return v;
+  ClearError();
   const double b = FreonQQ[MHQ::b];
   double flo = f(vlo);
   for (int k = 0; k < 40 && !(flo < 0) && vlo > b; ++k) {
@@ -1335,6 +1340,14 @@ void StateTS() {
     Wk.v = v;
     if (ErrorState > 0) return;
     Wk.P = FreonPressure(T, v);
+    if (!(Wk.P > 0)) {
+      // Above Tc an entropy below the gas's at any pressure meets the
+      // equation only where its pressure is negative: no state.
+      SetPlaceholder(1, "entropy");
+      SetPlaceholder(2, UserNumber(5, s));
+      SetError(kMsgPropertyValueRange);
+      return;
+    }
     Wk.h = FreonEnthalpy(Wk.P, v, T);
     Wk.u = Wk.h - Ju * Wk.P * v;
     return;

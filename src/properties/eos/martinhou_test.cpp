@@ -1092,6 +1092,42 @@ TEST_F(MartinHouTest, EntropyAtTFindsTheGasNearAndAboveTc) {
   }
 }
 
+// (T, s) above Tc with entropies below the gas's main branch: where the
+// equation meets s only at a negative pressure the pair is refused, and next
+// to the co-volume, where the entropy turns up again, the root of the branch
+// on which it rises with v is the answer. Each answer is formed again from
+// (T, v).
+TEST_F(MartinHouTest, EntropyAtTAboveTcOffTheGasBranch) {
+  UnitInfo() = UnitInfoRec{};
+  UnitInfo().TUnits = TUnitType::KR;
+  struct Case { const char* name; double f, s; bool exists; };
+  for (const Case& c : {Case{"R12", 1.00001, 0.3879, false}, Case{"R12", 1.05, -0.0543, false},
+                        Case{"R22_mh", 1.5, 0.7166, true}, Case{"R11", 1.05, 0.03699, true}}) {
+    SCOPED_TRACE(std::string(c.name) + " T/Tc " + std::to_string(c.f));
+    std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance(c.name)));
+    auto* o = dynamic_cast<R11*>(obj.get());
+    ASSERT_NE(o, nullptr);
+    const double T = c.f * o->Tcrit(In1(*o, 1, 0));
+    ClearError();
+    InvalidateFreonResult();
+    const auto got = MartinHouTestAccess::StateOf(*o, 1, T, 5, c.s);
+    if (!c.exists) {
+      EXPECT_EQ(ErrorState, kMsgPropertyValueRange) << LoadMessage(ErrorState);
+      ClearError();
+      continue;
+    }
+    ASSERT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+    InvalidateFreonResult();
+    const double up = MartinHouTestAccess::StateOf(*o, 1, T, 6, got[6] * (1 + 1e-4))[5];
+    const double down = MartinHouTestAccess::StateOf(*o, 1, T, 6, got[6] * (1 - 1e-4))[5];
+    ASSERT_EQ(ErrorState, 0);
+    EXPECT_GT(up, down);
+    EXPECT_GT(got[2], 0);
+    EXPECT_NEAR(MartinHouTestAccess::StateOf(*o, 1, T, 6, got[6])[5], c.s, 1e-6);
+  }
+  ClearError();
+}
+
 // R407C's fitted dew line reaches Tc below its critical pressure: a dew
 // state above that pressure is refused with the fluid and the pressure up to
 // which the quality has a state; its bubble state at the same P stands.
