@@ -392,10 +392,14 @@ TEST_F(SaturationAccuracy, BlendEndsCloseMonotonicallyOnTheCriticalPoint) {
   struct Trip {
     const char* fluid;
     double below;  // K below Tc
-    int x, code;   // the end, and h (3) or s (5) given with it
+    int x, code;   // the end, and P (2), h (3) or s (5) given with it
   } const trips[] = {{"R410A", 0.02, 1, 3}, {"R410A", 0.02, 1, 5}, {"R410A", 0.05, 1, 3},
                      {"R410A", 0.07, 1, 5}, {"R507A", 0.05, 1, 5}, {"R507A", 0.02, 1, 5},
-                     {"R407C", 0.05, 0, 3}, {"R404A", 0.005, 0, 5}};
+                     {"R407C", 0.05, 0, 3}, {"R404A", 0.005, 0, 5},
+                     // air 10 mK below its critical temperature (132.5306 K;
+                     // its Tc here is Tj), where its bubble fit passes the
+                     // critical pressure
+                     {"Air_ha", 0.1106, 0, 2}};
   for (const Trip& c : trips) {
     SCOPED_TRACE(std::string(c.fluid) + " " + std::to_string(c.below) + " x=" +
                  std::to_string(c.x) + " code " + std::to_string(c.code));
