@@ -580,6 +580,48 @@ TEST_F(Group1Fluids, IdealPartFromAHeatCapacityPolynomial) {
   EXPECT_NEAR(f.Rs() * (tau0 * d.a0_t - d.a0), 0, 1e-12);       // ideal-gas s
 }
 
+TEST_F(Group1Fluids, XenonAndKryptonPiecesMeetWhereTheirConstantsJoinThem) {
+  // Both equations add polynomial blocks only inside density bands. Their
+  // constant terms close the bands at the outer bounds, the t = 22 and
+  // t = 25.83 blocks share a root at the inner bound, and the two near-
+  // critical blocks agree where they hand over; there the Helmholtz energy
+  // must not step. Below T_c the liquid-side pieces switch at three densities
+  // close to the critical one; each step is of order 1E-3 in alpha, but the
+  // three cancel to within 1E-4, so the pieces belong together.
+  struct Bounds { int id; double dL, d1, d2, d3, ideal; };
+  const Bounds cases[] = {
+      {75, 0.3690271065, 1.0131868972, 2.1159010009, 1.0022688917, 1.011086},
+      {87, 0.3722733342, 1.0220995683, 2.1345139692, 1.0110855644, 1.00227}};
+  for (const Bounds& b : cases) {
+    auto f = Make(b.id);
+    auto alpha = [&](double tau, double delta) {
+      HelmholtzDerivs d;
+      f->Helmholtz(tau, delta, d);
+      return d.a0 + d.ar;
+    };
+    auto step = [&](double tau, double delta) {
+      return alpha(tau, delta * (1 + 1e-12)) - alpha(tau, delta * (1 - 1e-12));
+    };
+    for (double tau : {0.9, 0.99, 1.01, 1.3})
+      for (double delta : {b.dL, b.d1, b.d2})
+        // The joins hold to the printed digits of the coefficients, which the
+        // tau^25.83 factor magnifies below T_c.
+        EXPECT_NEAR(step(tau, delta), 0, 1e-9 * std::pow(tau, 26))
+            << b.id << " tau " << tau << " delta " << delta;
+    // At and above T_c the liquid-side switches are off; only the hand-over
+    // of the near-critical blocks remains at d3.
+    for (double tau : {0.9, 0.99, 1.0}) {
+      EXPECT_NEAR(step(tau, 1.0), 0, 1e-10) << b.id << " tau " << tau;
+      EXPECT_NEAR(step(tau, b.ideal), 0, 1e-10) << b.id << " tau " << tau;
+      EXPECT_NEAR(step(tau, b.d3), 0, 2e-7) << b.id << " tau " << tau;
+    }
+    const double tau = 1.005;
+    const double s1 = step(tau, 1.0), s3 = step(tau, b.d3), si = step(tau, b.ideal);
+    for (double s : {s1, s3, si}) EXPECT_GT(std::abs(s), 1e-3) << b.id;
+    EXPECT_LT(std::abs(s1 + s3 + si), 1e-4) << b.id;
+  }
+}
+
 TEST_F(Group1Fluids, OneClassForTwoSubstanceNumbers) {
   EXPECT_EQ(Make(41)->ID, 50);  // R717 is ammonia
   EXPECT_EQ(Make(43)->ID, 29);  // R744 is carbon dioxide
