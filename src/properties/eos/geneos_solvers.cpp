@@ -3095,9 +3095,11 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
         !(anyT || NearCriticalT(F, T0) || (x == 0 && belowLowest)))
       return false;
     const int before = ErrorState;
+    // (The secant may step far from T0, even below the lowest temperature,
+    // where the ends are not formed: there it stops.)
     auto sAt = [&](double T) {
       ErrorState = 0;
-      if (!(T < F.TCC)) return kNaN;
+      if (!(T > Tlo && T < F.TCC)) return kNaN;
       SolveTX(T, x);
       return ErrorState > 0 ? kNaN : S.s - s;
     };

@@ -300,6 +300,36 @@ TEST_F(GenEOSSolverTest, EnergyAndEntropyInsideTheDome) {
   }
 }
 
+// (u, s) of a mixture far below Tc, where Newton on (T, rho) closes on a
+// state of the equation's loop inside the dome: the search for a saturated
+// vapour end from that state's temperature must stay within the fluid's
+// range (below it the ends raise floating-point flags, which the equation
+// solver turns into an error of the user's equation).
+TEST_F(GenEOSSolverTest, EnergyAndEntropyOfMixturesFarFromTcRaiseNoFloatingPointFlag) {
+  constexpr int kFlags = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
+  const struct {
+    const char* name;
+    double T, x;
+  } cases[] = {{"n-Octane", 398.524, 0.5}, {"RC318", 341.7744, 0.5}, {"R116", 234.424, 0.95},
+               {"o-Xylene", 441.1813, 0.5}};
+  for (const auto& c : cases) {
+    auto f = Make(FindSubstance(c.name));
+    ASSERT_TRUE(f) << c.name;
+    GenEOSState st, r;
+    ASSERT_TRUE(testing_support::SolvePair(*f, 1, c.T, 7, c.x, st, true));
+    for (int code : {3, 4}) {
+      SCOPED_TRACE(std::string(c.name) + (code == 3 ? " (h, s)" : " (u, s)"));
+      std::feclearexcept(FE_ALL_EXCEPT);
+      const bool ok = testing_support::SolvePair(*f, code, code == 3 ? st.h : st.u, 5, st.s, r, true);
+      EXPECT_EQ(std::fetestexcept(kFlags), 0);
+      ASSERT_TRUE(ok) << "error " << ErrorState;
+      EXPECT_NEAR(r.T, c.T, 1e-6);
+      EXPECT_NEAR(r.x, c.x, 1e-6);
+    }
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
 // The (h, s) solver keeps the saturated ends and the critical entropy it
 // visits on the fluid object: a warm object answers every state bit for bit
 // as a fresh one, and a changed critical volume is not answered from
