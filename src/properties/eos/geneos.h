@@ -108,14 +108,27 @@ class GenEOS : public PropertyObject {
   // saturation states everywhere below the near-critical bands (auxiliary
   // equations fitted to them): OnVapourPressure then leaves them as they are.
   virtual bool SaturatedDensitiesHoldTheEquation() const { return false; }
+  // False for an equation whose isotherms may have more than one pair of
+  // equal pressure and Gibbs energy near the saturation curve (one built of
+  // regions): its vapour pressure and ends are then the fluid's own, not
+  // moved onto the equation's equilibrium or isotherm.
+  virtual bool SinglePairEquilibrium() const { return true; }
   virtual double PSat(double T, double Q);
-  // The vapour pressure the engine works with (kPa): PSat, except close
-  // below Tc where PSat strays from the equation's own phase equilibrium
-  // (measured once per fluid, see PressureJoin): there the equation's
-  // vapour pressure carried onto the stated critical point as the
-  // near-critical ends are (EquationVapourPressure), joined smoothly to PSat
-  // where the two agree. Pc at Tc; PSat itself far from Tc.
+  // The vapour pressure the engine works with (kPa): PSat where it keeps to
+  // the equation's own phase-equilibrium pressure within the fit's accuracy
+  // (FitOrEquationPressure), else the equation's; close below Tc, where PSat
+  // strays from the equation (measured once per fluid, see PressureJoin) or
+  // ends short of Pc, the equation's vapour pressure carried onto the stated
+  // critical point as the near-critical ends are (EquationVapourPressure),
+  // joined smoothly to the former where the two agree. Pc at Tc.
   double VapourPressure(double T, double Q);
+  // PSat, or where it strays from the equation's own equilibrium pressure at
+  // T by more than the fit's accuracy (a relative 1e-3), that pressure; in
+  // between (up to twice that) joined smoothly. Faded out from twice the
+  // near-critical band in to the band. Blends: PSat.
+  double FitOrEquationPressure(double T, double Q);
+  // The equation's own phase-equilibrium pressure at T; false where none.
+  bool EquationPressureAt(double T, double& P);
   // The equation's vapour pressure at z = 1 - T/Tc (0 < z), carried onto the
   // stated critical point as EquationEnds carries the ends: the equilibrium
   // pressure at the temperature of those ends, scaled from the equation's
@@ -147,11 +160,10 @@ class GenEOS : public PropertyObject {
   // rho_g, near the critical point passed through NearCriticalDensity. The
   // solvers take the saturated ends from here.
   double SaturatedDensity(double T, int side);
-  // The fluid's saturated density r of the side at T; where the fluid
-  // returns it unrefined and its pressure puts it more than half a percent
-  // off the vapour pressure, the equation's phase equilibrium at T (else r
-  // refined to the vapour pressure), blended in up to one percent so that
-  // the ends stay continuous in T.
+  // The fluid's saturated density r of the side at T brought onto its
+  // isotherm at the vapour pressure (SatPressure), wherever the fluid's own
+  // ends stand (outside the near-critical band); where the isotherm has no
+  // density of that pressure on the side, the equation's phase equilibrium.
   double OnVapourPressure(double T, int side, double r);
   // Near the critical point: the saturated density of the side from the
   // equation's own phase equilibrium, given the fluid's answer r (its

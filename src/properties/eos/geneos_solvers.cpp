@@ -401,6 +401,10 @@ constexpr double kPressureZone = 0.04, kJoinZone = 0.02;
 constexpr double kJoinInner = 1e-9, kJoinAgreement = 2e-3;
 constexpr int kJoinPoints = 61;
 constexpr double kWidthPerDistance = 0.5;
+// A fit ends at Pc where it is within this (relative) of it at the innermost
+// point; one that does not is joined to the equation's vapour pressure from
+// there, with a blend this many times the distance it closes.
+constexpr double kEndAgreement = 1e-7, kWidthPerDistanceAtTc = 2;
 }  // namespace
 
 double GenEOS::TSat(double P, double Q) {
@@ -463,6 +467,31 @@ double GenEOS::TSat(double P, double Q) {
                           ? std::fabs(f) < std::min(1e-6, 1e-4 * P) || std::fabs(T1 - T2) < 0.001
                           : std::fabs(f) < 1e-13 * P || std::fabs(T1 - T2) < 1e-12 * T2;
     if (done || counter > 100) break;
+  }
+  // Where the fit strays from the equation, the vapour pressure is the
+  // equation's (FitOrEquationPressure): its root lies close to the fit's,
+  // which the secant on ln P finishes.
+  if (!isBlend && P < PCC && counter <= 100 && T < TCC) {
+    const double Pv = VapourPressure(T, Q);
+    if (Pv > 0 && std::isfinite(Pv) && Pv != PSat(T, Q)) {
+      double ta = T, ga = std::log(P / Pv);
+      double tb = T * (1 + 1e-6 * (ga > 0 ? 1 : -1));
+      if (tb >= TCC) tb = 0.5 * (T + TCC);
+      double gb = std::log(P / VapourPressure(tb, Q));
+      for (int it = 0; it < 40 && std::isfinite(ga) && std::isfinite(gb); ++it) {
+        if (gb == ga) break;
+        double tn = tb - gb * (tb - ta) / (gb - ga);
+        if (!(tn < TCC)) tn = 0.5 * (tb + TCC);
+        if (!(tn > Tfloor)) tn = 0.5 * (tb + Tfloor);
+        ta = tb;
+        ga = gb;
+        tb = tn;
+        const double Pn = VapourPressure(tb, Q);
+        gb = Pn > 0 ? std::log(P / Pn) : kInf;
+        if (std::fabs(gb) < 1e-14 || std::fabs(tb - ta) < 1e-12 * tb) break;
+      }
+      if (std::isfinite(gb) && std::fabs(gb) < 1e-9) T = tb;
+    }
   }
   // Close to Tc: where the fit strays there, the root of VapourPressure,
   // which is the fit's beyond its join and rises with T: the fit's root
@@ -619,7 +648,11 @@ namespace {
 struct ImprovedDensity {
   const GenEOS* fluid = nullptr;
   double T = -1, rho = 0;
+  bool onTarget = false;
 };
+// Whether the last RefineDensity settled on the vapour pressure (to
+// rounding) rather than stopping at its looser tolerance or giving up.
+bool refinedOnTarget = false;
 ImprovedDensity lastImproved[2];
 }  // namespace
 
@@ -640,7 +673,7 @@ double GenEOS::Improve_rho(double T, double rho0, double Q) {
   }
   const double start = Q == 0 || Q == 1 ? SaturatedDensityStarts::Start(*this, T, rho0, side) : rho0;
   const double r = RefineDensity(T, rho0, Q, start, &refined_[side]);
-  lastImproved[side] = {this, T, r};
+  lastImproved[side] = {this, T, r, refinedOnTarget};
   return r;
 }
 
@@ -703,9 +736,12 @@ struct VapourPressureEquilibrium {
   bool ok = false;
 };
 VapourPressureEquilibrium lastEquilibrium;
-// Near Tc the ends come from the near-critical bands: the check fades out
-// between these two distances 1 - T/Tc.
-constexpr double kCheckFull = 0.08, kCheckNone = 0.04;
+// Whether the fluid's residual table is the equation its states are
+// evaluated with (see StrayOf below).
+bool ResidualIsTheEquation(GenEOS& f);
+// An end is on the vapour pressure once Newton's step falls below this
+// (relative to the density): the rounding of the pressure.
+constexpr double kOnIsotherm = 1e-13;
 }  // namespace
 
 double GenEOS::OnVapourPressure(double T, int side, double r) {
@@ -713,42 +749,55 @@ double GenEOS::OnVapourPressure(double T, int side, double r) {
       !std::isfinite(r) || !(r > 0))
     return r;
   const double z = 1 - T / TCC;
-  if (!(z > kCheckNone)) return r;
+  // Within the near-critical band the ends are the equation's (mapped)
+  // equilibrium, whatever the fluid's own ends are (NearCriticalDensity).
+  if (z < 2 * kWidestBand && !(z > NearCriticalBand())) return r;
   const ImprovedDensity& k = lastImproved[side != 0];
-  if (k.fluid == this && k.T == T && k.rho == r) return r;
-  // The relative error of r from one evaluation: the pressure's distance
-  // from the vapour pressure over rho dP/drho.
+  if (k.fluid == this && k.T == T && k.rho == r && k.onTarget) return r;
+  if (!ResidualIsTheEquation(*this)) return r;
+  // Every end, refined by its fluid or not, lies on its isotherm at the
+  // vapour pressure the state reports: an ancillary density that strays
+  // from the equation, or a refinement that stopped short of it, would
+  // leave the saturated state off its own isotherm, and a single-phase
+  // state just outside the dome apart from the dome.
   const double Psat = SatPressure(T, side);
   if (!(Psat > 0) || !std::isfinite(Psat)) return r;
-  const double tau = TCC / T, delta = r * VCC, RT = Rs() * T;
-  HelmholtzDerivs d;
-  HelmholtzResidual(tau, delta, d);
-  const double P = (1.0 + delta * d.ar_d) * RT * r;
-  const double dPdrho = RT * (1.0 + 2.0 * delta * d.ar_d + delta * delta * d.ar_dd);
-  if (!std::isfinite(P)) return r;
-  constexpr double kOff = 0.005;
-  const double off = dPdrho > 0 ? std::fabs(P - Psat) / (r * dPdrho) : 2 * kOff;
-  if (!(off > kOff)) return r;
-  double refined = RefineDensity(T, r, side ? 1 : 0, r, nullptr);
-  if (!std::isfinite(refined) || !(refined > 0)) return r;
-  // The equation's own equilibrium where it is found (the vapour pressure
-  // may itself stray from the equation's), from the two ends refined to the
-  // vapour pressure; else the refined density.
+  const double tau = TCC / T, RT = Rs() * T, rhoc = 1.0 / VCC;
+  auto onSide = [&](double x) { return side ? x < rhoc : x > rhoc; };
+  double rho = onSide(r) ? r : (side ? 0.9 * rhoc : 1.1 * rhoc);
+  for (int it = 0; it < 50; ++it) {
+    const double delta = rho * VCC;
+    HelmholtzDerivs d;
+    HelmholtzResidual(tau, delta, d);
+    const double f = (1.0 + delta * d.ar_d) * RT * rho - Psat;
+    const double dPdrho = RT * (1.0 + 2.0 * delta * d.ar_d + delta * delta * d.ar_dd);
+    if (!std::isfinite(f) || !(dPdrho > 0)) break;
+    // Newton on the end's side of the critical density; a step across it
+    // or to a non-positive density goes half way to that bound.
+    double next = rho - f / dPdrho;
+    if (std::fabs(next - rho) <= kOnIsotherm * rho && onSide(next)) return next;
+    if (!onSide(next) || !(next > 0)) next = side && !(next > 0) ? 0.5 * rho : 0.5 * (rho + rhoc);
+    rho = next;
+  }
+  // No root on the end's side (a vapour pressure beyond the isotherm's
+  // reach): the equation's own equilibrium where it is found, else the end
+  // as it was.
   VapourPressureEquilibrium& m = lastEquilibrium;
   if (!(m.fluid == this && m.id == ID && m.tc == TCC && m.vc == VCC && m.T == T)) {
     const int before = ErrorState;
-    const double other = side ? rho_f(T) : rho_g(T);
+    const bool wasSkip = skipRefinement_, wasSkipped = refinementSkipped_;
+    const SkippedRefinement keep[2] = {skipped_[0], skipped_[1]};
+    skipRefinement_ = true;
+    double rl = rho_f(T), rv = rho_g(T);
+    skipRefinement_ = wasSkip;
+    refinementSkipped_ = wasSkipped;
+    skipped_[0] = keep[0];
+    skipped_[1] = keep[1];
     ErrorState = before;
-    double rl = side ? RefineDensity(T, other, 0, other, nullptr) : refined;
-    double rv = side ? refined : RefineDensity(T, other, 1, other, nullptr);
-    const bool ok = SaturationEquilibrium(T, rl, rv) && rl > 1.0 / VCC && rv < 1.0 / VCC;
+    const bool ok = SaturationEquilibrium(T, rl, rv) && rl > rhoc && rv < rhoc;
     m = {this, ID, TCC, VCC, T, rl, rv, ok};
   }
-  if (m.ok) refined = side ? m.rv : m.rl;
-  const double t = std::min((off - kOff) / kOff, 1.0);
-  const double q = std::min((z - kCheckNone) / (kCheckFull - kCheckNone), 1.0);
-  const double w = t * t * (3 - 2 * t) * q * q * (3 - 2 * q);
-  return r + w * (refined - r);
+  return m.ok ? (side ? m.rv : m.rl) : r;
 }
 
 bool GenEOS::EquationCriticalPoint(double& T, double& rho) {
@@ -1182,7 +1231,7 @@ double GenEOS::PressureJoin(double* width) {
       const EquilibriumMemo keepEquilibrium = equilibrium_;
       // The distance |ln(PSat / equation)| at each point, outermost first
       // (NaN where the equation's has none), and whether PSat reaches Pc.
-      std::array<double, kJoinPoints> zs{}, off{};
+      std::array<double, kJoinPoints> zs{}, off{}, pa{};
       std::array<bool, kJoinPoints> atPc{};
       for (int i = 0; i < kJoinPoints; ++i) {
         const double z = kPressureZone * std::pow(kJoinInner / kPressureZone,
@@ -1191,6 +1240,7 @@ double GenEOS::PressureJoin(double* width) {
         const double Pa = PSat(TCC * (1 - z), 0);
         double Pe = 0;
         zs[i] = z;
+        pa[i] = Pa;
         off[i] = !EquationVapourPressure(z, Pe) ? kNaN
                  : Pa > 0 && std::isfinite(Pa) ? std::fabs(std::log(Pa / Pe))
                                                : kInf;
@@ -1215,6 +1265,20 @@ double GenEOS::PressureJoin(double* width) {
           break;
         }
       }
+      // A fit that keeps to the equation down to Tc but does not end at Pc
+      // there (its own critical pressure differs from the stated one, or a
+      // fractional power makes it run up to Pc only in the last
+      // microkelvins) is left for the equation's vapour pressure, which
+      // ends at Pc, from the innermost point out; its blend is wider, so
+      // that it bends the slope of the vapour pressure by a small part only.
+      double perDistance = kWidthPerDistance;
+      if (constexpr int inner = kJoinPoints - 1;
+          !(join > 0) && !std::isnan(off[inner]) &&
+          !(std::fabs(std::log(pa[inner] / PCC)) <= kEndAgreement)) {
+        j = inner;
+        join = zs[j];
+        perDistance = kWidthPerDistanceAtTc;
+      }
       // The blend P = Pe (Pa / Pe)^w over z from the join to join + width
       // rises with T where the distance ln(Pa / Pe) it closes, times the
       // slope of the smoothstep w (at most 1.5 / width), stays below the
@@ -1233,8 +1297,8 @@ double GenEOS::PressureJoin(double* width) {
             break;
           }
         }
-        if (!(kWidthPerDistance * widest > w)) break;
-        w = kWidthPerDistance * widest;
+        if (!(perDistance * widest > w)) break;
+        w = perDistance * widest;
       }
       pressureJoin_.z = join;
       pressureJoin_.width = join > 0 ? std::min(w, kPressureZone - join) : 0.0;
@@ -1246,6 +1310,169 @@ double GenEOS::PressureJoin(double* width) {
 }
 
 namespace {
+// A fit keeps to its equation's own vapour pressure within this (relative):
+// beyond it the equation's pressure stands, joined smoothly over the next
+// as much again.
+constexpr double kFitAccuracy = 1e-3;
+// The distance |ln(PSat / equation)| is measured once per fluid, where first
+// needed, at kStrayNodes points evenly in sqrt(1 - T/Tc) from Tc down to the
+// floor of the range; between two points that both lie within half the
+// accuracy the fit is kept without solving for the equilibrium.
+constexpr int kStrayNodes = 64;
+struct StrayTable {
+  double sHi = 0;
+  std::vector<double> off;  // -1 not yet measured, NaN no equilibrium there
+  // Whether the residual table the pressure and the equilibrium are found
+  // on is the equation the states are evaluated with (a fluid whose
+  // Helmholtz is built of regions of its own has one that is not).
+  bool sameEquation = false;
+};
+// The table of the fluid (shared by every object of it).
+StrayTable& StrayOf(GenEOS& f) {
+  using Key = std::tuple<std::type_index, int, const void*, const void*, double, double>;
+  static std::map<Key, StrayTable> kept;
+  static const GenEOS* lastFluid = nullptr;
+  static StrayTable* last = nullptr;
+  static Key lastKey{std::type_index(typeid(void)), 0, nullptr, nullptr, 0.0, 0.0};
+  const Key key{std::type_index(typeid(f)), f.ID, f.Equation, f.Ancillaries, f.TCC, f.VCC};
+  if (lastFluid == &f && last && lastKey == key) return *last;
+  auto it = kept.find(key);
+  if (it == kept.end()) {
+    StrayTable t;
+    const double Tlo = kReachFloor * LowestTemperature(f);
+    t.sHi = Tlo > 0 && Tlo < f.TCC ? std::sqrt(1 - Tlo / f.TCC) : 0.0;
+    t.off.assign(kStrayNodes, -1.0);
+    // (An equation built of regions has more than one pair of equal
+    // pressure and Gibbs energy near the fit: the fit and the fluid's own
+    // ends stand.)
+    t.sameEquation = f.SinglePairEquilibrium();
+    for (const auto& [tau, delta] : {std::pair{1.05, 0.05}, std::pair{1.05, 0.6},
+                                     std::pair{1.05, 1.6}, std::pair{1.6, 2.6}}) {
+      HelmholtzDerivs a, b;
+      f.Helmholtz(tau, delta, a);
+      f.HelmholtzResidual(tau, delta, b);
+      if (!(std::fabs(a.ar_d - b.ar_d) <= 1e-12 * (1 + std::fabs(a.ar_d))) ||
+          !(std::fabs(a.ar_dd - b.ar_dd) <= 1e-12 * (1 + std::fabs(a.ar_dd))))
+        t.sameEquation = false;
+    }
+    it = kept.emplace(key, std::move(t)).first;
+  }
+  lastFluid = &f;
+  last = &it->second;
+  lastKey = key;
+  return *last;
+}
+bool ResidualIsTheEquation(GenEOS& f) { return StrayOf(f).sameEquation; }
+// The last plain equilibrium EquationPressureAt found, and for which fluid.
+struct PlainEquilibrium {
+  const GenEOS* fluid = nullptr;
+  int id = 0;
+  double tc = 0, vc = 0, T = -1, P = 0;
+  bool ok = false;
+};
+PlainEquilibrium lastPlain;
+}  // namespace
+
+bool GenEOS::EquationPressureAt(double T, double& P) {
+  const double z = 1 - T / TCC;
+  if (!(z > 0) || !(T > 0)) return false;
+  PlainEquilibrium& m = lastPlain;
+  if (!(m.fluid == this && m.id == ID && m.tc == TCC && m.vc == VCC && m.T == T)) {
+    // Newton from the fluid's estimates (unrefined), leaving the call in
+    // progress as it was.
+    const bool wasSkip = skipRefinement_, wasSkipped = refinementSkipped_;
+    const SkippedRefinement keep[2] = {skipped_[0], skipped_[1]};
+    const SavedErrorState saved;
+    skipRefinement_ = true;
+    double l = rho_f(T), v = rho_g(T);
+    skipRefinement_ = wasSkip;
+    refinementSkipped_ = wasSkipped;
+    skipped_[0] = keep[0];
+    skipped_[1] = keep[1];
+    const double rhoc = 1.0 / VCC;
+    // Newton starts from the estimates carried onto the fit's pressure: an
+    // equation built of pieces (xenon's, krypton's) has other pairs of equal
+    // pressure and Gibbs energy, which a start from a poorer estimate finds.
+    if (std::isfinite(l) && std::isfinite(v)) {
+      const FitPressureScope onFit(*this);
+      const bool wasOnTarget = refinedOnTarget;
+      l = RefineDensity(T, l, 0, l, nullptr);
+      v = RefineDensity(T, v, 1, v, nullptr);
+      refinedOnTarget = wasOnTarget;
+    }
+    bool ok = std::isfinite(l) && std::isfinite(v) && l > v && SaturationEquilibrium(T, l, v) &&
+              l > rhoc && v < rhoc;
+    saved.Restore();
+    double Pe = 0;
+    if (ok) {
+      const double tau = TCC / T, RT = Rs() * T;
+      auto pressure = [&](double rho) {
+        HelmholtzDerivs d;
+        const double delta = rho * VCC;
+        HelmholtzResidual(tau, delta, d);
+        return (1.0 + delta * d.ar_d) * RT * rho;
+      };
+      // (The vapour's: far below Tc the liquid's pressure is the rounding
+      // of a small difference of large terms.)
+      Pe = pressure(v);
+      ok = std::isfinite(Pe) && Pe > 0;
+    }
+    m = {this, ID, TCC, VCC, T, Pe, ok};
+  }
+  P = m.P;
+  return m.ok;
+}
+
+double GenEOS::FitOrEquationPressure(double T, double Q) {
+  const double Pa = PSat(T, Q);
+  if (isBlend || fitPressureOnly_ > 0 || SaturatedDensitiesHoldTheEquation() || !(T < TCC) ||
+      !(T > 0) || !(Pa > 0) || !std::isfinite(Pa))
+    return Pa;
+  StrayTable& t = StrayOf(*this);
+  if (!t.sameEquation) return Pa;
+  if (!(t.sHi > 0)) return Pa;
+  auto node = [&](int k) {
+    double& o = t.off[static_cast<size_t>(k)];
+    if (std::isnan(o) || o >= 0) return o;
+    const double s = t.sHi * k / (kStrayNodes - 1), zk = std::max(s * s, 1e-9);
+    const double Tk = TCC * (1 - zk);
+    const SavedErrorState saved;
+    ErrorState = 0;
+    const double Pk = PSat(Tk, 0);
+    double Pe = 0;
+    o = Pk > 0 && std::isfinite(Pk) && EquationPressureAt(Tk, Pe) ? std::fabs(std::log(Pk / Pe))
+                                                                   : kNaN;
+    saved.Restore();
+    return o;
+  };
+  const double pos = std::sqrt(1 - T / TCC) / t.sHi * (kStrayNodes - 1);
+  const int i = std::clamp(static_cast<int>(pos), 0, kStrayNodes - 2);
+  const double a = node(i), b = node(i + 1);
+  // (No equilibrium at a point: the fit is checked at T itself.)
+  if (!std::isnan(a) && !std::isnan(b) && a < 0.5 * kFitAccuracy && b < 0.5 * kFitAccuracy)
+    return Pa;
+  // Within the near-critical band the ends are the equation's, carried onto
+  // the stated critical point, and so is the vapour pressure where the fit
+  // strays there (PressureJoin): the equilibrium at T itself fades out from
+  // twice the band in to the band.
+  const double z = 1 - T / TCC;
+  double q = 1;
+  if (z < 2 * kWidestBand) {
+    const double band = NearCriticalBand();
+    q = std::clamp((z - band) / band, 0.0, 1.0);
+    q = q * q * (3 - 2 * q);
+  }
+  if (!(q > 0)) return Pa;
+  double Pe = 0;
+  if (!EquationPressureAt(T, Pe)) return Pa;
+  const double d = std::log(Pa / Pe);
+  const double u = std::clamp((std::fabs(d) - kFitAccuracy) / kFitAccuracy, 0.0, 1.0);
+  const double w = q * u * u * (3 - 2 * u);
+  if (w >= 1) return Pe;
+  return Pa * std::exp(-w * d);
+}
+
+namespace {
 // No fit strays from its equation by more than this factor where
 // VapourPressure leaves it.
 constexpr double kLargestCorrection = 1.25;
@@ -1254,8 +1481,9 @@ constexpr double kLargestCorrection = 1.25;
 double GenEOS::VapourPressureFor(double T, double Q, double P) {
   const double Pa = PSat(T, Q);
   const double z = 1 - T / TCC;
-  if (!(z < kPressureZone) || isBlend) return Pa;
+  if (isBlend) return Pa;
   if (Pa > 0 && P > 0 && !(P < Pa * kLargestCorrection && Pa < P * kLargestCorrection)) return Pa;
+  if (!(z < kPressureZone)) return VapourPressure(T, Q);
   // Before the fit has been measured: VapourPressure lies between PSat and
   // the equation's own vapour pressure at T (held at Pc), whatever the
   // measurement finds; a P well outside both (by more than the margins the
@@ -1284,9 +1512,10 @@ double GenEOS::VapourPressureFor(double T, double Q, double P) {
 }
 
 double GenEOS::VapourPressure(double T, double Q) {
-  const double Pa = PSat(T, Q);
+  if (isBlend || fitPressureOnly_ > 0) return PSat(T, Q);
+  const double Pa = FitOrEquationPressure(T, Q);
   const double z = 1 - T / TCC;
-  if (!(z < kPressureZone) || !(z > 0) || isBlend || fitPressureOnly_ > 0) return Pa;
+  if (!(z < kPressureZone) || !(z > 0)) return Pa;
   double width = 0;
   const double join = PressureJoin(&width);
   if (!(join > 0) || !(z < join + width)) return Pa;
@@ -1463,6 +1692,7 @@ double GenEOS::RefineDensity(double T, double rho0, double Q, double start, Refi
   const double Psat = SatPressure(T, Q);
   const double tau = TCC / T, rhoc = 1.0 / VCC;
   const double RT = Rs() * T;
+  refinedOnTarget = false;
   {
     // Newton with the analytic dP/drho from the estimate, on the estimate's
     // side of the critical density. Where it settles within four
@@ -1497,11 +1727,14 @@ double GenEOS::RefineDensity(double T, double rho0, double Q, double start, Refi
           out->d.ar_t += dd * d.ar_dt;
           out->d.ar_d += dd * d.ar_dd;
         }
+        refinedOnTarget = true;
         return rn;
       }
       if (good && it > 0 && a <= 1e-5 * r && a <= 0.1 * last &&
-          a * a * a <= 1e-12 * r * last * last)
+          a * a * a <= 1e-12 * r * last * last) {
+        refinedOnTarget = true;
         return rn;
+      }
       last = a;
       r = rn;
     }
@@ -1534,7 +1767,11 @@ double GenEOS::RefineDensity(double T, double rho0, double Q, double start, Refi
     // would divide rounding noise by rounding noise).
     const bool settled = std::fabs(newRho - rho1) <= 1e-13 * rho1;
     rho0 = rho1; f0 = f1; rho1 = newRho;
-    if (Psat != 0 && (pass >= 9 || settled) && std::fabs(f0 / Psat) < 0.001) { good = true; break; }
+    if (Psat != 0 && (pass >= 9 || settled) && std::fabs(f0 / Psat) < 0.001) {
+      good = true;
+      refinedOnTarget = settled;
+      break;
+    }
   }
   if (!good && Psat != 0 && std::fabs(f0 / Psat) < 0.001) good = true;
   return good && newRho > 0 ? newRho : guess;

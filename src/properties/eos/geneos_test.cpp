@@ -85,7 +85,11 @@ TEST_F(GenEOSTest, TableFluidMatchesTheWaterClass) {
     ASSERT_EQ(ErrorState, 0);
     InvalidateGenEOSCache();
     const double h2 = State(w, c.c1, c.v1, c.c2, c.v2, 5);
-    EXPECT_NEAR(h1, h2, 1e-9);
+    // (The table fluid's saturated ends lie on their isotherm at its vapour
+    // pressure, which keeps to the equation within the fit's accuracy; the
+    // water class gives the equation's own equilibrium: a mixture differs
+    // by their difference, a few parts in 1e6.)
+    EXPECT_NEAR(h1, h2, 1e-9 + 5e-6 * std::fabs(h2));
   }
 }
 

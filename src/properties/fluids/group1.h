@@ -204,6 +204,7 @@ class RegionFluid : public GenEOST1 {
   double dPhi_res_tau(double tau, double delta) override;
   double rho_f(double T) override;
   double rho_g(double T) override;
+  bool SinglePairEquilibrium() const override { return false; }
   struct Table;
 
  protected:

@@ -435,6 +435,78 @@ TEST_F(LibrarySweep, TemperaturePressureNearTcIsTheSameBeforeAndAfterTheFitIsMea
   }
 }
 
+// Outside the near-critical band every saturated end lies on its own
+// isotherm at the vapour pressure the state reports, and that pressure keeps
+// to the equation's own equilibrium pressure within the fit's accuracy:
+// ends 26 % off in pressure (ethanol's liquid) and 6 % in volume
+// (cis-2-butene's vapour 17.7 K below Tc) came back where the check of the
+// ends faded out, and fits up to 3 % off the equation (methanol) were
+// reported with ends of the equation's equilibrium.
+TEST_F(LibrarySweep, SaturatedEndsLieOnTheIsothermAtTheEquationsVapourPressure) {
+  for (const auto& fp : LibraryFluids()) {
+    GenEOS& f = *fp;
+    if (f.isBlend || f.SaturatedDensitiesHoldTheEquation() || !f.SinglePairEquilibrium()) continue;
+    SCOPED_TRACE(Name(f));
+    const double Tlo = std::max({f.TCorrMin, f.Tf, 0.3 * f.TCC}) + 0.5;
+    std::vector<double> Ts;
+    for (double r : {0.0, 0.3, 0.6}) Ts.push_back(Tlo + r * (0.9 * f.TCC - Tlo));
+    const double band = f.NearCriticalBand();
+    for (double z : {0.08, 0.05, 0.03, 0.02, 0.01})
+      if (z > 2 * band) Ts.push_back(f.TCC * (1 - z));
+    for (double T : Ts) {
+      ClearError();
+      const double Ps = f.VapourPressure(T, 0);
+      double Pe = 0;
+      if (f.EquationPressureAt(T, Pe))
+        // (Over the join from the fit, 1e-3 to 2e-3 off, a little more.)
+        EXPECT_LT(std::fabs(std::log(Ps / Pe)), 1.1e-3)
+            << "T " << T << " P_sat " << Ps << " equation " << Pe;
+      for (int side : {0, 1}) {
+        // The density's distance from the isotherm's root, relative: its
+        // pressure's distance over rho dP/drho (a dense liquid far below Tc
+        // carries the pressure only to the rounding of its density).
+        const double rho = f.SaturatedDensity(T, side);
+        GenEOSState a, b;
+        f.StateAt(T, rho, a);
+        f.StateAt(T, rho * (1 + 1e-6), b);
+        EXPECT_LT(std::fabs(a.P - Ps) / ((b.P - a.P) / 1e-6), 1e-11)
+            << "T " << T << " side " << side << ": P(T, rho) / P_sat - 1 = " << a.P / Ps - 1;
+      }
+      EXPECT_EQ(ErrorState, 0) << "T " << T;
+    }
+  }
+}
+
+// The vapour pressure of every fluid rises to Pc at Tc, and every pressure up
+// to Pc has a saturation temperature: fits that stopped short of Pc (R227ea
+// and neon by 0.36 %, ammonia by 0.11 %) left a gap just below Pc in which
+// T_sat was refused (P_sat(Ammonia, T=T) = 11325 [kPa]).
+TEST_F(LibrarySweep, VapourPressureRisesToThePressureOfTheCriticalPoint) {
+  for (const auto& fp : LibraryFluids()) {
+    GenEOS& f = *fp;
+    if (f.isBlend) continue;
+    SCOPED_TRACE(Name(f));
+    ClearError();
+    EXPECT_NEAR(f.VapourPressure(f.TCC * (1 - 1e-13), 0) / f.PCC, 1.0, 1e-6);
+    double last = 0;
+    for (int k = 0; k <= 40; ++k) {
+      const double z = 0.04 * std::pow(1e-9 / 0.04, k / 40.0);
+      const double P = f.VapourPressure(f.TCC * (1 - z), 0);
+      EXPECT_GT(P, last) << "z " << z;
+      last = P;
+    }
+    for (double q : {1e-3, 1e-5, 1e-7}) {
+      const double P = f.PCC * (1 - q);
+      ClearError();
+      const double T = f.TSat(P, 0);
+      EXPECT_EQ(ErrorState, 0) << "P " << P;
+      EXPECT_LT(T, f.TCC) << "P " << P;
+      EXPECT_NEAR(f.VapourPressure(T, 0) / P, 1.0, 1e-9) << "P " << P;
+    }
+    ClearError();
+  }
+}
+
 // Away from Tc, where a fluid returns its saturated densities straight from
 // its ancillaries, each end either carries the fluid's vapour pressure (to
 // 1 %) or is the equation's own equilibrium density (to 1 %): an ancillary
@@ -510,7 +582,9 @@ TEST_F(LibrarySweep, SaturationTemperatureOfAVapourPressureGivesTheTemperatureBa
     for (double T : {Tlo + 0.01, Tlo + 0.25 * (f.TCC - Tlo), 0.9 * f.TCC}) {
       for (double Q : {0.0, 1.0}) {
         ClearError();
-        const double P = f.PSat(T, Q);
+        // (The vapour pressure the fluid reports: where its fit strays from
+        // the equation beyond the fit's accuracy, that is the equation's.)
+        const double P = f.VapourPressure(T, Q);
         const double back = f.TSat(P, Q);
         EXPECT_EQ(ErrorState, 0) << Name(f) << " T " << T << " Q " << Q;
         EXPECT_NEAR(back, T, 2e-3) << Name(f) << " P " << P << " Q " << Q;
@@ -594,10 +668,11 @@ TEST_F(LibrarySweep, SaturatedStatesRoundTripThroughPressureAndQualityPairs) {
 // is the equation's own state at (T, rho); on the search that took the
 // mixture these came back up to 6 K away. But a state that lies between the
 // equation's own equilibrium ends at its T is not stable, and (P, v) gives
-// the mixture at the saturation temperature of P: the liquid ends of
-// isobutene and o-xylene at 0.9 Tc lie 0.4 % and 0.2 % below the
-// equation's, and a liquid just beside them is a superheated liquid of the
-// equation, its pressure a tenth below the vapour pressure.
+// the mixture at the saturation temperature of P. The liquid ends of
+// isobutene and o-xylene at 0.9 Tc lie on their isotherm at the vapour
+// pressure, so that a liquid just beside them is a compressed liquid (they
+// lay 0.4 % and 0.2 % below the equation's liquid, and the state beside
+// them was a superheated liquid a tenth below the vapour pressure).
 TEST_F(LibrarySweep, SinglePhaseStatesBesideTheDomeComeBackFromPressureAndVolume) {
   // Below Tc: T = Tc (1 - z) and rho the end's density times (1 + eps) for
   // the liquid (side 0) or (1 - eps) for the vapour (side 1). Above Tc:
@@ -605,8 +680,8 @@ TEST_F(LibrarySweep, SinglePhaseStatesBesideTheDomeComeBackFromPressureAndVolume
   // inside: the state lies inside the equation's own dome.
   struct Case { int no; double z, dT; int side; double eps, r; bool inside = false; };
   const Case cases[] = {
-      {141, 0.1, 0, 0, 1e-5, 0, true},  // isobutene, superheated liquid
-      {131, 0.1, 0, 0, 1e-5, 0, true},  // o-xylene, superheated liquid
+      {141, 0.1, 0, 0, 1e-5, 0},     // isobutene liquid
+      {131, 0.1, 0, 0, 1e-5, 0},     // o-xylene liquid
       // (ethanol's liquid end there follows the coexistence law, 3.7 % below
       // its equation's own: a liquid 5 % denser lies beside that)
       {80, 0.01, 0, 0, 0.05, 0},     // ethanol liquid
