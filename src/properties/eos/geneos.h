@@ -373,8 +373,11 @@ class GenEOS : public PropertyObject {
   // end rising towards Tc on their sides of the critical density, half
   // their difference small close to Tc), and where they do not puts the
   // law of the coexistence curve in their place from the last two points
-  // in order (see CriticalCurve::law).
+  // in order (see CriticalCurve::law), unless its ends would lie further off
+  // their isotherm at the vapour pressure than the ends it replaces.
   void CloseEndsInOrder();
+  // |ln(P(T, rho) / P)|: how far the density rho lies off its isotherm at P.
+  double IsothermOffset(double T, double rho, double P);
   // The ends of the equation's equilibrium at ze = 1 - T/Tce below its own
   // critical temperature: Newton from the curve, else the curve itself.
   bool OwnEquilibrium(double ze, double& rl, double& rv);

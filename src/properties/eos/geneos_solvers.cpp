@@ -1022,11 +1022,43 @@ namespace {
 // (as z^0.3 to z^0.5 close to Tc): a steeper fall between two points is a
 // kink of the mapping.
 constexpr double kCheckInnermost = 1e-7, kClosedHalf = 0.025, kSteepestFall = 1;
-constexpr int kCheckPoints = 80;
+constexpr double kIsothermRounding = 1e-9;
+constexpr int kCheckPoints = 80, kIsothermPoints = 40;
 }  // namespace
 
 void GenEOS::CloseEndsInOrder() {
   const double rhoc = 1.0 / VCC, outer = 2 * curve_.band;
+  // The ends are sampled as a state is served them: on the vapour pressure
+  // the state reports (not the fit's alone, as while the curve is built)
+  // and, beyond the band, kept to their isotherm at it. The last refined
+  // ends of the call in progress stay as they were.
+  struct ServedScope {
+    GenEOS& f;
+    int fitOnly;
+    ImprovedDensity improved[2];
+    explicit ServedScope(GenEOS& g)
+        : f(g), fitOnly(g.fitPressureOnly_), improved{lastImproved[0], lastImproved[1]} {
+      f.fitPressureOnly_ = 0;
+    }
+    ~ServedScope() {
+      f.fitPressureOnly_ = fitOnly;
+      lastImproved[0] = improved[0];
+      lastImproved[1] = improved[1];
+    }
+    ServedScope(const ServedScope&) = delete;
+    ServedScope& operator=(const ServedScope&) = delete;
+  } servedScope(*this);
+  // The ends NearCriticalDensity gives at z while no law is set: the
+  // equilibrium carried on within the band, blended into the fluid's own
+  // ends beyond it.
+  auto served = [&](double zs, double& ls, double& vs) {
+    ErrorState = 0;
+    if (!(zs > curve_.band)) return EquationEnds(zs, ls, vs);
+    const double T = TCC * (1 - zs);
+    ls = SaturatedDensity(T, 0);
+    vs = SaturatedDensity(T, 1);
+    return ErrorState == 0;
+  };
   // The last three points in order (z, liquid, vapour), outermost first.
   double z[3] = {0, 0, 0}, l[3] = {kInf, kInf, kInf}, v[3] = {0, 0, 0};
   int n = 0;
@@ -1034,17 +1066,8 @@ void GenEOS::CloseEndsInOrder() {
   double zi = outer;
   for (int i = 0; i <= kCheckPoints && inOrder; ++i) {
     zi = outer * std::pow(kCheckInnermost / outer, static_cast<double>(i) / kCheckPoints);
-    const double T = TCC * (1 - zi);
     double li = 0, vi = 0;
-    ErrorState = 0;
-    if (!EquationEnds(zi, li, vi)) return;  // (the fluid's own ends stand then)
-    if (zi > curve_.band) {
-      // The blend into the fluid's own ends, as NearCriticalDensity makes it.
-      const double rl = rho_f(T), rv = rho_g(T);
-      const double t = (zi - curve_.band) / curve_.band, w = t * t * (3 - 2 * t);
-      if (rl > rhoc) li = w * rl + (1 - w) * li;
-      if (rv < rhoc) vi = w * rv + (1 - w) * vi;
-    }
+    if (!served(zi, li, vi)) return;  // (the fluid's own ends stand then)
     inOrder = li > rhoc && vi < rhoc && li <= l[2] * (1 + 1e-12) && vi >= v[2] * (1 - 1e-12) &&
               !(n > 0 && std::log((l[2] - v[2]) / (li - vi)) > kSteepestFall * std::log(z[2] / zi));
     if (!inOrder) break;
@@ -1065,12 +1088,8 @@ void GenEOS::CloseEndsInOrder() {
     // them at lawZ.)
     z[0] = outer;
     z[1] = 0.9 * outer;
-    ErrorState = 0;
-    for (int k = 0; k < 2; ++k) {
-      l[k] = SaturatedDensity(TCC * (1 - z[k]), 0);
-      v[k] = SaturatedDensity(TCC * (1 - z[k]), 1);
-    }
-    if (ErrorState != 0) return;
+    for (int k = 0; k < 2; ++k)
+      if (!served(z[k], l[k], v[k])) return;
   }
   if (!(l[1] > rhoc && v[1] < rhoc && l[1] - v[1] < l[0] - v[0])) return;
   // The mean starts from the ends' own mean at lawZ (no step there). It
@@ -1083,13 +1102,50 @@ void GenEOS::CloseEndsInOrder() {
   const double beta =
       std::clamp(std::log((l[0] - v[0]) / (l[1] - v[1])) / std::log(z[0] / z[1]), 0.3, 0.5);
   const double offset = (l[1] + v[1]) / 2 / rhoc - 1, limit = 0.9 * beta * half;
+  CriticalCurve law = curve_;
+  law.law = true;
+  law.lawZ = z[1];
+  law.lawHalf = half;
+  law.lawBeta = beta;
+  law.lawSlope = offset;
+  law.lawMeanPower = std::fabs(offset) <= limit ? 1.0 : std::max(beta, limit / std::fabs(offset));
+  // The law takes over only where its ends lie no further off their
+  // isotherm than the fluid's own ends over the same stretch: the
+  // equation's pressure at each end against the vapour pressure reported
+  // there. Ends further off put a compressed liquid or a superheated vapour
+  // just beside them inside the dome.
+  double ownOff = 0, lawOff = 0;
+  for (int i = 0; i <= kIsothermPoints; ++i) {
+    const double zs =
+        law.lawZ * std::pow(kCheckInnermost / law.lawZ, static_cast<double>(i) / kIsothermPoints);
+    const double T = TCC * (1 - zs);
+    double ls = 0, vs = 0;
+    if (!served(zs, ls, vs)) return;
+    const double Ps = VapourPressure(T, 0);
+    if (ErrorState != 0 || !(Ps > 0) || !std::isfinite(Ps)) return;
+    const double s = zs / law.lawZ;
+    const double mean = 1 + law.lawSlope * std::pow(s, law.lawMeanPower);
+    const double dh = law.lawHalf * std::pow(s, law.lawBeta);
+    ownOff = std::max({ownOff, IsothermOffset(T, ls, Ps), IsothermOffset(T, vs, Ps)});
+    lawOff = std::max({lawOff, IsothermOffset(T, rhoc * (mean + dh), Ps),
+                       IsothermOffset(T, rhoc * (mean - dh), Ps)});
+  }
+  // (At lawZ the two are the same ends, to rounding.)
+  if (!(lawOff <= ownOff + kIsothermRounding)) return;
   curve_.law = true;
-  curve_.lawZ = z[1];
-  curve_.lawHalf = half;
-  curve_.lawBeta = beta;
-  curve_.lawSlope = offset;
-  curve_.lawMeanPower =
-      std::fabs(offset) <= limit ? 1.0 : std::max(beta, limit / std::fabs(offset));
+  curve_.lawZ = law.lawZ;
+  curve_.lawHalf = law.lawHalf;
+  curve_.lawBeta = law.lawBeta;
+  curve_.lawSlope = law.lawSlope;
+  curve_.lawMeanPower = law.lawMeanPower;
+}
+
+double GenEOS::IsothermOffset(double T, double rho, double P) {
+  HelmholtzDerivs d;
+  const double delta = rho * VCC;
+  HelmholtzResidual(TCC / T, delta, d);
+  const double Pe = (1.0 + delta * d.ar_d) * Rs() * T * rho;
+  return std::isfinite(Pe) && Pe > 0 ? std::fabs(std::log(Pe / P)) : kInf;
 }
 
 bool GenEOS::OwnEquilibrium(double ze, double& rl, double& rv) {
