@@ -1342,7 +1342,7 @@ void StateTH() {
 // where the pressure is negative, is no state.
 void GasTU(double T, double u) {
   Wk.x = 100;
-  const double v = VolumeOnBranch(ResIntEnergyTv, T, u, 2 * vc(), 16, vc());
+  double v = VolumeOnBranch(ResIntEnergyTv, T, u, 2 * vc(), 16, vc());
   Wk.v = v;
   if (ErrorState > 0) {
     if (AbortFlag) return;
@@ -1353,6 +1353,19 @@ void GasTU(double T, double u) {
     else SetError(kMsgNoConvergence);
     return;
   }
+  // Newton stops on a relative step of 1e-5, which can leave the volume a
+  // part in 1e9 off: one secant step closes it where it lowers the residual.
+  double r0 = 0, r1 = 0, r2 = 0;
+  const double dv = 1e-7 * v;
+  ResIntEnergyTv(r0, T, u, v);
+  ResIntEnergyTv(r1, T, u, v + dv);
+  if (ErrorState <= 0 && r0 != 0 && r1 != r0) {
+    const double w = v - r0 * dv / (r1 - r0);
+    ResIntEnergyTv(r2, T, u, w);
+    if (ErrorState <= 0 && std::fabs(r2) < std::fabs(r0)) v = w;
+  }
+  ClearError();
+  Wk.v = v;
   Wk.P = FreonPressure(T, v);
   if (!(Wk.P > 0)) {
     RefuseValue(4, u);
