@@ -332,26 +332,44 @@ int PropPlotModel::SubstanceKind() const {
 
 PlotTab* PropPlotModel::Tab() const { return PlotNumber > 0 ? Plots().Tab(PlotNumber) : nullptr; }
 
+namespace {
+
+// Whether the substance list of the dialog holds s. Brines take a
+// concentration no diagram has; the "_MH" twins repeat a fluid of the list;
+// kind 0 is no substance.
+bool Listed(const SubstanceRec& s) {
+  return s.Kind != 102 && s.Kind != 0 && !s.Name.empty() && UpperCase(s.Name).find("_MH") == std::string::npos;
+}
+
+}  // namespace
+
+bool PropPlotListsSubstance(const std::string& name) {
+  const int i = FindSubstance(name);
+  const std::vector<SubstanceRec>& table = SubstanceTable();
+  return i >= 1 && i <= SubstanceCount() && i < static_cast<int>(table.size()) &&
+         Listed(table[static_cast<size_t>(i)]);
+}
+
 void PropPlotModel::Activate(const std::string& macroSubstance) {
   Items.clear();
   const std::vector<SubstanceRec>& table = SubstanceTable();
   for (int i = 1; i <= SubstanceCount() && i < static_cast<int>(table.size()); ++i) {
     const SubstanceRec& s = table[static_cast<size_t>(i)];
-    // Brines take a concentration no diagram has; the "_MH" twins repeat a
-    // fluid of the list; kind 0 is no substance.
-    if (s.Kind == 102 || s.Kind == 0 || s.Name.empty() || UpperCase(s.Name).find("_MH") != std::string::npos) continue;
-    Items.push_back({s.Name, i});
+    if (Listed(s)) Items.push_back({s.Name, i});
   }
   std::stable_sort(Items.begin(), Items.end(),
                    [](const PropPlotItem& a, const PropPlotItem& b) { return UpperCase(a.Name) < UpperCase(b.Name); });
   const PropPlotMemory& mem = PropPlotSettings();
   int index = mem.ListIndex >= 0 && mem.ListIndex < static_cast<int>(Items.size()) ? mem.ListIndex : 0;
   if (!macroSubstance.empty()) {
+    // A name the list does not hold chooses nothing: the caller refuses it
+    // rather than plot another fluid.
+    index = -1;
     const std::string want = UpperCase(macroSubstance);
     for (size_t k = 0; k < Items.size(); ++k)
       if (UpperCase(Items[k].Name) == want) index = static_cast<int>(k);
   }
-  if (Items.empty()) return;
+  if (Items.empty() || index < 0) return;
   PropPlotType = mem.Kind;
   if (mem.ListIndex >= 0) ConstantH = mem.ConstantH;
   ChooseSubstance(index);
@@ -1221,6 +1239,12 @@ bool RunPropPlotMacro(const PropPlotMacroRequest& r, const TextMeasure* measure,
   if (FindSubstance(r.Substance) < 1) {
     SetPlaceholder(1, r.Substance);
     SetError(kMsgNotASubstance);
+    return false;
+  }
+  if (!PropPlotListsSubstance(r.Substance)) {
+    StoredMessageText = r.Substance + " cannot be drawn as a property plot: the property plot's list of "
+                        "substances does not hold it.";
+    SetError(kMsgStoredText);
     return false;
   }
   PropPlotMemory& mem = PropPlotSettings();

@@ -221,6 +221,10 @@ class PropPlotModel {
 
 // A recorded "PropPlot" line read back: the settings the dialog's activation
 // restores and the substance.
+// Whether the property plot's substance list holds the substance of this
+// name (brines and the "_MH" twins are left out).
+bool PropPlotListsSubstance(const std::string& name);
+
 struct PropPlotMacroRequest {
   std::string Substance;
   PropPlotKind Kind = PropPlotKind::TS;

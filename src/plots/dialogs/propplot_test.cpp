@@ -412,6 +412,28 @@ TEST_F(PropPlotTest, BadEntriesMakeNoPlotAndCancelKeepsTheReference) {
   EXPECT_EQ(ErrorState, kMsgStoredText);
   EXPECT_EQ(Plots().Count(), 0);
 
+  // A substance the list does not hold is refused by name, not replaced by
+  // the first fluid of the list; an unknown name stays "not a substance".
+  for (const char* line : {"PropPlot R407C_MH TS 1 100 0 ", "PropPlot EG TS 1 100 0 "}) {
+    SCOPED_TRACE(line);
+    const auto unlisted = ParsePropPlotMacroLine(line);
+    ASSERT_TRUE(unlisted.has_value());
+    ClearError();
+    EXPECT_FALSE(RunPropPlotMacro(*unlisted, &measure));
+    EXPECT_EQ(ErrorState, kMsgStoredText);
+    EXPECT_NE(LoadMessage(kMsgStoredText).find(unlisted->Substance), std::string::npos);
+    EXPECT_EQ(Plots().Count(), 0);
+    PropPlotModel u(&measure);
+    u.Activate(unlisted->Substance);
+    EXPECT_EQ(u.SubstanceNo, -1);
+  }
+  const auto unknown = ParsePropPlotMacroLine("PropPlot NoSuchFluid TS 1 100 0 ");
+  ASSERT_TRUE(unknown.has_value());
+  ClearError();
+  EXPECT_FALSE(RunPropPlotMacro(*unknown, &measure));
+  EXPECT_EQ(ErrorState, kMsgNotASubstance);
+  ClearError();
+
   // A reference state chosen and cancelled is put back.
   const size_t r134a = static_cast<size_t>(FindSubstance("R134a"));
   PropPlotModel c(&measure);

@@ -1179,31 +1179,39 @@ bool CrossingAbove(Residual& f, double lo, double flo, double step, double& T, d
   return true;
 }
 
-// Volume of entropy s at T on the vapour side: a doubling scan from v of at
-// most n steps while the residual falls, then Newton. Where Newton fails (a
-// start outside the equation, as twice the fitted liquid volume is near Tc,
-// or trials that leave it), the entropy, which rises with v at constant T
-// on the fluid's branch, is bracketed upward from vlo and closed. Close to
-// the co-volume the equation's entropy turns up again, so a vlo whose
-// entropy is not below s is moved toward the co-volume until it is.
-double VolumeByEntropy(double T, double s, double v, int n, double vlo) {
+// Internal energy at (T, v) minus the target u.
+void ResIntEnergyTv(double& Res, double T, double u, double v) {
+  ResEnthalpyTv(Res, T, u, v);
+  if (ErrorState > 0) return;
+  Res -= Ju * FreonPressure(T, v) * v;
+}
+
+// Volume at T where the property of residual `res` (entropy or internal
+// energy, both rising with v at constant T on the fluid's branch) meets its
+// target: a doubling scan from v of at most n steps while the residual
+// falls, then Newton. Where Newton fails (a start outside the equation, as
+// twice the fitted liquid volume is near Tc, or trials that leave it), the
+// property is bracketed upward from vlo and closed. Close to the co-volume
+// the equation's property turns up again, so a vlo whose residual is not
+// negative is moved toward the co-volume until it is.
+double VolumeOnBranch(FreonResidual res, double T, double target, double v, int n, double vlo) {
   const double v0 = v;
   double R = 0;
-  ResEntropyTv(R, T, s, v);
+  res(R, T, target, v);
   for (int i = 0; i < n && ErrorState <= 0; ++i) {
     double Rn = 0;
-    ResEntropyTv(Rn, T, s, 2 * v);
+    res(Rn, T, target, 2 * v);
     if (ErrorState > 0 || std::fabs(Rn) >= std::fabs(R)) break;
     v *= 2;
     R = Rn;
   }
   ClearError();
-  FreonNewton(v, ResEntropyTv, T, s, kTol);
+  FreonNewton(v, res, T, target, kTol);
   if (AbortFlag) return v;
   auto f = [&](double w) {
     double r = 0;
     ErrorState = 0;
-    ResEntropyTv(r, T, s, w);
+    res(r, T, target, w);
     const bool bad = ErrorState > 0 || !std::isfinite(r);
     ErrorState = 0;
     return bad ? std::nan("") : r;
@@ -1221,7 +1229,7 @@ double VolumeByEntropy(double T, double s, double v, int n, double vlo) {
   }
   double r = 0, w = v0;
   if (flo < 0 && CrossingAbove(f, vlo, flo, 1e-3 * vlo, w, r) &&
-      std::fabs(r) <= 1e-9 * MaxReal(std::fabs(s), 1.0)) {
+      std::fabs(r) <= 1e-9 * MaxReal(std::fabs(target), 1.0)) {
     v = w;
     return v;
   }
@@ -1229,22 +1237,53 @@ double VolumeByEntropy(double T, double s, double v, int n, double vlo) {
   return v;
 }
 
+double VolumeByEntropy(double T, double s, double v, int n, double vlo) {
+  return VolumeOnBranch(ResEntropyTv, T, s, v, n, vlo);
+}
+
+// Error 115 for a value of property `code` (3 h, 4 u, 5 s) that no state at
+// the given temperature has.
+void RefuseValue(int code, double value) {
+  SetPlaceholder(1, code == 3 ? "enthalpy" : code == 4 ? "internal energy" : "entropy");
+  SetPlaceholder(2, UserNumber(code, value));
+  SetError(kMsgPropertyValueRange);
+}
+
+// A quality below 0 at T, found from a property `code` (3 h, 4 u, 5 s) of
+// the given value. The liquid the forms carry above the saturation pressure
+// keeps the saturated liquid's u and s at T and only gains h with P, so no
+// state at T has an h, u or s below the saturated liquid's: such a value is
+// refused. The saturated liquid is the one the (T, x) pair gives; a blend's
+// quality, taken against the dew end, can fall below 0 for a value that
+// liquid still reaches, and such a value is answered on the liquid end
+// (x = 0), as is a pure fluid's value a rounding below it.
+bool BelowLiquid(double& x, double T, int code, double value) {
+  x = SnapQuality(x);
+  if (x >= 0) return false;
+  FreonWorkRec st;
+  const int err = ErrorState;
+  if (LiquidAt(T, 0, st) && value >= st.At(code) - 1e-9 * MaxReal(std::fabs(value), 1.0)) {
+    ErrorState = err;
+    x = 0;
+    return false;
+  }
+  if (ErrorState <= err) RefuseValue(code, value);
+  return true;
+}
+
 // Two-phase side of a (T, h) or (T, u) state of quality x at T, found on the
 // saturation line at Pv (bubble pressure P1): a blend moves to the pressure of
-// its quality; below the bubble line the state is compressed liquid with the
-// saturated liquid's volume and entropy. Sets P, v, s and x.
-void TwoPhaseAtT(double T, double x, double P1, double Pv, double vg, double vfl, double H) {
+// its quality. A quality below 0 is refused naming the given value (code 3 h,
+// 4 u). Sets P, v, s and x.
+void TwoPhaseAtT(double T, double x, double P1, double Pv, double vg, double vfl, double H, int code,
+                 double value) {
   Wk.P = Pv;
   if (LiquidFitFails(T, x, vfl, vg)) return;
+  if (BelowLiquid(x, T, code, value)) return;
   vg = GlideVapour(T, x, P1, Pv, vg);
   Wk.v = vg - (1 - x) * (vg - vfl);
   const double sg = FreonEntropy(T, vg);
   Wk.s = sg - (1 - x) * H / T;
-  if (x < 0) {
-    x = -100;
-    Wk.v = vfl;
-    Wk.s = sg - H / T;
-  }
   Wk.x = x;
 }
 
@@ -1265,6 +1304,12 @@ void SinglePhaseTH(double T, double h) {
   Wk.v = v;
   if (ErrorState > 0) return;
   Wk.P = FreonPressure(T, v);
+  if (!(Wk.P > 0)) {
+    // An enthalpy the equation meets only where its pressure is negative
+    // is no state.
+    RefuseValue(3, h);
+    return;
+  }
   Wk.s = FreonEntropy(T, v);
   Wk.u = h - Ju * Wk.P * v;
 }
@@ -1287,14 +1332,58 @@ void StateTH() {
   Wk.T = T;
   Wk.h = h;
   const double H = FreonHfg(T, vg, vfl, Pv);
-  TwoPhaseAtT(T, 1 - QuotientOr(hg - h, H, 1.0), P1, Pv, vg, vfl, H);
+  TwoPhaseAtT(T, 1 - QuotientOr(hg - h, H, 1.0), P1, Pv, vg, vfl, H, 3, h);
+  if (ErrorState > 0) return;
   Wk.u = h - Ju * Wk.P * Wk.v;
+}
+
+// (T, u) above Tc: the gas of that energy, whose u rises with v at constant
+// T toward the ideal gas's. An energy above the ideal gas's, or met only
+// where the pressure is negative, is no state.
+void GasTU(double T, double u) {
+  Wk.x = 100;
+  double v = VolumeOnBranch(ResIntEnergyTv, T, u, 2 * vc(), 16, vc());
+  Wk.v = v;
+  if (ErrorState > 0) {
+    if (AbortFlag) return;
+    ClearError();
+    double r = 0;
+    ResIntEnergyTv(r, T, u, 1e6 * vc());
+    if (ErrorState <= 0 && r < 0) RefuseValue(4, u);
+    else SetError(kMsgNoConvergence);
+    return;
+  }
+  // Newton stops on a relative step of 1e-5, which can leave the volume a
+  // part in 1e9 off: one secant step closes it where it lowers the residual.
+  double r0 = 0, r1 = 0, r2 = 0;
+  const double dv = 1e-7 * v;
+  ResIntEnergyTv(r0, T, u, v);
+  ResIntEnergyTv(r1, T, u, v + dv);
+  if (ErrorState <= 0 && r0 != 0 && r1 != r0) {
+    const double w = v - r0 * dv / (r1 - r0);
+    ResIntEnergyTv(r2, T, u, w);
+    if (ErrorState <= 0 && std::fabs(r2) < std::fabs(r0)) v = w;
+  }
+  ClearError();
+  Wk.v = v;
+  Wk.P = FreonPressure(T, v);
+  if (!(Wk.P > 0)) {
+    RefuseValue(4, u);
+    return;
+  }
+  Wk.h = u + Ju * Wk.P * v;
+  Wk.s = FreonEntropy(T, v);
 }
 
 void StateTU() {
   const double T = In.a, u = In.b;
   Wk.T = T;
   Wk.u = u;
+  // Above Tc every state is the gas's, as for (T, h) and (T, s).
+  if (T > Tc()) {
+    GasTU(T, u);
+    return;
+  }
   double P = Psat(T);
   if (ErrorState > 0) return;
   const double P1 = P;
@@ -1315,7 +1404,8 @@ void StateTU() {
   }
   const double vfl = vf(T);
   const double H = FreonHfg(T, vg, vfl, Pv);
-  TwoPhaseAtT(T, 1 - QuotientOr(ug - u, H - Ju * Pv * (vg - vfl), 1.0), P1, Pv, vg, vfl, H);
+  TwoPhaseAtT(T, 1 - QuotientOr(ug - u, H - Ju * Pv * (vg - vfl), 1.0), P1, Pv, vg, vfl, H, 4, u);
+  if (ErrorState > 0) return;
   Wk.h = u + Ju * Wk.P * Wk.v;
 }
 
@@ -1358,15 +1448,11 @@ void StateTS() {
   double x = 1 - QuotientOr(sg - s, H / T, 1.0);
   // (Above Tc this side is the gas's, settled elsewhere.)
   if (T <= Tc() && LiquidFitFails(T, x, vfl, vg)) return;
+  if (BelowLiquid(x, T, 5, s)) return;
   vg = GlideVapour(T, x, P1, Pv, vg);
   const double hg = FreonEnthalpy(Wk.P, vg, T);
   Wk.v = vg - (1 - x) * (vg - vfl);
   Wk.h = hg - (1 - x) * H;
-  if (x < 0) {
-    x = -100;
-    Wk.v = vfl;
-    Wk.h = hg - H;
-  }
   Wk.x = x;
   Wk.u = Wk.h - Ju * Wk.P * Wk.v;
 }

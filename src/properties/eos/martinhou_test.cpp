@@ -1128,6 +1128,65 @@ TEST_F(MartinHouTest, EntropyAtTAboveTcOffTheGasBranch) {
   ClearError();
 }
 
+// (T, h), (T, u) and (T, s) where no state has the value: below Tc under the
+// saturated liquid's (the liquid carried above the saturation pressure keeps
+// its u and s and only gains h), above Tc under the gas's at any positive
+// pressure or, for u, above the ideal gas's. The liquid's own value, also a
+// blend's, whose quality is taken against the dew end, is the saturated
+// liquid; a gas's value above Tc is met on the gas branch. Every answer is
+// formed again from (T, v).
+TEST_F(MartinHouTest, TemperaturePairsRefuseValuesNoStateHas) {
+  UnitInfo() = UnitInfoRec{};
+  UnitInfo().TUnits = TUnitType::KR;
+  // T/Tc; the value is the saturated liquid's at T plus `off` when `liquid`,
+  // else `off` itself.
+  struct Case { const char* name; double f; int code; bool liquid; double off; bool exists; };
+  const Case cases[] = {
+      {"R12", 0.8, 3, true, -1.0, false},        {"R12", 0.8, 4, true, -1.0, false},
+      {"R12", 0.8, 5, true, -0.01, false},       {"R141b", 0.7, 5, true, -0.5, false},
+      {"R12", 0.8, 3, true, 0, true},            {"R12", 0.8, 4, true, 0, true},
+      {"R12", 0.8, 5, true, 0, true},            {"R407C_MH", 0.7, 5, true, 0, true},
+      {"R407C_MH", 0.7, 3, true, 0, true},       {"R407C_MH", 0.7, 3, true, -1.0, false},
+      {"R12", 400 / 384.95, 4, false, 150, true}, {"R12", 400 / 384.95, 4, false, 200, true},
+      {"R12", 400 / 384.95, 4, false, 100, false}, {"R12", 400 / 384.95, 4, false, 400, false},
+      {"Ammonia_mh", 1.05, 3, false, 364.79, false}, {"R12", 1.05, 3, false, 98.91, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " T/Tc " + std::to_string(c.f) + " code " + std::to_string(c.code) +
+                 " off " + std::to_string(c.off));
+    std::unique_ptr<PropertyObject> obj(CreatePropertyObject(FindSubstance(c.name)));
+    auto* o = dynamic_cast<R11*>(obj.get());
+    ASSERT_NE(o, nullptr);
+    const double T = c.f * o->Tcrit(In1(*o, 1, 0));
+    ClearError();
+    double value = c.off;
+    if (c.liquid) {
+      InvalidateFreonResult();
+      value += MartinHouTestAccess::StateOf(*o, 1, T, 7, 0)[static_cast<size_t>(c.code)];
+      ASSERT_EQ(ErrorState, 0);
+    }
+    InvalidateFreonResult();
+    const auto got = MartinHouTestAccess::StateOf(*o, 1, T, c.code, value);
+    if (!c.exists) {
+      EXPECT_EQ(ErrorState, kMsgPropertyValueRange) << LoadMessage(ErrorState);
+      ClearError();
+      continue;
+    }
+    ASSERT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+    EXPECT_GT(got[2], 0);
+    if (c.liquid) {
+      EXPECT_EQ(got[7], 0);
+      continue;
+    }
+    InvalidateFreonResult();
+    const auto back = MartinHouTestAccess::StateOf(*o, 1, T, 6, got[6]);
+    ASSERT_EQ(ErrorState, 0);
+    EXPECT_NEAR(back[static_cast<size_t>(c.code)], value, 1e-6 * std::fabs(value));
+    EXPECT_NEAR(back[2], got[2], 1e-6 * got[2]);
+  }
+  ClearError();
+}
+
 // R407C's fitted dew line reaches Tc below its critical pressure: a dew
 // state above that pressure is refused with the fluid and the pressure up to
 // which the quality has a state; its bubble state at the same P stands.
