@@ -435,41 +435,8 @@ double SatCorrection(double T, double P, double& rhoL, double& rhoV) {
   return 0;
 }
 
-// Above 646.3 K the vapour pressure is the auxiliary curve, which meets
-// neither end of the band: at 646.3 K it lies 2.6 kPa above the
-// formulation's phase equilibrium just below, and it reaches the critical
-// pressure only at 647.1422 K, 8 mK above the stated critical temperature
-// (at which it gives 22.0618 MPa). Over the band the curve is moved by an
-// offset that passes by a smooth step (zero slope at both ends) from the
-// one at 646.3 K to the one at Tc, so that the vapour pressure is
-// continuous at 646.3 K, rises to the critical pressure at the critical
-// temperature, and every pressure up to it has a saturation temperature.
-// The slope of the curve (about 270 kPa/K there) changes by 3 % at most.
-namespace {
-constexpr double kJoinLow = 646.3, kJoinTc = 647.134, kJoinPc = 22.064;
-double EquilibriumPressureAt(double T);
-}  // namespace
-
-double JoinedSatPressure(double T) {
-  const double P = AuxSatPressure(T);
-  if (!(T > kJoinLow)) return P;
-  static const double low = EquilibriumPressureAt(kJoinLow) - AuxSatPressure(kJoinLow);
-  static const double high = kJoinPc - AuxSatPressure(kJoinTc);
-  const double t = std::min((T - kJoinLow) / (kJoinTc - kJoinLow), 1.0);
-  const double s = t * t * (3 - 2 * t);
-  return P + low + (high - low) * s;
-}
-
-namespace {
-// The formulation's own vapour pressure at T <= 646.3 K.
-double EquilibriumPressureAt(double T) {
-  double rl = 0, rv = 0;
-  return SatPressureAtT(T, rl, rv);
-}
-}  // namespace
-
 double SatPressureAtT(double T, double& rhoL, double& rhoV) {
-  double P = JoinedSatPressure(T);
+  double P = AuxSatPressure(T);
   for (int n = 1;; ++n) {
     const double dG = SatCorrection(T, P, rhoL, rhoV);
     if (T < 273.15 && dG == 0) break;
@@ -528,9 +495,11 @@ double SatTemperature(double PkPa) {
     T = Tn;
   }
   if (ErrorState > 0) return kFail;
-  // (The vapour pressure reaches the critical pressure at the critical
-  // temperature; a step past it by a rounding stays there.)
-  return std::min(T, kJoinTc);
+  // The formulation's vapour pressure reaches the stated critical pressure
+  // only at 647.142 K, above the stated critical temperature (647.134 K,
+  // where it gives 22.0618 MPa): the last 2.2 kPa below the critical
+  // pressure saturate at the critical temperature, not above it.
+  return std::min(T, 647.134);
 }
 
 SatState SatStateAtT(double T) {

@@ -29,10 +29,6 @@ void InvalidateMemos();
 // Approximate saturation pressure in MPa (below 273.15 K the sublimation
 // pressure of ice).
 double AuxSatPressure(double T);
-// The vapour pressure (MPa) of the saturation routines from 646.3 K to the
-// top of the dome: the auxiliary curve, raised smoothly to reach the critical
-// pressure at the critical temperature; AuxSatPressure below 646.3 K.
-double JoinedSatPressure(double T);
 // T dP/dT of the high-temperature form of AuxSatPressure, MPa.
 double AuxSatPressureSlope(double T);
 // Temperature of ice-vapour equilibrium at P (MPa); error 210 after 20 steps.

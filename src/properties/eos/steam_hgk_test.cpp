@@ -31,30 +31,6 @@ TEST_F(HgkTest, SaturationPressuresMatchTheTables) {
   }
 }
 
-// The vapour pressure is continuous where the fitted band takes over at
-// 646.3 K (it stepped by 2.6 kPa there) and rises to the critical pressure
-// at Tc (it stopped 2.2 kPa short); every pressure up to the critical one
-// has a saturation temperature below Tc that gives it back.
-TEST_F(HgkTest, VapourPressureIsContinuousAndReachesTheCriticalPressureAtTc) {
-  double rl = 0, rv = 0;
-  EXPECT_NEAR(SatPressureAtT(647.134, rl, rv), 22.064, 1e-12);
-  rl = rv = 0;
-  const double below = SatPressureAtT(646.3, rl, rv);
-  rl = rv = 0;
-  EXPECT_NEAR(SatPressureAtT(646.3 + 1e-9, rl, rv), below, 1e-9);
-  double last = 0;
-  for (double P : {21838.0, 21838.5, 21840.0, 22000.0, 22061.8, 22063.0, 22063.99}) {
-    const double T = SatTemperature(P);
-    ASSERT_EQ(ErrorState, 0) << P;
-    EXPECT_LT(T, 647.134) << P;
-    EXPECT_GT(T, last) << P;
-    last = T;
-    rl = rv = 0;
-    EXPECT_NEAR(1000 * SatPressureAtT(T, rl, rv) / P, 1.0, 1e-12) << P;
-  }
-  EXPECT_EQ(SatTemperature(22064), 647.134);
-}
-
 TEST_F(HgkTest, ReferenceStateIsTheTriplePointLiquid) {
   const SatState s = SatStateAtT(273.16);
   ASSERT_EQ(ErrorState, 0);
@@ -101,7 +77,7 @@ TEST_F(HgkTest, SaturationStateLimits) {
   ClearError();
   s = SatStateAtT(647.1421);  // power-law densities, no Gibbs correction
   EXPECT_EQ(ErrorState, 0);
-  EXPECT_NEAR(s.P, 1000 * JoinedSatPressure(647.1421), 1e-9);
+  EXPECT_NEAR(s.P, 1000 * AuxSatPressure(647.1421), 1e-9);
   // Below 273.15 K: ice and vapour at the sublimation pressure.
   s = SatStateAtT(263.15);
   EXPECT_EQ(ErrorState, 0);

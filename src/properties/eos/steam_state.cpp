@@ -95,7 +95,7 @@ void TakeSinglePhase(Work& w, const SinglePhaseState& st, int given) {
 // caller found the state on.
 int FluidPhaseCode(double T, double p, int domeSide) {
   if (!(T < hgk::kTSatMax)) return 100;
-  if (T > 646.3 || p > kSteamPcrit / 1000.0) return p > hgk::JoinedSatPressure(T) ? -100 : 100;
+  if (T > 646.3 || p > kSteamPcrit / 1000.0) return p > hgk::AuxSatPressure(T) ? -100 : 100;
   return domeSide;
 }
 
