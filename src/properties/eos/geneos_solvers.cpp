@@ -2047,8 +2047,13 @@ void GenEOSSolver::SolvePX(double P, double x) {
   if (P > F.PCC) { SetError(kMsgAboveCritical); return; }
   if (x > -1e-6 && x < 0) x = 0;
   if (x < 0 || x > 1) { SetError(kMsgQualityRange); return; }
-  const double T = F.TSat(P, x);
+  double T = F.TSat(P, x);
   if (ErrorState > 0) return;
+  // The inverse of the vapour pressure at an edge of the range may land a
+  // rounding outside it: such a temperature is the edge.
+  const double slack = 1e-12 * T;
+  if (T < F.TCorrMin && T >= F.TCorrMin - slack) T = F.TCorrMin;
+  if (T > F.TCorrMax && T <= F.TCorrMax + slack) T = F.TCorrMax;
   if (T < F.TCorrMin || T > F.TCorrMax) {
     SetPlaceholder(1, MsgNumber(T) + " K");
     SetPlaceholder(2, MsgNumber(P) + " kPa");

@@ -779,6 +779,27 @@ TEST_F(GenEOSSolverTest, InversesOfStatesBelowTheRangeNameTheRange) {
   EXPECT_NEAR(GenEOSResult[1], 220, 1e-6);
 }
 
+// The vapour pressure at the lowest temperature of the range has that
+// temperature back from (P, x), also where the pressure is the equation's
+// rather than the fit's (the inverse then lands within a rounding of the
+// edge, on either side).
+TEST_F(GenEOSSolverTest, VapourPressureAtTheEdgeOfTheRangeHasItsTemperatureBack) {
+  for (const char* name : {"D5", "R227ea", "Methanol", "CarbonDioxide"}) {
+    SCOPED_TRACE(name);
+    auto f = Make(FindSubstance(name));
+    ASSERT_TRUE(f);
+    const double T = f->TCorrMin;
+    const double P = f->VapourPressure(T, 0);
+    for (double x : {0.0, 1.0}) {
+      ASSERT_TRUE(Solve(*f, 2, P, 7, x)) << "x " << x << " error " << ErrorState;
+      EXPECT_NEAR(GenEOSResult[1], T, 1e-9 * T) << "x " << x;
+    }
+    // A pressure clearly below it stays refused.
+    EXPECT_FALSE(Solve(*f, 2, P * (1 - 1e-6), 7, 0.0));
+    EXPECT_EQ(ErrorState, kMsgSaturationTemperatureRange);
+  }
+}
+
 // Saturated ends far from Tc, given back through the pairs without T or P
 // (and a blend's (P, v)), come back at the temperature they were taken at:
 // a blend's liquid end, whose bubble pressure is not the equation's pressure
