@@ -127,6 +127,10 @@ class GenEOS : public PropertyObject {
   // between (up to twice that) joined smoothly. Faded out from twice the
   // near-critical band in to the band. Blends: PSat.
   double FitOrEquationPressure(double T, double Q);
+  // An upper bound on |ln(PSat / the equation's vapour pressure)| near T, as
+  // measured at the fluid's nodes either side of T (0 where the fit is the
+  // answer as it stands, infinity where no equilibrium was found there).
+  double FitStrayNear(double T);
   // The equation's own phase-equilibrium pressure at T; false where none.
   bool EquationPressureAt(double T, double& P);
   // The equation's vapour pressure at z = 1 - T/Tc (0 < z), carried onto the

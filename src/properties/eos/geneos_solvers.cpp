@@ -1479,6 +1479,39 @@ bool GenEOS::EquationPressureAt(double T, double& P) {
   return m.ok;
 }
 
+namespace {
+// The stray at node k of the fluid's table, measured where first needed.
+double StrayNode(GenEOS& f, StrayTable& t, int k, double (GenEOS::*psat)(double, double),
+                 bool (GenEOS::*equation)(double, double&)) {
+  double& o = t.off[static_cast<size_t>(k)];
+  if (std::isnan(o) || o >= 0) return o;
+  const double s = t.sHi * k / (kStrayNodes - 1), zk = std::max(s * s, 1e-9);
+  const double Tk = f.TCC * (1 - zk);
+  const SavedErrorState saved;
+  ErrorState = 0;
+  const double Pk = (f.*psat)(Tk, 0);
+  double Pe = 0;
+  o = Pk > 0 && std::isfinite(Pk) && (f.*equation)(Tk, Pe) ? std::fabs(std::log(Pk / Pe)) : kNaN;
+  saved.Restore();
+  return o;
+}
+}  // namespace
+
+double GenEOS::FitStrayNear(double T) {
+  const double Pa = PSat(T, 1);
+  if (isBlend || fitPressureOnly_ > 0 || SaturatedDensitiesHoldTheEquation() || !(T < TCC) ||
+      !(T > 0) || !(Pa > 0) || !std::isfinite(Pa))
+    return 0;
+  StrayTable& t = StrayOf(*this);
+  if (!t.sameEquation || !(t.sHi > 0)) return 0;
+  const double pos = std::sqrt(1 - T / TCC) / t.sHi * (kStrayNodes - 1);
+  const int i = std::clamp(static_cast<int>(pos), 0, kStrayNodes - 2);
+  const double a = StrayNode(*this, t, i, &GenEOS::PSat, &GenEOS::EquationPressureAt);
+  const double b = StrayNode(*this, t, i + 1, &GenEOS::PSat, &GenEOS::EquationPressureAt);
+  if (std::isnan(a) || std::isnan(b)) return kInf;
+  return std::max(a, b);
+}
+
 double GenEOS::FitOrEquationPressure(double T, double Q) {
   const double Pa = PSat(T, Q);
   if (isBlend || fitPressureOnly_ > 0 || SaturatedDensitiesHoldTheEquation() || !(T < TCC) ||
@@ -1488,18 +1521,7 @@ double GenEOS::FitOrEquationPressure(double T, double Q) {
   if (!t.sameEquation) return Pa;
   if (!(t.sHi > 0)) return Pa;
   auto node = [&](int k) {
-    double& o = t.off[static_cast<size_t>(k)];
-    if (std::isnan(o) || o >= 0) return o;
-    const double s = t.sHi * k / (kStrayNodes - 1), zk = std::max(s * s, 1e-9);
-    const double Tk = TCC * (1 - zk);
-    const SavedErrorState saved;
-    ErrorState = 0;
-    const double Pk = PSat(Tk, 0);
-    double Pe = 0;
-    o = Pk > 0 && std::isfinite(Pk) && EquationPressureAt(Tk, Pe) ? std::fabs(std::log(Pk / Pe))
-                                                                   : kNaN;
-    saved.Restore();
-    return o;
+    return StrayNode(*this, t, k, &GenEOS::PSat, &GenEOS::EquationPressureAt);
   };
   const double pos = std::sqrt(1 - T / TCC) / t.sHi * (kStrayNodes - 1);
   const int i = std::clamp(static_cast<int>(pos), 0, kStrayNodes - 2);
@@ -1538,7 +1560,14 @@ double GenEOS::VapourPressureFor(double T, double Q, double P) {
   const double Pa = PSat(T, Q);
   const double z = 1 - T / TCC;
   if (isBlend) return Pa;
-  if (Pa > 0 && P > 0 && !(P < Pa * kLargestCorrection && Pa < P * kLargestCorrection)) return Pa;
+  // Far from the fit, P lies on the side the fit names; where the fit strays
+  // from the equation by more than that margin (some fits near the triple
+  // point do, by a factor of two), the margin grows by the stray measured
+  // at the nodes around T.
+  if (Pa > 0 && P > 0 && !(P < Pa * kLargestCorrection && Pa < P * kLargestCorrection)) {
+    const double margin = kLargestCorrection * std::exp(FitStrayNear(T));
+    if (!(P < Pa * margin && Pa < P * margin)) return Pa;
+  }
   if (!(z < kPressureZone)) return VapourPressure(T, Q);
   // Before the fit has been measured: VapourPressure lies between PSat and
   // the equation's own vapour pressure at T (held at Pc), whatever the
@@ -1904,6 +1933,12 @@ bool GenEOSSolver::DensityTP(double T, double P, double rho0, int phase, double&
   if (!(r > lo) || !(r < hi)) r = phase > 0 || !below ? std::min(P / RT, 0.5 * (lo + hi)) : 0.5 * (lo + hi);
   if (!(r > lo) || !(r < hi)) r = 0.5 * (lo + hi);
   const double ftol = 1e-11 * P + 1e-12;
+  // A dense liquid's pressure is the small difference of terms some 1e4 kPa
+  // large, so at a low pressure its rounding (~1e-8 kPa) exceeds ftol and the
+  // root is never met in pressure. A stable density whose Newton correction
+  // is below 1e-13 of itself is then the root: the best such one is kept for
+  // when the loop ends without meeting ftol.
+  double rSettled = -1, fSettled = kInf;
   for (int it = 1; it <= 100; ++it) {
     const double delta = r * vcc;
     F.HelmholtzResidual(tau, delta, d);
@@ -1915,6 +1950,10 @@ bool GenEOSSolver::DensityTP(double T, double P, double rho0, int phase, double&
       if (r > rhoc) hi = r; else lo = r;
     } else {
       if (std::fabs(f) <= ftol && df > 0) { rho = r; return true; }
+      if (df > 0 && std::fabs(f) <= 1e-13 * r * df && std::fabs(f) < fSettled) {
+        rSettled = r;
+        fSettled = std::fabs(f);
+      }
       if (df > 0) {
         if (r > rhoc && r < stableLiquid) stableLiquid = r;
         if (f < 0) lo = r; else hi = r;
@@ -1941,6 +1980,11 @@ bool GenEOSSolver::DensityTP(double T, double P, double rho0, int phase, double&
     }
     if (hi - lo <= 1e-15 * hi) break;
     r = rn;
+  }
+  if (rSettled > 0) {
+    rho = rSettled;
+    F.HelmholtzResidual(tau, rSettled * vcc, d);
+    return true;
   }
   return false;
 }

@@ -864,5 +864,36 @@ TEST_F(GenEOSSolverTest, StatesBesideAnEndAreNotTakenForIt) {
   }
 }
 
+// Compressed liquids a little above a tiny vapour pressure: at such pressures
+// the liquid's pressure is met only to its rounding (far above the pressure
+// itself), and the (T, P) solve once fell back on the vapour root. The volume
+// is the saturated liquid's compressed to P (from the slope of P(v) at the
+// end), and h at (T, P) gives the state back.
+TEST_F(GenEOSSolverTest, LiquidsAboveATinyVapourPressure) {
+  for (const char* name : {"Methanol", "Acetone", "Isohexane", "m-Xylene", "MD4M", "R227ea"}) {
+    auto f = Make(FindSubstance(name));
+    ASSERT_TRUE(f) << name;
+    const double Tt = f->Ttriple(PropInfoItems{});
+    for (double dT : {0.01, 1.0, 10.0}) {
+      const double T = Tt + dT;
+      GenEOSState liq, thin;
+      ASSERT_TRUE(testing_support::SolvePair(*f, 1, T, 7, 0, liq, true)) << name << " " << T;
+      ASSERT_TRUE(testing_support::SolvePair(*f, 1, T, 6, liq.v * (1 - 1e-7), thin, true)) << name;
+      const double dPdv = (thin.P - liq.P) / (-1e-7 * liq.v);
+      for (double ratio : {1 + 1e-3, 10.0, 1e4}) {
+        SCOPED_TRACE(std::string(name) + " T " + std::to_string(T) + " P/Psat " + std::to_string(ratio));
+        const double P = liq.P * ratio;
+        GenEOSState st, back;
+        ASSERT_TRUE(testing_support::SolvePair(*f, 1, T, 2, P, st, true)) << "error " << ErrorState;
+        EXPECT_NEAR(st.v, liq.v + (P - liq.P) / dPdv, 1e-6 * liq.v);
+        EXPECT_LT(st.x, 0);
+        ASSERT_TRUE(testing_support::SolvePair(*f, 3, st.h, 2, P, back, true)) << "error " << ErrorState;
+        EXPECT_NEAR(back.T, T, 1e-6 * T);
+        EXPECT_NEAR(back.v, st.v, 1e-6 * st.v);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zor
