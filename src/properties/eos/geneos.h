@@ -286,6 +286,10 @@ class GenEOS : public PropertyObject {
   const RefinedDensity& LastRefined(int side) const { return refined_[side != 0]; }
 
  private:
+  // rho_f(T) and rho_g(T) unrefined, as SaturatedDensityEstimates gives
+  // them, leaving what the refinements of the call in progress noted as it
+  // was.
+  void EstimatesAside(double T, double& rf, double& rg);
   // Improve_rho proper: Newton from start, else the secant from rho0.
   double RefineDensity(double T, double rho0, double Q, double start, RefinedDensity* out);
  public:

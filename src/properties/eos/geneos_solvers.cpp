@@ -533,6 +533,18 @@ bool GenEOS::SaturatedDensityEstimates(double T, double& rf, double& rg) {
   return refinementSkipped_;
 }
 
+void GenEOS::EstimatesAside(double T, double& rf, double& rg) {
+  const bool wasSkip = skipRefinement_, wasSkipped = refinementSkipped_;
+  const SkippedRefinement keep[2] = {skipped_[0], skipped_[1]};
+  skipRefinement_ = true;
+  rf = rho_f(T);
+  rg = rho_g(T);
+  skipRefinement_ = wasSkip;
+  refinementSkipped_ = wasSkipped;
+  skipped_[0] = keep[0];
+  skipped_[1] = keep[1];
+}
+
 double GenEOS::RefinedFromEstimate(double T, int side, double estimate) {
   if (!PlainRefinement()) return side ? rho_g(T) : rho_f(T);
   const SkippedRefinement& k = skipped_[side != 0];
@@ -785,14 +797,8 @@ double GenEOS::OnVapourPressure(double T, int side, double r) {
   VapourPressureEquilibrium& m = lastEquilibrium;
   if (!(m.fluid == this && m.id == ID && m.tc == TCC && m.vc == VCC && m.T == T)) {
     const int before = ErrorState;
-    const bool wasSkip = skipRefinement_, wasSkipped = refinementSkipped_;
-    const SkippedRefinement keep[2] = {skipped_[0], skipped_[1]};
-    skipRefinement_ = true;
-    double rl = rho_f(T), rv = rho_g(T);
-    skipRefinement_ = wasSkip;
-    refinementSkipped_ = wasSkipped;
-    skipped_[0] = keep[0];
-    skipped_[1] = keep[1];
+    double rl = 0, rv = 0;
+    EstimatesAside(T, rl, rv);
     ErrorState = before;
     const bool ok = SaturationEquilibrium(T, rl, rv) && rl > rhoc && rv < rhoc;
     m = {this, ID, TCC, VCC, T, rl, rv, ok};
@@ -903,15 +909,9 @@ void GenEOS::BuildOwnCurve() {
   // The coexistence curve, followed in from the fluid's estimates.
   double z = kCurveStart;
   double T0 = Tce * (1 - z);
-  const bool wasSkip = skipRefinement_, wasSkipped = refinementSkipped_;
-  const SkippedRefinement keep[2] = {skipped_[0], skipped_[1]};
-  skipRefinement_ = true;
   ErrorState = 0;
-  double l = rho_f(T0), v = rho_g(T0);
-  skipRefinement_ = wasSkip;
-  refinementSkipped_ = wasSkipped;
-  skipped_[0] = keep[0];
-  skipped_[1] = keep[1];
+  double l = 0, v = 0;
+  EstimatesAside(T0, l, v);
   ErrorState = 0;
   bool ok = std::isfinite(l) && std::isfinite(v) && SaturationEquilibrium(T0, l, v) &&
             l * VCC > deltaC && v * VCC < deltaC;
@@ -1163,15 +1163,9 @@ bool GenEOS::OwnEquilibrium(double ze, double& rl, double& rv) {
   if (y >= c.lnz[0]) {
     // Beyond the curve (a fluid's end held far below Tc): Newton from the
     // fluid's estimates at that temperature.
-    const bool wasSkip = skipRefinement_, wasSkipped = refinementSkipped_;
-    const SkippedRefinement keep[2] = {skipped_[0], skipped_[1]};
     const SavedErrorState saved;
-    skipRefinement_ = true;
-    double l = rho_f(Te), v = rho_g(Te);
-    skipRefinement_ = wasSkip;
-    refinementSkipped_ = wasSkipped;
-    skipped_[0] = keep[0];
-    skipped_[1] = keep[1];
+    double l = 0, v = 0;
+    EstimatesAside(Te, l, v);
     const bool ok = std::isfinite(l) && std::isfinite(v) && SaturationEquilibrium(Te, l, v);
     saved.Restore();
     if (ok) {
@@ -1370,6 +1364,8 @@ namespace {
 // beyond it the equation's pressure stands, joined smoothly over the next
 // as much again.
 constexpr double kFitAccuracy = 1e-3;
+// No fit strays further than this from its equation (ln of a factor 1.25).
+const double kFarthestStray = std::log(1.25);
 // The distance |ln(PSat / equation)| is measured once per fluid, where first
 // needed, at kStrayNodes points evenly in sqrt(1 - T/Tc) from Tc down to the
 // floor of the range; between two points that both lie within half the
@@ -1377,7 +1373,9 @@ constexpr double kFitAccuracy = 1e-3;
 constexpr int kStrayNodes = 64;
 struct StrayTable {
   double sHi = 0;
-  std::vector<double> off;  // -1 not yet measured, NaN no equilibrium there
+  // ln(PSat / equation) at each point: NaN not yet measured, +-inf no
+  // equilibrium there.
+  std::vector<double> off;
   // Whether the residual table the pressure and the equilibrium are found
   // on is the equation the states are evaluated with (a fluid whose
   // Helmholtz is built of regions of its own has one that is not).
@@ -1397,7 +1395,7 @@ StrayTable& StrayOf(GenEOS& f) {
     StrayTable t;
     const double Tlo = kReachFloor * LowestTemperature(f);
     t.sHi = Tlo > 0 && Tlo < f.TCC ? std::sqrt(1 - Tlo / f.TCC) : 0.0;
-    t.off.assign(kStrayNodes, -1.0);
+    t.off.assign(kStrayNodes, kNaN);
     // (An equation built of regions has more than one pair of equal
     // pressure and Gibbs energy near the fit: the fit and the fluid's own
     // ends stand.)
@@ -1436,15 +1434,9 @@ bool GenEOS::EquationPressureAt(double T, double& P) {
   if (!(m.fluid == this && m.id == ID && m.tc == TCC && m.vc == VCC && m.T == T)) {
     // Newton from the fluid's estimates (unrefined), leaving the call in
     // progress as it was.
-    const bool wasSkip = skipRefinement_, wasSkipped = refinementSkipped_;
-    const SkippedRefinement keep[2] = {skipped_[0], skipped_[1]};
     const SavedErrorState saved;
-    skipRefinement_ = true;
-    double l = rho_f(T), v = rho_g(T);
-    skipRefinement_ = wasSkip;
-    refinementSkipped_ = wasSkipped;
-    skipped_[0] = keep[0];
-    skipped_[1] = keep[1];
+    double l = 0, v = 0;
+    EstimatesAside(T, l, v);
     const double rhoc = 1.0 / VCC;
     // Newton starts from the estimates carried onto the fit's pressure: an
     // equation built of pieces (xenon's, krypton's) has other pairs of equal
@@ -1480,18 +1472,19 @@ bool GenEOS::EquationPressureAt(double T, double& P) {
 }
 
 namespace {
-// The stray at node k of the fluid's table, measured where first needed.
+// The signed stray ln(PSat / equation) at node k of the fluid's table,
+// measured where first needed; infinite where no equilibrium was found.
 double StrayNode(GenEOS& f, StrayTable& t, int k, double (GenEOS::*psat)(double, double),
                  bool (GenEOS::*equation)(double, double&)) {
   double& o = t.off[static_cast<size_t>(k)];
-  if (std::isnan(o) || o >= 0) return o;
+  if (!std::isnan(o)) return o;
   const double s = t.sHi * k / (kStrayNodes - 1), zk = std::max(s * s, 1e-9);
   const double Tk = f.TCC * (1 - zk);
   const SavedErrorState saved;
   ErrorState = 0;
   const double Pk = (f.*psat)(Tk, 0);
   double Pe = 0;
-  o = Pk > 0 && std::isfinite(Pk) && (f.*equation)(Tk, Pe) ? std::fabs(std::log(Pk / Pe)) : kNaN;
+  o = Pk > 0 && std::isfinite(Pk) && (f.*equation)(Tk, Pe) ? std::log(Pk / Pe) : kInf;
   saved.Restore();
   return o;
 }
@@ -1508,8 +1501,7 @@ double GenEOS::FitStrayNear(double T) {
   const int i = std::clamp(static_cast<int>(pos), 0, kStrayNodes - 2);
   const double a = StrayNode(*this, t, i, &GenEOS::PSat, &GenEOS::EquationPressureAt);
   const double b = StrayNode(*this, t, i + 1, &GenEOS::PSat, &GenEOS::EquationPressureAt);
-  if (std::isnan(a) || std::isnan(b)) return kInf;
-  return std::max(a, b);
+  return std::max(std::fabs(a), std::fabs(b));
 }
 
 double GenEOS::FitOrEquationPressure(double T, double Q) {
@@ -1527,8 +1519,7 @@ double GenEOS::FitOrEquationPressure(double T, double Q) {
   const int i = std::clamp(static_cast<int>(pos), 0, kStrayNodes - 2);
   const double a = node(i), b = node(i + 1);
   // (No equilibrium at a point: the fit is checked at T itself.)
-  if (!std::isnan(a) && !std::isnan(b) && a < 0.5 * kFitAccuracy && b < 0.5 * kFitAccuracy)
-    return Pa;
+  if (std::fabs(a) < 0.5 * kFitAccuracy && std::fabs(b) < 0.5 * kFitAccuracy) return Pa;
   // Within the near-critical band the ends are the equation's, carried onto
   // the stated critical point, and so is the vapour pressure where the fit
   // strays there (PressureJoin): the equilibrium at T itself fades out from
@@ -1541,12 +1532,27 @@ double GenEOS::FitOrEquationPressure(double T, double Q) {
     q = q * q * (3 - 2 * q);
   }
   if (!(q > 0)) return Pa;
+  // The stray between the two points, linear in between; a point with no
+  // equilibrium (or none near the fit) counts as one where the fit holds,
+  // so that the pressure stays continuous where the equilibrium is lost.
+  const double f = std::clamp(pos - i, 0.0, 1.0);
+  auto held = [](double o) { return std::fabs(o) <= kFarthestStray ? o : 0.0; };
+  const double between = held(a) + f * (held(b) - held(a));
+  // Close to Tc the equilibrium at T itself is found from some starts and
+  // not from others a millikelvin away, so that the pressure would jump
+  // between the fit and the equation: there the stray comes from the two
+  // points alone. Further out the equilibrium at T is taken where it is
+  // found.
+  double d = between;
   double Pe = 0;
-  if (!EquationPressureAt(T, Pe)) return Pa;
-  const double d = std::log(Pa / Pe);
+  const bool atT = !(z < 2 * kWidestBand) && EquationPressureAt(T, Pe);
+  if (atT) d = std::log(Pa / Pe);
+  // (An "equilibrium" further from the fit than any fit strays is another
+  // pair of the equation's, not its vapour pressure.)
+  if (!(std::fabs(d) <= kFarthestStray)) return Pa;
   const double u = std::clamp((std::fabs(d) - kFitAccuracy) / kFitAccuracy, 0.0, 1.0);
   const double w = q * u * u * (3 - 2 * u);
-  if (w >= 1) return Pe;
+  if (w >= 1 && atT) return Pe;
   return Pa * std::exp(-w * d);
 }
 

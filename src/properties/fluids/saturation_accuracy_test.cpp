@@ -414,5 +414,29 @@ TEST_F(SaturationAccuracy, BlendEndsCloseMonotonicallyOnTheCriticalPoint) {
   }
 }
 
+// Where a fit strays from its equation close below Tc, the equilibrium at a
+// temperature is found from some starts and not from others a millikelvin
+// away; the vapour pressure must not jump between the fit and the equation
+// there (dimethyl ether 1.8 to 3.1 K below Tc jumped by 0.5 %).
+TEST_F(SaturationAccuracy, VapourPressureStaysContinuousWhereTheEquilibriumIsLostNearTc) {
+  for (const char* name : {"Dimethylether", "Methanol", "Acetone", "m-Xylene"}) {
+    auto f = testing_support::MakeGenEOS(FindSubstance(name));
+    ASSERT_TRUE(f) << name;
+    double last = 0, lastStep = 0;
+    for (int j = 0; j <= 400; ++j) {
+      const double T = f->TCC - 4.0 + j * 0.01;
+      const double lnP = std::log(f->VapourPressure(T, 0));
+      ASSERT_TRUE(std::isfinite(lnP)) << name << " at " << T;
+      if (j > 0) {
+        const double step = lnP - last;
+        EXPECT_GT(step, 0) << name << " at " << T;
+        if (j > 1) EXPECT_LT(std::fabs(step - lastStep), 0.5 * lastStep) << name << " at " << T;
+        lastStep = step;
+      }
+      last = lnP;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zor
