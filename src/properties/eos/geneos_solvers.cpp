@@ -1364,7 +1364,8 @@ namespace {
 // beyond it the equation's pressure stands, joined smoothly over the next
 // as much again.
 constexpr double kFitAccuracy = 1e-3;
-// No fit strays further than this from its equation (ln of a factor 1.25).
+// Close to Tc no fit strays further than this from its equation (ln of a
+// factor 1.25).
 const double kFarthestStray = std::log(1.25);
 // The distance |ln(PSat / equation)| is measured once per fluid, where first
 // needed, at kStrayNodes points evenly in sqrt(1 - T/Tc) from Tc down to the
@@ -1533,8 +1534,10 @@ double GenEOS::FitOrEquationPressure(double T, double Q) {
   }
   if (!(q > 0)) return Pa;
   // The stray between the two points, linear in between; a point with no
-  // equilibrium (or none near the fit) counts as one where the fit holds,
-  // so that the pressure stays continuous where the equilibrium is lost.
+  // equilibrium counts as one where the fit holds, so that the pressure
+  // stays continuous where the equilibrium is lost. (Close to Tc no fit
+  // strays by a quarter: a pair that far off is another pair of equal
+  // pressure and Gibbs energy, not the vapour pressure.)
   const double f = std::clamp(pos - i, 0.0, 1.0);
   auto held = [](double o) { return std::fabs(o) <= kFarthestStray ? o : 0.0; };
   const double between = held(a) + f * (held(b) - held(a));
@@ -1547,9 +1550,7 @@ double GenEOS::FitOrEquationPressure(double T, double Q) {
   double Pe = 0;
   const bool atT = !(z < 2 * kWidestBand) && EquationPressureAt(T, Pe);
   if (atT) d = std::log(Pa / Pe);
-  // (An "equilibrium" further from the fit than any fit strays is another
-  // pair of the equation's, not its vapour pressure.)
-  if (!(std::fabs(d) <= kFarthestStray)) return Pa;
+  if (!std::isfinite(d)) return Pa;
   const double u = std::clamp((std::fabs(d) - kFitAccuracy) / kFitAccuracy, 0.0, 1.0);
   const double w = q * u * u * (3 - 2 * u);
   if (w >= 1 && atT) return Pe;
