@@ -891,6 +891,17 @@ TEST_F(GenEOSSolverTest, LiquidsAboveATinyVapourPressure) {
         EXPECT_NEAR(back.T, T, 1e-6 * T);
         EXPECT_NEAR(back.v, st.v, 1e-6 * st.v);
       }
+      // Vapours below the same vapour pressure stay vapour, on the near-ideal
+      // isotherm through the vapour's end (to its second virial term).
+      GenEOSState gas;
+      ASSERT_TRUE(testing_support::SolvePair(*f, 1, T, 7, 1, gas, true)) << name;
+      for (double ratio : {1 - 1e-3, 0.5, 1e-2}) {
+        SCOPED_TRACE(std::string(name) + " T " + std::to_string(T) + " P/Psat " + std::to_string(ratio));
+        GenEOSState st;
+        ASSERT_TRUE(testing_support::SolvePair(*f, 1, T, 2, gas.P * ratio, st, true)) << "error " << ErrorState;
+        EXPECT_NEAR(st.v * ratio, gas.v, 1e-3 * gas.v);
+        EXPECT_GT(st.x, 1);
+      }
     }
   }
 }
