@@ -118,33 +118,50 @@ bool LiquidFitHoldsAt(double T) {
   return bad || LiquidFitHolds(vf(T), vg);
 }
 
+// A value found once for a fluid, kept for the last eight fluids asked and
+// known by their coefficient set (so a user's own coefficients get their
+// own) and whether they are a blend.
+class PerFluidValue {
+ public:
+  template <class Find>
+  double Get(bool blend, Find find) {
+    for (const Kept& k : kept_)
+      if (k.known && k.blend == blend && k.qq == FreonQQ) return k.value;
+    const double value = find();
+    kept_[next_++ % kept_.size()] = {FreonQQ, blend, true, value};
+    return value;
+  }
+
+ private:
+  struct Kept {
+    QQArray qq{};
+    bool blend = false, known = false;
+    double value = 0;
+  };
+  std::array<Kept, 8> kept_{};
+  size_t next_ = 0;
+};
+
 // The temperature above which the fitted saturated liquid of the current
 // fluid no longer holds (Tc when it holds up to Tc), kept for the last
 // fluid asked: found by halving once per fluid.
 double LiquidFitLimit() {
-  struct Kept {
-    QQArray qq{};
-    bool blend = false, known = false;
-    double limit = 0;
-  };
-  static std::array<Kept, 8> kept;
-  static size_t next = 0;
-  for (const Kept& k : kept)
-    if (k.known && k.blend == In.blend && k.qq == FreonQQ) return k.limit;
-  double lo = Tc(), hi = Tc();
-  if (!LiquidFitHoldsAt(Tc() * (1 - 1e-9))) {
-    for (double d = 1e-6 * Tc(); lo > 0.5 * Tc(); d *= 2) {
-      hi = lo;
-      lo = Tc() - d;
-      if (LiquidFitHoldsAt(lo)) break;
+  static PerFluidValue kept;
+  return kept.Get(In.blend, [] {
+    double lo = Tc(), hi = Tc();
+    if (!LiquidFitHoldsAt(Tc() * (1 - 1e-9))) {
+      for (double d = 1e-6 * Tc(); lo > 0.5 * Tc(); d *= 2) {
+        hi = lo;
+        lo = Tc() - d;
+        if (LiquidFitHoldsAt(lo)) break;
+      }
+      for (int i = 0; i < 60 && hi - lo > 1e-9 * hi; ++i) {
+        const double m = 0.5 * (lo + hi);
+        (LiquidFitHoldsAt(m) ? lo : hi) = m;
+      }
     }
-    for (int i = 0; i < 60 && hi - lo > 1e-9 * hi; ++i) {
-      const double m = 0.5 * (lo + hi);
-      (LiquidFitHoldsAt(m) ? lo : hi) = m;
-    }
-  }
-  kept[next++ % kept.size()] = {FreonQQ, In.blend, true, lo};
-  return lo;
+    return lo;
+  });
 }
 
 // Error 137 for the saturated liquid at T, naming the fluid and the
@@ -253,28 +270,21 @@ double SoundDomeDistance(bool blend, double dFar, double dNear, double ratio) {
 // walk down from a tenth of Tc below it and a fine one across the step
 // where it first fails; kept for the last fluids asked.
 double SoundDomeLimit(bool blend) {
-  struct Kept {
-    QQArray qq{};
-    bool blend = false, known = false;
-    double limit = 0;
-  };
-  static std::array<Kept, 8> kept;
-  static size_t next = 0;
-  for (const Kept& k : kept)
-    if (k.known && k.blend == blend && k.qq == FreonQQ) return k.limit;
-  const double tc = Tc();
-  const double coarse = 1.25, fine = 1.01;
-  double limit = tc;
-  const double d = SoundDomeDistance(blend, 0.1 * tc, 1e-7 * tc, coarse);
-  if (d > 0) {
-    // The fine walk starts a coarse step further out: a turn of the latent
-    // heat or of a volume may lie anywhere beside the coarse points.
-    const double dFar = MinReal(d * coarse, 0.1 * tc);
-    const double dFine = SoundDomeDistance(blend, dFar, d / (coarse * coarse), fine);
-    limit = tc - (dFine > 0 ? dFine : d);
-  }
-  kept[next++ % kept.size()] = {FreonQQ, blend, true, limit};
-  return limit;
+  static PerFluidValue kept;
+  return kept.Get(blend, [&] {
+    const double tc = Tc();
+    const double coarse = 1.25, fine = 1.01;
+    double limit = tc;
+    const double d = SoundDomeDistance(blend, 0.1 * tc, 1e-7 * tc, coarse);
+    if (d > 0) {
+      // The fine walk starts a coarse step further out: a turn of the latent
+      // heat or of a volume may lie anywhere beside the coarse points.
+      const double dFar = MinReal(d * coarse, 0.1 * tc);
+      const double dFine = SoundDomeDistance(blend, dFar, d / (coarse * coarse), fine);
+      limit = tc - (dFine > 0 ? dFine : d);
+    }
+    return limit;
+  });
 }
 
 // Saturated states, and liquids taken from the saturated liquid, at a
